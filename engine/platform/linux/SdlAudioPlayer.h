@@ -33,7 +33,9 @@ public:
     void pauseMusic() override;
     void resumeMusic() override;
     void rewindMusic() override;
+    // A track is loaded and the device is open: playing or resuming it would be heard.
     bool willPlayMusic() override;
+    // Music is playing and not paused.
     bool isMusicPlaying() override;
     float getMusicVolume() override;
     void setMusicVolume(float volume) override;
