@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/Log.h"
 #include "engine/platform/linux/PropertyList.h"
 #include "engine/platform/linux/UserFolders.h"
 
@@ -156,6 +157,7 @@ namespace {
 
 int removeEntry(const char* fpath, const struct stat*, int, struct FTW*) {
     if (std::remove(fpath) != 0) {
+        log("Fail to remove: %s ", fpath);
         return 1;
     }
     return 0;

@@ -260,3 +260,16 @@ TEST_F(FileUtilsLinuxTest, RemoveDirectoryTakesTheDeepestEntriesFirst) {
     EXPECT_FALSE(fu->removeDirectory(at("tree")));
     EXPECT_TRUE(fu->createDirectory(at("outside")));
 }
+
+TEST_F(FileUtilsLinuxTest, RemoveDirectoryStopsAtTheFirstFailure) {
+    // Entries of /proc can never be removed, whoever runs the test; nothing is touched.
+    const std::string procFolder = "/proc/self/fdinfo";
+    testing::internal::CaptureStdout();
+    bool removed = fu->removeDirectory(procFolder);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(removed);
+    EXPECT_EQ(out.rfind("Fail to remove: " + procFolder + "/", 0), 0u) << out;
+    EXPECT_EQ(out.back(), '\n');
+    // One message: the walk stopped at the first failure.
+    EXPECT_EQ(out.find("Fail to remove", 1), std::string::npos) << out;
+}
