@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/core/EventCustom.h"
 #include "engine/core/Version.h"
 
 namespace dk {
@@ -16,9 +17,13 @@ constexpr GLenum kMaxSamples = 0x8D57;
 
 Configuration* Configuration::s_sharedConfiguration = nullptr;
 
-Configuration::Configuration() = default;
+// The loaded event is never dispatched: no configuration file is ever read.
+Configuration::Configuration() { _loadedEvent = new (std::nothrow) EventCustom("config_file_loaded"); }
 
-Configuration::~Configuration() = default;
+Configuration::~Configuration() {
+    if (_loadedEvent) _loadedEvent->release();
+    _loadedEvent = nullptr;
+}
 
 Configuration* Configuration::getInstance() {
     if (!s_sharedConfiguration) {

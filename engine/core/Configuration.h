@@ -10,6 +10,8 @@
 
 namespace dk {
 
+class EventCustom;
+
 class Configuration : public Ref {
 public:
     // Where gatherGPUInfo reads the GPU's description. The default reads the current GL context and
@@ -82,6 +84,7 @@ private:
     int _maxPointLightInShader = 1;
     int _maxSpotLightInShader = 1;
     ValueMap _valueDict;
+    EventCustom* _loadedEvent = nullptr;
     GLExtensions _glExtensions;
 
     static Configuration* s_sharedConfiguration;
