@@ -29,14 +29,18 @@ endforeach()
 
 # Fonts. Russo One is fetched by scripts/setup into a cache outside the build tree and copied
 # only when it matches its pinned checksum; the CJK face is Debian's bold Noto collection.
-if(DEFINED ENV{DUNKORA_FONT_CACHE})
-  set(font_cache_default "$ENV{DUNKORA_FONT_CACHE}")
-elseif(DEFINED ENV{XDG_CACHE_HOME})
-  set(font_cache_default "$ENV{XDG_CACHE_HOME}/dunkora/fonts")
+# The same folder scripts/setup fills, worked out afresh at every configure (not cached, so a
+# changed environment is followed).
+if(DEFINED ENV{DUNKORA_FONT_CACHE} AND NOT "$ENV{DUNKORA_FONT_CACHE}" STREQUAL "")
+  set(DK_FONT_CACHE "$ENV{DUNKORA_FONT_CACHE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(DK_FONT_CACHE "$ENV{XDG_CACHE_HOME}/dunkora-build/fonts")
 else()
-  set(font_cache_default "$ENV{HOME}/.cache/dunkora/fonts")
+  set(DK_FONT_CACHE "$ENV{HOME}/.cache/dunkora-build/fonts")
 endif()
-set(DK_FONT_CACHE "${font_cache_default}" CACHE PATH "Folder where scripts/setup keeps the downloaded display font")
+if(NOT EXISTS "${DK_FONT_CACHE}/RussoOne-Regular.ttf")
+  message(FATAL_ERROR "The display font is not in ${DK_FONT_CACHE}: run scripts/setup")
+endif()
 find_file(DK_NOTO_CJK_BOLD NotoSansCJK-Bold.ttc
   PATHS /usr/share/fonts/opentype/noto NO_DEFAULT_PATH)
 if(NOT DK_NOTO_CJK_BOLD)
