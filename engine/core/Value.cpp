@@ -1,5 +1,7 @@
 #include "engine/core/Value.h"
 
+#include "engine/core/NumberUtils.h"
+
 #include <charconv>
 #include <cfloat>
 #include <climits>
@@ -17,20 +19,6 @@ const ValueMap ValueMapNull;
 const ValueMapIntKey ValueMapIntKeyNull;
 
 namespace {
-
-// Decimal text to number: at most seven digits after the first decimal point are kept, then the C
-// library reads the number. Kept private here until the shared text helper is available to this code.
-double parseDecimal(const char* text) {
-    if (text == nullptr) return 0.0;
-    char buf[256];
-    std::strncpy(buf, text, sizeof(buf) - 1);
-    buf[sizeof(buf) - 1] = '\0';
-    if (const char* dot = std::strchr(buf, '.')) {
-        std::size_t i = static_cast<std::size_t>(dot - buf);
-        if (i + 8 <= 255) buf[i + 8] = '\0';
-    }
-    return std::atof(buf);
-}
 
 // C atoi as the C library behaves on this platform: strtol, then the low 32 bits. Calling atoi
 // itself is undefined for out-of-range text.
@@ -233,7 +221,7 @@ float Value::asFloat() const {
     case Type::FLOAT: return _field.floatVal;
     case Type::DOUBLE: return narrowToFloat(_field.doubleVal);
     case Type::BOOLEAN: return _field.boolVal ? 1.0f : 0.0f;
-    case Type::STRING: return narrowToFloat(parseDecimal(_field.strVal->c_str()));
+    case Type::STRING: return narrowToFloat(textToDouble(_field.strVal->c_str()));
     default: return 0.0f;
     }
 }
@@ -246,7 +234,7 @@ double Value::asDouble() const {
     case Type::FLOAT: return _field.floatVal;
     case Type::DOUBLE: return _field.doubleVal;
     case Type::BOOLEAN: return _field.boolVal ? 1.0 : 0.0;
-    case Type::STRING: return parseDecimal(_field.strVal->c_str());
+    case Type::STRING: return textToDouble(_field.strVal->c_str());
     default: return 0.0;
     }
 }

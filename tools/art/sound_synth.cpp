@@ -1,6 +1,6 @@
 // Synthesises one sound from a recipe and encodes it as MP3 (44.1 kHz mono, LAME).
 //
-// Recipe lines ('#' starts a comment):
+// Recipe lines ('#' at the start of a word starts a comment, so F#4 stays a note):
 //   length SECONDS              clip length (required)
 //   loop                        music loop: what rings past the end wraps to the start
 //   voice ARGS                  one tone or noise burst
@@ -17,6 +17,7 @@
 #include <lame/lame.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -118,7 +119,11 @@ bool readRecipe(const std::string& path, Recipe& r) {
     while (std::getline(in, line)) {
         ++lineNo;
         std::string where = path + ":" + std::to_string(lineNo);
-        if (auto h = line.find('#'); h != std::string::npos) line.erase(h);
+        for (size_t h = line.find('#'); h != std::string::npos; h = line.find('#', h + 1))
+            if (h == 0 || std::isspace(static_cast<unsigned char>(line[h - 1]))) {
+                line.erase(h);
+                break;
+            }
         std::istringstream ls(line);
         std::string cmd;
         if (!(ls >> cmd)) continue;
