@@ -85,4 +85,6 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return e && e->paused;
 }
 
+void ActionManager::update(float) {}
+
 }  // namespace dk

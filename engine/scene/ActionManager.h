@@ -15,6 +15,9 @@ class ActionManager : public Ref {
 public:
     ~ActionManager() override;
 
+    // The director steps the manager every frame; until actions run, a step does nothing.
+    void update(float dt);
+
     // Retains the node (while it has an entry) and the action; an existing entry keeps its own
     // paused flag.
     void addAction(Action* action, Node* target, bool paused);
