@@ -14,8 +14,10 @@
 #include "engine/core/EventListenerKeyboard.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/EventTouch.h"
-#include "engine/core/NodeStandIn.h"
 #include "engine/core/Touch.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace dk {
 namespace {
@@ -29,7 +31,7 @@ public:
     void SetUp() override {
         dispatcher = new EventDispatcher();
         dispatcher->setEnabled(true);
-        scene = Node::create();
+        scene = Scene::create();
         scene->retain();
         makeRunningScene(scene);
     }
@@ -41,8 +43,8 @@ public:
     }
 
     // The only places that know how a tree is built and entered; everything else goes through them.
-    void makeRunningScene(Node* root) {
-        setRunningSceneStandIn(root);
+    void makeRunningScene(Scene* root) {
+        Director::getInstance()->setRunningScene(root);
         if (root != nullptr) {
             enter(root);
         }
@@ -53,9 +55,12 @@ public:
     }
     Node* child(Node* parent, int localZ = 0, bool running = true) {
         Node* node = Node::create();
-        parent->addChild(node, localZ);
         if (running) {
+            parent->addChild(node, localZ);
             enter(node);
+        } else {
+            // Ordered among the children but neither linked nor entered: it stays off stage.
+            parent->insertChild(node, localZ);
         }
         return node;
     }
@@ -86,7 +91,7 @@ public:
     }
 
     EventDispatcher* dispatcher = nullptr;
-    Node* scene = nullptr;
+    Scene* scene = nullptr;
     Strings calls;
 };
 
