@@ -12,6 +12,9 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerKeyboard.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/EventTouch.h"
+#include "engine/core/Touch.h"
 #include "engine/core/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -433,6 +436,21 @@ TEST_F(EventDispatcherTest, AnEventOfAnotherKindUnderAListenersIdIsIgnoredByItsF
     dispatcher->dispatchCustom(EventListenerKeyboard::LISTENER_ID);
     EXPECT_EQ(customCalls, 1);
     EXPECT_EQ(keyCalls, 1);
+}
+
+TEST_F(EventDispatcherTest, TouchEventsReachNoListenerYet) {
+    int began = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return ++began > 0; };
+    dispatcher->addListenerWithPriority(listener, -1);
+    fixed("custom", 1);
+    Touch finger;
+    finger.setTouchInfo(0, 5.0f, 5.0f);
+    EventTouch event;
+    event.setTouches({&finger});
+    dispatcher->dispatchEvent(&event);
+    EXPECT_EQ(began, 0);
+    EXPECT_EQ(dispatch(), Strings{"custom"});
 }
 
 }  // namespace
