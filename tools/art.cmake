@@ -65,6 +65,8 @@ endforeach()
 file(GLOB particle_sources CONFIGURE_DEPENDS ${DK_ASSETS_DIR}/particles/*.txt)
 foreach(src IN LISTS particle_sources)
   get_filename_component(list_name ${src} NAME_WE)
+  # The texture named inside the list is a dependency too: re-read the list when it changes.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${src})
   file(STRINGS ${src} texture_line REGEX "^texture[ \t]+")
   string(REGEX REPLACE "^texture[ \t]+([^ \t#]+).*" "\\1" texture_file "${texture_line}")
   file(STRINGS ${src} embed_line REGEX "^embed[ \t]+yes")

@@ -3,6 +3,7 @@
 // Recipe lines ('#' at the start of a word starts a comment, so F#4 stays a note):
 //   length SECONDS              clip length (required)
 //   loop                        music loop: what rings past the end wraps to the start
+//   peak LEVEL                  loudest sample after normalising, 0 to 1 (default 0.89)
 //   voice ARGS                  one tone or noise burst
 //   notes ARGS : C4 E4 - G4:2   a melody, one note per step ('-' rests, ':n' holds n steps)
 //   hits ARGS : x---x-x-        a voice repeated on every 'x' of the pattern, one step per character
@@ -42,6 +43,7 @@ struct Voice {
 
 struct Recipe {
     double length = 0;
+    double peak = 0.89;
     bool loop = false;
     std::vector<Voice> voices;
 };
@@ -129,6 +131,8 @@ bool readRecipe(const std::string& path, Recipe& r) {
         if (!(ls >> cmd)) continue;
         if (cmd == "length") {
             if (!(ls >> r.length) || r.length <= 0 || r.length > 60) return fail(where, "bad length");
+        } else if (cmd == "peak") {
+            if (!(ls >> r.peak) || r.peak <= 0 || r.peak > 1) return fail(where, "peak must lie in (0, 1]");
         } else if (cmd == "loop") {
             r.loop = true;
         } else if (cmd == "voice") {
@@ -240,7 +244,7 @@ void render(const Recipe& r, std::vector<float>& out) {
     float peak = 0;
     for (float s : out) peak = std::max(peak, std::fabs(s));
     if (peak > 0) {
-        const float k = 0.89f / peak;
+        const float k = static_cast<float>(r.peak) / peak;
         for (float& s : out) s *= k;
     }
 }

@@ -74,6 +74,7 @@ const BadSource kBadSources[] = {
     {"bad note", "dk_sound_synth", "s.txt", "length 1\nnotes step=0.1 : C4 H4\n"},
     {"unknown voice key", "dk_sound_synth", "s.txt", "length 1\nvoice f=440 loudness=3\n"},
     {"negative duration", "dk_sound_synth", "s.txt", "length 1\nvoice f=440 dur=-1\n"},
+    {"peak above full scale", "dk_sound_synth", "s.txt", "length 1\npeak 2\nvoice f=440\n"},
 };
 
 TEST(Generators, RefuseBrokenSourcesAndWriteNothing) {

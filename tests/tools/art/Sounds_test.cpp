@@ -94,7 +94,7 @@ TEST_F(SoundsTest, EffectsDecodeToTheirLengthAndAreHeard) {
         // MP3 frames may add a little padding at the end when the decoder ignores the gapless tag.
         EXPECT_GE(clip.seconds, expected - 0.03);
         EXPECT_LE(clip.seconds, expected + 0.08);
-        EXPECT_GT(clip.peak, 0.5);
+        EXPECT_GT(clip.peak, 0.2);
         EXPECT_GT(clip.rms, 0.02);
     }
 }
