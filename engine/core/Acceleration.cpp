@@ -1,0 +1,7 @@
+#include "engine/core/Acceleration.h"
+
+namespace dk {
+
+Acceleration::~Acceleration() = default;
+
+}  // namespace dk

@@ -1,0 +1,66 @@
+#pragma once
+
+// Helpers shared by the block decoders (S3TC and ATC use the same alpha blocks and pixel walk).
+#include <cstddef>
+#include <cstdint>
+
+namespace dk {
+
+struct Rgba8 {
+    uint8_t r, g, b, a;
+};
+
+inline uint16_t readLittleEndian16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+inline uint32_t readLittleEndian32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+inline uint64_t readLittleEndian64(const uint8_t* p) {
+    return static_cast<uint64_t>(readLittleEndian32(p)) | (static_cast<uint64_t>(readLittleEndian32(p + 4)) << 32);
+}
+
+// (2a + b) x 21 / 64 per channel: a third of the way from a to b, rounded down as the formats do.
+inline Rgba8 mixThirds(const Rgba8& a, const Rgba8& b) {
+    auto mix = [](int x, int y) { return static_cast<uint8_t>((2 * x + y) * 21 / 64); };
+    return {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), 255};
+}
+
+inline Rgba8 average(const Rgba8& a, const Rgba8& b) {
+    return {static_cast<uint8_t>((a.r + b.r) / 2), static_cast<uint8_t>((a.g + b.g) / 2),
+            static_cast<uint8_t>((a.b + b.b) / 2), 255};
+}
+
+// Sixteen 4-bit alphas, lowest first, each times 17.
+inline void explicitAlpha(const uint8_t* block, uint8_t alpha[16]) {
+    const uint64_t bits = readLittleEndian64(block);
+    for (int i = 0; i < 16; ++i) alpha[i] = static_cast<uint8_t>(((bits >> (4 * i)) & 0xF) * 17);
+}
+
+// Two 8-bit endpoints and sixteen 3-bit indices: eight interpolated values when a0 > a1, otherwise
+// six plus 0 and 255; interpolations rounded down.
+inline void interpolatedAlpha(const uint8_t* block, uint8_t alpha[16]) {
+    const int a0 = block[0];
+    const int a1 = block[1];
+    int table[8] = {a0, a1};
+    if (a0 > a1) {
+        for (int i = 1; i <= 6; ++i) table[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+    } else {
+        for (int i = 1; i <= 4; ++i) table[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+        table[6] = 0;
+        table[7] = 255;
+    }
+    const uint64_t bits = readLittleEndian64(block) >> 16;
+    for (int i = 0; i < 16; ++i) alpha[i] = static_cast<uint8_t>(table[(bits >> (3 * i)) & 7]);
+}
+
+inline void writePixel(uint8_t* dst, int width, int x, int y, const Rgba8& p) {
+    uint8_t* out = dst + (static_cast<size_t>(y) * width + x) * 4;
+    out[0] = p.r;
+    out[1] = p.g;
+    out[2] = p.b;
+    out[3] = p.a;
+}
+
+}  // namespace dk

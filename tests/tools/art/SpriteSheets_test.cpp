@@ -1,0 +1,227 @@
+// The generated sprite sheets: every frame lies inside its texture, frames keep 2 px apart,
+// trimmed frames are tight and not empty, both resolutions agree, and every frame name the match
+// refers to exists in exactly one sheet.
+#include "game/match/XJMatchResourceNames.h"
+#include "tests/tools/art/GeneratedResources.h"
+
+#include <gtest/gtest.h>
+#include <webp/decode.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+namespace {
+
+using dk::test::PlistValue;
+
+// The eight sheets the start-up loader reads ("<sheet>.plist" with "<sheet>.webp").
+const char* const kSheets[] = {"menu",      "menu_items", "menu_challenges", "storm_f",
+                               "classic_f", "street_f",   "jupiter_f",       "gameplay"};
+const char* const kResolutions[] = {"hd", "sd"};
+constexpr int kPadding = 2;
+
+struct Frame {
+    std::string name;
+    int x = 0, y = 0, w = 0, h = 0;
+    double offsetX = 0, offsetY = 0;
+    int sourceW = 0, sourceH = 0;
+    bool rotated = true;
+};
+
+struct Sheet {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    std::vector<Frame> frames;
+    uint8_t alpha(int x, int y) const { return rgba[(static_cast<size_t>(y) * width + x) * 4 + 3]; }
+};
+
+// Loads one sheet; reports the first structural problem through gtest and returns false.
+bool loadSheet(const std::string& resolution, const std::string& name, Sheet& sheet) {
+    auto dir = dk::test::resDir() / resolution;
+    PlistValue root;
+    std::string error;
+    if (!dk::test::readPlist(dir / (name + ".plist"), root, error)) {
+        ADD_FAILURE() << error;
+        return false;
+    }
+    const PlistValue* meta = root.find("metadata");
+    const PlistValue* frames = root.find("frames");
+    if (!meta || meta->kind != "dict" || !frames || frames->kind != "dict") {
+        ADD_FAILURE() << name << ": needs the dictionaries \"frames\" and \"metadata\"";
+        return false;
+    }
+    const PlistValue* format = meta->find("format");
+    EXPECT_TRUE(format && format->kind == "integer" && format->text == "2") << name << ": sheet format 2";
+    const PlistValue* size = meta->find("size");
+    std::vector<double> sz = size ? dk::test::geometryNumbers(size->text) : std::vector<double>{};
+    if (sz.size() != 2) {
+        ADD_FAILURE() << name << ": metadata size missing or malformed";
+        return false;
+    }
+
+    std::ifstream in(dir / (name + ".webp"), std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int w = 0, h = 0;
+    uint8_t* pixels = WebPDecodeRGBA(bytes.data(), bytes.size(), &w, &h);
+    if (!pixels) {
+        ADD_FAILURE() << name << ".webp does not decode";
+        return false;
+    }
+    sheet.width = w;
+    sheet.height = h;
+    sheet.rgba.assign(pixels, pixels + static_cast<size_t>(w) * h * 4);
+    WebPFree(pixels);
+    EXPECT_EQ(sz[0], w) << name << ": metadata width";
+    EXPECT_EQ(sz[1], h) << name << ": metadata height";
+
+    for (const std::string& key : frames->keyOrder) {
+        const PlistValue& f = frames->dict.at(key);
+        Frame fr;
+        fr.name = key;
+        const PlistValue* rect = f.find("frame");
+        const PlistValue* offset = f.find("offset");
+        const PlistValue* source = f.find("sourceSize");
+        const PlistValue* rotated = f.find("rotated");
+        auto r = rect ? dk::test::geometryNumbers(rect->text) : std::vector<double>{};
+        auto o = offset ? dk::test::geometryNumbers(offset->text) : std::vector<double>{};
+        auto s = source ? dk::test::geometryNumbers(source->text) : std::vector<double>{};
+        if (r.size() != 4 || o.size() != 2 || s.size() != 2 || !rotated) {
+            ADD_FAILURE() << name << "/" << key << ": frame, offset, rotated and sourceSize needed";
+            return false;
+        }
+        fr.x = static_cast<int>(r[0]);
+        fr.y = static_cast<int>(r[1]);
+        fr.w = static_cast<int>(r[2]);
+        fr.h = static_cast<int>(r[3]);
+        fr.offsetX = o[0];
+        fr.offsetY = o[1];
+        fr.sourceW = static_cast<int>(s[0]);
+        fr.sourceH = static_cast<int>(s[1]);
+        fr.rotated = rotated->kind == "true";
+        sheet.frames.push_back(fr);
+    }
+    return true;
+}
+
+class SpriteSheetTest : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+
+TEST_P(SpriteSheetTest, FramesLieInsideTheTextureApartAndTrimmedTight) {
+    auto [resolution, name] = GetParam();
+    Sheet sheet;
+    ASSERT_TRUE(loadSheet(resolution, name, sheet));
+    ASSERT_FALSE(sheet.frames.empty()) << name << " has no frame";
+
+    for (const Frame& f : sheet.frames) {
+        SCOPED_TRACE(std::string(resolution) + "/" + name + "/" + f.name);
+        EXPECT_FALSE(f.rotated);
+        ASSERT_GT(f.w, 0);
+        ASSERT_GT(f.h, 0);
+        ASSERT_GE(f.x, 0);
+        ASSERT_GE(f.y, 0);
+        ASSERT_LE(f.x + f.w, sheet.width);
+        ASSERT_LE(f.y + f.h, sheet.height);
+
+        // The trimmed picture sits inside its untrimmed box where the offset says.
+        double trimX = f.offsetX + (f.sourceW - f.w) / 2.0;
+        double trimY = (f.sourceH - f.h) / 2.0 - f.offsetY;  // offset y points up, texture rows down
+        EXPECT_GE(trimX, 0);
+        EXPECT_GE(trimY, 0);
+        EXPECT_LE(trimX + f.w, f.sourceW);
+        EXPECT_LE(trimY + f.h, f.sourceH);
+        EXPECT_EQ(trimX, std::floor(trimX)) << "trim origin falls between pixels";
+        EXPECT_EQ(trimY, std::floor(trimY)) << "trim origin falls between pixels";
+
+        // Not empty, and trimmed tight: each edge row and column holds a visible pixel.
+        auto rowVisible = [&](int y) {
+            for (int x = f.x; x < f.x + f.w; ++x)
+                if (sheet.alpha(x, y) > 0) return true;
+            return false;
+        };
+        auto columnVisible = [&](int x) {
+            for (int y = f.y; y < f.y + f.h; ++y)
+                if (sheet.alpha(x, y) > 0) return true;
+            return false;
+        };
+        EXPECT_TRUE(rowVisible(f.y)) << "top row empty";
+        EXPECT_TRUE(rowVisible(f.y + f.h - 1)) << "bottom row empty";
+        EXPECT_TRUE(columnVisible(f.x)) << "left column empty";
+        EXPECT_TRUE(columnVisible(f.x + f.w - 1)) << "right column empty";
+    }
+
+    // No two frames overlap, and each keeps the padding to the next.
+    for (size_t i = 0; i < sheet.frames.size(); ++i)
+        for (size_t j = i + 1; j < sheet.frames.size(); ++j) {
+            const Frame& a = sheet.frames[i];
+            const Frame& b = sheet.frames[j];
+            bool apart = a.x + a.w + kPadding <= b.x || b.x + b.w + kPadding <= a.x ||
+                         a.y + a.h + kPadding <= b.y || b.y + b.h + kPadding <= a.y;
+            EXPECT_TRUE(apart) << name << ": " << a.name << " and " << b.name << " closer than " << kPadding << " px";
+        }
+
+    // Nothing visible outside the frames: a stray pixel would bleed into neighbours when filtered.
+    std::vector<uint8_t> covered(static_cast<size_t>(sheet.width) * sheet.height);
+    for (const Frame& f : sheet.frames)
+        for (int y = f.y; y < f.y + f.h; ++y)
+            for (int x = f.x; x < f.x + f.w; ++x) covered[static_cast<size_t>(y) * sheet.width + x] = 1;
+    int stray = 0;
+    for (int y = 0; y < sheet.height; ++y)
+        for (int x = 0; x < sheet.width; ++x)
+            if (!covered[static_cast<size_t>(y) * sheet.width + x] && sheet.alpha(x, y) > 0) ++stray;
+    EXPECT_EQ(stray, 0) << name << ": visible pixels outside every frame";
+}
+
+INSTANTIATE_TEST_SUITE_P(AllSheets, SpriteSheetTest,
+                         ::testing::Combine(::testing::ValuesIn(kResolutions), ::testing::ValuesIn(kSheets)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                         });
+
+TEST(SpriteSheets, HighResolutionIsTwiceTheStandardOne) {
+    for (const char* name : kSheets) {
+        SCOPED_TRACE(name);
+        Sheet hd, sd;
+        ASSERT_TRUE(loadSheet("hd", name, hd));
+        ASSERT_TRUE(loadSheet("sd", name, sd));
+        ASSERT_EQ(hd.frames.size(), sd.frames.size());
+        std::map<std::string, const Frame*> sdByName;
+        for (const Frame& f : sd.frames) sdByName[f.name] = &f;
+        for (const Frame& f : hd.frames) {
+            auto it = sdByName.find(f.name);
+            ASSERT_NE(it, sdByName.end()) << f.name << " only in hd";
+            // Same picture in points: untrimmed sizes match exactly, trimmed ones within a pixel.
+            EXPECT_EQ(f.sourceW, 2 * it->second->sourceW) << f.name;
+            EXPECT_EQ(f.sourceH, 2 * it->second->sourceH) << f.name;
+            EXPECT_NEAR(f.w, 2 * it->second->w, 3) << f.name;
+            EXPECT_NEAR(f.h, 2 * it->second->h, 3) << f.name;
+        }
+    }
+}
+
+TEST(SpriteSheets, EveryFrameTheMatchNamesIsInExactlyOneSheet) {
+    std::map<std::string, std::vector<std::string>> sheetsOf;
+    for (const char* name : kSheets) {
+        Sheet sheet;
+        ASSERT_TRUE(loadSheet("hd", name, sheet));
+        for (const Frame& f : sheet.frames) sheetsOf[f.name].push_back(name);
+    }
+    // The frame cache keeps the first sheet's frame of a name, so a duplicate would hide one.
+    for (const auto& [frame, sheets] : sheetsOf) EXPECT_EQ(sheets.size(), 1u) << frame << " is in several sheets";
+
+    std::vector<std::string_view> wanted(XJMatchResourceNames::kFrames.begin(), XJMatchResourceNames::kFrames.end());
+    wanted.insert(wanted.end(), XJMatchResourceNames::kObstacleFrames.begin(),
+                  XJMatchResourceNames::kObstacleFrames.end());
+    for (std::string_view frame : wanted) EXPECT_TRUE(sheetsOf.count(std::string(frame))) << frame << " is in no sheet";
+}
+
+TEST(SpriteSheets, BuildWritesTheGameplayPreview) {
+    auto preview = dk::test::buildDir() / "test-output" / "gameplay_sheet.png";
+    ASSERT_TRUE(std::filesystem::exists(preview));
+    std::ifstream in(preview, std::ios::binary);
+    char signature[8] = {};
+    in.read(signature, 8);
+    EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+}
+
+}  // namespace

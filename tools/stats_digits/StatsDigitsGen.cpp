@@ -1,0 +1,136 @@
+// Draws the statistics glyph sheet (999 x 54 RGBA, cells of 12 x 32 pixels, the first cell is '.')
+// from a small built-in pixel font, encodes it as PNG and writes it out as a C++ source file.
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 999;
+constexpr int kHeight = 54;
+constexpr int kCellWidth = 12;
+constexpr int kCellHeight = 32;
+constexpr char kFirstChar = '.';
+// 5 x 7 glyphs drawn 2 pixels wide and 3 high, so they fill a 10 x 21 box in the cell.
+constexpr int kScaleX = 2;
+constexpr int kScaleY = 3;
+constexpr int kLeft = 1;
+constexpr int kTop = 6;
+
+struct Glyph {
+    char ch;
+    const char* rows[7];
+};
+
+// Only what the statistics texts use: digits, '.', '/', ':' and the letters of "GL calls" and "GL verts".
+const Glyph kGlyphs[] = {
+    {'.', {".....", ".....", ".....", ".....", ".....", ".##..", ".##.."}},
+    {'/', {"....#", "....#", "...#.", "..#..", ".#...", "#....", "#...."}},
+    {'0', {".###.", "#...#", "#..##", "#.#.#", "##..#", "#...#", ".###."}},
+    {'1', {"..#..", ".##..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'2', {".###.", "#...#", "....#", "...#.", "..#..", ".#...", "#####"}},
+    {'3', {"#####", "...#.", "..#..", "...#.", "....#", "#...#", ".###."}},
+    {'4', {"...#.", "..##.", ".#.#.", "#..#.", "#####", "...#.", "...#."}},
+    {'5', {"#####", "#....", "####.", "....#", "....#", "#...#", ".###."}},
+    {'6', {"..##.", ".#...", "#....", "####.", "#...#", "#...#", ".###."}},
+    {'7', {"#####", "....#", "...#.", "..#..", ".#...", ".#...", ".#..."}},
+    {'8', {".###.", "#...#", "#...#", ".###.", "#...#", "#...#", ".###."}},
+    {'9', {".###.", "#...#", "#...#", ".####", "....#", "...#.", ".##.."}},
+    {':', {".....", ".##..", ".##..", ".....", ".##..", ".##..", "....."}},
+    {'G', {".###.", "#...#", "#....", "#.###", "#...#", "#...#", ".####"}},
+    {'L', {"#....", "#....", "#....", "#....", "#....", "#....", "#####"}},
+    {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####"}},
+    {'c', {".....", ".....", ".###.", "#....", "#....", "#...#", ".###."}},
+    {'e', {".....", ".....", ".###.", "#...#", "#####", "#....", ".###."}},
+    {'l', {".##..", "..#..", "..#..", "..#..", "..#..", "..#..", ".###."}},
+    {'r', {".....", ".....", "#.##.", "##..#", "#....", "#....", "#...."}},
+    {'s', {".....", ".....", ".####", "#....", ".###.", "....#", "####."}},
+    {'t', {".#...", ".#...", "###..", ".#...", ".#...", ".#..#", "..##."}},
+    {'v', {".....", ".....", "#...#", "#...#", "#...#", ".#.#.", "..#.."}},
+};
+
+std::vector<uint8_t> drawSheet() {
+    std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 4, 0);
+    for (const Glyph& g : kGlyphs) {
+        const int cellX = (g.ch - kFirstChar) * kCellWidth;
+        for (int row = 0; row < 7; ++row) {
+            for (int col = 0; col < 5; ++col) {
+                if (g.rows[row][col] != '#') continue;
+                for (int dy = 0; dy < kScaleY; ++dy) {
+                    for (int dx = 0; dx < kScaleX; ++dx) {
+                        const int x = cellX + kLeft + col * kScaleX + dx;
+                        const int y = kTop + row * kScaleY + dy;
+                        uint8_t* p = &pixels[(static_cast<size_t>(y) * kWidth + x) * 4];
+                        p[0] = p[1] = p[2] = p[3] = 255;
+                    }
+                }
+            }
+        }
+    }
+    return pixels;
+}
+
+void appendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+bool encodePng(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) return false;
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, &out, appendBytes, nullptr);
+    png_set_compression_level(png, 9);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < kHeight; ++y) {
+        png_write_row(png, const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * kWidth * 4]));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <output.cpp>\n", argv[0]);
+        return 2;
+    }
+    std::vector<uint8_t> png;
+    if (!encodePng(drawSheet(), png)) {
+        std::fprintf(stderr, "gen_stats_digits: PNG encoding failed\n");
+        return 1;
+    }
+    std::string text =
+        "// Generated by tools/stats_digits (target regenerate_stats_digits); do not edit by hand.\n"
+        "#include \"engine/core/StatsDigitsImage.h\"\n\n"
+        "namespace dk {\n\nnamespace {\n\nconst uint8_t kStatsDigitsPng[] = {";
+    for (size_t i = 0; i < png.size(); ++i) {
+        if (i % 16 == 0) text += "\n   ";
+        char hex[8];
+        std::snprintf(hex, sizeof(hex), " 0x%02X,", png[i]);
+        text += hex;
+    }
+    text +=
+        "\n};\n\n}  // namespace\n\n"
+        "const uint8_t* getStatsDigitsImage() { return kStatsDigitsPng; }\n\n"
+        "size_t getStatsDigitsImageLength() { return sizeof(kStatsDigitsPng); }\n\n"
+        "}  // namespace dk\n";
+    FILE* f = std::fopen(argv[1], "wb");
+    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0) {
+        std::fprintf(stderr, "gen_stats_digits: cannot write %s\n", argv[1]);
+        return 1;
+    }
+    std::printf("gen_stats_digits: %zu PNG bytes\n", png.size());
+    return 0;
+}
