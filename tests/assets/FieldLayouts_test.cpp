@@ -1,5 +1,6 @@
 // Every catalogue entry's layout: the parts the match acts on by name, its obstacles and throwing
 // areas, a stable physics world, and baskets that can really be made from every throwing area.
+#include "game/match/XJMatchResourceNames.h"
 #include "tests/assets/GameData.h"
 
 #include "tests/support/TestPaths.h"
@@ -147,7 +148,10 @@ TEST_P(FieldLayout, ObstaclesStandStillAndPortalsPair) {
         // A missing "dur" reads as -1 and would make the obstacle drift off the field.
         EXPECT_EQ(o.dur, 0.0f);
         EXPECT_FALSE(o.moving);
-        EXPECT_FALSE(o.img.empty());
+        // Drawn from the sprite sheets: the image must be one of the obstacle frames they hold.
+        EXPECT_NE(std::find(XJMatchResourceNames::kObstacleFrames.begin(), XJMatchResourceNames::kObstacleFrames.end(), o.img),
+                  XJMatchResourceNames::kObstacleFrames.end())
+            << o.img;
         std::string why;
         EXPECT_NE(makeShape(o.shape, kPtm, &why), nullptr) << why;
         if (o.kind == 7 && o.role == 2) receivers.insert(o.key);
