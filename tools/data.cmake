@@ -14,8 +14,10 @@ foreach(rel fields/main_fields.json fields/main_challenges.json shapes/shapes.pl
 endforeach()
 
 # Field layouts: the basket around the rim point is laid out by the generator.
-add_executable(dk_layoutgen ${CMAKE_CURRENT_SOURCE_DIR}/data/layoutgen.cpp)
-target_include_directories(dk_layoutgen PRIVATE ${RAPIDJSON_INCLUDE_DIR})
+# Obstacle polygons are checked with the game's own polygon check (Box2D headers only).
+add_executable(dk_layoutgen ${CMAKE_CURRENT_SOURCE_DIR}/data/layoutgen.cpp
+  ${PROJECT_SOURCE_DIR}/game/match/XJShapeCheck.cpp)
+target_include_directories(dk_layoutgen PRIVATE ${PROJECT_SOURCE_DIR} ${RAPIDJSON_INCLUDE_DIR})
 file(GLOB layout_sources CONFIGURE_DEPENDS ${DK_DATA_SRC}/fields/layouts/*.json)
 foreach(src IN LISTS layout_sources)
   get_filename_component(name ${src} NAME)
@@ -29,14 +31,18 @@ endforeach()
 
 # Fonts. Russo One is fetched by scripts/setup into a cache outside the build tree and copied
 # only when it matches its pinned checksum; the CJK face is Debian's bold Noto collection.
-if(DEFINED ENV{DUNKORA_FONT_CACHE})
-  set(font_cache_default "$ENV{DUNKORA_FONT_CACHE}")
-elseif(DEFINED ENV{XDG_CACHE_HOME})
-  set(font_cache_default "$ENV{XDG_CACHE_HOME}/dunkora/fonts")
+# The same folder scripts/setup fills, worked out afresh at every configure (not cached, so a
+# changed environment is followed).
+if(DEFINED ENV{DUNKORA_FONT_CACHE} AND NOT "$ENV{DUNKORA_FONT_CACHE}" STREQUAL "")
+  set(DK_FONT_CACHE "$ENV{DUNKORA_FONT_CACHE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+  set(DK_FONT_CACHE "$ENV{XDG_CACHE_HOME}/dunkora-build/fonts")
 else()
-  set(font_cache_default "$ENV{HOME}/.cache/dunkora/fonts")
+  set(DK_FONT_CACHE "$ENV{HOME}/.cache/dunkora-build/fonts")
 endif()
-set(DK_FONT_CACHE "${font_cache_default}" CACHE PATH "Folder where scripts/setup keeps the downloaded display font")
+if(NOT EXISTS "${DK_FONT_CACHE}/RussoOne-Regular.ttf")
+  message(FATAL_ERROR "The display font is not in ${DK_FONT_CACHE}: run scripts/setup")
+endif()
 find_file(DK_NOTO_CJK_BOLD NotoSansCJK-Bold.ttc
   PATHS /usr/share/fonts/opentype/noto NO_DEFAULT_PATH)
 if(NOT DK_NOTO_CJK_BOLD)

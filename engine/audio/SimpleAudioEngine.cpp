@@ -1,23 +1,19 @@
 #include "engine/audio/SimpleAudioEngine.h"
 
 #include <cmath>
-#include <filesystem>
 #include <new>
-#include <system_error>
 
+#include "engine/core/FileUtils.h"
 #include "engine/platform/linux/SdlAudioPlayer.h"
 
 namespace dkaudio {
 
 namespace {
 
-// Until the engine's file lookup with search paths is available, a name is taken as a path as is.
-std::string resolveExistingFile(const std::string& filePath) {
-    std::error_code ec;
-    if (!filePath.empty() && std::filesystem::is_regular_file(filePath, ec)) {
-        return filePath;
-    }
-    return {};
+// Search paths and resolution directories; empty when the file is not found.
+std::string resolveThroughFileUtils(const std::string& filePath) {
+    dk::FileUtils* files = dk::FileUtils::getInstance();
+    return files != nullptr ? files->resolveFullPath(filePath) : std::string();
 }
 
 }  // namespace
@@ -36,7 +32,7 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
 SimpleAudioEngine::SimpleAudioEngine(std::unique_ptr<AudioPlayer> player, PathResolver resolver)
     : player_(std::move(player)), resolver_(std::move(resolver)) {
     if (!resolver_) {
-        resolver_ = resolveExistingFile;
+        resolver_ = resolveThroughFileUtils;
     }
 }
 

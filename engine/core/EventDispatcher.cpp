@@ -8,7 +8,9 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/NodeStandIn.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace dk {
 
@@ -25,7 +27,7 @@ constexpr const char* kInternalIds[] = {
 };
 
 Node* runningScene() {
-    return getRunningSceneStandIn();
+    return Director::getInstance()->getRunningScene();
 }
 
 void eraseFirst(std::vector<EventListener*>& list, EventListener* listener) {

@@ -1,15 +1,13 @@
 #include "engine/core/Value.h"
 
-#include "engine/core/NumberUtils.h"
-
 #include <charconv>
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 #include <utility>
+
+#include "engine/core/NumberUtils.h"
 
 namespace dk {
 

@@ -182,10 +182,17 @@ TEST_P(FieldLayout, ThrowingAreasLieInsideTheFieldAndClearOfTheBasket) {
     }
     const float ground = groundLine(l);
     const Point rim = rimPoint(l);
+    // A moving basket travels right and up by at most its increases.
+    const float travelX = e.hoopInMotion ? e.hoopInMotion->maxX : 0;
+    const float travelY = e.hoopInMotion ? e.hoopInMotion->maxY : 0;
+    for (const auto& ed : l.edges) {
+        if (ed.key != "EBackboard") continue;
+        for (const auto& p : ed.p) EXPECT_LE(p.y + travelY, kVisibleHeight) << "the backboard leaves the field";
+    }
     for (const auto& a : l.spawns) {
         EXPECT_LT(a.p0.x, a.p1.x);
         EXPECT_GT(a.p0.y, a.p1.y);
-        EXPECT_GE(a.p0.x, rim.x + 40) << "area reaches over the basket";
+        EXPECT_GE(a.p0.x, rim.x + travelX + 40) << "area reaches over the basket";
         EXPECT_LE(a.p1.x, kVisibleWidth - 19);
         EXPECT_LE(a.p0.y, kVisibleHeight - 19);
         EXPECT_GE(a.p1.y, ground + 19) << "a ball placed there would sit in the ground";
@@ -204,14 +211,9 @@ TEST_P(FieldLayout, ComputerThrowingAreaStaysAboveTheGround) {
 
 TEST_P(FieldLayout, WorldRunsThreeHundredFramesWithoutNaN) {
     const Entry& e = GetParam();
-    const Layout l = layoutOf(e);
-    auto w = buildWorld(l, e.gravity);
-    EXPECT_TRUE(w->errors.empty()) << w->errors.front();
-    // A ball dropped in the middle of the first throwing area, so something moves and lands.
-    const SpawnArea& a = l.spawns.at(0);
-    w->throwBall({(a.p0.x + a.p1.x) / 2, (a.p0.y + a.p1.y) / 2}, b2Vec2(0, 0));
+    Layout l = layoutOf(e);
     if (e.key == "ch_meteors") {
-        // The meteor challenge adds drifting, spinning meteorites from the shape file.
+        // The meteor challenge adds ten drifting, spinning meteorites shaped from the shape file.
         auto shapes = readPlist(readFile(resDir() / "shapes" / "shapes.plist"));
         ASSERT_TRUE(shapes.has_value());
         for (int i = 0; i < 10; ++i) {
@@ -225,13 +227,14 @@ TEST_P(FieldLayout, WorldRunsThreeHundredFramesWithoutNaN) {
             m.y = 337.f + 37.f * i;
             m.av = i % 2 ? 1.2f : -0.7f;
             m.dur = 5.f + i * 0.7f;
-            Layout one;
-            one.obstacles.push_back(m);
-            // Built into the same world through the same rules.
-            auto extra = buildWorld(one, e.gravity);
-            EXPECT_TRUE(extra->errors.empty());
+            l.obstacles.push_back(m);
         }
     }
+    auto w = buildWorld(l, e.gravity);
+    EXPECT_TRUE(w->errors.empty()) << w->errors.front();
+    // A ball dropped in the middle of the first throwing area, so something moves and lands.
+    const SpawnArea& a = l.spawns.at(0);
+    w->throwBall({(a.p0.x + a.p1.x) / 2, (a.p0.y + a.p1.y) / 2}, b2Vec2(0, 0));
     for (int i = 0; i < 300; ++i) w->frame();
     int bodies = 0;
     for (b2Body* b = w->world->GetBodyList(); b; b = b->GetNext(), ++bodies) {
@@ -257,15 +260,23 @@ TEST_P(FieldLayout, BasketsCanBeMadeFromEveryThrowingArea) {
         offsets.push_back({0, e.hoopInMotion->maxY});
         offsets.push_back({e.hoopInMotion->maxX, e.hoopInMotion->maxY});
     }
+    // The storm's wind is drawn between 0.7 and 1.01 times its defined strength.
+    std::vector<float> winds{1.0f};
+    if (!base.forces.empty()) winds = {0.7f, 1.01f};
     float longest = 0;
     for (Point off : offsets) {
-        const Layout l = shiftBasket(base, off.x, off.y);
-        for (size_t i = 0; i < l.spawns.size(); ++i) {
-            for (Point p : samplePoints(l.spawns[i])) {
-                const bool ok = findBasket(l, e.gravity, e.ballLifeTime, p);
-                EXPECT_TRUE(ok) << "no basket from area " << i << " point (" << p.x << ", " << p.y << ") with the basket moved by ("
-                                << off.x << ", " << off.y << ")";
-                if (ok && off.x == 0 && off.y == 0) longest = std::max(longest, distance(p, rimPoint(l)));
+        for (float wind : winds) {
+            Layout l = shiftBasket(base, off.x, off.y);
+            for (auto& f : l.forces) {
+                if (f.key == "storm") f.fx *= wind;
+            }
+            for (size_t i = 0; i < l.spawns.size(); ++i) {
+                for (Point p : samplePoints(l.spawns[i])) {
+                    const bool ok = findBasket(l, e.gravity, e.ballLifeTime, p);
+                    EXPECT_TRUE(ok) << "no basket from area " << i << " point (" << p.x << ", " << p.y << ") with the basket moved by ("
+                                    << off.x << ", " << off.y << ") and wind x" << wind;
+                    if (ok && off.x == 0 && off.y == 0) longest = std::max(longest, distance(p, rimPoint(l)));
+                }
             }
         }
     }

@@ -6,6 +6,8 @@
 // point, so every field gets the same, tested basket geometry.
 //
 // Usage: layoutgen <source.json> <layout.json>
+#include "game/match/XJShapeCheck.h"
+
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
@@ -17,6 +19,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -28,6 +31,8 @@ using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 // Visible design size the layouts are drawn for.
 constexpr double kWidth = 1500.0;
 constexpr double kHeight = 750.0;
+// Points per metre of a match, for the polygon check in metres.
+constexpr double kPtm = 113.0;
 
 struct Error {
     std::string text;
@@ -115,12 +120,16 @@ void obstacleShape(Writer& w, const Value& shape) {
     } else if (shape.HasMember("v") && shape["v"].IsArray()) {
         const Value& v = shape["v"];
         if (v.Size() % 2 != 0 || v.Size() < 6 || v.Size() > 16) throw Error{"obstacle \"v\" must hold 3 to 8 points"};
+        std::vector<b2Vec2> metres;
+        for (SizeType i = 0; i < v.Size(); i += 2) {
+            if (!v[i].IsNumber() || !v[i + 1].IsNumber()) throw Error{"obstacle \"v\" holds a non-number"};
+            metres.emplace_back(float(v[i].GetDouble() / kPtm), float(v[i + 1].GetDouble() / kPtm));
+        }
+        std::string why;
+        if (!XJShapeCheck::checkPolygon(metres.data(), int(metres.size()), &why)) throw Error{"obstacle polygon: " + why};
         w.Key("v");
         w.StartArray();
-        for (const Value& n : v.GetArray()) {
-            if (!n.IsNumber()) throw Error{"obstacle \"v\" holds a non-number"};
-            w.Double(n.GetDouble());
-        }
+        for (const Value& n : v.GetArray()) w.Double(n.GetDouble());
         w.EndArray();
     } else {
         throw Error{"obstacle shape needs \"cr\" or \"v\""};

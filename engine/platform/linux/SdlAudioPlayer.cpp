@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Log.h"
+
 namespace dkaudio {
 
 namespace {
@@ -13,8 +15,6 @@ namespace {
 constexpr int kFrequency = 44100;
 constexpr int kChunkFrames = 1024;
 constexpr uint32_t kMaxGeneration = (UINT32_MAX - SdlAudioPlayer::kChannelCount) / SdlAudioPlayer::kChannelCount;
-
-void logLine(const char* fmt, const char* a, const char* b = "") { SDL_Log(fmt, a, b); }
 
 float unitOr(float value, float fallback) {
     if (std::isnan(value)) {
@@ -44,7 +44,7 @@ bool SdlAudioPlayer::ensureOpen() {
         return state_ == State::Open;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logLine("audio: cannot start audio (%s); running silent", SDL_GetError());
+        dk::log("audio: cannot start audio (%s); running silent", SDL_GetError());
         state_ = State::Failed;
         return false;
     }
@@ -52,7 +52,7 @@ bool SdlAudioPlayer::ensureOpen() {
     // follow the device.
     if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, 2, kChunkFrames, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
-        logLine("audio: cannot open the audio device (%s); running silent", Mix_GetError());
+        dk::log("audio: cannot open the audio device (%s); running silent", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         state_ = State::Failed;
         return false;
@@ -67,7 +67,7 @@ bool SdlAudioPlayer::ensureOpen() {
 
     bool mp3 = (Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0 && Mix_HasMusicDecoder("MP3") == SDL_TRUE;
     if (!mp3) {
-        logLine("audio: no MP3 decoder (%s); MP3 sounds and music will not play", Mix_GetError());
+        dk::log("audio: no MP3 decoder (%s); MP3 sounds and music will not play", Mix_GetError());
     }
     Mix_VolumeMusic(toMixVolume(musicVolume_));
     return true;
@@ -116,7 +116,7 @@ void SdlAudioPlayer::preloadMusic(const std::string& fullPath) {
     }
     music_ = Mix_LoadMUS(fullPath.c_str());
     if (music_ == nullptr) {
-        logLine("audio: cannot load music %s (%s)", fullPath.c_str(), Mix_GetError());
+        dk::log("audio: cannot load music %s (%s)", fullPath.c_str(), Mix_GetError());
         return;
     }
     musicPath_ = fullPath;
@@ -135,14 +135,14 @@ void SdlAudioPlayer::playMusic(const std::string& fullPath, bool loop) {
         }
         music_ = Mix_LoadMUS(fullPath.c_str());
         if (music_ == nullptr) {
-            logLine("audio: cannot load music %s (%s)", fullPath.c_str(), Mix_GetError());
+            dk::log("audio: cannot load music %s (%s)", fullPath.c_str(), Mix_GetError());
             return;
         }
         musicPath_ = fullPath;
     }
     Mix_VolumeMusic(toMixVolume(musicVolume_));
     if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
-        logLine("audio: cannot play music %s (%s)", fullPath.c_str(), Mix_GetError());
+        dk::log("audio: cannot play music %s (%s)", fullPath.c_str(), Mix_GetError());
     }
 }
 
@@ -210,7 +210,7 @@ Mix_Chunk* SdlAudioPlayer::baseChunk(const std::string& fullPath) {
     }
     Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
     if (chunk == nullptr) {
-        logLine("audio: cannot load effect %s (%s)", fullPath.c_str(), Mix_GetError());
+        dk::log("audio: cannot load effect %s (%s)", fullPath.c_str(), Mix_GetError());
         unreadable_.insert(fullPath);
         return nullptr;
     }
@@ -254,7 +254,7 @@ Mix_Chunk* SdlAudioPlayer::chunkAtPitch(const std::string& fullPath, int pitchHu
     sound.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(sound.samples.data()),
                                     static_cast<Uint32>(sound.samples.size() * sizeof(int16_t)));
     if (sound.chunk == nullptr) {
-        logLine("audio: cannot resample %s (%s)", fullPath.c_str(), Mix_GetError());
+        dk::log("audio: cannot resample %s (%s)", fullPath.c_str(), Mix_GetError());
         return nullptr;
     }
     Mix_Chunk* chunk = sound.chunk;
@@ -304,7 +304,7 @@ uint32_t SdlAudioPlayer::playEffect(const std::string& fullPath, bool loop, floa
     Mix_SetPanning(channel, left, right);
 
     if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
-        logLine("audio: cannot play effect %s (%s)", fullPath.c_str(), Mix_GetError());
+        dk::log("audio: cannot play effect %s (%s)", fullPath.c_str(), Mix_GetError());
         return 0;
     }
     slot.generation = slot.generation >= kMaxGeneration ? 1 : slot.generation + 1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/SimpleAudioEngine.h"
+#include "engine/core/FileUtils.h"
 #include "tests/support/RecordingAudioPlayer.h"
 #include "tests/support/TestPaths.h"
 
@@ -198,18 +200,25 @@ TEST_F(AudioFacade, VolumesAreClampedToTheUnitRange) {
     }
 }
 
-TEST(AudioFacadeDefaults, WithoutAResolverAnExistingFileKeepsItsPathAndAMissingOneBecomesEmpty) {
+TEST(AudioFacadeDefaults, WithoutAResolverNamesAreFoundThroughTheSearchPaths) {
     const std::string dir = dk::test::makeTempDir("audio-resolve");
-    const std::string present = dir + "/present.wav";
-    std::ofstream(present) << "x";
+    std::filesystem::create_directories(dir + "/audio");
+    std::ofstream(dir + "/audio/present.mp3") << "x";
+    dk::FileUtils* files = dk::FileUtils::getInstance();
+    ASSERT_NE(files, nullptr);
+    const std::vector<std::string> saved = files->getOriginalSearchPaths();
+    files->setSearchPaths({dir});
+
     auto owned = std::make_unique<RecordingAudioPlayer>();
     RecordingAudioPlayer* fake = owned.get();
     SimpleAudioEngine engine(std::move(owned));
-    engine.playEffect(present, false, 1, 0, 1);
-    engine.playEffect(dir + "/absent.wav", false, 1, 0, 1);
+    engine.playEffect("audio/present.mp3", false, 1, 0, 1);
+    engine.playEffect("audio/absent.mp3", false, 1, 0, 1);
+    files->setSearchPaths(saved);
+
     auto plays = fake->callsOf("playEffect");
     ASSERT_EQ(plays.size(), 2u);
-    EXPECT_EQ(plays[0].path, present);
+    EXPECT_EQ(std::filesystem::path(plays[0].path), std::filesystem::path(dir) / "audio/present.mp3");
     EXPECT_EQ(plays[1].path, "");
 }
 

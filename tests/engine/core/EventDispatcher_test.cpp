@@ -12,7 +12,12 @@
 #include "engine/core/EventKeyboard.h"
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerKeyboard.h"
-#include "engine/core/NodeStandIn.h"
+#include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/EventTouch.h"
+#include "engine/core/Touch.h"
+#include "engine/core/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 
 namespace dk {
 namespace {
@@ -26,7 +31,7 @@ public:
     void SetUp() override {
         dispatcher = new EventDispatcher();
         dispatcher->setEnabled(true);
-        scene = Node::create();
+        scene = Scene::create();
         scene->retain();
         makeRunningScene(scene);
     }
@@ -38,8 +43,8 @@ public:
     }
 
     // The only places that know how a tree is built and entered; everything else goes through them.
-    void makeRunningScene(Node* root) {
-        setRunningSceneStandIn(root);
+    void makeRunningScene(Scene* root) {
+        Director::getInstance()->setRunningScene(root);
         if (root != nullptr) {
             enter(root);
         }
@@ -50,9 +55,12 @@ public:
     }
     Node* child(Node* parent, int localZ = 0, bool running = true) {
         Node* node = Node::create();
-        parent->addChild(node, localZ);
         if (running) {
+            parent->addChild(node, localZ);
             enter(node);
+        } else {
+            // Ordered among the children but neither linked nor entered: it stays off stage.
+            parent->insertChild(node, localZ);
         }
         return node;
     }
@@ -83,7 +91,7 @@ public:
     }
 
     EventDispatcher* dispatcher = nullptr;
-    Node* scene = nullptr;
+    Scene* scene = nullptr;
     Strings calls;
 };
 
@@ -428,6 +436,21 @@ TEST_F(EventDispatcherTest, AnEventOfAnotherKindUnderAListenersIdIsIgnoredByItsF
     dispatcher->dispatchCustom(EventListenerKeyboard::LISTENER_ID);
     EXPECT_EQ(customCalls, 1);
     EXPECT_EQ(keyCalls, 1);
+}
+
+TEST_F(EventDispatcherTest, TouchEventsReachNoListenerYet) {
+    int began = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return ++began > 0; };
+    dispatcher->addListenerWithPriority(listener, -1);
+    fixed("custom", 1);
+    Touch finger;
+    finger.setTouchInfo(0, 5.0f, 5.0f);
+    EventTouch event;
+    event.setTouches({&finger});
+    dispatcher->dispatchEvent(&event);
+    EXPECT_EQ(began, 0);
+    EXPECT_EQ(dispatch(), Strings{"custom"});
 }
 
 }  // namespace

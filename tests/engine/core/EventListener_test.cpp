@@ -19,6 +19,7 @@
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/EventTouch.h"
+#include "engine/core/Touch.h"
 
 namespace dk {
 namespace {
@@ -177,6 +178,34 @@ TEST_F(EventListenerTest, ClonesAreFreshCopiesOfTheCallbacks) {
     EXPECT_TRUE(allAtOnce->clone()->checkAvailable());
 }
 
+TEST_F(EventListenerTest, OneByOneCloneKeepsClaimsAndSwallowButIsUnregisteredAndPaused) {
+    Touch first, second;
+    int began = 0;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch*, Event*) { return ++began > 0; };
+    listener->setSwallowTouches(true);
+    listener->getClaimedTouches() = {&first, &second};
+    auto* dispatcher = new EventDispatcher();
+    dispatcher->addListenerWithPriority(listener, -2);
+    ASSERT_TRUE(listener->isRegistered());
+    ASSERT_FALSE(listener->isPaused());
+
+    auto* copy = listener->clone();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, listener);
+    EXPECT_EQ(copy->getClaimedTouches(), (std::vector<Touch*>{&first, &second}));
+    EXPECT_TRUE(copy->isSwallowTouches());
+    EXPECT_FALSE(copy->isRegistered());
+    EXPECT_TRUE(copy->isPaused());
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_EQ(copy->getFixedPriority(), 0);
+    EXPECT_EQ(copy->getListenerID(), "__dk_touch_one_by_one");
+    EXPECT_TRUE(copy->checkAvailable());
+    copy->onTouchBegan(&first, nullptr);
+    EXPECT_EQ(began, 1);
+    dispatcher->release();
+}
+
 TEST_F(EventListenerTest, AccelerationListenerWithoutCallbackIsHarmless) {
     auto* listener = EventListenerAcceleration::create(nullptr);
     ASSERT_NE(listener, nullptr);
@@ -206,9 +235,14 @@ TEST_F(EventListenerTest, EventsCarryWhatTheirSenderGave) {
     EXPECT_FALSE(custom.isStopped());
     EXPECT_EQ(custom.getCurrentTarget(), nullptr);
 
+    Touch finger;
     EventTouch touch;
     EXPECT_EQ(touch.getType(), Event::Type::TOUCH);
     EXPECT_TRUE(touch.getTouches().empty());
+    touch.setEventCode(EventTouch::EventCode::ENDED);
+    touch.setTouches({&finger});
+    EXPECT_EQ(touch.getEventCode(), EventTouch::EventCode::ENDED);
+    EXPECT_EQ(touch.getTouches(), std::vector<Touch*>{&finger});
 }
 
 }  // namespace

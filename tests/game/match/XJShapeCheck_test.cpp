@@ -15,6 +15,8 @@ struct PolygonCase {
     bool accepted;
 };
 
+void PrintTo(const PolygonCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<b2Vec2> regular(int n, float r) {
     std::vector<b2Vec2> v;
     for (int i = 0; i < n; ++i) v.emplace_back(r * std::cos(2 * b2_pi * i / n), r * std::sin(2 * b2_pi * i / n));

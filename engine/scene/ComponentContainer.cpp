@@ -1,0 +1,79 @@
+#include "engine/scene/ComponentContainer.h"
+
+#include "engine/core/Vector.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Node.h"
+
+namespace dk {
+
+ComponentContainer::ComponentContainer(Node* owner) : _owner(owner) {
+    _components.max_load_factor(1.0f);
+}
+
+template <class F>
+void ComponentContainer::forEachComponent(F&& f) {
+    Vector<Component*> components(_components.size());
+    for (auto& [name, component] : _components) components.pushBack(component);
+    for (Component* component : components) f(component);
+}
+
+Component* ComponentContainer::get(const std::string& name) const {
+    auto it = _components.find(name);
+    return it == _components.end() ? nullptr : it->second;
+}
+
+bool ComponentContainer::add(Component* component) {
+    if (!component) return false;
+    if (_components.count(component->getName())) return false;
+    _components.emplace(component->getName(), component);
+    component->retain();
+    component->setOwner(_owner);
+    component->onAdd();
+    return true;
+}
+
+bool ComponentContainer::remove(const std::string& name) {
+    auto it = _components.find(name);
+    if (it == _components.end()) return false;
+    Component* component = it->second;
+    _components.erase(it);
+    component->onRemove();
+    component->setOwner(nullptr);
+    component->release();
+    return true;
+}
+
+bool ComponentContainer::remove(Component* component) {
+    return component ? remove(component->getName()) : false;
+}
+
+void ComponentContainer::removeAll() {
+    if (_components.empty()) return;
+    std::unordered_map<std::string, Component*> removing;
+    removing.swap(_components);
+    for (auto& [name, component] : removing) {
+        component->onRemove();
+        component->setOwner(nullptr);
+        component->release();
+    }
+    _owner->unscheduleUpdate();
+}
+
+void ComponentContainer::visit(float delta) {
+    if (_components.empty()) return;
+    Node* owner = _owner;
+    owner->retain();
+    forEachComponent([delta](Component* c) { c->update(delta); });
+    // Last: releasing the owner may destroy it, and this container with it.
+    owner->release();
+}
+
+void ComponentContainer::onEnter() {
+    forEachComponent([](Component* c) { c->onEnter(); });
+}
+
+void ComponentContainer::onExit() {
+    forEachComponent([](Component* c) { c->onExit(); });
+}
+
+}  // namespace dk

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+
+namespace dk {
+
+class Component;
+class Node;
+
+// The components of one node by name, each retained. Owned by the node, which makes it on its first
+// addComponent and removes every component before deleting it.
+class ComponentContainer {
+public:
+    explicit ComponentContainer(Node* owner);
+    ~ComponentContainer() = default;
+    ComponentContainer(const ComponentContainer&) = delete;
+    ComponentContainer& operator=(const ComponentContainer&) = delete;
+
+    Component* get(const std::string& name) const;
+    // False, with nothing changed, for a null component or a name already in use.
+    bool add(Component* component);
+    bool remove(const std::string& name);
+    // Removes whatever component is stored under this component's name.
+    bool remove(Component* component);
+    // Removes every component, then the owner's per-frame update; nothing when already empty.
+    void removeAll();
+    // Updates every component; the owner is kept alive for the whole walk.
+    void visit(float delta);
+    void onEnter();
+    void onExit();
+    bool isEmpty() const { return _components.empty(); }
+
+private:
+    // Retained copies, so a hook that adds or removes components does not break the walk.
+    template <class F>
+    void forEachComponent(F&& f);
+
+    std::unordered_map<std::string, Component*> _components;
+    Node* _owner;
+};
+
+}  // namespace dk

@@ -1,0 +1,20 @@
+// Arbitrary bytes through the image reader: every format's header checks must hold, and a decoded
+// image must own exactly the bytes it reports.
+#include <cstdlib>
+
+#include "engine/scene/Image.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    dk::Image image;
+    if (image.initWithImageData(data, static_cast<int64_t>(size))) {
+        volatile uint8_t sum = 0;
+        const unsigned char* pixels = image.getData();
+        for (int64_t i = 0; pixels != nullptr && i < image.getDataLen(); ++i) sum = sum + pixels[i];
+        for (int level = 0; level < image.getNumberOfMipmaps(); ++level) {
+            const dk::MipmapInfo& info = image.getMipmaps()[level];
+            for (int i = 0; i < info.len; ++i) sum = sum + info.address[i];
+        }
+        if (image.getWidth() <= 0 || image.getHeight() <= 0) std::abort();
+    }
+    return 0;
+}
