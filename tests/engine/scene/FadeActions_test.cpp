@@ -46,8 +46,9 @@ TEST_F(FadeActionsTest, ReversedFadeOutlivesTheFadeItReverses) {
         node->runAction(fade);
         frame();
         frame(0.2f);  // the fade ends and the manager lets go of it
-        drainPool();
         EXPECT_EQ(node->getOpacity(), fadeIn ? 255 : 0);
+        node->onExit();
+        drainPool();  // only the reversed fade may still hold the finished one
         node = runningNode();
         node->setOpacity(fadeIn ? 255 : 0);
         node->runAction(back);
