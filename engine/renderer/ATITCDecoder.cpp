@@ -49,34 +49,10 @@ void colourPalette(const uint8_t* block, Rgba8 palette[4]) {
 bool decodeATITC(const uint8_t* src, size_t srcLength, uint8_t* dst, int width, int height, int variant) {
     if (src == nullptr || dst == nullptr || width <= 0 || height <= 0) return false;
     if (variant != ATC_RGB && variant != ATC_EXPLICIT_ALPHA && variant != ATC_INTERPOLATED_ALPHA) return false;
-    const size_t blockBytes = variant == ATC_RGB ? 8 : 16;
-    const int blocksWide = width / 4;
-    const int blocksHigh = height / 4;
-    if (static_cast<size_t>(blocksWide) * blocksHigh * blockBytes > srcLength) return false;
-
-    const uint8_t* block = src;
-    for (int by = 0; by < blocksHigh; ++by) {
-        for (int bx = 0; bx < blocksWide; ++bx, block += blockBytes) {
-            uint8_t alpha[16];
-            const uint8_t* colour = block;
-            if (variant == ATC_EXPLICIT_ALPHA) {
-                explicitAlpha(block, alpha);
-                colour = block + 8;
-            } else if (variant == ATC_INTERPOLATED_ALPHA) {
-                interpolatedAlpha(block, alpha);
-                colour = block + 8;
-            }
-            Rgba8 palette[4];
-            colourPalette(colour, palette);
-            const uint32_t indices = readLittleEndian32(colour + 4);
-            for (int i = 0; i < 16; ++i) {
-                Rgba8 p = palette[(indices >> (2 * i)) & 3];
-                if (variant != ATC_RGB) p.a = alpha[i];
-                writePixel(dst, width, bx * 4 + (i & 3), by * 4 + (i >> 2), p);
-            }
-        }
-    }
-    return true;
+    const BlockAlpha alpha = variant == ATC_EXPLICIT_ALPHA       ? BlockAlpha::Explicit
+                             : variant == ATC_INTERPOLATED_ALPHA ? BlockAlpha::Interpolated
+                                                                 : BlockAlpha::None;
+    return decodeColourBlocks(src, srcLength, dst, width, height, alpha, colourPalette);
 }
 
 }  // namespace dk

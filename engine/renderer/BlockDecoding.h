@@ -63,4 +63,44 @@ inline void writePixel(uint8_t* dst, int width, int x, int y, const Rgba8& p) {
     out[3] = p.a;
 }
 
+// What precedes the eight colour bytes of a block.
+enum class BlockAlpha { None, Explicit, Interpolated };
+
+// Decodes the whole 4x4 blocks of a width x height image into RGBA rows at dst. A block is its colour
+// part (two endpoints, then sixteen 2-bit indices) after eight alpha bytes unless alpha is None;
+// palette(colour, out) fills the block's four colours. False when src holds fewer bytes than the
+// blocks need.
+template <typename PaletteFn>
+bool decodeColourBlocks(const uint8_t* src, size_t srcLength, uint8_t* dst, int width, int height, BlockAlpha alphaKind,
+                        PaletteFn&& palette) {
+    const size_t blockBytes = alphaKind == BlockAlpha::None ? 8 : 16;
+    const int blocksWide = width / 4;
+    const int blocksHigh = height / 4;
+    if (static_cast<size_t>(blocksWide) * blocksHigh * blockBytes > srcLength) return false;
+
+    const uint8_t* block = src;
+    for (int by = 0; by < blocksHigh; ++by) {
+        for (int bx = 0; bx < blocksWide; ++bx, block += blockBytes) {
+            uint8_t alpha[16];
+            const uint8_t* colour = block;
+            if (alphaKind == BlockAlpha::Explicit) {
+                explicitAlpha(block, alpha);
+                colour = block + 8;
+            } else if (alphaKind == BlockAlpha::Interpolated) {
+                interpolatedAlpha(block, alpha);
+                colour = block + 8;
+            }
+            Rgba8 colours[4];
+            palette(colour, colours);
+            const uint32_t indices = readLittleEndian32(colour + 4);
+            for (int i = 0; i < 16; ++i) {
+                Rgba8 p = colours[(indices >> (2 * i)) & 3];
+                if (alphaKind != BlockAlpha::None) p.a = alpha[i];
+                writePixel(dst, width, bx * 4 + (i & 3), by * 4 + (i >> 2), p);
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace dk

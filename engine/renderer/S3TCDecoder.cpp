@@ -35,34 +35,13 @@ void colourPalette(const uint8_t* block, bool dxt1, Rgba8 palette[4]) {
 bool decodeS3TC(const uint8_t* src, size_t srcLength, uint8_t* dst, int width, int height, int variant) {
     if (src == nullptr || dst == nullptr || width <= 0 || height <= 0) return false;
     if (variant != S3TC_DXT1 && variant != S3TC_DXT3 && variant != S3TC_DXT5) return false;
-    const size_t blockBytes = variant == S3TC_DXT1 ? 8 : 16;
-    const int blocksWide = width / 4;
-    const int blocksHigh = height / 4;
-    if (static_cast<size_t>(blocksWide) * blocksHigh * blockBytes > srcLength) return false;
-
-    const uint8_t* block = src;
-    for (int by = 0; by < blocksHigh; ++by) {
-        for (int bx = 0; bx < blocksWide; ++bx, block += blockBytes) {
-            uint8_t alpha[16];
-            const uint8_t* colour = block;
-            if (variant == S3TC_DXT3) {
-                explicitAlpha(block, alpha);
-                colour = block + 8;
-            } else if (variant == S3TC_DXT5) {
-                interpolatedAlpha(block, alpha);
-                colour = block + 8;
-            }
-            Rgba8 palette[4];
-            colourPalette(colour, variant == S3TC_DXT1, palette);
-            const uint32_t indices = readLittleEndian32(colour + 4);
-            for (int i = 0; i < 16; ++i) {
-                Rgba8 p = palette[(indices >> (2 * i)) & 3];
-                if (variant != S3TC_DXT1) p.a = alpha[i];
-                writePixel(dst, width, bx * 4 + (i & 3), by * 4 + (i >> 2), p);
-            }
-        }
-    }
-    return true;
+    const bool dxt1 = variant == S3TC_DXT1;
+    const BlockAlpha alpha = variant == S3TC_DXT3   ? BlockAlpha::Explicit
+                             : variant == S3TC_DXT5 ? BlockAlpha::Interpolated
+                                                    : BlockAlpha::None;
+    return decodeColourBlocks(src, srcLength, dst, width, height, alpha, [dxt1](const uint8_t* colour, Rgba8 out[4]) {
+        colourPalette(colour, dxt1, out);
+    });
 }
 
 }  // namespace dk
