@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -18,42 +17,20 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/FileUtilsFixture.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
+using dk::test::readFile;
+using dk::test::writeFile;
 using dk::FileUtils;
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& contents) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << contents;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-class FileUtilsTest : public ::testing::Test {
+class FileUtilsTest : public dk::test::FileUtilsFixture {
 protected:
-    void SetUp() override {
-        FileUtils::destroyInstance();
-        fu = static_cast<dk::FileUtilsLinux*>(FileUtils::getInstance());
-        ASSERT_NE(fu, nullptr);
-        root = dk::test::makeTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fu->setBundlePath(root);
-    }
-    void TearDown() override { FileUtils::destroyInstance(); }
-
     // The game's layout: high-definition, standard-definition and common folders, then the root.
     void useGameSearchPaths() { fu->setSearchPaths({"res/hd", "res/sd", "res"}); }
-
-    std::string at(const std::string& relative) const { return root + "/" + relative; }
-
-    dk::FileUtilsLinux* fu = nullptr;
-    std::string root;
 };
 
 }  // namespace

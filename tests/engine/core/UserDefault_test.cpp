@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <rapidjson/document.h>
@@ -13,25 +11,17 @@
 
 #include "engine/core/FileUtils.h"
 #include "engine/core/UserDefault.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
+using dk::test::readFile;
+using dk::test::writeFile;
 using dk::Data;
 using dk::FileUtils;
 using dk::UserDefault;
 
 namespace {
-
-void writeFile(const std::string& path, const std::string& contents) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << contents;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 Data dataOf(const std::string& bytes) {
     Data d;

@@ -2,15 +2,16 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "tests/support/FileUtilsFixture.h"
 #include "tests/support/ScopedEnv.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
+using dk::test::readFile;
+using dk::test::writeFile;
 using dk::FileUtils;
 using dk::test::ScopedEnv;
 using dk::Value;
@@ -20,41 +21,16 @@ using dk::ValueVector;
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& contents) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << contents;
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::string plist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n" + body + "\n</plist>\n";
 }
 
-class FileUtilsLinuxTest : public ::testing::Test {
+class FileUtilsLinuxTest : public dk::test::FileUtilsFixture {
 protected:
-    void SetUp() override {
-        FileUtils::destroyInstance();
-        fu = static_cast<dk::FileUtilsLinux*>(FileUtils::getInstance());
-        ASSERT_NE(fu, nullptr);
-        root = dk::test::makeTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fu->setBundlePath(root);
-    }
-    void TearDown() override { FileUtils::destroyInstance(); }
-
-    std::string at(const std::string& relative) const { return root + "/" + relative; }
-
     ValueMap roundTrip(ValueMap map) {
         EXPECT_TRUE(fu->writeValueMapToFile(map, at("rt.plist")));
         return fu->getValueMapFromFile(at("rt.plist"));
     }
-
-    dk::FileUtilsLinux* fu = nullptr;
-    std::string root;
 };
 
 }  // namespace
