@@ -252,6 +252,69 @@ void jpegEmitMessage(j_common_ptr info, int level) {
 
 void jpegOutputMessage(j_common_ptr) {}
 
+// Where one level of 4x4 blocks sits in a compressed stream.
+struct BlockLevel {
+    size_t encodedOffset, encodedSize;
+    int width, height;
+};
+
+// Lays out up to mipmapCount levels of 4x4 blocks, each side halving per level, inside blocksLength
+// bytes; levelGap bytes follow every level (a KTX stream keeps the next level's size word there).
+// Returns how many levels fit, or -1 when a level would run past the data. end is the offset past
+// the last level and its gap; decodedTotal the RGBA bytes all levels decode to.
+int layoutBlockLevels(uint32_t width, uint32_t height, uint32_t mipmapCount, size_t blockSize, size_t blocksLength,
+                      size_t levelGap, BlockLevel (&levels)[Image::MIPMAP_MAX], size_t& end, size_t& decodedTotal) {
+    int count = 0;
+    size_t encodedOffset = 0;
+    decodedTotal = 0;
+    uint32_t w = width, h = height;
+    while (count < static_cast<int>(mipmapCount) && (w != 0 || h != 0)) {
+        const int lw = w == 0 ? 1 : static_cast<int>(w);
+        const int lh = h == 0 ? 1 : static_cast<int>(h);
+        const size_t encodedSize = static_cast<size_t>((lw + 3) / 4) * ((lh + 3) / 4) * blockSize;
+        if (encodedOffset > blocksLength || encodedSize > blocksLength - encodedOffset) return -1;
+        levels[count++] = {encodedOffset, encodedSize, lw, lh};
+        encodedOffset += encodedSize + levelGap;
+        decodedTotal += static_cast<size_t>(lw) * lh * 4;
+        w >>= 1;
+        h >>= 1;
+    }
+    end = encodedOffset;
+    return count;
+}
+
+using BlockDecoder = bool (*)(const uint8_t* src, size_t srcLength, uint8_t* dst, int width, int height, int variant);
+
+// Fills data and mipmaps from laid-out levels: the first `used` bytes of blocks as they are when the GPU
+// reads the format, else every level decoded to RGBA. False when memory runs out.
+bool storeBlockLevels(const unsigned char* blocks, size_t used, const BlockLevel (&levels)[Image::MIPMAP_MAX],
+                      int count, size_t decodedTotal, bool hardware, BlockDecoder decode, int variant,
+                      unsigned char*& data, int64_t& dataLen, MipmapInfo (&mipmaps)[Image::MIPMAP_MAX]) {
+    if (hardware) {
+        data = static_cast<unsigned char*>(std::malloc(used));
+        if (data == nullptr) return false;
+        std::memcpy(data, blocks, used);
+        dataLen = static_cast<int64_t>(used);
+        for (int i = 0; i < count; ++i) {
+            mipmaps[i] = {data + levels[i].encodedOffset, static_cast<int>(levels[i].encodedSize)};
+        }
+        return true;
+    }
+    data = static_cast<unsigned char*>(std::calloc(decodedTotal, 1));
+    if (data == nullptr) return false;
+    dataLen = static_cast<int64_t>(decodedTotal);
+    size_t decodedOffset = 0;
+    for (int i = 0; i < count; ++i) {
+        unsigned char* out = data + decodedOffset;
+        decode(blocks + levels[i].encodedOffset, levels[i].encodedSize, out, levels[i].width, levels[i].height,
+               variant);
+        const size_t size = static_cast<size_t>(levels[i].width) * levels[i].height * 4;
+        mipmaps[i] = {out, static_cast<int>(size)};
+        decodedOffset += size;
+    }
+    return true;
+}
+
 }  // namespace
 
 Image::Image() = default;
@@ -739,51 +802,19 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t dataLen) {
     const unsigned char* blocks = data + kHeaderSize;
     const size_t blocksLength = dataLen - kHeaderSize;
 
-    struct Level {
-        size_t encodedOffset, encodedSize;
-        int width, height;
-    };
-    Level levels[MIPMAP_MAX];
-    int count = 0;
+    BlockLevel levels[MIPMAP_MAX];
     size_t encodedOffset = 0;
     size_t decodedTotal = 0;
-    uint32_t w = width, h = height;
-    while (count < static_cast<int>(mipmapCount) && (w != 0 || h != 0)) {
-        const int lw = w == 0 ? 1 : static_cast<int>(w);
-        const int lh = h == 0 ? 1 : static_cast<int>(h);
-        const size_t encodedSize = static_cast<size_t>((lw + 3) / 4) * ((lh + 3) / 4) * blockSize;
-        if (encodedSize > blocksLength - encodedOffset) return false;
-        levels[count++] = {encodedOffset, encodedSize, lw, lh};
-        encodedOffset += encodedSize;
-        decodedTotal += static_cast<size_t>(lw) * lh * 4;
-        w >>= 1;
-        h >>= 1;
-    }
+    const int count = layoutBlockLevels(width, height, mipmapCount, blockSize, blocksLength, 0, levels, encodedOffset,
+                                        decodedTotal);
+    if (count < 0) return false;
 
-    if (deviceCaps().s3tc) {
-        _data = static_cast<unsigned char*>(std::malloc(encodedOffset));
-        if (_data == nullptr) return false;
-        std::memcpy(_data, blocks, encodedOffset);
-        _dataLen = static_cast<int64_t>(encodedOffset);
-        for (int i = 0; i < count; ++i) {
-            _mipmaps[i] = {_data + levels[i].encodedOffset, static_cast<int>(levels[i].encodedSize)};
-        }
-        _renderFormat = hardwareFormat;
-    } else {
-        _data = static_cast<unsigned char*>(std::calloc(decodedTotal, 1));
-        if (_data == nullptr) return false;
-        _dataLen = static_cast<int64_t>(decodedTotal);
-        size_t decodedOffset = 0;
-        for (int i = 0; i < count; ++i) {
-            unsigned char* out = _data + decodedOffset;
-            decodeS3TC(blocks + levels[i].encodedOffset, levels[i].encodedSize, out, levels[i].width, levels[i].height,
-                       variant);
-            const size_t size = static_cast<size_t>(levels[i].width) * levels[i].height * 4;
-            _mipmaps[i] = {out, static_cast<int>(size)};
-            decodedOffset += size;
-        }
-        _renderFormat = PixelFormat::RGBA8888;
+    const bool hardware = deviceCaps().s3tc;
+    if (!storeBlockLevels(blocks, encodedOffset, levels, count, decodedTotal, hardware, decodeS3TC, variant,
+                          _data, _dataLen, _mipmaps)) {
+        return false;
     }
+    _renderFormat = hardware ? hardwareFormat : PixelFormat::RGBA8888;
     _numberOfMipmaps = count;
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
@@ -820,52 +851,21 @@ bool Image::initWithATITCData(const unsigned char* data, size_t dataLen) {
     const unsigned char* blocks = data + levelStart;
     const size_t blocksLength = dataLen - levelStart;
 
-    struct Level {
-        size_t encodedOffset, encodedSize;
-        int width, height;
-    };
-    Level levels[MIPMAP_MAX];
-    int count = 0;
+    BlockLevel levels[MIPMAP_MAX];
     size_t encodedOffset = 0;
     size_t decodedTotal = 0;
-    uint32_t w = width, h = height;
-    while (count < static_cast<int>(mipmapCount) && (w != 0 || h != 0)) {
-        const int lw = w == 0 ? 1 : static_cast<int>(w);
-        const int lh = h == 0 ? 1 : static_cast<int>(h);
-        const size_t encodedSize = static_cast<size_t>((lw + 3) / 4) * ((lh + 3) / 4) * blockSize;
-        if (encodedOffset > blocksLength || encodedSize > blocksLength - encodedOffset) return false;
-        levels[count++] = {encodedOffset, encodedSize, lw, lh};
-        encodedOffset += encodedSize + 4;  // the next level's size word
-        decodedTotal += static_cast<size_t>(lw) * lh * 4;
-        w >>= 1;
-        h >>= 1;
-    }
+    // 4 bytes between levels: the next level's size word.
+    const int count = layoutBlockLevels(width, height, mipmapCount, blockSize, blocksLength, 4, levels, encodedOffset,
+                                        decodedTotal);
+    if (count < 0) return false;
     const size_t usedLength = std::min(encodedOffset, blocksLength);
 
-    if (deviceCaps().atitc) {
-        _data = static_cast<unsigned char*>(std::malloc(usedLength));
-        if (_data == nullptr) return false;
-        std::memcpy(_data, blocks, usedLength);
-        _dataLen = static_cast<int64_t>(usedLength);
-        for (int i = 0; i < count; ++i) {
-            _mipmaps[i] = {_data + levels[i].encodedOffset, static_cast<int>(levels[i].encodedSize)};
-        }
-        _renderFormat = hardwareFormat;
-    } else {
-        _data = static_cast<unsigned char*>(std::calloc(decodedTotal, 1));
-        if (_data == nullptr) return false;
-        _dataLen = static_cast<int64_t>(decodedTotal);
-        size_t decodedOffset = 0;
-        for (int i = 0; i < count; ++i) {
-            unsigned char* out = _data + decodedOffset;
-            decodeATITC(blocks + levels[i].encodedOffset, levels[i].encodedSize, out, levels[i].width,
-                        levels[i].height, variant);
-            const size_t size = static_cast<size_t>(levels[i].width) * levels[i].height * 4;
-            _mipmaps[i] = {out, static_cast<int>(size)};
-            decodedOffset += size;
-        }
-        _renderFormat = PixelFormat::RGBA8888;
+    const bool hardware = deviceCaps().atitc;
+    if (!storeBlockLevels(blocks, usedLength, levels, count, decodedTotal, hardware, decodeATITC, variant,
+                          _data, _dataLen, _mipmaps)) {
+        return false;
     }
+    _renderFormat = hardware ? hardwareFormat : PixelFormat::RGBA8888;
     _numberOfMipmaps = count;
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
