@@ -60,6 +60,20 @@ TEST(XJUtilitiesTimers, IntervalRepeatsUntilUnscheduled) {
     EXPECT_EQ(runs, stopped);
 }
 
+TEST(XJUtilitiesTimers, RunOnMainQueueAfterRunsOnceOnALaterUpdate) {
+    int now = 0;
+    int later = 0;
+    XJUtilities::runOnMainQueueAfter([&] { ++now; }, 0);
+    XJUtilities::runOnMainQueueAfter([&] { ++later; }, 300);
+    EXPECT_EQ(now, 0);
+    frames(1);
+    EXPECT_EQ(now, 1);
+    EXPECT_EQ(later, 0);
+    frames(8);
+    EXPECT_EQ(now, 1);
+    EXPECT_EQ(later, 1);
+}
+
 TEST(XJUtilitiesRandom, RangesAreClosedAndSigned) {
     std::set<std::uint64_t> seen;
     for (int i = 0; i < 200; ++i) {
