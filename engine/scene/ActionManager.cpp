@@ -161,4 +161,6 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return entry && entry->paused;
 }
 
+void ActionManager::update(float) {}
+
 }  // namespace dk
