@@ -161,6 +161,4 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return entry && entry->paused;
 }
 
-void ActionManager::update(float) {}
-
 }  // namespace dk
