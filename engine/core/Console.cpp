@@ -47,20 +47,10 @@ void sendPrompt(int fd) {
     ::send(fd, s_prompt.data(), s_prompt.size(), MSG_NOSIGNAL);
 }
 
-// The director's frame loop, the GL view and the texture cache are not part of the engine yet. Until
+// The GL view's resolution settings and the texture cache are not part of the engine yet. Until
 // they are, the handlers reach them through these, which change nothing and report resting values;
 // all of them are called on the engine thread only.
 namespace pending {
-void directorPause() {}
-void directorResume() {}
-void directorStopAnimation() {}
-void directorStartAnimation() {}
-void directorEnd() {}
-bool isDisplayStats() { return false; }
-void setDisplayStats(bool) {}
-int getProjection() { return 0; }
-void setProjection(int) {}
-Size getWinSizeInPixels() { return Director::getInstance()->getWinSize(); }
 Size getDesignResolutionSize() { return Size(); }
 int getResolutionPolicy() { return 0; }
 Rect getVisibleRect() { return Rect(); }
@@ -338,23 +328,23 @@ void Console::commandDebugMsgSubCommandOnOff(int, const std::string& args) {
 }
 
 void Console::commandDirectorSubCommandPause(int, const std::string&) {
-    runOnEngineThread([] { pending::directorPause(); });
+    runOnEngineThread([] { Director::getInstance()->pause(); });
 }
 
 void Console::commandDirectorSubCommandResume(int, const std::string&) {
-    runOnEngineThread([] { pending::directorResume(); });
+    runOnEngineThread([] { Director::getInstance()->resume(); });
 }
 
 void Console::commandDirectorSubCommandStop(int, const std::string&) {
-    runOnEngineThread([] { pending::directorStopAnimation(); });
+    runOnEngineThread([] { Director::getInstance()->stopAnimation(); });
 }
 
 void Console::commandDirectorSubCommandStart(int, const std::string&) {
-    runOnEngineThread([] { pending::directorStartAnimation(); });
+    runOnEngineThread([] { Director::getInstance()->startAnimation(); });
 }
 
 void Console::commandDirectorSubCommandEnd(int, const std::string&) {
-    runOnEngineThread([] { pending::directorEnd(); });
+    runOnEngineThread([] { Director::getInstance()->end(); });
 }
 
 void Console::commandExit(int fd, const std::string&) {
@@ -391,12 +381,12 @@ void Console::commandFileUtilsSubCommandFlush(int, const std::string&) {
 }
 
 void Console::commandFps(int fd, const std::string&) {
-    runOnEngineThread([fd] { sendFormat(fd, "FPS is: %s\n", pending::isDisplayStats() ? "on" : "off"); });
+    runOnEngineThread([fd] { sendFormat(fd, "FPS is: %s\n", Director::getInstance()->isDisplayStats() ? "on" : "off"); });
 }
 
 void Console::commandFpsSubCommandOnOff(int, const std::string& args) {
     const bool on = args == "on";
-    runOnEngineThread([on] { pending::setDisplayStats(on); });
+    runOnEngineThread([on] { Director::getInstance()->setDisplayStats(on); });
 }
 
 void Console::commandHelp(int fd, const std::string&) { sendCommandList(fd, "\nAvailable commands:\n"); }
@@ -415,17 +405,17 @@ void Console::sendCommandList(int fd, const char* title) const {
 void Console::commandProjection(int fd, const std::string&) {
     runOnEngineThread([fd] {
         const char* names[] = {"2d", "3d", "custom"};
-        const int kind = pending::getProjection();
+        const int kind = static_cast<int>(Director::getInstance()->getProjection());
         sendFormat(fd, "Current projection: %s\n", kind >= 0 && kind <= 2 ? names[kind] : "unknown");
     });
 }
 
 void Console::commandProjectionSubCommand2d(int, const std::string&) {
-    runOnEngineThread([] { pending::setProjection(0); });
+    runOnEngineThread([] { Director::getInstance()->setProjection(Director::Projection::_2D); });
 }
 
 void Console::commandProjectionSubCommand3d(int, const std::string&) {
-    runOnEngineThread([] { pending::setProjection(1); });
+    runOnEngineThread([] { Director::getInstance()->setProjection(Director::Projection::_3D); });
 }
 
 void Console::commandResolution(int, const std::string& args) {
@@ -447,7 +437,7 @@ void Console::commandResolution(int, const std::string& args) {
 void Console::commandResolutionSubCommandEmpty(int fd, const std::string&) {
     runOnEngineThread([fd] {
         const Size points = Director::getInstance()->getWinSize();
-        const Size pixels = pending::getWinSizeInPixels();
+        const Size pixels = Director::getInstance()->getWinSizeInPixels();
         const Size design = pending::getDesignResolutionSize();
         const Rect visible = pending::getVisibleRect();
         sendFormat(fd,

@@ -19,6 +19,14 @@ void Timer::setupTimerWithInterval(float seconds, std::uint32_t repeat, float de
     _aborted = false;
 }
 
+void Timer::cancelUnlessAborted() {
+    // An aborted timer is already off its scheduler; cancelling by key again could only hit a new timer
+    // that its own callback scheduled under the same key.
+    if (!_aborted) {
+        cancel();
+    }
+}
+
 bool Timer::isExhausted() const {
     return !_runForever && _timesExecuted > _repeat;
 }
@@ -41,7 +49,7 @@ void Timer::update(float dt) {
         ++_timesExecuted;
         _useDelay = false;
         if (isExhausted()) {
-            cancel();
+            cancelUnlessAborted();
             return;
         }
     }
@@ -54,7 +62,7 @@ void Timer::update(float dt) {
         _elapsed -= step;
         ++_timesExecuted;
         if (isExhausted()) {
-            cancel();
+            cancelUnlessAborted();
             return;
         }
         // A step too small to change a huge elapsed time would otherwise loop for ever.

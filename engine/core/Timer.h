@@ -37,6 +37,7 @@ public:
 protected:
     Timer() = default;
     void setupTimerWithInterval(float seconds, std::uint32_t repeat, float delay);
+    void cancelUnlessAborted();
 
     Scheduler* _scheduler = nullptr;
     float _elapsed = -1.0f;  // -1: the clock has not started yet

@@ -13,11 +13,11 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
+#include "engine/core/Data.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/ZipUtils.h"
 #include "engine/renderer/ATITCDecoder.h"
 #include "engine/renderer/ETC1Decoder.h"
@@ -277,17 +277,18 @@ int Image::getBitsPerPixel() const { return bitsPerPixelOf(_renderFormat); }
 void Image::setPVRAlphaPremultiplied(bool premultiplied) { s_pvrHaveAlphaPremultiplied = premultiplied; }
 
 bool Image::initWithImageFile(const std::string& path) {
-    // Search paths arrive with the file-access layer; until then the path is taken as given.
-    return initWithFullPath(path);
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr) return false;
+    return initWithFullPath(files->resolveFullPath(path));
 }
 
 bool Image::initWithFullPath(const std::string& fullPath) {
     _filePath = fullPath;
-    std::ifstream file(fullPath, std::ios::binary);
-    if (!file) return false;
-    const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty()) return false;
-    return initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size()));
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr || fullPath.empty()) return false;
+    const Data bytes = files->getDataFromFile(fullPath);
+    if (bytes.isNull()) return false;
+    return initWithImageData(bytes.getBytes(), bytes.getSize());
 }
 
 Image::Format Image::detectFormat(const unsigned char* data, int64_t dataLen) {

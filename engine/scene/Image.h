@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/Ref.h"
 #include "engine/renderer/PixelFormat.h"
 
 namespace dk {
@@ -11,7 +12,7 @@ namespace dk {
 // bytes (after unwrapping DKZ or gzip), decodes PNG, JPEG and WebP through their libraries, reads PVR,
 // PKM, DDS, KTX and TGA itself, and expands block formats the GPU cannot sample in software.
 // Every header field is checked against the data before anything is allocated.
-class Image {
+class Image : public Ref {
 public:
     enum class Format : int32_t {
         JPG = 0,
@@ -30,7 +31,7 @@ public:
     static constexpr int MIPMAP_MAX = 16;
 
     Image();
-    virtual ~Image();
+    ~Image() override;
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 

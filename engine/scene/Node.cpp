@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
-#include <cstdio>
 #include <new>
 #include <regex>
 
@@ -11,6 +10,7 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/StringUtils.h"
 #include "engine/core/math/MathBase.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
@@ -124,9 +124,7 @@ Node::~Node() {
 }
 
 std::string Node::getDescription() const {
-    char text[48];
-    std::snprintf(text, sizeof(text), "<Node | Tag = %d", _tag);
-    return text;
+    return StringUtils::format("<Node | Tag = %d", _tag);
 }
 
 void Node::setName(const std::string& name) {

@@ -25,8 +25,8 @@ struct XJMatchResourceNames {
         "teleportGlow.png", "yeehaw.png", "clean_shot_1.png", "clean_shot_2.png"};
 
     // Obstacle images the field layouts name in their "img" members.
-    static constexpr std::array<std::string_view, 5> kObstacleFrames = {
-        "obs_wall.png", "obs_block.png", "obs_spring.png", "obs_bomb.png", "obs_portal.png"};
+    static constexpr std::array<std::string_view, 6> kObstacleFrames = {
+        "obs_wall.png", "obs_wall_tall.png", "obs_block.png", "obs_spring.png", "obs_bomb.png", "obs_portal.png"};
 
     static constexpr std::array<std::string_view, 8> kParticleLists = {
         "particles/d_fire.plist",  "particles/d_rain.plist",   "particles/d_leaves.plist",
@@ -45,4 +45,11 @@ struct XJMatchResourceNames {
 
     static constexpr std::array<std::string_view, 6> kMusic = {
         "theme", "prematch", "classicField", "streetField", "jupiterField", "stormField"};
+
+    // Game data files read by name through the file lookup: the two catalogues (whose entries name
+    // their field layouts under "fields/"), the physics shapes, the two fragment shaders of the
+    // start-up list and the fonts.
+    static constexpr std::array<std::string_view, 7> kDataFiles = {
+        "fields/main_fields.json", "fields/main_challenges.json", "shapes/shapes.plist",
+        "shaders/greyScale.fsh", "shaders/pwbgra.fsh", "fonts/RussoOne-Regular.ttf", "fonts/NotoCJK-bold.otf"};
 };

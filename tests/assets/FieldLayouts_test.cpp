@@ -1,8 +1,12 @@
 // Every catalogue entry's layout: the parts the match acts on by name, its obstacles and throwing
 // areas, a stable physics world, and baskets that can really be made from every throwing area.
+#include "game/match/XJMatchResourceNames.h"
 #include "tests/assets/GameData.h"
 
+#include "tests/support/TestPaths.h"
+
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cmath>
@@ -70,18 +74,21 @@ Point hoopCentre(const Layout& l) {
 }
 
 // One throw from `release` through the apex, simulated for the ball's life time. True on a basket.
-bool throwScores(const Layout& l, float gravity, float lifeTime, Point release, Point apex) {
+bool throwScores(const Layout& l, float gravity, float lifeTime, Point release, Point apex, std::vector<Point>* path = nullptr) {
     auto w = buildWorld(l, gravity);
     w->throwBall(release, apexThrowVelocity({apex.x - release.x, apex.y - release.y}, kPtm, gravity));
     const int frames = int(lifeTime / kTimeStep);
-    for (int i = 0; i < frames && !w->listener->scored; ++i) w->frame();
+    for (int i = 0; i < frames && !w->listener->scored; ++i) {
+        w->frame();
+        if (path) path->push_back({w->ball->GetPosition().x * kPtm, w->ball->GetPosition().y * kPtm});
+    }
     return w->listener->scored;
 }
 
 // A player's choice of apex: a few heights above the rim, each with the apex placed so that the
 // plain parabola drops into the hoop, then nudged sideways (spin, wind and rim contacts shift the
 // real path). True when one of them scores.
-bool findBasket(const Layout& l, float gravity, float lifeTime, Point release) {
+bool findBasket(const Layout& l, float gravity, float lifeTime, Point release, std::vector<Point>* path = nullptr) {
     const Point hoop = hoopCentre(l);
     const Point rim = rimPoint(l);
     for (float rise : {80.f, 130.f, 190.f, 260.f, 340.f}) {
@@ -90,7 +97,10 @@ bool findBasket(const Layout& l, float gravity, float lifeTime, Point release) {
         const float k = std::sqrt(down / up);
         const float apexX = (hoop.x + release.x * k) / (1 + k);
         for (float nudge : {0.f, -15.f, 15.f, -30.f, 30.f, -50.f, 50.f, -80.f, 80.f, -120.f, 120.f, -170.f, -230.f}) {
-            if (throwScores(l, gravity, lifeTime, release, {apexX + nudge, apexY})) return true;
+            if (throwScores(l, gravity, lifeTime, release, {apexX + nudge, apexY})) {
+                if (path) throwScores(l, gravity, lifeTime, release, {apexX + nudge, apexY}, path);
+                return true;
+            }
         }
     }
     return false;
@@ -138,7 +148,10 @@ TEST_P(FieldLayout, ObstaclesStandStillAndPortalsPair) {
         // A missing "dur" reads as -1 and would make the obstacle drift off the field.
         EXPECT_EQ(o.dur, 0.0f);
         EXPECT_FALSE(o.moving);
-        EXPECT_FALSE(o.img.empty());
+        // Drawn from the sprite sheets: the image must be one of the obstacle frames they hold.
+        EXPECT_NE(std::find(XJMatchResourceNames::kObstacleFrames.begin(), XJMatchResourceNames::kObstacleFrames.end(), o.img),
+                  XJMatchResourceNames::kObstacleFrames.end())
+            << o.img;
         std::string why;
         EXPECT_NE(makeShape(o.shape, kPtm, &why), nullptr) << why;
         if (o.kind == 7 && o.role == 2) receivers.insert(o.key);
@@ -282,6 +295,99 @@ TEST_P(FieldLayout, BasketsCanBeMadeFromEveryThrowingArea) {
     }
     // A three-pointer: a basket made from at least 6.25 m.
     EXPECT_GE(longest, 6.25f * kPtm);
+}
+
+// A small picture of a field for a person: outline, sensors, bodies, throwing areas and the path
+// of a basket thrown from the middle of the first area.
+class Picture {
+public:
+    static constexpr int kW = 750, kH = 375;  // half the design size
+    Picture() : px_(size_t(kW) * kH * 3, 24) {}
+
+    void dot(Point p, const unsigned char* c, int r = 1) {
+        const int cx = int(p.x / 2), cy = kH - 1 - int(p.y / 2);
+        for (int y = cy - r; y <= cy + r; ++y)
+            for (int x = cx - r; x <= cx + r; ++x) {
+                if (x < 0 || y < 0 || x >= kW || y >= kH) continue;
+                std::copy(c, c + 3, &px_[(size_t(y) * kW + x) * 3]);
+            }
+    }
+    void line(Point a, Point b, const unsigned char* c) {
+        const int n = int(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)) / 2) + 1;
+        for (int i = 0; i <= n; ++i) dot({a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n}, c, 0);
+    }
+    void outline(const Shape& s, Point at, float angle, const unsigned char* c) {
+        std::vector<Point> v = s.v;
+        if (s.cr > 0) {
+            for (int i = 0; i < 16; ++i) v.push_back({s.cr * std::cos(i * b2_pi / 8), s.cr * std::sin(i * b2_pi / 8)});
+        }
+        if (s.bw > 0) v = {{-s.bw / 2, -s.bh / 2}, {s.bw / 2, -s.bh / 2}, {s.bw / 2, s.bh / 2}, {-s.bw / 2, s.bh / 2}};
+        auto place = [&](Point p) {
+            return Point{at.x + p.x * std::cos(angle) - p.y * std::sin(angle), at.y + p.x * std::sin(angle) + p.y * std::cos(angle)};
+        };
+        for (size_t i = 0; i < v.size(); ++i) line(place(v[i]), place(v[(i + 1) % v.size()]), c);
+    }
+    const unsigned char* at(Point p) const { return &px_[(size_t(kH - 1 - int(p.y / 2)) * kW + int(p.x / 2)) * 3]; }
+
+    void save(const std::string& path) const {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return;
+        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+        png_infop info = png_create_info_struct(png);
+        png_init_io(png, f);
+        png_set_IHDR(png, info, kW, kH, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                     PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < kH; ++y) png_write_row(png, const_cast<unsigned char*>(&px_[size_t(y) * kW * 3]));
+        png_write_end(png, nullptr);
+        png_destroy_write_struct(&png, &info);
+        std::fclose(f);
+    }
+
+private:
+    std::vector<unsigned char> px_;
+};
+
+TEST_P(FieldLayout, PictureShowsABasketThroughTheHoop) {
+    const Entry& e = GetParam();
+    const Layout l = layoutOf(e);
+    ASSERT_FALSE(l.spawns.empty());
+    static const unsigned char white[] = {230, 230, 230}, green[] = {60, 220, 60}, cyan[] = {60, 220, 230},
+                               red[] = {230, 50, 50}, orange[] = {250, 140, 20}, blue[] = {80, 110, 250},
+                               yellow[] = {250, 240, 60}, grey[] = {150, 150, 150}, purple[] = {200, 80, 220};
+    Picture pic;
+    for (const auto& a : l.spawns) {
+        pic.line(a.p0, {a.p1.x, a.p0.y}, blue);
+        pic.line({a.p1.x, a.p0.y}, a.p1, blue);
+        pic.line(a.p1, {a.p0.x, a.p1.y}, blue);
+        pic.line({a.p0.x, a.p1.y}, a.p0, blue);
+    }
+    for (const auto& f : l.forces) pic.outline(f.shape, {f.x, f.y}, 0, grey);
+    for (const auto& ed : l.edges) {
+        for (size_t i = 1; i < ed.p.size(); ++i) {
+            Point b = ed.key == "EGround" ? Point{kVisibleWidth + ed.p[i].x, ed.p[i].y} : ed.p[i];
+            pic.line(ed.p[i - 1], b, white);
+        }
+    }
+    for (const auto& s : l.sensors) {
+        const unsigned char* c = s.key == "SBasketS01" ? green : s.key == "SBasketS02" ? cyan : red;
+        for (size_t i = 1; i < s.p.size(); ++i) pic.line(s.p[i - 1], s.p[i], c);
+    }
+    for (const auto& st : l.statics) pic.outline(st.shape, {st.x, st.y}, 0, orange);
+    for (const auto& o : l.obstacles) pic.outline(o.shape, {o.x, o.y}, o.rot, purple);
+    const SpawnArea& a = l.spawns[0];
+    const Point from{std::round((a.p0.x + a.p1.x) / 2), std::round((a.p0.y + a.p1.y) / 2)};
+    std::vector<Point> path;
+    ASSERT_TRUE(findBasket(l, e.gravity, e.ballLifeTime, from, &path));
+    for (const auto& p : path) pic.dot(p, yellow);
+    pic.save(dk::test::outputPath("field_" + e.key + ".png"));
+    // The path passes the hoop's opening between the backboard and the front rim, going down.
+    const Point rim = rimPoint(l);
+    bool through = false;
+    for (size_t i = 1; i < path.size(); ++i) {
+        if (path[i - 1].y >= rim.y && path[i].y < rim.y) through = path[i].x > rim.x - 70 && path[i].x < rim.x;
+    }
+    EXPECT_TRUE(through) << "the basket was counted without the ball dropping through the hoop";
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, FieldLayout, ::testing::ValuesIn(allEntries()), caseName);

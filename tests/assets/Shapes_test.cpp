@@ -61,23 +61,33 @@ TEST(ShapesFile, IsFormatOneWithEveryBodyFullyDescribed) {
     }
 }
 
-TEST(ShapesFile, EveryNamedBodyBuildsAValidBox2DShape) {
+TEST(ShapesFile, EveryNamedBodyBuildsAValidBox2DShapeTheSizeOfItsPicture) {
     const PlistValue root = loadShapes();
-    for (const char* name : kBodies) {
+    // Where each frame's picture is drawn, in points of the picture (x right, y down), and the
+    // picture's size: the body must cover what is drawn, centred as the sprite is (the file is
+    // authored at twice the point size and read at half).
+    struct Drawn {
+        const char* name;
+        float left, top, right, bottom, w, h;
+    };
+    const Drawn pictures[] = {
+        {"sword", 1, 1, 99, 21, 100, 22},           {"banana", 1, 3, 59, 19.5f, 60, 30},
+        {"ball_rugby", 1, 6.5f, 51, 27.5f, 52, 34}, {"ball8", 0.4f, 0.4f, 37.6f, 37.6f, 38, 38},
+        {"jf_meteorite00", 2.1f, 2.3f, 67.3f, 68.1f, 72, 72}, {"jf_meteorite01", 2.4f, 3.5f, 45.5f, 45.1f, 48, 48}};
+    for (const auto& [name, left, top, right, bottom, pw, ph] : pictures) {
         SCOPED_TRACE(name);
         auto shape = shapeFromPlist(root, name);
         ASSERT_TRUE(shape.has_value()) << "no usable first fixture";
         std::string why;
         auto b2shape = makeShape(*shape, kPtm, &why);
         ASSERT_NE(b2shape, nullptr) << why;
-        // Sized like a ball (radius 19) or a meteorite, not a speck or a wall: the file is
-        // authored at twice the point size and read at half.
         b2AABB box;
         b2shape->ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), 0);
-        const float w = (box.upperBound.x - box.lowerBound.x) * kPtm;
-        const float h = (box.upperBound.y - box.lowerBound.y) * kPtm;
-        EXPECT_GE(std::max(w, h), 25.0f);
-        EXPECT_LE(std::max(w, h), 70.0f);
+        // Box2D's polygon skin adds about a point on every side.
+        EXPECT_NEAR(box.lowerBound.x * kPtm, left - pw / 2, 3.0f);
+        EXPECT_NEAR(box.upperBound.x * kPtm, right - pw / 2, 3.0f);
+        EXPECT_NEAR(box.upperBound.y * kPtm, ph / 2 - top, 3.0f);
+        EXPECT_NEAR(box.lowerBound.y * kPtm, ph / 2 - bottom, 3.0f);
     }
 }
 

@@ -1,25 +1,10 @@
 #include "engine/core/math/GeometryText.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "engine/core/NumberUtils.h"
 
 namespace dk {
 
 namespace {
-
-// Reads a number keeping at most seven digits after the first '.', the rest read as a C decimal
-// (leading blanks skipped, 0 when nothing numeric).
-// TODO: switch to dk::textToDouble once the shared text utilities land; this copies its rule.
-double readNumber(const std::string& piece) {
-    char buffer[256];
-    std::strncpy(buffer, piece.c_str(), sizeof(buffer) - 1);
-    buffer[sizeof(buffer) - 1] = '\0';
-    if (const char* dot = std::strchr(buffer, '.')) {
-        const size_t i = static_cast<size_t>(dot - buffer);
-        if (i + 8 <= 255) buffer[i + 8] = '\0';
-    }
-    return std::atof(buffer);
-}
 
 // The pair form "{a,b}": exactly two non-empty pieces between the first '{' and the first '}'.
 bool parsePair(const std::string& text, float* first, float* second) {
@@ -37,8 +22,8 @@ bool parsePair(const std::string& text, float* first, float* second) {
     const std::string b = inner.substr(comma + 1);
     if (a.empty() || b.empty()) return false;
 
-    *first = static_cast<float>(readNumber(a));
-    *second = static_cast<float>(readNumber(b));
+    *first = static_cast<float>(textToDouble(a.c_str()));
+    *second = static_cast<float>(textToDouble(b.c_str()));
     return true;
 }
 

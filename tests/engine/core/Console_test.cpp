@@ -260,13 +260,12 @@ TEST_F(ConsoleTest, EngineStateIsOnlyTouchedInsideAnUpdate) {
     };
     const Case cases[] = {
         {"fps", "", "FPS is: off\n"},
-        {"projection", "", "Current projection: 2d\n"},
+        {"projection", "", "Current projection: 3d\n"},
         {"config", "", nullptr},
         {"fileutils", "", nullptr},
         {"scenegraph", "", "\nTotal Nodes: 0\n> "},
         {"texture", "", "> "},
     };
-    dk::Director::getInstance()->setRunningScene(nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         run(c.name, c.sub, "");
@@ -304,11 +303,11 @@ TEST_F(ConsoleTest, SceneGraphListsTheRunningSceneTree) {
     child->addChild(grandchild);
     scene->addChild(child);
     scene->addChild(dk::Node::create());
-    dk::Director::getInstance()->setRunningScene(scene);
+    dk::Director::getInstance()->runWithScene(scene);
+    dk::Director::getInstance()->drawScene();
 
     run("scenegraph", "", "");
     update();
-    dk::Director::getInstance()->setRunningScene(nullptr);
     std::vector<std::string> lines = Console::split(received(), '\n');
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[0], "");

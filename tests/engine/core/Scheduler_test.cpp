@@ -129,6 +129,26 @@ TEST(SchedulerTimers, KeyedTimerUnschedulingItselfStaysAliveAndTheNextTimerStill
     EXPECT_EQ(calls, (std::vector<std::string>{"self", "alive 2", "next", "next"}));
 }
 
+TEST(SchedulerTimers, OneShotRestartingItselfUnderItsOwnKeyKeepsTheNewTimer) {
+    Scheduler scheduler;
+    int target = 0;
+    std::vector<std::string> calls;
+    std::function<void(float)> restart;
+    restart = [&](float) {
+        calls.push_back("fired");
+        if (calls.size() < 3) {
+            scheduler.unschedule("once", &target);
+            scheduler.schedule(restart, &target, 0.0f, 0, 1.0f, false, "once");
+        }
+    };
+    scheduler.schedule(restart, &target, 0.0f, 0, 1.0f, false, "once");
+    for (int i = 0; i < 8; ++i) {
+        scheduler.update(1.0f);
+    }
+    // Each restart starts its clock on the next update and fires one second later.
+    EXPECT_EQ(calls.size(), 3u);
+}
+
 TEST(SchedulerTimers, CallbackUnschedulingAnEarlierTimerDoesNotSkipTheNext) {
     Scheduler scheduler;
     int target = 0;
