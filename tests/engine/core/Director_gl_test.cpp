@@ -419,7 +419,6 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
         "SpriteFrameCache::destroyInstance",
         "GLProgramCache::destroyInstance",
         "GLProgramStateCache::destroyInstance",
-        "AsyncTaskPool::destroyInstance",
         "GLStateCache::invalidate",
         "RenderState::StateBlock::releaseDefault",
         "TextureCache::waitForQuit",
