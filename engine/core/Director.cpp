@@ -1,62 +1,712 @@
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+
+#include "engine/core/AsyncTaskPool.h"
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/AutoreleasePoolManager.h"
+#include "engine/core/Configuration.h"
+#include "engine/core/Console.h"
+#include "engine/core/EventCustom.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/FileUtils.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/StatsDigitsImage.h"
+#include "engine/core/UserDefault.h"
+#include "engine/core/math/Vec3.h"
+#include "engine/core/math/Vec4.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/FrameBuffer.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramStateCache.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/AnimationCache.h"
+#include "engine/scene/DrawPrimitives.h"
+#include "engine/scene/Image.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/TransitionScene.h"
+#include "engine/text/BMFontConfiguration.h"
+#include "engine/text/FontAtlasPool.h"
+#include "engine/text/FontFreeType.h"
+#include "engine/text/LabelAtlas.h"
 
 namespace dk {
 
+const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* Director::EVENT_BEFORE_UPDATE = "director_before_update";
+const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
+const char* Director::EVENT_RESET = "director_reset";
+
+Director* Director::s_sharedDirector = nullptr;
+
 namespace {
-Director* s_director = nullptr;
+
+Director::ClockSource& clockSource() {
+    static Director::ClockSource source;
+    return source;
+}
+
+std::string formatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatText(const char* format, ...) {
+    char buffer[64];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (n < 0) return {};
+    return std::string(buffer, std::min<std::size_t>(std::size_t(n), sizeof buffer - 1));
+}
+
+float microsecondsBetween(Director::Clock::time_point from, Director::Clock::time_point to) {
+    return float(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count()) / 1000000.0f;
+}
+
+}  // namespace
+
+std::string formatFrameRateText(float frameRate, float secondsPerFrame) {
+    return formatText("%.1f / %.3f", double(frameRate), double(secondsPerFrame));
+}
+
+std::string formatDrawCallsText(unsigned long drawCalls) { return formatText("GL calls:%6lu", drawCalls); }
+
+std::string formatVerticesText(unsigned long vertices) { return formatText("GL verts:%6lu", vertices); }
+
+float FrameRateFilter::add(float dt) {
+    _filteredDelta = 0.1f * dt + 0.9f * _filteredDelta;
+    return 1.0f / _filteredDelta;
+}
+
+void Director::setClockSource(ClockSource source) { clockSource() = std::move(source); }
+
+Director::Clock::time_point Director::now() {
+    const ClockSource& source = clockSource();
+    return source ? source() : Clock::now();
 }
 
 Director* Director::getInstance() {
-    if (!s_director) s_director = new (std::nothrow) Director();
-    return s_director;
+    if (!s_sharedDirector) {
+        Director* director = new (std::nothrow) Director();
+        if (!director) return nullptr;
+        // Visible before init so that everything init creates can reach the director.
+        s_sharedDirector = director;
+        director->init();
+    }
+    return s_sharedDirector;
 }
 
-Director::Director()
-    : _scheduler(new Scheduler()),
-      _actionManager(new ActionManager()),
-      _eventDispatcher(new EventDispatcher()),
-      _renderer(new Renderer()) {
-    _modelViewStack.emplace_back();
+Director::Director() = default;
+
+bool Director::init() {
+    setDefaultValues();
+
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _scenesStack.reserve(15);
+    _accumDt = 0.0f;
+    _frameRate = 0.0f;
+    _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
+    _totalFrames = 0;
+    _lastUpdate = now();
+    _secondsPerFrame = 1.0f;
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _invalid = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _defaultFBO = nullptr;
+    _contentScaleFactor = 1.0f;
+
+    _console = new (std::nothrow) Console();
+    // The log hands its lines to the console's debug queue from any thread.
+    if (_console) setLogConsole(_console);
+    _scheduler = new (std::nothrow) Scheduler();
+    _actionManager = new (std::nothrow) ActionManager();
+    if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+
+    _eventDispatcher = new (std::nothrow) EventDispatcher();
+
+    auto makeEvent = [this](const char* name, bool withDirector) {
+        auto* event = new (std::nothrow) EventCustom(name);
+        if (event && withDirector) event->setUserData(this);
+        return event;
+    };
+    _eventAfterDraw = makeEvent(EVENT_AFTER_DRAW, true);
+    _eventAfterVisit = makeEvent(EVENT_AFTER_VISIT, true);
+    _eventBeforeUpdate = makeEvent(EVENT_BEFORE_UPDATE, true);
+    _eventAfterUpdate = makeEvent(EVENT_AFTER_UPDATE, true);
+    _eventProjectionChanged = makeEvent(EVENT_PROJECTION_CHANGED, true);
+    _eventResetDirector = makeEvent(EVENT_RESET, false);
+
+    initTextureCache();
+    initMatrixStack();
+
+    _renderer = new (std::nothrow) Renderer();
+    RenderState::StateBlock::initialize();
+    return true;
+}
+
+void Director::setDefaultValues() {
+    Configuration* conf = Configuration::getInstance();
+    if (!conf) return;
+
+    const double fps = conf->getValue("dk.engine.fps", Value(60)).asDouble();
+    _oldAnimationInterval = _animationInterval = float(1.0 / fps);
+
+    _displayStats = conf->getValue("dk.engine.display_fps", Value(false)).asBool();
+
+    const std::string projection = conf->getValue("dk.engine.gl.projection", Value("3d")).asString();
+    if (projection == "3d")
+        _projection = Projection::_3D;
+    else if (projection == "2d")
+        _projection = Projection::_2D;
+    else if (projection == "custom")
+        _projection = Projection::CUSTOM;
+
+    const std::string pixelFormat =
+        conf->getValue("dk.engine.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pixelFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    else if (pixelFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    else if (pixelFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
+
+    const bool pvrPremultiplied =
+        conf->getValue("dk.engine.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool();
+    Image::setPVRAlphaPremultiplied(pvrPremultiplied);
+}
+
+void Director::setGLDefaultValues() {
+    GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (_renderer) _renderer->setDepthTest(false);
+    setProjection(_projection);
 }
 
 Director::~Director() {
-    setRunningScene(nullptr);
+    for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
+        if (*label) (*label)->release();
+        *label = nullptr;
+    }
+    if (_runningScene) _runningScene->release();
+    _runningScene = nullptr;
+    if (_scheduler) _scheduler->release();
+    if (_actionManager) _actionManager->release();
+    if (_defaultFBO) _defaultFBO->release();
+    for (EventCustom* event : {_eventAfterDraw, _eventAfterVisit, _eventBeforeUpdate, _eventAfterUpdate,
+                               _eventProjectionChanged, _eventResetDirector})
+        if (event) event->release();
     delete _renderer;
-    _eventDispatcher->release();
-    _actionManager->release();
-    _scheduler->release();
+    if (_console) _console->release();
+    if (_eventDispatcher) _eventDispatcher->release();
+    // Only a director destroyed without its purge still holds these.
+    if (_textureCache) destroyTextureCache();
+    if (_openGLView) _openGLView->release();
+
+    Configuration::destroyInstance();
+    if (s_sharedDirector == this) s_sharedDirector = nullptr;
 }
 
-void Director::setRunningScene(Scene* scene) {
-    if (scene == _runningScene) return;
-    if (scene) scene->retain();
-    if (_runningScene) _runningScene->release();
-    _runningScene = scene;
+void Director::setGLView(GLView* view) {
+    if (view == _openGLView) return;
+
+    if (Configuration* conf = Configuration::getInstance()) conf->gatherGPUInfo();
+
+    if (view) view->retain();
+    if (_openGLView) _openGLView->release();
+    _openGLView = view;
+    _winSizeInPoints = view ? view->getDesignResolutionSize() : Size::ZERO;
+    _isStatusLabelUpdated = true;
+
+    if (_openGLView) setGLDefaultValues();
+
+    if (_renderer) _renderer->initGLView();
+    if (_eventDispatcher) _eventDispatcher->setEnabled(true);
+
+    // The director holds one reference to the default frame buffer however often a view arrives.
+    experimental::FrameBuffer* fbo = experimental::FrameBuffer::getOrCreateDefaultFBO(view);
+    if (fbo != _defaultFBO) {
+        if (fbo) fbo->retain();
+        if (_defaultFBO) _defaultFBO->release();
+        _defaultFBO = fbo;
+    }
 }
+
+void Director::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();  // destroys this director: nothing may follow
+        return;
+    }
+    if (_invalid) return;
+    drawScene();
+    if (AutoreleasePoolManager* manager = AutoreleasePoolManager::getInstance())
+        if (AutoreleasePool* pool = manager->getCurrentPool()) pool->clear();
+}
+
+void Director::calculateDeltaTime() {
+    const Clock::time_point t = now();
+    if (_nextDeltaTimeZero) {
+        _nextDeltaTimeZero = false;
+        _deltaTime = 0.0f;
+    } else {
+        _deltaTime = std::max(0.0f, microsecondsBetween(_lastUpdate, t));
+    }
+    _lastUpdate = t;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+
+    if (_openGLView) _openGLView->pollEvents();
+
+    if (!_paused) {
+        if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventBeforeUpdate);
+        if (_scheduler) _scheduler->update(_deltaTime);
+        if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+    }
+
+    // Without a view there is no GL context to clear.
+    if (_openGLView) {
+        if (_renderer) _renderer->clear();
+        experimental::FrameBuffer::clearAllFBOs();
+    }
+
+    if (_nextScene) setNextScene();
+
+    pushMatrix(MatrixStackType::ModelView);
+
+    if (_runningScene) {
+        if (_renderer) _renderer->clearDrawStats();
+        if (_openGLView && _renderer) _openGLView->renderScene(_runningScene, _renderer);
+        if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventAfterVisit);
+    }
+
+    if (_displayStats) showStats();
+
+    if (_renderer) _renderer->render();
+    if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventAfterDraw);
+
+    popMatrix(MatrixStackType::ModelView);
+    _totalFrames++;
+
+    if (_openGLView) _openGLView->swapBuffers();
+
+    if (_displayStats) {
+        _secondsPerFrame = 0.1f * microsecondsBetween(_lastUpdate, now()) + 0.9f * _prevSecondsPerFrame;
+        _prevSecondsPerFrame = _secondsPerFrame;
+    }
+}
+
+void Director::runWithScene(Scene* scene) {
+    if (!scene) return;
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+    startAnimation();
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) return;
+    if (!_runningScene) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+
+    if (_nextScene) {
+        if (_nextScene->isRunning()) _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+
+    _sendCleanupToScene = true;
+    if (_scenesStack.empty())
+        _scenesStack.pushBack(scene);
+    else
+        _scenesStack.replace(_scenesStack.size() - 1, scene);
+    _nextScene = scene;
+}
+
+void Director::setNextScene() {
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+
+    // A transition takes the outgoing scene over as it is, still running.
+    if (!newIsTransition && _runningScene) {
+        _runningScene->onExitTransitionBegin();
+        _runningScene->onExit();
+        if (_sendCleanupToScene) _runningScene->cleanup();
+    }
+    if (_runningScene) _runningScene->release();
+
+    _runningScene = _nextScene;
+    if (_runningScene) _runningScene->retain();
+    _nextScene = nullptr;
+
+    // Coming out of a transition, the new scene was already entered by it.
+    if (!runningIsTransition && _runningScene) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionEnd();
+    }
+}
+
+void Director::end() { _purgeDirectorInNextLoop = true; }
+
+void Director::startAnimation() {
+    _lastUpdate = now();
+    _invalid = false;
+    if (Application* app = Application::getInstance()) app->setAnimationInterval(_animationInterval);
+    _nextDeltaTimeZero = true;
+}
+
+void Director::stopAnimation() { _invalid = true; }
+
+void Director::setAnimationInterval(float interval) {
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation();
+    }
+}
+
+void Director::pause() {
+    if (_paused) return;
+    _oldAnimationInterval = _animationInterval;
+    // Four frames a second are enough to keep the screen alive while nothing moves.
+    setAnimationInterval(1.0f / 4.0f);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) return;
+    setAnimationInterval(_oldAnimationInterval);
+    _paused = false;
+    _deltaTime = 0.0f;
+    _nextDeltaTimeZero = true;
+}
+
+void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor != _contentScaleFactor) {
+        _contentScaleFactor = scaleFactor;
+        _isStatusLabelUpdated = true;
+    }
+}
+
+void Director::setProjection(Projection projection) {
+    const Size size = _winSizeInPoints;
+    if (size.width == 0.0f || size.height == 0.0f) return;
+
+    if (_openGLView) _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+
+    switch (projection) {
+        case Projection::_2D: {
+            Mat4 orthographic;
+            Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthographic);
+            loadMatrix(MatrixStackType::Projection, orthographic);
+            loadIdentityMatrix(MatrixStackType::ModelView);
+            break;
+        }
+        case Projection::_3D: {
+            const float zeye = getZEye();
+            Mat4 perspective, lookAt;
+            Mat4::createPerspective(60, size.width / size.height, 10, zeye + size.height / 2, &perspective);
+            const Vec3 eye(size.width / 2, size.height / 2, zeye);
+            const Vec3 center(size.width / 2, size.height / 2, 0.0f);
+            const Vec3 up(0.0f, 1.0f, 0.0f);
+            Mat4::createLookAt(eye, center, up, &lookAt);
+            loadMatrix(MatrixStackType::Projection, perspective * lookAt);
+            loadIdentityMatrix(MatrixStackType::ModelView);
+            break;
+        }
+        default:
+            break;
+    }
+
+    _projection = projection;
+    GLStateCache::setProjectionMatrixDirty();
+    if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventProjectionChanged);
+}
+
+Size Director::getWinSizeInPixels() const { return _winSizeInPoints * _contentScaleFactor; }
+
+Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO; }
+
+Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO; }
+
+float Director::getZEye() const { return _winSizeInPoints.height / 1.1566f; }
+
+Vec2 Director::convertToGL(const Vec2& point) {
+    const Size glSize = _openGLView ? _openGLView->getDesignResolutionSize() : Size::ZERO;
+    // Without a view there is no view space to convert from.
+    if (glSize.width == 0.0f || glSize.height == 0.0f) return Vec2::ZERO;
+
+    Mat4 transform;
+    glToClipTransform(&transform);
+    const Mat4 inverse = transform.getInversed();
+    const float zClip = transform.m[14] / transform.m[15];
+
+    const Vec4 clip(2.0f * point.x / glSize.width - 1.0f, 1.0f - 2.0f * point.y / glSize.height, zClip, 1.0f);
+    Vec4 glCoord;
+    inverse.transformVector(clip, &glCoord);
+    return Vec2(glCoord.x / glCoord.w, glCoord.y / glCoord.w);
+}
+
+// Matrix stacks.
+
+namespace {
+std::stack<Mat4>* stackFor(MatrixStackType type, std::stack<Mat4>& modelView,
+                           std::vector<std::stack<Mat4>>& projections, std::stack<Mat4>& texture) {
+    switch (type) {
+        case MatrixStackType::ModelView:
+            return &modelView;
+        case MatrixStackType::Projection:
+            return projections.empty() ? nullptr : &projections[0];
+        case MatrixStackType::Texture:
+            return &texture;
+    }
+    return nullptr;
+}
+}  // namespace
+
+void Director::initMatrixStack() {
+    while (!_modelViewMatrixStack.empty()) _modelViewMatrixStack.pop();
+    _projectionMatrixStackList.clear();
+    while (!_textureMatrixStack.empty()) _textureMatrixStack.pop();
+
+    _modelViewMatrixStack.push(Mat4::IDENTITY);
+    std::stack<Mat4> projection;
+    projection.push(Mat4::IDENTITY);
+    _projectionMatrixStackList.push_back(projection);
+    _textureMatrixStack.push(Mat4::IDENTITY);
+}
+
+void Director::resetMatrixStack() { initMatrixStack(); }
 
 void Director::pushMatrix(MatrixStackType type) {
-    if (type == MatrixStackType::ModelView) _modelViewStack.push_back(_modelViewStack.back());
+    auto* s = stackFor(type, _modelViewMatrixStack, _projectionMatrixStackList, _textureMatrixStack);
+    if (s) s->push(s->empty() ? Mat4::IDENTITY : s->top());
 }
 
 void Director::popMatrix(MatrixStackType type) {
-    // The bottom identity stays so that getMatrix always has a top.
-    if (type == MatrixStackType::ModelView && _modelViewStack.size() > 1) _modelViewStack.pop_back();
+    auto* s = stackFor(type, _modelViewMatrixStack, _projectionMatrixStackList, _textureMatrixStack);
+    if (s && !s->empty()) s->pop();
 }
 
-void Director::loadIdentityMatrix(MatrixStackType type) {
-    if (type == MatrixStackType::ModelView) _modelViewStack.back() = Mat4::IDENTITY;
-}
+void Director::loadIdentityMatrix(MatrixStackType type) { loadMatrix(type, Mat4::IDENTITY); }
 
 void Director::loadMatrix(MatrixStackType type, const Mat4& mat) {
-    if (type == MatrixStackType::ModelView) _modelViewStack.back() = mat;
+    auto* s = stackFor(type, _modelViewMatrixStack, _projectionMatrixStackList, _textureMatrixStack);
+    if (!s) return;
+    if (s->empty())
+        s->push(mat);
+    else
+        s->top() = mat;
 }
 
-const Mat4& Director::getMatrix(MatrixStackType) const { return _modelViewStack.back(); }
+const Mat4& Director::getMatrix(MatrixStackType type) const {
+    const std::stack<Mat4>* s = &_modelViewMatrixStack;
+    if (type == MatrixStackType::Projection && !_projectionMatrixStackList.empty())
+        s = &_projectionMatrixStackList[0];
+    else if (type == MatrixStackType::Texture)
+        s = &_textureMatrixStack;
+    return s->empty() ? Mat4::IDENTITY : s->top();
+}
+
+void Director::pushProjectionMatrix(std::size_t index) {
+    if (index >= _projectionMatrixStackList.size()) return;
+    auto& s = _projectionMatrixStackList[index];
+    s.push(s.empty() ? Mat4::IDENTITY : s.top());
+}
+
+void Director::popProjectionMatrix(std::size_t index) {
+    if (index >= _projectionMatrixStackList.size()) return;
+    auto& s = _projectionMatrixStackList[index];
+    if (!s.empty()) s.pop();
+}
+
+void Director::loadProjectionMatrix(const Mat4& mat, std::size_t index) {
+    if (index >= _projectionMatrixStackList.size()) return;
+    auto& s = _projectionMatrixStackList[index];
+    if (s.empty())
+        s.push(mat);
+    else
+        s.top() = mat;
+}
+
+const Mat4& Director::getProjectionMatrix(std::size_t index) const {
+    if (index >= _projectionMatrixStackList.size() || _projectionMatrixStackList[index].empty())
+        return Mat4::IDENTITY;
+    return _projectionMatrixStackList[index].top();
+}
+
+void Director::glToClipTransform(Mat4* transformOut) const {
+    if (!transformOut) return;
+    *transformOut = getProjectionMatrix(0) * getMatrix(MatrixStackType::ModelView);
+}
+
+// Texture cache.
+
+void Director::initTextureCache() { _textureCache = new (std::nothrow) TextureCache(); }
+
+void Director::destroyTextureCache() {
+    if (!_textureCache) return;
+    _textureCache->waitForQuit();
+    _textureCache->release();
+    _textureCache = nullptr;
+}
+
+// Purge.
+
+void Director::reset() {
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+
+    if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventResetDirector);
+
+    if (_scheduler) _scheduler->unscheduleAll();
+    if (_eventDispatcher) _eventDispatcher->removeAllListeners();
+
+    _scenesStack.clear();
+    stopAnimation();
+
+    for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
+        if (*label) (*label)->release();
+        *label = nullptr;
+    }
+
+    BMFontConfiguration::clearCache();
+    FontAtlasPool::purgeAll();
+    FontFreeType::releaseLibrary();
+    DrawPrimitives::free();
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    FileUtils::destroyInstance();
+    AsyncTaskPool::destroyInstance();
+    UserDefault::destroyInstance();
+    GLStateCache::invalidate();
+    RenderState::StateBlock::releaseDefault();
+    destroyTextureCache();
+}
+
+void Director::purgeDirector() {
+    reset();
+    if (_openGLView) {
+        // end() gives up the view's reference itself.
+        GLView* view = _openGLView;
+        _openGLView = nullptr;
+        view->end();
+    }
+    release();
+}
+
+// Statistics.
+
+void Director::showStats() {
+    if (_isStatusLabelUpdated) {
+        createStatsLabel();
+        _isStatusLabelUpdated = false;
+    }
+
+    _accumDt += _deltaTime;
+
+    if (_displayStats && _FPSLabel && _drawnBatchesLabel && _drawnVerticesLabel) {
+        _frameRate = _frameRateFilter.add(_deltaTime);
+
+        if (_accumDt > 0.1f) {
+            _FPSLabel->setString(formatFrameRateText(_frameRate, _secondsPerFrame));
+            _accumDt = 0.0f;
+        }
+
+        const auto calls = static_cast<unsigned long>(_renderer ? _renderer->getDrawnBatches() : 0);
+        const auto verts = static_cast<unsigned long>(_renderer ? _renderer->getDrawnVertices() : 0);
+        if (calls != _prevCalls) {
+            _drawnBatchesLabel->setString(formatDrawCallsText(calls));
+            _prevCalls = calls;
+        }
+        if (verts != _prevVerts) {
+            _drawnVerticesLabel->setString(formatVerticesText(verts));
+            _prevVerts = verts;
+        }
+
+        _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+        _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+        _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    }
+}
+
+void Director::createStatsLabel() {
+    std::string fpsString = "00.0";
+    std::string drawBatchString = "000";
+    std::string drawVerticesString = "00000";
+    if (_FPSLabel) {
+        fpsString = _FPSLabel->getString();
+        drawBatchString = _drawnBatchesLabel->getString();
+        drawVerticesString = _drawnVerticesLabel->getString();
+        for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
+            if (*label) (*label)->release();
+            *label = nullptr;
+        }
+        if (_textureCache) _textureCache->removeTextureForKey("/dk_fps_images");
+        if (FileUtils* files = FileUtils::getInstance()) files->clearPathCache();
+    }
+
+    const Texture2D::PixelFormat currentFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+
+    auto* image = new (std::nothrow) Image();
+    if (!image || !image->initWithImageData(getStatsDigitsImage(), int64_t(getStatsDigitsImageLength()))) {
+        delete image;
+        Texture2D::setDefaultAlphaPixelFormat(currentFormat);
+        return;
+    }
+    Texture2D* texture = _textureCache ? _textureCache->addImage(image, "/dk_fps_images") : nullptr;
+    delete image;
+    if (!texture) {
+        Texture2D::setDefaultAlphaPixelFormat(currentFormat);
+        return;
+    }
+
+    const float scaleFactor = 1.0f / _contentScaleFactor;
+    auto makeLabel = [&](const std::string& text) -> LabelAtlas* {
+        LabelAtlas* label = LabelAtlas::create();
+        if (!label) return nullptr;
+        label->retain();
+        label->setIgnoreContentScale(true);
+        label->initWithTexture(text, texture, 12, 32, '.');
+        label->setScale(scaleFactor);
+        return label;
+    };
+    _FPSLabel = makeLabel(fpsString);
+    _drawnBatchesLabel = makeLabel(drawBatchString);
+    _drawnVerticesLabel = makeLabel(drawVerticesString);
+
+    Texture2D::setDefaultAlphaPixelFormat(currentFormat);
+
+    const float height = float(int(22 / _contentScaleFactor));
+    const Vec2 origin = getVisibleOrigin();
+    if (_drawnVerticesLabel) _drawnVerticesLabel->setPosition(Vec2(0, height * 2) + origin);
+    if (_drawnBatchesLabel) _drawnBatchesLabel->setPosition(Vec2(0, height) + origin);
+    if (_FPSLabel) _FPSLabel->setPosition(origin);
+}
 
 }  // namespace dk

@@ -1,59 +1,213 @@
 #pragma once
-// Least stand-in for the director: it only owns the services a node takes at construction, the
-// model-view matrix stack the visit pushes and the running scene the event dispatcher ranks from.
-// The frame loop, scene switching and projection come later.
+// The engine's process-wide driver: owns the scheduler, dispatcher and renderer, holds the scene
+// stack, the matrix stacks and the projection, and runs one frame per display-link tick.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <stack>
+#include <string>
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/core/Vector.h"
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Size.h"
+#include "engine/core/math/Vec2.h"
+#include "engine/scene/Scene.h"
 
 namespace dk {
 
 class ActionManager;
+class Console;
+class EventCustom;
 class EventDispatcher;
+class GLView;
+class LabelAtlas;
 class Renderer;
-class Scene;
 class Scheduler;
+class TextureCache;
+namespace experimental {
+class FrameBuffer;
+}
 
 enum class MatrixStackType { ModelView = 0, Projection = 1, Texture = 2 };
 
+// Texts of the statistics labels.
+std::string formatFrameRateText(float frameRate, float secondsPerFrame);  // "%.1f / %.3f"
+std::string formatDrawCallsText(unsigned long drawCalls);                 // "GL calls:%6lu"
+std::string formatVerticesText(unsigned long vertices);                   // "GL verts:%6lu"
+
+// Frame rate from a low-pass filter over the frame times: 0.1 of the newest, 0.9 of the history,
+// starting from 0.016 s.
+class FrameRateFilter {
+public:
+    float add(float dt);
+    float filteredDelta() const { return _filteredDelta; }
+
+private:
+    float _filteredDelta = 0.016f;
+};
+
 class Director : public Ref {
 public:
+    static const char* EVENT_PROJECTION_CHANGED;
+    static const char* EVENT_AFTER_DRAW;
+    static const char* EVENT_AFTER_VISIT;
+    static const char* EVENT_BEFORE_UPDATE;
+    static const char* EVENT_AFTER_UPDATE;
+    static const char* EVENT_RESET;
+
+    enum class Projection { _2D = 0, _3D = 1, CUSTOM = 2, DEFAULT = _3D };
+
+    using Clock = std::chrono::steady_clock;
+    // Source of the frame clock; tests replace it to run frames at chosen times.
+    using ClockSource = std::function<Clock::time_point()>;
+    static void setClockSource(ClockSource source);
+
     static Director* getInstance();
+
+    ~Director() override;
+    bool init();
+
+    // One display-link tick: purge when asked to, else draw a frame and empty the autorelease pool.
+    void mainLoop();
+    void drawScene();
+
+    GLView* getOpenGLView() const { return _openGLView; }
+    void setGLView(GLView* view);
+
+    Scene* getRunningScene() const { return _runningScene; }
+    void runWithScene(Scene* scene);
+    void replaceScene(Scene* scene);
+    // Stops everything on the next tick: the scene, the caches, the view and the director itself.
+    void end();
+
+    void startAnimation();
+    void stopAnimation();
+    bool isInvalid() const { return _invalid; }
+    float getAnimationInterval() const { return _animationInterval; }
+    void setAnimationInterval(float interval);
+
+    void pause();
+    void resume();
+    bool isPaused() const { return _paused; }
+
+    float getDeltaTime() const { return _deltaTime; }
+    std::uint32_t getTotalFrames() const { return _totalFrames; }
+    float getSecondsPerFrame() const { return _secondsPerFrame; }
+    float getFrameRate() const { return _frameRate; }
+
+    bool isDisplayStats() const { return _displayStats; }
+    void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
+
+    float getContentScaleFactor() const { return _contentScaleFactor; }
+    void setContentScaleFactor(float scaleFactor);
+
+    Projection getProjection() const { return _projection; }
+    void setProjection(Projection projection);
+
+    const Size& getWinSize() const { return _winSizeInPoints; }
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    float getZEye() const;
+    Vec2 convertToGL(const Vec2& point);
 
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
+    Console* getConsole() const { return _console; }
+    experimental::FrameBuffer* getDefaultFBO() const { return _defaultFBO; }
 
-    // Only the model-view stack exists here; other types do nothing (getMatrix answers the
-    // model-view top).
     void pushMatrix(MatrixStackType type);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);
     const Mat4& getMatrix(MatrixStackType type) const;
+    void pushProjectionMatrix(std::size_t index);
+    void popProjectionMatrix(std::size_t index);
+    void loadProjectionMatrix(const Mat4& mat, std::size_t index);
+    const Mat4& getProjectionMatrix(std::size_t index) const;
+    std::size_t getProjectionMatrixStackSize() const { return _projectionMatrixStackList.size(); }
+    void initMatrixStack();
+    void resetMatrixStack();
+    void glToClipTransform(Mat4* transformOut) const;
 
-    // The scene being run (retained); set directly here until scene switching exists.
-    Scene* getRunningScene() const { return _runningScene; }
-    void setRunningScene(Scene* scene);
+    // Flags the statistics labels for rebuilding (the view, window size or scale changed).
+    void setStatsLabelsDirty() { _isStatusLabelUpdated = true; }
+    void setWinSize(const Size& size) { _winSizeInPoints = size; }
 
-    // Window size in points; set directly here until the GL view provides it.
-    const Size& getWinSize() const { return _winSize; }
-    void setWinSize(const Size& size) { _winSize = size; }
+    void purgeDirector();
+    void reset();
 
-private:
+protected:
     Director();
-    ~Director() override;
 
-    std::vector<Mat4> _modelViewStack;
+    void setDefaultValues();
+    void setGLDefaultValues();
+    void setNextScene();
+    void calculateDeltaTime();
+    void showStats();
+    void createStatsLabel();
+    void initTextureCache();
+    void destroyTextureCache();
+
+    static Clock::time_point now();
+
+    bool _purgeDirectorInNextLoop = false;
+    std::stack<Mat4> _modelViewMatrixStack;
+    std::vector<std::stack<Mat4>> _projectionMatrixStackList;
+    std::stack<Mat4> _textureMatrixStack;
+
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
-    Renderer* _renderer = nullptr;
-    Size _winSize;
+    EventCustom* _eventProjectionChanged = nullptr;
+    EventCustom* _eventAfterDraw = nullptr;
+    EventCustom* _eventAfterVisit = nullptr;
+    EventCustom* _eventBeforeUpdate = nullptr;
+    EventCustom* _eventAfterUpdate = nullptr;
+    EventCustom* _eventResetDirector = nullptr;
+
+    float _deltaTime = 0.0f;
+    GLView* _openGLView = nullptr;
+    TextureCache* _textureCache = nullptr;
+    float _animationInterval = 1.0f / 60;
+    float _oldAnimationInterval = 1.0f / 60;
+    bool _displayStats = false;
+    float _accumDt = 0.0f;
+    float _frameRate = 0.0f;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    bool _paused = false;
+    std::uint32_t _totalFrames = 0;
+    float _secondsPerFrame = 1.0f;
     Scene* _runningScene = nullptr;
+    Scene* _nextScene = nullptr;
+    bool _sendCleanupToScene = false;
+    Vector<Scene*> _scenesStack;
+    Clock::time_point _lastUpdate;
+    bool _nextDeltaTimeZero = false;
+    Projection _projection = Projection::DEFAULT;
+    Size _winSizeInPoints;
+    float _contentScaleFactor = 1.0f;
+    Renderer* _renderer = nullptr;
+    experimental::FrameBuffer* _defaultFBO = nullptr;
+    Console* _console = nullptr;
+    bool _isStatusLabelUpdated = true;
+    bool _invalid = true;
+
+    // Statistics state kept between frames.
+    FrameRateFilter _frameRateFilter;
+    unsigned long _prevCalls = 0;
+    unsigned long _prevVerts = 0;
+    float _prevSecondsPerFrame = 0.0f;
+
+    static Director* s_sharedDirector;
 };
 
 }  // namespace dk

@@ -1,13 +1,20 @@
 #include "engine/scene/Action.h"
 
-#include <new>
+#include "engine/core/StringUtils.h"
 
 namespace dk {
 
-Action* Action::create() {
-    auto* action = new (std::nothrow) Action();
-    if (action) action->autorelease();
-    return action;
+std::string Action::getDescription() const { return StringUtils::format("<Action | Tag = %d", _tag); }
+
+void Action::startWithTarget(Node* target) {
+    _originalTarget = target;
+    _target = target;
 }
+
+void Action::stop() { _target = nullptr; }
+
+void Action::step(float) {}
+
+void Action::update(float) {}
 
 }  // namespace dk

@@ -1,88 +1,164 @@
 #include "engine/scene/ActionManager.h"
 
-#include <algorithm>
+#include <new>
 
+#include "engine/core/CArray.h"
 #include "engine/scene/Action.h"
 #include "engine/scene/Node.h"
 
 namespace dk {
 
+namespace {
+constexpr std::int64_t kInitialCapacity = 4;
+}
+
 ActionManager::~ActionManager() {
-    while (!_entries.empty()) deleteEntry(_entries.size() - 1);
+    while (_head) {
+        TargetEntry* entry = _head;
+        removeAllActionsFromTarget(entry->target);
+        // Only the entry being stepped survives the call above; that cannot happen here, but never loop.
+        if (_head == entry) deleteTargetEntry(entry);
+    }
 }
 
-ActionManager::Entry* ActionManager::find(const Node* target) {
-    for (Entry& e : _entries)
-        if (e.target == target) return &e;
-    return nullptr;
+ActionManager::TargetEntry* ActionManager::find(const Node* target) const {
+    auto it = _table.find(target);
+    return it == _table.end() ? nullptr : it->second;
 }
 
-const ActionManager::Entry* ActionManager::find(const Node* target) const {
-    for (const Entry& e : _entries)
-        if (e.target == target) return &e;
-    return nullptr;
-}
+void ActionManager::deleteTargetEntry(TargetEntry* entry) {
+    // Unlinked first, so whatever the releases below set off never finds the entry half torn down.
+    if (_nextTarget == entry) _nextTarget = entry->next;
+    if (entry->previous) entry->previous->next = entry->next;
+    else _head = entry->next;
+    if (entry->next) entry->next->previous = entry->previous;
+    else _tail = entry->previous;
+    _table.erase(entry->target);
+    if (_currentTarget == entry) _currentTarget = nullptr;
 
-void ActionManager::deleteEntry(std::size_t index) {
-    Entry entry = std::move(_entries[index]);
-    _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(index));
-    for (Action* a : entry.actions) a->release();
-    entry.target->release();
+    dkCArray* actions = entry->actions;
+    Node* target = entry->target;
+    delete entry;
+    dkCArray::free(&actions);
+    target->release();
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
-    Entry* entry = find(target);
+    TargetEntry* entry = find(target);
     if (!entry) {
+        entry = new (std::nothrow) TargetEntry();
+        if (!entry) return;
+        entry->actions = dkCArray::create(kInitialCapacity);
+        if (!entry->actions) {
+            delete entry;
+            return;
+        }
+        entry->target = target;
+        entry->paused = paused;
         target->retain();
-        _entries.push_back(Entry{target, {}, paused});
-        entry = &_entries.back();
+        entry->previous = _tail;
+        if (_tail) _tail->next = entry;
+        else _head = entry;
+        _tail = entry;
+        _table.emplace(target, entry);
     }
-    action->retain();
-    entry->actions.push_back(action);
+    if (!dkCArray::append(entry->actions, action)) return;
     action->startWithTarget(target);
 }
 
 void ActionManager::removeAction(Action* action) {
     if (!action) return;
-    for (std::size_t i = 0; i < _entries.size(); ++i) {
-        Entry& e = _entries[i];
-        if (e.target != action->getOriginalTarget()) continue;
-        auto it = std::find(e.actions.begin(), e.actions.end(), action);
-        if (it == e.actions.end()) return;
-        e.actions.erase(it);
-        action->release();
-        if (e.actions.empty()) deleteEntry(i);
-        return;
+    TargetEntry* entry = find(action->getOriginalTarget());
+    if (!entry) return;
+    const std::int64_t index = dkCArray::indexOf(entry->actions, action);
+    if (index >= 0) removeActionAtIndex(index, entry);
+}
+
+void ActionManager::removeActionAtIndex(std::int64_t index, TargetEntry* entry) {
+    if (!entry || index < 0 || index >= entry->actions->count) return;
+    Action* action = static_cast<Action*>(entry->actions->items[index]);
+    if (action == entry->currentAction && !entry->currentActionSalvaged) {
+        // Still stepping: keep it alive until its step returns.
+        action->retain();
+        entry->currentActionSalvaged = true;
+    }
+    dkCArray::removeAt(entry->actions, index, true);
+    // The loop increments next and so continues with the element that followed.
+    if (entry->actionIndex >= index) --entry->actionIndex;
+    if (entry->actions->count == 0) {
+        if (_currentTarget == entry) _currentTargetSalvaged = true;
+        else deleteTargetEntry(entry);
     }
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     if (!target) return;
-    for (std::size_t i = 0; i < _entries.size(); ++i) {
-        if (_entries[i].target == target) {
-            deleteEntry(i);
-            return;
-        }
+    TargetEntry* entry = find(target);
+    if (!entry) return;
+    if (entry->currentAction && dkCArray::contains(entry->actions, entry->currentAction) &&
+        !entry->currentActionSalvaged) {
+        entry->currentAction->retain();
+        entry->currentActionSalvaged = true;
     }
+    dkCArray::removeAll(entry->actions);
+    if (_currentTarget == entry) _currentTargetSalvaged = true;
+    else deleteTargetEntry(entry);
 }
 
 void ActionManager::pauseTarget(Node* target) {
-    if (Entry* e = find(target)) e->paused = true;
+    if (TargetEntry* entry = find(target)) entry->paused = true;
 }
 
 void ActionManager::resumeTarget(Node* target) {
-    if (Entry* e = find(target)) e->paused = false;
+    if (TargetEntry* entry = find(target)) entry->paused = false;
+}
+
+void ActionManager::update(float dt) {
+    for (TargetEntry* entry = _head; entry;) {
+        _currentTarget = entry;
+        _currentTargetSalvaged = false;
+        if (!entry->paused) {
+            // The count is read afresh: steps may add or remove actions of this node.
+            for (entry->actionIndex = 0; entry->actionIndex < entry->actions->count; ++entry->actionIndex) {
+                entry->currentAction = static_cast<Action*>(entry->actions->items[entry->actionIndex]);
+                if (!entry->currentAction) continue;
+                entry->currentActionSalvaged = false;
+                entry->currentAction->step(dt);
+                if (entry->currentActionSalvaged) {
+                    // Removed during its step: drop the reference taken at removal.
+                    entry->currentAction->release();
+                } else if (entry->currentAction->isDone()) {
+                    entry->currentAction->stop();
+                    Action* finished = entry->currentAction;
+                    entry->currentAction = nullptr;
+                    removeAction(finished);
+                }
+                entry->currentAction = nullptr;
+            }
+        }
+        // Read only now: entries deleted or added during the steps are already linked in or out.
+        _nextTarget = entry->next;
+        if (_currentTargetSalvaged && entry->actions->count == 0) {
+            deleteTargetEntry(entry);
+        } else if (entry->target->getReferenceCount() == 1) {
+            // Nobody but the manager holds the node: let it go with its actions.
+            deleteTargetEntry(entry);
+        }
+        entry = _nextTarget;
+    }
+    _currentTarget = nullptr;
+    _nextTarget = nullptr;
 }
 
 std::size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
-    const Entry* e = find(target);
-    return e ? e->actions.size() : 0;
+    const TargetEntry* entry = find(target);
+    return entry ? static_cast<std::size_t>(entry->actions->count) : 0;
 }
 
 bool ActionManager::isTargetPaused(const Node* target) const {
-    const Entry* e = find(target);
-    return e && e->paused;
+    const TargetEntry* entry = find(target);
+    return entry && entry->paused;
 }
 
 }  // namespace dk

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/renderer/Renderer.h"
+
 namespace dk {
 
 Scene* Scene::create() {
@@ -12,6 +14,12 @@ Scene* Scene::create() {
     }
     delete scene;
     return nullptr;
+}
+
+void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* /*eyeProjection*/) {
+    if (!renderer) return;
+    visit(renderer, eyeTransform, 0);
+    renderer->render();
 }
 
 }  // namespace dk

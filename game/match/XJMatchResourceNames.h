@@ -45,4 +45,11 @@ struct XJMatchResourceNames {
 
     static constexpr std::array<std::string_view, 6> kMusic = {
         "theme", "prematch", "classicField", "streetField", "jupiterField", "stormField"};
+
+    // Game data files read by name through the file lookup: the two catalogues (whose entries name
+    // their field layouts under "fields/"), the physics shapes, the two fragment shaders of the
+    // start-up list and the fonts.
+    static constexpr std::array<std::string_view, 7> kDataFiles = {
+        "fields/main_fields.json", "fields/main_challenges.json", "shapes/shapes.plist",
+        "shaders/greyScale.fsh", "shaders/pwbgra.fsh", "fonts/RussoOne-Regular.ttf", "fonts/NotoCJK-bold.otf"};
 };

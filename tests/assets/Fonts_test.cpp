@@ -88,6 +88,8 @@ struct FontCase {
     std::vector<std::string> samples;
 };
 
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.file; }
+
 class Font : public ::testing::TestWithParam<FontCase> {};
 
 TEST_P(Font, OpensAndRendersItsSamples) {

@@ -1,5 +1,9 @@
-// The generated resource tree holds every game-data file the start-up list and the catalogue
-// name, each non-empty.
+// The generated resource tree seen the way the game sees it: res/ beside the executable, read
+// through the engine's file lookup.
+#include "engine/core/FileUtils.h"
+#include "engine/core/Value.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
+#include "game/match/XJMatchResourceNames.h"
 #include "tests/assets/GameData.h"
 
 #include <gtest/gtest.h>
@@ -8,20 +12,62 @@ using namespace gamedata;
 
 namespace {
 
-TEST(ResourceTree, HoldsEveryGameDataFile) {
-    std::vector<std::string> names{"fields/main_fields.json", "fields/main_challenges.json", "shapes/shapes.plist",
-                                   "shaders/greyScale.fsh",   "shaders/pwbgra.fsh",          "fonts/RussoOne-Regular.ttf",
-                                   "fonts/RussoOne-OFL.txt",  "fonts/NotoCJK-bold.otf"};
+class ResourceTree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dk::FileUtils::destroyInstance();
+        fu = static_cast<dk::FileUtilsLinux*>(dk::FileUtils::getInstance());
+        ASSERT_NE(fu, nullptr);
+        // The build folder stands where the executable does.
+        fu->setBundlePath(resDir().parent_path().string());
+        fu->setSearchPaths({"res"});
+    }
+    void TearDown() override { dk::FileUtils::destroyInstance(); }
+
+    dk::FileUtilsLinux* fu = nullptr;
+};
+
+TEST_F(ResourceTree, ResolvesEveryDataFileAndLayoutTheGameNames) {
+    std::vector<std::string> names(XJMatchResourceNames::kDataFiles.begin(), XJMatchResourceNames::kDataFiles.end());
     for (const auto& e : allEntries()) names.push_back("fields/" + e.fileName);
-    EXPECT_EQ(names.size(), 8u + 23u);
+    EXPECT_EQ(names.size(), XJMatchResourceNames::kDataFiles.size() + 23);
     for (const auto& n : names) {
-        const auto p = resDir() / n;
-        EXPECT_TRUE(std::filesystem::is_regular_file(p)) << n;
-        EXPECT_GT(std::filesystem::exists(p) ? std::filesystem::file_size(p) : 0, 0u) << n;
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(fu->isFileExist(n));
+        EXPECT_FALSE(fu->resolveFullPath(n).empty());
+        EXPECT_GT(fu->getDataFromFile(n).getSize(), 0);
     }
 }
 
-TEST(ResourceTree, HoldsNoLeftOverTemporaryFiles) {
+TEST_F(ResourceTree, CataloguesReadThroughTheFileLookup) {
+    for (const char* name : {"fields/main_fields.json", "fields/main_challenges.json"}) {
+        std::string error;
+        EXPECT_FALSE(readCatalogue(fu->getStringFromFile(name), &error).empty()) << name << ": " << error;
+    }
+}
+
+TEST_F(ResourceTree, ShapesFileReadsAsTheEnginePropertyList) {
+    // The shape cache reads the file through the engine's property-list reader.
+    dk::ValueMap root = fu->getValueMapFromFile("shapes/shapes.plist");
+    ASSERT_FALSE(root.empty());
+    ASSERT_TRUE(root.count("metadata"));
+    EXPECT_EQ(root.at("metadata").asValueMap().at("format").asInt(), 1);
+    ASSERT_TRUE(root.count("bodies"));
+    const dk::ValueMap& bodies = root.at("bodies").asValueMap();
+    EXPECT_EQ(bodies.size(), 6u);
+    for (const char* name : {"sword", "banana", "ball_rugby", "ball8", "jf_meteorite00", "jf_meteorite01"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(bodies.count(name));
+        const dk::ValueMap& body = bodies.at(name).asValueMap();
+        ASSERT_TRUE(body.count("fixtures"));
+        const auto& fixtures = body.at("fixtures").asValueVector();
+        ASSERT_FALSE(fixtures.empty());
+        const std::string type = fixtures[0].asValueMap().at("fixture_type").asString();
+        EXPECT_TRUE(type == "POLYGON" || type == "CIRCLE") << type;
+    }
+}
+
+TEST(ResourceTreeFiles, HoldNoLeftOverTemporaryFiles) {
     // The generators write under a temporary name and rename: a left-over means a broken run.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(resDir())) {
         EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();

@@ -44,9 +44,13 @@ public:
 
     // The only places that know how a tree is built and entered; everything else goes through them.
     void makeRunningScene(Scene* root) {
-        Director::getInstance()->setRunningScene(root);
+        // The director switches scenes in its next frame, entering the new one and exiting the old;
+        // without a GL view that frame draws nothing. An empty scene stands in for "none".
+        Director* director = Director::getInstance();
+        director->replaceScene(root != nullptr ? root : Scene::create());
+        director->drawScene();
         if (root != nullptr) {
-            enter(root);
+            dispatcher->resumeListenersForTarget(root, true);
         }
     }
     void enter(Node* node) {

@@ -8,8 +8,9 @@
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/scene/Action.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/DelayTime.h"
+#include "engine/scene/RepeatForever.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/scene/NodeTestSupport.h"
 
@@ -134,7 +135,7 @@ TEST_F(NodeTree, RemoveWithAndWithoutCleanup) {
         parent->addChild(child);
         int fires = 0;
         child->schedule([&](float) { ++fires; }, 0.0f, "tick");
-        child->runAction(Action::create());
+        child->runAction(RepeatForever::create(DelayTime::create(1.0f)));
         scheduler->update(0.1f);
         scheduler->update(0.1f);
         ASSERT_GT(fires, 0);

@@ -1,0 +1,13 @@
+#include "engine/renderer/TextureCache.h"
+
+#include "engine/core/StandInTrace.h"
+
+namespace dk {
+
+Texture2D* TextureCache::addImage(Image* /*image*/, const std::string& /*key*/) { return nullptr; }
+
+void TextureCache::removeTextureForKey(const std::string& /*key*/) {}
+
+void TextureCache::waitForQuit() { StandInTrace::record("TextureCache::waitForQuit"); }
+
+}  // namespace dk

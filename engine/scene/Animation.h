@@ -1,0 +1,43 @@
+#pragma once
+// Least stand-in for an animation: a timed list of frames. Each frame lasts its delay units; one unit
+// lasts the delay per unit in seconds; the list is played `loops` times.
+#include <cstdint>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Vector.h"
+#include "engine/scene/AnimationFrame.h"
+#include "engine/scene/Clonable.h"
+
+namespace dk {
+
+class Animation : public Ref, public Clonable {
+public:
+    static Animation* create(const Vector<AnimationFrame*>& frames, float delayPerUnit, std::uint32_t loops = 1);
+
+    // Shares the frames (they are not copied); the delay units are summed afresh.
+    Animation* clone() const override;
+
+    // Seconds of one pass.
+    float getDuration() const { return _totalDelayUnits * _delayPerUnit; }
+    Vector<AnimationFrame*>& getFrames() { return _frames; }
+    const Vector<AnimationFrame*>& getFrames() const { return _frames; }
+    float getTotalDelayUnits() const { return _totalDelayUnits; }
+    float getDelayPerUnit() const { return _delayPerUnit; }
+    std::uint32_t getLoops() const { return _loops; }
+    void setLoops(std::uint32_t loops) { _loops = loops; }
+    // Whether the sprite gets its frame back when the animating action stops.
+    bool getRestoreOriginalFrame() const { return _restoreOriginalFrame; }
+    void setRestoreOriginalFrame(bool restore) { _restoreOriginalFrame = restore; }
+
+protected:
+    Animation() = default;
+
+private:
+    float _totalDelayUnits = 0.0f;
+    float _delayPerUnit = 0.0f;
+    Vector<AnimationFrame*> _frames;
+    std::uint32_t _loops = 1;
+    bool _restoreOriginalFrame = false;
+};
+
+}  // namespace dk

@@ -1,0 +1,34 @@
+#include "engine/scene/AnimationFrame.h"
+
+#include <new>
+
+#include "engine/scene/SpriteFrame.h"
+
+namespace dk {
+
+AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo) {
+    auto* frame = new (std::nothrow) AnimationFrame();
+    if (!frame) return nullptr;
+    frame->setSpriteFrame(spriteFrame);
+    frame->_delayUnits = delayUnits;
+    frame->_userInfo = userInfo;
+    frame->autorelease();
+    return frame;
+}
+
+AnimationFrame::~AnimationFrame() {
+    if (_spriteFrame) _spriteFrame->release();
+}
+
+AnimationFrame* AnimationFrame::clone() const {
+    return create(_spriteFrame ? _spriteFrame->clone() : nullptr, _delayUnits, _userInfo);
+}
+
+void AnimationFrame::setSpriteFrame(SpriteFrame* frame) {
+    if (frame == _spriteFrame) return;
+    if (frame) frame->retain();
+    if (_spriteFrame) _spriteFrame->release();
+    _spriteFrame = frame;
+}
+
+}  // namespace dk

@@ -1,0 +1,43 @@
+#pragma once
+// Least stand-in for an animation frame: a sprite frame, how many delay units it lasts and the user
+// information announced when it is shown.
+#include "engine/core/Ref.h"
+#include "engine/core/Value.h"
+#include "engine/scene/Clonable.h"
+
+namespace dk {
+
+class Node;
+class SpriteFrame;
+
+class AnimationFrame : public Ref, public Clonable {
+public:
+    // The user data of the event sent when a frame with user information is shown.
+    struct DisplayedEventInfo {
+        Node* target = nullptr;
+        const ValueMap* userInfo = nullptr;
+    };
+
+    static AnimationFrame* create(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo);
+    ~AnimationFrame() override;
+
+    // A clone of the sprite frame, the same delay units and a copy of the user information.
+    AnimationFrame* clone() const override;
+
+    SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
+    void setSpriteFrame(SpriteFrame* frame);
+    float getDelayUnits() const { return _delayUnits; }
+    void setDelayUnits(float units) { _delayUnits = units; }
+    const ValueMap& getUserInfo() const { return _userInfo; }
+    void setUserInfo(const ValueMap& info) { _userInfo = info; }
+
+protected:
+    AnimationFrame() = default;
+
+private:
+    SpriteFrame* _spriteFrame = nullptr;
+    float _delayUnits = 0.0f;
+    ValueMap _userInfo;
+};
+
+}  // namespace dk
