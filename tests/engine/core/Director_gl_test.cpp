@@ -421,7 +421,6 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
         "GLProgramStateCache::destroyInstance",
         "AsyncTaskPool::destroyInstance",
         "GLStateCache::invalidate",
-        "RenderState::StateBlock::releaseDefault",
         "TextureCache::waitForQuit",
         "GLView::end",
     };
