@@ -420,7 +420,6 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
         "GLProgramCache::destroyInstance",
         "GLProgramStateCache::destroyInstance",
         "GLStateCache::invalidate",
-        "RenderState::StateBlock::releaseDefault",
         "TextureCache::waitForQuit",
         "GLView::end",
     };
