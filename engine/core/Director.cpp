@@ -1,4 +1,5 @@
 #include "engine/core/Director.h"
+#include "engine/core/Log.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -129,6 +130,8 @@ bool Director::init() {
     _contentScaleFactor = 1.0f;
 
     _console = new (std::nothrow) Console();
+    // The log hands its lines to the console's debug queue from any thread.
+    if (_console) setLogConsole(_console);
     _scheduler = new (std::nothrow) Scheduler();
     _actionManager = new (std::nothrow) ActionManager();
     if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);

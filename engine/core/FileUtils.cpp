@@ -16,6 +16,10 @@
 
 #include <minizip/unzip.h>
 
+#include "engine/core/AsyncTaskPool.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+
 namespace dk {
 
 FileUtils* FileUtils::s_sharedFileUtils = nullptr;
@@ -107,7 +111,15 @@ bool FileUtils::init() {
     return true;
 }
 
-void FileUtils::clearPathCache() { _fullPathCache.clear(); }
+void FileUtils::clearPathCache() {
+    std::lock_guard<std::mutex> lock(_pathCacheMutex);
+    _fullPathCache.clear();
+}
+
+std::unordered_map<std::string, std::string> FileUtils::getFullPathCache() const {
+    std::lock_guard<std::mutex> lock(_pathCacheMutex);
+    return _fullPathCache;
+}
 
 FileUtils::Status FileUtils::readContents(const std::string& filename, ResizableBuffer& buffer) {
     if (filename.empty()) return Status::NotExists;
@@ -208,14 +220,18 @@ std::string FileUtils::resolveFullPath(const std::string& filename) {
     if (filename.empty()) return std::string();
     if (isAbsolutePath(filename)) return filename;
 
-    auto cached = _fullPathCache.find(filename);
-    if (cached != _fullPathCache.end()) return cached->second;
+    {
+        std::lock_guard<std::mutex> lock(_pathCacheMutex);
+        auto cached = _fullPathCache.find(filename);
+        if (cached != _fullPathCache.end()) return cached->second;
+    }
 
     const std::string newFilename = lookupFilename(filename);
     for (const auto& searchPath : _searchPaths) {
         for (const auto& resolutionDirectory : _resolutionDirectories) {
             std::string fullPath = pathForFilename(newFilename, resolutionDirectory, searchPath);
             if (!fullPath.empty()) {
+                std::lock_guard<std::mutex> lock(_pathCacheMutex);
                 _fullPathCache.emplace(filename, fullPath);
                 return fullPath;
             }
@@ -242,11 +258,13 @@ void FileUtils::loadFilenameLookupFile(const std::string& filename) {
 }
 
 void FileUtils::setFilenameLookup(const ValueMap& filenameLookupDict) {
+    std::lock_guard<std::mutex> lock(_pathCacheMutex);
     _fullPathCache.clear();
     _filenameLookupDict = filenameLookupDict;
 }
 
 std::string FileUtils::lookupFilename(const std::string& filename) {
+    std::lock_guard<std::mutex> lock(_pathCacheMutex);
     auto it = _filenameLookupDict.find(filename);
     if (it == _filenameLookupDict.end()) return filename;
     return it->second.asString();
@@ -258,7 +276,7 @@ std::string FileUtils::fullPathRelativeToFile(const std::string& filename, const
 
 void FileUtils::setResolutionDirectories(const std::vector<std::string>& directories) {
     if (directories == _resolutionDirectories) return;
-    _fullPathCache.clear();
+    clearPathCache();
     _resolutionDirectories.clear();
     bool emptyGiven = false;
     for (const auto& dir : directories) {
@@ -278,7 +296,7 @@ const std::vector<std::string>& FileUtils::getResolutionDirectories() const { re
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
     _originalSearchPaths = searchPaths;
-    _fullPathCache.clear();
+    clearPathCache();
     _searchPaths.clear();
     bool rootGiven = false;
     for (const auto& path : searchPaths) {
@@ -350,13 +368,19 @@ bool FileUtils::directoryExistsInternal(const std::string& dirPath) const {
 bool FileUtils::isDirectoryExist(const std::string& dirPath) {
     if (isAbsolutePath(dirPath)) return directoryExistsInternal(dirPath);
 
-    auto cached = _fullPathCache.find(dirPath);
-    if (cached != _fullPathCache.end()) return directoryExistsInternal(cached->second);
+    std::string cachedPath;
+    {
+        std::lock_guard<std::mutex> lock(_pathCacheMutex);
+        auto cached = _fullPathCache.find(dirPath);
+        if (cached != _fullPathCache.end()) cachedPath = cached->second;
+    }
+    if (!cachedPath.empty()) return directoryExistsInternal(cachedPath);
 
     for (const auto& searchPath : _searchPaths) {
         for (const auto& resolutionDirectory : _resolutionDirectories) {
             std::string fullPath = resolveFullPath(searchPath + dirPath + resolutionDirectory);
             if (!fullPath.empty() && directoryExistsInternal(fullPath)) {
+                std::lock_guard<std::mutex> lock(_pathCacheMutex);
                 _fullPathCache.emplace(dirPath, fullPath);
                 return true;
             }
@@ -508,5 +532,106 @@ std::string FileUtils::fullPathInDirectory(const std::string& directory, const s
 void FileUtils::removeEmptyValues(ValueMap& dict) {}
 
 void FileUtils::removeEmptyValues(ValueVector& vec) {}
+
+// ---- asynchronous twins -----------------------------------------------------------------------------
+
+namespace {
+
+// Runs the action on the IO worker and posts callback(result) to the engine thread. The action and the
+// callback own copies of everything they use, so the caller's objects may go away at once.
+template <typename Result, typename Action>
+void performOperationOffthread(Action action, std::function<void(Result)> callback) {
+    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+    if (pool == nullptr) return;
+    auto task = [action = std::move(action), callback = std::move(callback)]() mutable {
+        Result result = action();
+        Director* director = Director::getInstance();
+        if (director == nullptr || director->getScheduler() == nullptr) return;
+        director->getScheduler()->runOnEngineThread(
+            [callback = std::move(callback), result = std::move(result)]() mutable {
+                if (callback) callback(std::move(result));
+            });
+    };
+    pool->enqueue(AsyncTaskPool::TaskType::IO, [](void*) {}, nullptr, std::move(task));
+}
+
+}  // namespace
+
+void FileUtils::getStringFromFile(const std::string& filename, std::function<void(std::string)> callback) {
+    performOperationOffthread<std::string>([filename] { return getInstance()->getStringFromFile(filename); },
+                                           std::move(callback));
+}
+
+void FileUtils::getDataFromFile(const std::string& filename, std::function<void(Data)> callback) {
+    performOperationOffthread<Data>([filename] { return getInstance()->getDataFromFile(filename); },
+                                    std::move(callback));
+}
+
+void FileUtils::writeStringToFile(std::string dataStr, const std::string& fullPath,
+                                  std::function<void(bool)> callback) {
+    performOperationOffthread<bool>(
+        [dataStr = std::move(dataStr), fullPath] { return getInstance()->writeStringToFile(dataStr, fullPath); },
+        std::move(callback));
+}
+
+void FileUtils::writeDataToFile(Data data, const std::string& fullPath, std::function<void(bool)> callback) {
+    performOperationOffthread<bool>(
+        [data = std::move(data), fullPath] { return getInstance()->writeDataToFile(data, fullPath); },
+        std::move(callback));
+}
+
+void FileUtils::writeValueMapToFile(ValueMap dict, const std::string& fullPath, std::function<void(bool)> callback) {
+    performOperationOffthread<bool>(
+        [dict = std::move(dict), fullPath]() mutable { return getInstance()->writeValueMapToFile(dict, fullPath); },
+        std::move(callback));
+}
+
+void FileUtils::writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
+                                       std::function<void(bool)> callback) {
+    performOperationOffthread<bool>(
+        [vecData = std::move(vecData), fullPath] { return getInstance()->writeValueVectorToFile(vecData, fullPath); },
+        std::move(callback));
+}
+
+void FileUtils::isFileExist(const std::string& filename, std::function<void(bool)> callback) {
+    performOperationOffthread<bool>([filename] { return getInstance()->isFileExist(filename); }, std::move(callback));
+}
+
+void FileUtils::isDirectoryExist(const std::string& dirPath, std::function<void(bool)> callback) {
+    performOperationOffthread<bool>([dirPath] { return getInstance()->isDirectoryExist(dirPath); },
+                                    std::move(callback));
+}
+
+void FileUtils::createDirectory(const std::string& dirPath, std::function<void(bool)> callback) {
+    performOperationOffthread<bool>([dirPath] { return getInstance()->createDirectory(dirPath); },
+                                    std::move(callback));
+}
+
+void FileUtils::removeDirectory(const std::string& dirPath, std::function<void(bool)> callback) {
+    performOperationOffthread<bool>([dirPath] { return getInstance()->removeDirectory(dirPath); },
+                                    std::move(callback));
+}
+
+void FileUtils::removeFile(const std::string& filepath, std::function<void(bool)> callback) {
+    performOperationOffthread<bool>([filepath] { return getInstance()->removeFile(filepath); }, std::move(callback));
+}
+
+void FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name,
+                           std::function<void(bool)> callback) {
+    performOperationOffthread<bool>(
+        [path, oldname, name] { return getInstance()->renameFile(path, oldname, name); }, std::move(callback));
+}
+
+void FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath,
+                           std::function<void(bool)> callback) {
+    performOperationOffthread<bool>(
+        [oldfullpath, newfullpath] { return getInstance()->renameFile(oldfullpath, newfullpath); },
+        std::move(callback));
+}
+
+void FileUtils::getFileSize(const std::string& filepath, std::function<void(int64_t)> callback) {
+    performOperationOffthread<int64_t>([filepath] { return getInstance()->getFileSize(filepath); },
+                                       std::move(callback));
+}
 
 }  // namespace dk

@@ -1,14 +1,30 @@
 #include "engine/core/Log.h"
 
+#include "engine/core/Console.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace dk {
 
 namespace {
 constexpr int kBufferSize = 16 * 1024;
+
+std::mutex s_consoleMutex;
+Console* s_console = nullptr;
+}
+
+void setLogConsole(Console* console) {
+    std::lock_guard<std::mutex> lock(s_consoleMutex);
+    s_console = console;
+}
+
+void unsetLogConsole(Console* console) {
+    std::lock_guard<std::mutex> lock(s_consoleMutex);
+    if (s_console == console) s_console = nullptr;
 }
 
 void log(const char* format, ...) {
@@ -34,6 +50,9 @@ void vlog(const char* format, va_list args) {
     buffer[length + 1] = '\0';
     std::fwrite(buffer.get(), 1, length + 1, stdout);
     std::fflush(stdout);
+
+    std::lock_guard<std::mutex> lock(s_consoleMutex);
+    if (s_console != nullptr) s_console->log(buffer.get());
 }
 
 }  // namespace dk

@@ -3,8 +3,10 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <new>
 
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GroupCommandManager.h"
 #include "engine/renderer/RenderState.h"
 
 namespace dk {
@@ -12,9 +14,12 @@ namespace dk {
 Renderer::Renderer() {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
+    _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
 }
 
-Renderer::~Renderer() = default;
+Renderer::~Renderer() {
+    if (_groupCommandManager) _groupCommandManager->release();
+}
 
 void Renderer::initGLView() { _glViewAssigned = true; }
 

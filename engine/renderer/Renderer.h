@@ -10,6 +10,7 @@
 
 namespace dk {
 
+class GroupCommandManager;
 class Node;
 class RenderCommand;
 
@@ -30,6 +31,8 @@ public:
     void pushGroup(int renderQueueID);
     void popGroup();
     int createRenderQueue();
+    int getRenderQueueCount() const { return static_cast<int>(_renderGroups.size()); }
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
     // Runs the queued commands of the main queue in global order (stable) and empties every queue.
     void render();
@@ -58,6 +61,7 @@ private:
     void processCommand(RenderCommand* command);
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    GroupCommandManager* _groupCommandManager = nullptr;
     std::vector<int> _commandGroupStack;
     std::vector<std::vector<RenderCommand*>> _renderGroups;
     bool _glViewAssigned = false;

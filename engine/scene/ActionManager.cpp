@@ -161,5 +161,4 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return entry && entry->paused;
 }
 
-
 }  // namespace dk

@@ -7,7 +7,7 @@ namespace dk {
 
 class RemoveSelf : public ActionInstant {
 public:
-    static RemoveSelf* create(bool cleanup = true);
+    static RemoveSelf* create(bool cleanup);
 
     RemoveSelf* clone() const override;
     RemoveSelf* reverse() const override;

@@ -2,25 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 
 #include "engine/audio/SimpleAudioEngine.h"
+#include "game/app/XJUtilities.h"
 
 namespace {
 
 std::string soundPath(const std::string& name) { return "audio/" + name + ".mp3"; }
 
-// Stands in for the utility singleton's random01 until it exists: a 32-bit value of the system's
-// random source scaled to [0, 1].
-double systemRandom01() {
-    static std::random_device source;
-    return static_cast<double>(static_cast<uint32_t>(source())) / 4294967295.0;
-}
-
 }  // namespace
 
 XJSoundManager* XJSoundManager::getInstance() {
-    static XJSoundManager* instance = new XJSoundManager(dkaudio::SimpleAudioEngine::getInstance(), systemRandom01);
+    static XJSoundManager* instance = new XJSoundManager(dkaudio::SimpleAudioEngine::getInstance(), &XJUtilities::random01);
     return instance;
 }
 

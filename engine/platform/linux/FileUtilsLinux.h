@@ -22,6 +22,11 @@ public:
     // ~/.local/share/dunkora/), created when missing, ending in '/'.
     std::string getWritablePath() const override;
 
+    // The asynchronous twins stay visible beside the overrides below.
+    using FileUtils::removeDirectory;
+    using FileUtils::writeValueMapToFile;
+    using FileUtils::writeValueVectorToFile;
+
     ValueMap getValueMapFromFile(const std::string& filename) override;
     ValueMap getValueMapFromData(const char* bytes, int size) override;
     bool writeDictionaryToFile(const ValueMap& dict, const std::string& fullPath) override;

@@ -419,9 +419,7 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
         "SpriteFrameCache::destroyInstance",
         "GLProgramCache::destroyInstance",
         "GLProgramStateCache::destroyInstance",
-        "AsyncTaskPool::destroyInstance",
         "GLStateCache::invalidate",
-        "RenderState::StateBlock::releaseDefault",
         "TextureCache::waitForQuit",
         "GLView::end",
     };

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers for the action tests: actions that write what is done to them into a shared log, a node
-// that reports its destruction, and a fixture whose scheduler steps the director's action manager.
+// that reports its destruction, and a fixture that steps the director's scheduler, which runs the
+// action manager before any other per-frame update.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -98,12 +99,6 @@ private:
 class ActionTest : public SceneGraphTest {
 protected:
     static constexpr float kFrame = 1.0f / 60.0f;
-
-    void SetUp() override {
-        // The director steps its action manager before every other per-frame update; scheduling it
-        // again at the same priority keeps the existing registration.
-        scheduler()->scheduleUpdate(manager(), Scheduler::PRIORITY_SYSTEM, false);
-    }
 
     void TearDown() override {
         drainPool();

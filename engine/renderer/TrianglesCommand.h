@@ -1,0 +1,56 @@
+#pragma once
+// Textured triangles in the 24-byte vertex format with one texture, blend function and program
+// state. The material id lets the renderer merge consecutive commands that draw alike.
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+
+#include "engine/core/math/BlendFunc.h"
+#include "engine/core/math/Mat4.h"
+#include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/V3F_C4B_T2F.h"
+
+namespace dk {
+
+class GLProgramState;
+
+class TrianglesCommand : public RenderCommand {
+public:
+    // The arrays stay the issuer's; they must live unchanged until the frame is rendered.
+    struct Triangles {
+        V3F_C4B_T2F* verts = nullptr;
+        unsigned short* indices = nullptr;
+        std::int32_t vertCount = 0;
+        std::int32_t indexCount = 0;
+    };
+
+    TrianglesCommand() { _type = Type::TRIANGLES; }
+
+    void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
+              const Triangles& triangles, const Mat4& mv, std::uint32_t flags);
+
+    std::uint32_t getMaterialId() const { return _materialID; }
+    GLuint getTextureID() const { return _textureID; }
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    BlendFunc getBlendType() const { return _blendType; }
+    const Triangles& getTriangles() const { return _triangles; }
+    const Mat4& getModelView() const { return _mv; }
+    GLuint getAlphaTextureID() const { return _alphaTextureID; }
+    void setAlphaTextureID(GLuint name) { _alphaTextureID = name; }
+
+    // XXH32 (seed 0) of texture name, blend source, blend destination, four zero bytes and the
+    // program-state address, each little-endian.
+    static std::uint32_t computeMaterialId(GLuint textureID, BlendFunc blend, const GLProgramState* state);
+
+protected:
+    std::uint32_t _materialID = 0;
+    GLuint _textureID = 0;
+    GLProgramState* _glProgramState = nullptr;
+    BlendFunc _blendType{GL_ONE, GL_ZERO};
+    Triangles _triangles;
+    Mat4 _mv;
+    GLuint _alphaTextureID = 0;
+};
+
+}  // namespace dk

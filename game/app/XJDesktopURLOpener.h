@@ -1,0 +1,12 @@
+#pragma once
+// Hands a web or mail address to the desktop's opener (xdg-open) without a shell. Kept in one place
+// so the application facade can take it over.
+#include <string>
+
+class XJDesktopURLOpener {
+public:
+    // http://, https:// or mailto: (any case), no leading "-", no control characters or blanks.
+    static bool isOpenable(const std::string& url);
+    // Starts xdg-open with the address as its only argument; false when refused or not started.
+    static bool open(const std::string& url);
+};

@@ -1,0 +1,197 @@
+// State blocks against a recorder of the GL calls they make: this executable defines the GL entry
+// points the blocks use, so the engine's calls land here instead of in the driver.
+#include "engine/renderer/RenderState.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> g_calls;
+std::string hex(GLenum v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0x%04X", v);
+    return buf;
+}
+}  // namespace
+
+extern "C" {
+GL_APICALL void GL_APIENTRY glEnable(GLenum cap) { g_calls.push_back("enable " + hex(cap)); }
+GL_APICALL void GL_APIENTRY glDisable(GLenum cap) { g_calls.push_back("disable " + hex(cap)); }
+GL_APICALL void GL_APIENTRY glDepthMask(GLboolean flag) { g_calls.push_back(flag ? "depthMask true" : "depthMask false"); }
+GL_APICALL void GL_APIENTRY glDepthFunc(GLenum func) { g_calls.push_back("depthFunc " + hex(func)); }
+GL_APICALL void GL_APIENTRY glCullFace(GLenum mode) { g_calls.push_back("cullFace " + hex(mode)); }
+GL_APICALL void GL_APIENTRY glFrontFace(GLenum mode) { g_calls.push_back("frontFace " + hex(mode)); }
+GL_APICALL void GL_APIENTRY glBlendFunc(GLenum s, GLenum d) { g_calls.push_back("blendFunc " + hex(s) + " " + hex(d)); }
+}
+
+namespace dk {
+namespace {
+
+using Block = RenderState::StateBlock;
+using Calls = std::vector<std::string>;
+
+const std::string kEnableCull = "enable " + hex(GL_CULL_FACE);
+const std::string kDisableCull = "disable " + hex(GL_CULL_FACE);
+
+class StateBlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Block::releaseDefault();  // a fresh default, whoever made the last one
+        Block::initialize();
+        ASSERT_NE(Block::defaultState, nullptr);
+        g_calls.clear();
+    }
+    void TearDown() override {
+        Block::releaseDefault();
+        for (auto* b : _owned) b->release();
+    }
+    Block* make() {
+        auto* b = new Block();
+        _owned.push_back(b);
+        return b;
+    }
+    Block& def() { return *Block::defaultState; }
+    std::vector<Block*> _owned;
+};
+
+TEST_F(StateBlockTest, DefaultsAndInitializeKeepsTheExistingBlock) {
+    Block* d = Block::defaultState;
+    Block::initialize();
+    EXPECT_EQ(Block::defaultState, d);
+    EXPECT_EQ(d->getBits(), 0);
+    EXPECT_TRUE(d->isBlend());
+    EXPECT_TRUE(d->isDepthTest());
+    EXPECT_FALSE(d->isDepthWrite());
+    EXPECT_FALSE(d->isCullFace());
+    EXPECT_EQ(d->getDepthFunction(), GLenum(GL_LESS));
+    EXPECT_EQ(d->getBlendSrc(), GLenum(GL_ONE));
+    EXPECT_EQ(d->getBlendDst(), GLenum(GL_ZERO));
+    EXPECT_EQ(d->getCullFaceSide(), GLenum(GL_BACK));
+    EXPECT_EQ(d->getFrontFace(), GLenum(GL_CCW));
+}
+
+TEST_F(StateBlockTest, NewBlockBoundOverCleanDefaultMakesNoGLCall) {
+    make()->bind();
+    EXPECT_TRUE(g_calls.empty());
+    EXPECT_EQ(def().getBits(), 0);
+}
+
+// Each setter sets its bit while the value differs from the default, clears it when it is back.
+TEST_F(StateBlockTest, SettersTrackTheirBit) {
+    struct Case {
+        const char* name;
+        void (*change)(Block&);
+        void (*back)(Block&);
+        std::int64_t bit;
+    };
+    const Case cases[] = {
+        {"blend off", [](Block& b) { b.setBlend(false); }, [](Block& b) { b.setBlend(true); }, Block::STATE_BLEND},
+        {"cull on", [](Block& b) { b.setCullFace(true); }, [](Block& b) { b.setCullFace(false); }, Block::STATE_CULL_FACE},
+        {"depth test off", [](Block& b) { b.setDepthTest(false); }, [](Block& b) { b.setDepthTest(true); },
+         Block::STATE_DEPTH_TEST},
+        {"depth write on", [](Block& b) { b.setDepthWrite(true); }, [](Block& b) { b.setDepthWrite(false); },
+         Block::STATE_DEPTH_WRITE},
+        {"depth func", [](Block& b) { b.setDepthFunction(GL_LEQUAL); }, [](Block& b) { b.setDepthFunction(GL_LESS); },
+         Block::STATE_DEPTH_FUNC},
+        {"blend src", [](Block& b) { b.setBlendSrc(GL_SRC_ALPHA); }, [](Block& b) { b.setBlendSrc(GL_ONE); },
+         Block::STATE_BLEND_FUNC},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Block* b = make();
+        c.change(*b);
+        EXPECT_EQ(b->getBits(), c.bit);
+        c.back(*b);
+        EXPECT_EQ(b->getBits(), 0);
+    }
+}
+
+TEST_F(StateBlockTest, BlendFunctionBitClearsOnlyForOneZero) {
+    Block* b = make();
+    b->setBlendSrc(GL_SRC_ALPHA);
+    b->setBlendDst(GL_ONE_MINUS_SRC_ALPHA);
+    b->setBlendSrc(GL_ONE);
+    EXPECT_EQ(b->getBits(), Block::STATE_BLEND_FUNC) << "destination still not GL_ZERO";
+    b->setBlendDst(GL_ZERO);
+    EXPECT_EQ(b->getBits(), 0);
+}
+
+TEST_F(StateBlockTest, RestoreSkipsOverriddenStates) {
+    def().setCullFace(true);
+    def().setDepthWrite(true);
+    ASSERT_EQ(def().getBits(), 0x14);
+    Block::restore(Block::STATE_CULL_FACE);
+    EXPECT_EQ(g_calls, Calls{"depthMask false"});
+    EXPECT_EQ(def().getBits(), Block::STATE_CULL_FACE);
+    EXPECT_TRUE(def().isCullFace());
+    EXPECT_FALSE(def().isDepthWrite());
+}
+
+TEST_F(StateBlockTest, RestoreNothingWhenAllBitsOverridden) {
+    def().setCullFace(true);
+    Block::restore(Block::STATE_CULL_FACE | Block::STATE_DEPTH_FUNC);
+    EXPECT_TRUE(g_calls.empty());
+}
+
+TEST_F(StateBlockTest, RestoreZeroPutsBackEveryStateInOrder) {
+    def().setCullFace(true);
+    def().setDepthWrite(true);
+    def().setBlend(false);
+    def().setDepthTest(false);
+    def().setDepthFunction(GL_LEQUAL);
+    Block::restore(0);
+    const Calls expected = {"enable " + hex(GL_BLEND), kDisableCull, "enable " + hex(GL_DEPTH_TEST),
+                            "depthMask false", "depthFunc " + hex(GL_LESS)};
+    EXPECT_EQ(g_calls, expected);
+    EXPECT_EQ(def().getBits(), 0);
+    EXPECT_TRUE(def().isBlend());
+    EXPECT_TRUE(def().isDepthTest());
+    EXPECT_EQ(def().getDepthFunction(), GLenum(GL_LESS));
+}
+
+TEST_F(StateBlockTest, BindIssuesOnlyChangesAndRecordsThem) {
+    Block* b = make();
+    b->setCullFace(true);
+    b->setDepthFunction(GL_LEQUAL);
+    b->bind();
+    EXPECT_EQ(g_calls, (Calls{kEnableCull, "depthFunc " + hex(GL_LEQUAL)}));
+    EXPECT_EQ(def().getBits(), b->getBits());
+    EXPECT_TRUE(def().isCullFace());
+
+    // Bound again: everything already matches, no call; its bits are kept by restore.
+    g_calls.clear();
+    b->bind();
+    EXPECT_TRUE(g_calls.empty());
+
+    // A clean block afterwards restores what the first changed.
+    make()->bind();
+    EXPECT_EQ(g_calls, (Calls{kDisableCull, "depthFunc " + hex(GL_LESS)}));
+    EXPECT_EQ(def().getBits(), 0);
+}
+
+TEST_F(StateBlockTest, PassSettingDefaultDoesNotUndoMaterial) {
+    auto* material = new RenderState();
+    auto* pass = new RenderState();
+    pass->setParent(material);
+    Block* mb = make();
+    mb->setCullFace(true);
+    material->setStateBlock(mb);
+    Block* pb = make();
+    pb->setCullFace(false);
+    pass->setStateBlock(pb);
+
+    def().setDepthWrite(true);  // changed by someone else: restored
+    RenderState::bind(pass);
+    EXPECT_EQ(g_calls, (Calls{"depthMask false", kEnableCull}));
+    EXPECT_TRUE(def().isCullFace());
+    EXPECT_EQ(def().getBits(), Block::STATE_CULL_FACE);
+
+    pass->release();
+    material->release();
+}
+
+}  // namespace
+}  // namespace dk

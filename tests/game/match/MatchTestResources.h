@@ -1,0 +1,34 @@
+#pragma once
+// The generated resource tree of the build as the file-access layer's search path, restored after
+// the test.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/FileUtils.h"
+
+namespace matchtest {
+
+inline std::string resDir() {
+    return (std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res").string();
+}
+
+class ScopedSearchPaths {
+public:
+    explicit ScopedSearchPaths(std::vector<std::string> paths) {
+        auto* files = dk::FileUtils::getInstance();
+        saved_ = files->getOriginalSearchPaths();
+        files->setSearchPaths(paths);
+        files->clearPathCache();
+    }
+    ~ScopedSearchPaths() {
+        auto* files = dk::FileUtils::getInstance();
+        files->setSearchPaths(saved_);
+        files->clearPathCache();
+    }
+
+private:
+    std::vector<std::string> saved_;
+};
+
+}  // namespace matchtest
