@@ -1,5 +1,7 @@
 #include "engine/core/Touch.h"
 
+#include "engine/core/Director.h"
+
 namespace dk {
 
 Touch::~Touch() = default;
@@ -20,5 +22,9 @@ void Touch::setTouchInfo(int id, float x, float y, float force, float maxForce) 
         _startPointCaptured = true;
     }
 }
+
+Vec2 Touch::getLocation() const { return Director::getInstance()->convertToGL(_point); }
+
+Vec2 Touch::getPreviousLocation() const { return Director::getInstance()->convertToGL(_prevPoint); }
 
 }  // namespace dk

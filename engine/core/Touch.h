@@ -23,6 +23,9 @@ public:
     Vec2 getLocationInView() const { return _point; }
     Vec2 getPreviousLocationInView() const { return _prevPoint; }
     Vec2 getStartLocationInView() const { return _startPoint; }
+    // The same points in GL coordinates (origin at the bottom left), through the director's view.
+    Vec2 getLocation() const;
+    Vec2 getPreviousLocation() const;
     float getCurrentForce() const { return _curForce; }
     float getMaxForce() const { return _maxForce; }
 

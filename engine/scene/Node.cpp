@@ -8,6 +8,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Touch.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StringUtils.h"
@@ -858,6 +859,10 @@ Vec2 Node::convertNodeToWorld(const Vec2& nodePoint) const {
     Vec3 out;
     getNodeToWorldTransform().transformVector(nodePoint.x, nodePoint.y, 0.0f, 1.0f, &out);
     return {out.x, out.y};
+}
+
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
+    return convertWorldToNode(touch->getLocation());
 }
 
 Rect Node::getBoundingBox() const {

@@ -29,6 +29,7 @@ class GLProgramState;
 class Renderer;
 class Scene;
 class Scheduler;
+class Touch;
 
 // The scene-graph element: an ordered list of retained children, a transform relative to the parent,
 // cascaded colour and opacity, and shortcuts to the director's scheduler, action manager and event
@@ -245,6 +246,8 @@ public:
 
     Vec2 convertWorldToNode(const Vec2& worldPoint) const;
     Vec2 convertNodeToWorld(const Vec2& nodePoint) const;
+    // The touch's GL location in this node's space.
+    Vec2 convertTouchToNodeSpace(const Touch* touch) const;
 
     // --- components ---
     virtual bool addComponent(Component* component);
