@@ -385,7 +385,7 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
-void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+bool Node::refuseChild(const Node* child, const char* caller) const {
     const char* refusal = nullptr;
     if (!child) {
         refusal = "a null child";
@@ -396,12 +396,15 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
     } else if (isAncestorOrSelf(child)) {
         refusal = "an ancestor of the node";
     }
-    if (refusal) {
-        // Linking any of these would leave a dangling parent or a cycle in the tree.
-        dk::log("Node::addChild: refused %s", refusal);
-        assert(!"Node::addChild: refused child");
-        return;
-    }
+    if (!refusal) return false;
+    // Linking any of these would leave a dangling parent or a cycle in the tree.
+    dk::log("%s: refused %s", caller, refusal);
+    assert(!"refused child");
+    return true;
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+    if (refuseChild(child, "Node::addChild")) return;
 
     if (_children.empty()) _children.reserve(4);
     _transformUpdated = true;

@@ -321,6 +321,9 @@ protected:
     // Retained copy of the children for a walk whose callbacks may change the list.
     Vector<Node*> childrenSnapshot() const { return _children; }
     bool isAncestorOrSelf(const Node* node) const;
+    // True (after a log line and a debug assertion) when `child` cannot join this node's children:
+    // null, this node, an ancestor, or a node that already has a parent.
+    bool refuseChild(const Node* child, const char* caller) const;
     void detachChild(Node* child, std::ptrdiff_t index, bool cleanup);
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void updateRotationQuat();

@@ -35,19 +35,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
-    const char* refusal = nullptr;
-    if (!child) {
-        refusal = "a null child";
-    } else if (child->getParent()) {
-        refusal = "a child that already has a parent";
-    } else if (isAncestorOrSelf(child)) {
-        refusal = "the node itself or an ancestor";
-    }
-    if (refusal) {
-        dk::log("ProtectedNode::addProtectedChild: refused %s", refusal);
-        assert(!"ProtectedNode::addProtectedChild: refused child");
-        return;
-    }
+    if (refuseChild(child, "ProtectedNode::addProtectedChild")) return;
 
     if (_protectedChildren.empty()) _protectedChildren.reserve(4);
     _reorderProtectedChildDirty = true;
