@@ -34,6 +34,15 @@ void blendFunc(GLenum sfactor, GLenum dfactor) {
     setBlending(sfactor, dfactor);
 }
 
+void bindTexture2D(GLuint textureId) { bindTexture2DN(0, textureId); }
+
+void bindTexture2DN(GLuint textureUnit, GLuint textureId) {
+    glActiveTexture(GL_TEXTURE0 + textureUnit);
+    glBindTexture(GL_TEXTURE_2D, textureId);
+}
+
+void deleteTexture(GLuint textureId) { glDeleteTextures(1, &textureId); }
+
 void setProjectionMatrixDirty() {}
 
 void invalidate() {

@@ -10,6 +10,11 @@ namespace dk::GLStateCache {
 void blendFunc(GLenum sfactor, GLenum dfactor);
 // Nothing to do: the programs read the projection from the director every draw.
 void setProjectionMatrixDirty();
+// Binds a texture name on unit 0 / on the given unit. Placeholder: reaches GL every time.
+void bindTexture2D(GLuint textureId);
+void bindTexture2DN(GLuint textureUnit, GLuint textureId);
+// Deletes the GL texture. Placeholder: nothing cached to forget yet.
+void deleteTexture(GLuint textureId);
 // Forgets every cached value (and resets the director's matrix stacks) so the next request reaches GL.
 void invalidate();
 

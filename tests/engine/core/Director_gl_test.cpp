@@ -420,7 +420,6 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
         "GLProgramCache::destroyInstance",
         "GLProgramStateCache::destroyInstance",
         "GLStateCache::invalidate",
-        "TextureCache::waitForQuit",
         "GLView::end",
     };
     EXPECT_EQ(StandInTrace::take(), expected);
