@@ -129,9 +129,10 @@ TEST_F(TextureCacheTest, CachedOrMissingFilesAreAnsweredBeforeReturning) {
     Texture2D* texture = _cache->addImage("a.png");
     _cache->addImageAsync("a.png", recorder("cached"));
     _cache->addImageAsync("missing.png", recorder("missing"));
+    _cache->addImageAsync(full("absent.png"), recorder("absent"));
     _cache->addImageAsync("", recorder("empty"));
-    EXPECT_EQ(_calls, (std::vector<std::string>{"cached", "missing", "empty"}));
-    EXPECT_EQ(_textures, (std::vector<Texture2D*>{texture, nullptr, nullptr}));
+    EXPECT_EQ(_calls, (std::vector<std::string>{"cached", "missing", "absent", "empty"}));
+    EXPECT_EQ(_textures, (std::vector<Texture2D*>{texture, nullptr, nullptr, nullptr}));
     _cache->addImageAsync("missing.png", nullptr);  // no callback: nothing to call
 }
 
