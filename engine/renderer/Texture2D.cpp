@@ -133,7 +133,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     _hasPremultipliedAlpha = false;
     _hasMipmaps = mipmapsNum > 1;
     GLProgramCache* programs = GLProgramCache::getInstance();
-    setGLProgram(programs != nullptr ? programs->getGLProgram("ShaderPositionTexture") : nullptr);
+    setGLProgram(programs != nullptr ? programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE) : nullptr);
     return true;
 }
 

@@ -53,7 +53,8 @@ protected:
     FixtureGLView* _view = nullptr;
 };
 
-// Draws a texture over the whole viewport, its top row at the top, without blending.
+// Draws a texture over the whole viewport, its top row at the top, without blending. Program and
+// texture go through the GL state cache so that it stays true for the engine.
 class FullScreenQuad {
 public:
     FullScreenQuad() {
@@ -85,7 +86,7 @@ public:
         glGetProgramiv(_program, GL_LINK_STATUS, &linked);
         EXPECT_EQ(linked, GL_TRUE) << "program did not link";
     }
-    ~FullScreenQuad() { glDeleteProgram(_program); }
+    ~FullScreenQuad() { GLStateCache::deleteProgram(_program); }
     FullScreenQuad(const FullScreenQuad&) = delete;
     FullScreenQuad& operator=(const FullScreenQuad&) = delete;
 
@@ -97,7 +98,7 @@ public:
         glDisable(GL_BLEND);
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        glUseProgram(_program);
+        GLStateCache::useProgram(_program);
         GLStateCache::bindTexture2D(texture);
         glUniform1i(glGetUniformLocation(_program, "u_texture"), 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -108,7 +109,6 @@ public:
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glDisableVertexAttribArray(0);
         glDisableVertexAttribArray(1);
-        glUseProgram(0);
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     }
 
