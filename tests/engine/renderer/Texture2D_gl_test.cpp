@@ -11,6 +11,8 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/StandInTrace.h"
+#include "engine/core/math/Mat4.h"
+#include "engine/renderer/GLProgram.h"
 #include "engine/scene/Image.h"
 #include "tests/engine/renderer/TextureTestSupport.h"
 #include "tests/support/ImageFixtures.h"
@@ -364,8 +366,32 @@ TEST_F(Texture2DTest, APngDrawnFullScreenReadsBackItsPixels) {
     texture->setAliasTexParameters();
     ASSERT_TRUE(texture->initWithImage(&image));
 
-    dk::test::FullScreenQuad quad;
-    quad.draw(texture->getGLName());
+    // Through the program every upload gives the texture, over a frame measured in pixels.
+    dk::GLProgram* program = texture->getGLProgram();
+    ASSERT_NE(program, nullptr);
+    const float w = static_cast<float>(gl().width());
+    const float h = static_cast<float>(gl().height());
+    dk::Mat4 projection;
+    dk::Mat4::createOrthographicOffCenter(0, w, 0, h, -1, 1, &projection);
+    _director->loadProjectionMatrix(projection, 0);
+    glViewport(0, 0, gl().width(), gl().height());
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    dk::GLStateCache::blendFunc(GL_ONE, GL_ZERO);
+    program->use();
+    program->setBuiltinUniforms(dk::Mat4::IDENTITY);
+    dk::GLStateCache::bindTexture2D(texture);
+    dk::GLStateCache::enableVertexAttribs(dk::GLProgram::VERTEX_ATTRIB_FLAG_POSITION |
+                                          dk::GLProgram::VERTEX_ATTRIB_FLAG_TEX_COORD);
+    // Texture coordinates start at the image's top row.
+    const GLfloat positions[] = {0, h, 0, 0, w, h, w, 0};
+    const GLfloat texCoords[] = {0, 0, 0, 1, 1, 0, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(dk::GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, positions);
+    glVertexAttribPointer(dk::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    dk::GLStateCache::enableVertexAttribs(0);
+    ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     const dk::test::Frame frame = readFrame();
     for (int row = 0; row < kSize; ++row) {
         for (int column = 0; column < kSize; ++column) {
