@@ -23,6 +23,7 @@
 #include "engine/core/Version.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -47,16 +48,14 @@ void sendPrompt(int fd) {
     ::send(fd, s_prompt.data(), s_prompt.size(), MSG_NOSIGNAL);
 }
 
-// The GL view's resolution settings and the texture cache are not part of the engine yet. Until
-// they are, the handlers reach them through these, which change nothing and report resting values;
-// all of them are called on the engine thread only.
+// The GL view's resolution settings are not part of the engine yet. Until they are, the handlers
+// reach them through these, which change nothing and report resting values; all of them are called
+// on the engine thread only.
 namespace pending {
 Size getDesignResolutionSize() { return Size(); }
 int getResolutionPolicy() { return 0; }
 Rect getVisibleRect() { return Rect(); }
 void setDesignResolutionSize(float, float, int) {}
-std::string getCachedTextureInfo() { return std::string(); }
-void removeAllTextures() {}
 }  // namespace pending
 
 bool isForbiddenNameCharacter(char c) {
@@ -466,13 +465,16 @@ void Console::sendSceneGraph(int fd) {
 
 void Console::commandTextures(int fd, const std::string&) {
     runOnEngineThread([fd] {
-        sendFormat(fd, "%s", pending::getCachedTextureInfo().c_str());
+        TextureCache* textures = Director::getInstance()->getTextureCache();
+        sendFormat(fd, "%s", textures != nullptr ? textures->getCachedTextureInfo().c_str() : "");
         sendPrompt(fd);
     });
 }
 
 void Console::commandTexturesSubCommandFlush(int, const std::string&) {
-    runOnEngineThread([] { pending::removeAllTextures(); });
+    runOnEngineThread([] {
+        if (TextureCache* textures = Director::getInstance()->getTextureCache()) textures->removeAllTextures();
+    });
 }
 
 std::intptr_t Console::nextTouchId() { return static_cast<std::intptr_t>(_touchRandom()); }
