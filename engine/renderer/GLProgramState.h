@@ -1,5 +1,8 @@
 #pragma once
-// Least stand-in for a program state: holds its program and the node it is bound to.
+// Least stand-in for a program state: holds its program and the node it is bound to; its attribute
+// values are never enabled.
+#include <cstdint>
+
 #include "engine/core/Ref.h"
 
 namespace dk {
@@ -16,6 +19,9 @@ public:
     ~GLProgramState() override;
     GLProgram* getGLProgram() const { return _program; }
     void setNodeBinding(Node* node) { _node = node; }
+    // No attribute value is ever enabled here: the mask stays 0 and applying them does nothing.
+    std::uint32_t getVertexAttribMask() const { return 0; }
+    void applyAttributes(bool /*applyAttribFlags*/) {}
     Node* getNodeBinding() const { return _node; }
 
 private:

@@ -1,14 +1,18 @@
 #include "engine/renderer/GLStateCache.h"
 
+#include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/StandInTrace.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace dk::GLStateCache {
 
 namespace {
 GLenum s_blendingSource = GLenum(-1);
 GLenum s_blendingDest = GLenum(-1);
+GLuint s_currentVAO = 0;
+std::uint32_t s_attributeFlags = 0;
 
 void setBlending(GLenum sfactor, GLenum dfactor) {
     auto* block = RenderState::StateBlock::getDefault();
@@ -34,6 +38,39 @@ void blendFunc(GLenum sfactor, GLenum dfactor) {
     setBlending(sfactor, dfactor);
 }
 
+void bindTexture2D(GLuint textureId) { bindTexture2DN(0, textureId); }
+
+void bindTexture2D(Texture2D* texture) {
+    bindTexture2DN(0, texture ? texture->getGLName() : 0);
+    if (texture && texture->getAlphaTextureName() != 0) bindTexture2DN(1, texture->getAlphaTextureName());
+}
+
+void bindTexture2DN(GLuint textureUnit, GLuint textureId) {
+    glActiveTexture(GL_TEXTURE0 + textureUnit);
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    if (textureUnit != 0) glActiveTexture(GL_TEXTURE0);
+}
+
+void bindVAO(GLuint vaoId) {
+    auto* config = Configuration::getInstance();
+    if (!config->supportsShareableVAO() || s_currentVAO == vaoId) return;
+    s_currentVAO = vaoId;
+    config->getGLExtensions().bindVertexArrayOES(vaoId);
+}
+
+void enableVertexAttribs(std::uint32_t flags) {
+    bindVAO(0);
+    for (GLuint i = 0; i < 16; ++i) {
+        const std::uint32_t bit = 1u << i;
+        if ((flags & bit) == (s_attributeFlags & bit)) continue;
+        if (flags & bit)
+            glEnableVertexAttribArray(i);
+        else
+            glDisableVertexAttribArray(i);
+    }
+    s_attributeFlags = flags;
+}
+
 void setProjectionMatrixDirty() {}
 
 void invalidate() {
@@ -41,6 +78,8 @@ void invalidate() {
     Director::getInstance()->resetMatrixStack();
     s_blendingSource = GLenum(-1);
     s_blendingDest = GLenum(-1);
+    s_currentVAO = 0;
+    s_attributeFlags = 0;
 }
 
 }  // namespace dk::GLStateCache
