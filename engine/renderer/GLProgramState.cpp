@@ -31,6 +31,12 @@ GLProgramState* GLProgramState::getOrCreateForProgram(GLProgram* program) {
     return state;
 }
 
+void GLProgramState::apply(const Mat4& modelView) {
+    if (!_program) return;
+    _program->use();
+    _program->setBuiltinUniforms(modelView);
+}
+
 GLProgramState::~GLProgramState() {
     if (_program) _program->release();
 }

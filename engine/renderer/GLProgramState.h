@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Ref.h"
+#include "engine/core/math/Mat4.h"
 
 namespace dk {
 
@@ -22,6 +23,8 @@ public:
     // No attribute value is ever enabled here: the mask stays 0 and applying them does nothing.
     std::uint32_t getVertexAttribMask() const { return 0; }
     void applyAttributes(bool /*applyAttribFlags*/) {}
+    // Uses the program with its built-in uniforms for the model-view; no user uniforms exist yet.
+    void apply(const Mat4& modelView);
     Node* getNodeBinding() const { return _node; }
 
 private:
