@@ -13,6 +13,7 @@
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
 
@@ -27,8 +28,13 @@ protected:
         Configuration::getInstance()->gatherGPUInfo(Recorder::gpuSource(true, true));
         GLStateCache::invalidate();
         Recorder::reset();
+        auto* texture = new Texture2D();
+        const GLubyte pixel[4] = {255, 255, 255, 255};
+        ASSERT_TRUE(texture->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
         atlas = new TextureAtlas();
-        ASSERT_TRUE(atlas->initWithTexture(nullptr, 16));
+        ASSERT_TRUE(atlas->initWithTexture(texture, 16));
+        texture->release();
+        GLStateCache::invalidate();
         program = new GLProgram();
     }
     void TearDown() override {
@@ -58,6 +64,8 @@ TEST_F(BatchCommandTest, InitStoresWhatExecuteDrawsWith) {
     EXPECT_EQ(cmd.getGlobalOrder(), 3.0f);
     EXPECT_EQ(cmd.getGLProgram(), program);
     EXPECT_EQ(cmd.getTextureAtlas(), atlas);
+    EXPECT_NE(cmd.getTextureID(), 0u);
+    EXPECT_EQ(cmd.getTextureID(), atlas->getTexture()->getGLName());
     EXPECT_EQ(cmd.getBlendType(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
     EXPECT_EQ(std::memcmp(cmd.getModelView().m, mv.m, sizeof mv.m), 0);
     EXPECT_FALSE(cmd.is3D());

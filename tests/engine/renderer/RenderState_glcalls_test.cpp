@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
 
@@ -204,6 +205,11 @@ TEST_F(StateBlockTest, PassSettingDefaultDoesNotUndoMaterial) {
 // The render state's texture is bound on unit 0 before any state changes.
 TEST_F(StateBlockTest, BindingARenderStateWithATextureBindsItFirst) {
     auto* texture = new Texture2D();
+    const GLubyte pixel[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(texture->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    ASSERT_NE(texture->getGLName(), 0u);
+    GLStateCache::invalidate();
+    dk::test::GLCallRecorder::reset();
     auto* material = new RenderState();
     auto* pass = new RenderState();
     pass->setParent(material);

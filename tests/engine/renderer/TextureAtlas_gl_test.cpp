@@ -9,9 +9,12 @@
 #include <string>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
 #include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
 #include "tests/support/GLFixture.h"
 
 namespace dk {
@@ -20,70 +23,30 @@ namespace {
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
-// Positions in window pixels, colour passed through.
-const char* const kVertexShader = R"(
-attribute vec4 a_position;
-attribute vec4 a_color;
-attribute vec2 a_texCoord;
-uniform vec2 u_size;
-varying vec4 v_color;
-void main() {
-    v_color = a_color;
-    gl_Position = vec4(a_position.xy / u_size * 2.0 - 1.0, 0.0, 1.0);
-}
-)";
-const char* const kFragmentShader = R"(
-precision mediump float;
-varying vec4 v_color;
-void main() { gl_FragColor = v_color; }
-)";
-
-GLuint compile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    EXPECT_EQ(ok, GL_TRUE);
-    return shader;
+// A 2 x 2 texture: a white row and a light grey one, so the texture visibly takes part.
+Texture2D* makeTexture() {
+    const GLubyte pixels[16] = {255, 255, 255, 255, 255, 255, 255, 255,
+                                220, 220, 220, 255, 220, 220, 220, 255};
+    auto* texture = new Texture2D();
+    EXPECT_TRUE(texture->initWithData(pixels, sizeof pixels, PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+    return texture;
 }
 
-// The drawing program; the engine's program object does not compile shaders yet, so the test makes
-// this one current itself and the command's program only has to be there.
-GLuint makeProgram() {
-    GLuint program = glCreateProgram();
-    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
-    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_color");
-    glBindAttribLocation(program, 2, "a_texCoord");
-    glLinkProgram(program);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    EXPECT_EQ(ok, GL_TRUE);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    glUseProgram(program);
-    glUniform2f(glGetUniformLocation(program, "u_size"), float(kWidth), float(kHeight));
-    return program;
-}
-
-V3F_C4B_T2F vertex(float x, float y, Color4B c) {
-    V3F_C4B_T2F v;
-    v.position = Vec3(x, y, 0.0f);
-    v.color = c;
-    return v;
+V3F_C4B_T2F vertex(float x, float y, Color4B c, float u, float v) {
+    V3F_C4B_T2F out;
+    out.position = Vec3(x, y, 0.0f);
+    out.color = c;
+    out.texCoord = Tex2F{u, v};
+    return out;
 }
 
 // The quad (x, y, w, h) with a colour per corner.
 V3F_C4B_T2F_Quad quad(float x, float y, float w, float h, Color4B tl, Color4B bl, Color4B tr, Color4B br) {
     V3F_C4B_T2F_Quad q;
-    q.topLeft = vertex(x, y + h, tl);
-    q.bottomLeft = vertex(x, y, bl);
-    q.topRight = vertex(x + w, y + h, tr);
-    q.bottomRight = vertex(x + w, y, br);
+    q.topLeft = vertex(x, y + h, tl, 0, 0);
+    q.bottomLeft = vertex(x, y, bl, 0, 1);
+    q.topRight = vertex(x + w, y + h, tr, 1, 0);
+    q.bottomRight = vertex(x + w, y, br, 1, 1);
     return q;
 }
 
@@ -138,24 +101,28 @@ protected:
     dk::test::Frame draw(bool vertexArrays) {
         useGPU(vertexArrays);
         EXPECT_EQ(Configuration::getInstance()->supportsShareableVAO(), vertexArrays);
-        GLuint program = makeProgram();
-        auto* engineProgram = new GLProgram();
+        GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+        EXPECT_NE(program, nullptr);
+        Mat4 projection;
+        Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1024, 1024, &projection);
+        Director::getInstance()->loadMatrix(MatrixStackType::Projection, projection);
+        Texture2D* texture = makeTexture();
         auto* atlas = new TextureAtlas();
-        EXPECT_TRUE(atlas->initWithTexture(nullptr, 100));
+        EXPECT_TRUE(atlas->initWithTexture(texture, 100));
+        texture->release();
         fill(*atlas);
         EXPECT_EQ(atlas->getTotalQuads(), 100);
 
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         BatchCommand cmd;
-        cmd.init(0.0f, engineProgram, BlendFunc::DISABLE, atlas, Mat4(), 0);
+        cmd.init(0.0f, program, BlendFunc::DISABLE, atlas, Mat4(), 0);
+        EXPECT_EQ(cmd.getTextureID(), atlas->getTexture()->getGLName());
         cmd.execute();
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         dk::test::Frame frame = readFrame();
 
         atlas->release();
-        engineProgram->release();
-        glDeleteProgram(program);
         return frame;
     }
 };

@@ -16,6 +16,7 @@
 #include "engine/core/Director.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/Texture2D.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
 
 namespace dk {
@@ -55,7 +56,9 @@ void useGPU(bool vertexArrays) {
 
 struct Atlas {
     TextureAtlas* atlas = new TextureAtlas();
-    explicit Atlas(std::int64_t capacity) { ok = atlas->initWithTexture(nullptr, capacity); }
+    explicit Atlas(std::int64_t capacity, Texture2D* texture = nullptr) {
+        ok = atlas->initWithTexture(texture, capacity);
+    }
     ~Atlas() { atlas->release(); }
     TextureAtlas* operator->() const { return atlas; }
     TextureAtlas& operator*() const { return *atlas; }
@@ -349,9 +352,15 @@ TEST_P(TextureAtlasGL, UploadCarriesTheQuadsInUse) {
 }
 
 TEST_P(TextureAtlasGL, DrawsTheRangeAndCountsIt) {
-    Atlas a(8);
+    auto* texture = new Texture2D();
+    const GLubyte pixel[4] = {255, 255, 255, 255};
+    ASSERT_TRUE(texture->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    Atlas a(8, texture);
+    texture->release();
+    EXPECT_EQ(texture->getReferenceCount(), 1u) << "the atlas holds it";
     a->addToTotalQuads(5);
     a->drawQuads();
+    GLStateCache::invalidate();  // so the texture bind reaches GL again
     Recorder::clearCalls();
     renderer->clearDrawStats();
     a->drawNumberOfQuads(3, 2);
@@ -367,6 +376,7 @@ TEST_P(TextureAtlasGL, DrawsTheRangeAndCountsIt) {
     const auto names = Recorder::names();
     const auto at = [&](const std::string& n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
     EXPECT_LT(at("glBindTexture"), at("glDrawElements")) << "the texture is bound before the draw";
+    EXPECT_EQ(Recorder::named("glBindTexture").at(0).args.at(1), a->getTexture()->getGLName());
     if (vao()) {
         const auto binds = Recorder::named("glBindVertexArrayOES");
         ASSERT_EQ(binds.size(), 2u);

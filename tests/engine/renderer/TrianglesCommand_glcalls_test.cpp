@@ -59,13 +59,31 @@ TEST_F(ApplyMaterial, BindsTextureAlphaCompanionAndBlend) {
 }
 
 TEST_F(ApplyMaterial, TextureFormsTakeTheNamesFromTheTexture) {
+    const GLubyte pixel[4] = {1, 2, 3, 4};
     auto* texture = new Texture2D();
+    auto* alpha = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    ASSERT_TRUE(alpha->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    texture->setAlphaTexture(alpha);
+    alpha->release();
+    ASSERT_NE(texture->getGLName(), 0u);
+    ASSERT_NE(texture->getAlphaTextureName(), 0u);
     TrianglesCommand::Triangles t;
     TrianglesCommand tri;
     tri.setAlphaTextureID(9);
     tri.init(0.0f, texture, nullptr, BlendFunc::DISABLE, t, Mat4(), 0);
     EXPECT_EQ(tri.getTextureID(), texture->getGLName());
     EXPECT_EQ(tri.getAlphaTextureID(), texture->getAlphaTextureName()) << "replaced, not kept";
+    const std::uint32_t id = tri.getMaterialId();
+    tri.init(0.0f, texture->getGLName(), nullptr, BlendFunc::DISABLE, t, Mat4(), 0);
+    EXPECT_EQ(tri.getMaterialId(), id) << "the same material whichever form filled it";
+
+    // A texture without a companion clears the alpha name a previous texture left.
+    auto* single = new Texture2D();
+    ASSERT_TRUE(single->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    tri.init(0.0f, single, nullptr, BlendFunc::DISABLE, t, Mat4(), 0);
+    EXPECT_EQ(tri.getAlphaTextureID(), 0u);
+    single->release();
 
     V3F_C4B_T2F_Quad quads[2] = {};
     QuadCommand quad;

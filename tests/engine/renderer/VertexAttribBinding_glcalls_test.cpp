@@ -47,10 +47,8 @@ protected:
         GLStateCache::invalidate();
         Recorder::reset();
         program = new GLProgram();
-        state = GLProgramState::create(program);
-        ASSERT_NE(state, nullptr);
-        state->retain();
-        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+        state = new GLProgramState();
+        ASSERT_TRUE(state->init(program));
     }
     void TearDown() override {
         state->release();
