@@ -44,4 +44,11 @@ Vec3 Camera::unprojectGL(const Vec3& src) const {
     return Vec3(v.x, v.y, v.z);
 }
 
+float Camera::getDepthInView(const Mat4& transform) const {
+    const Mat4 view = getNodeToWorldTransform().getInversed();
+    const float* v = view.m;
+    const float* t = transform.m;
+    return -(v[2] * t[12] + v[6] * t[13] + v[10] * t[14] + v[14]);
+}
+
 }  // namespace dk

@@ -24,6 +24,8 @@ public:
     Mat4 getViewProjectionMatrix() const;
     // Window point in points (origin bottom left) with a depth 0..1 to a world point.
     Vec3 unprojectGL(const Vec3& src) const;
+    // The negated view-space z of the transform's translation: the sort key of 3D commands.
+    float getDepthInView(const Mat4& transform) const;
 
 private:
     Mat4 _projection;
