@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
 
 namespace dk {
 
@@ -29,6 +30,20 @@ GLProgramState* GLProgramState::getOrCreateForProgram(GLProgram* program) {
         (*cache)[program] = state;
     }
     return state;
+}
+
+GLProgramState* GLProgramState::getOrCreateForProgramName(const std::string& key) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    return cache ? getOrCreateForProgram(cache->getGLProgram(key)) : nullptr;
+}
+
+void GLProgramState::apply(const Mat4& modelView) {
+    if (!_program) return;
+    _program->setBuiltinUniforms(modelView);
+    for (const auto& [name, value] : _floats) {
+        const GLint location = _program->getUniformLocation(name.c_str());
+        if (location >= 0) glUniform1f(location, value);
+    }
 }
 
 GLProgramState::~GLProgramState() {

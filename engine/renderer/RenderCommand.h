@@ -1,6 +1,5 @@
 #pragma once
-// Base of the records nodes hand to the renderer. Placeholder carrying the fields the renderer orders
-// by; the camera depth of 3D commands arrives with the full class.
+// Base of the records nodes hand to the renderer: the fields the renderer orders and batches by.
 
 #include <cstdint>
 

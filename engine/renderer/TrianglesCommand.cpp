@@ -2,6 +2,9 @@
 
 #include <xxhash.h>
 
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+
 namespace dk {
 
 namespace {
@@ -18,6 +21,13 @@ std::uint32_t TrianglesCommand::computeMaterialId(GLuint textureID, BlendFunc bl
     // block[12..15] stay zero
     putLE(block + 16, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(state)), 8);
     return XXH32(block, sizeof block, 0);
+}
+
+void TrianglesCommand::applyMaterial() const {
+    GLStateCache::bindTexture2D(_textureID);
+    if (_alphaTextureID != 0) GLStateCache::bindTexture2DN(1, _alphaTextureID);
+    GLStateCache::blendFunc(_blendType.src, _blendType.dst);
+    if (_glProgramState) _glProgramState->apply(_mv);
 }
 
 void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
