@@ -10,61 +10,11 @@
 
 namespace dk::test {
 
-namespace {
-// Positions already in world space: only the projection applies.
-const char* const kTextureColorNoMVPVert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec4 a_color;
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-void main() {
-    gl_Position = DK_PMatrix * a_position;
-    v_fragmentColor = a_color;
-    v_texCoord = a_texCoord;
-}
-)";
-const char* const kTextureColorFrag = R"(
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-void main() {
-    gl_FragColor = v_fragmentColor * texture2D(DK_Texture0, v_texCoord);
-}
-)";
-// Clip-space quad at the uniform depth.
-const char* const kCameraClearVert = R"(
-uniform float depth;
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-attribute vec3 a_color;
-varying vec2 v_texCoord;
-varying vec3 v_color;
-void main() {
-    gl_Position = vec4(a_position.x, a_position.y, depth, 1.0);
-    v_texCoord = a_texCoord;
-    v_color = a_color;
-}
-)";
-const char* const kCameraClearFrag = R"(
-varying vec3 v_color;
-void main() {
-    gl_FragColor = vec4(v_color, 1.0);
-}
-)";
-
-void ensure(const char* key, const char* vert, const char* frag) {
+void ensureRendererPrograms() {
     GLProgramCache* cache = GLProgramCache::getInstance();
     ASSERT_NE(cache, nullptr);
-    if (cache->getGLProgram(key)) return;
-    GLProgram* program = GLProgram::createWithSource(vert, frag);
-    ASSERT_NE(program, nullptr) << key;
-    cache->addGLProgram(program, key);
-}
-}  // namespace
-
-void ensureRendererPrograms() {
-    ensure("ShaderPositionTextureColor_noMVP", kTextureColorNoMVPVert, kTextureColorFrag);
-    ensure("ShaderCameraClear", kCameraClearVert, kCameraClearFrag);
+    for (const char* key : {"ShaderPositionTextureColor_noMVP", "ShaderCameraClear"})
+        ASSERT_NE(cache->getGLProgram(key), nullptr) << key;
 }
 
 void QuadGeometry::set(const Rect& rect, const Color4B& colour, float z) {

@@ -1,7 +1,6 @@
 #pragma once
-// A director on the offscreen context for tests that draw through the renderer: the programs the
-// renderer's commands and the camera's depth brush draw with, plain white textures, and textured
-// quads as triangles commands.
+// A director on the offscreen context for tests that draw through the renderer: plain white
+// textures and textured quads as triangles commands.
 
 #include <GLES2/gl2.h>
 
@@ -26,8 +25,8 @@ class GLProgramState;
 
 namespace dk::test {
 
-// Registers the projection-only textured program and the camera-clear program under their keys when
-// the program cache does not have them yet.
+// Fails the test unless the program cache holds the projection-only textured program and the
+// camera-clear program.
 void ensureRendererPrograms();
 
 // One quad of a triangles command: four vertices over `rect` (in the command's model space, at z),

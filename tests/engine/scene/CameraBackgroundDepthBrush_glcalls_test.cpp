@@ -10,7 +10,6 @@
 #include "engine/core/AutoreleasePool.h"
 #include "engine/core/AutoreleasePoolManager.h"
 #include "engine/core/Configuration.h"
-#include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
@@ -46,8 +45,7 @@ std::vector<std::string> stateCalls() {
 TEST(DepthBrushCalls, DrawsAtDepthWithColourAndStencilOffThenPutsTheStateBack) {
     GLCallRecorder::reset();
     Configuration::getInstance()->gatherGPUInfo(GLCallRecorder::gpuSource(true, true));
-    GLProgramCache::getInstance()->addGLProgram(GLProgram::createWithSource("void main() {}", "void main() {}"),
-                                                "ShaderCameraClear");
+    ASSERT_NE(GLProgramCache::getInstance()->getGLProgram("ShaderCameraClear"), nullptr);
     CameraBackgroundDepthBrush* brush = CameraBackgroundBrush::createDepthBrush(1.0f);
     ASSERT_NE(brush, nullptr);
     ASSERT_NE(brush->getGLProgramState(), nullptr);
