@@ -23,7 +23,6 @@ public:
     };
     // Node draw flag: the command is drawn as 3D and sorted by its depth in the camera's view.
     static constexpr std::uint32_t DRAW_AS_3D = 8;
-    static constexpr std::uint32_t FLAGS_RENDER_AS_3D = DRAW_AS_3D;
 
     virtual ~RenderCommand() = default;
 

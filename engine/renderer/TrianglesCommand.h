@@ -49,6 +49,10 @@ public:
     GLuint getAlphaTextureID() const { return _alphaTextureID; }
     void setAlphaTextureID(GLuint name) { _alphaTextureID = name; }
 
+    // Binds the texture (and its alpha companion on unit 1), sets the blend and applies the program
+    // state with this command's model-view.
+    void applyMaterial() const;
+
     // XXH32 (seed 0) of texture name, blend source, blend destination, four zero bytes and the
     // program-state address, each little-endian.
     static std::uint32_t computeMaterialId(GLuint textureID, BlendFunc blend, const GLProgramState* state);
