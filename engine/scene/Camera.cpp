@@ -1,9 +1,14 @@
 #include "engine/scene/Camera.h"
 
+#include <GLES2/gl2.h>
+
+#include <algorithm>
 #include <new>
 
 #include "engine/core/Director.h"
 #include "engine/core/math/Vec4.h"
+#include "engine/platform/GLView.h"
+#include "engine/scene/Scene.h"
 
 namespace dk {
 
@@ -17,10 +22,14 @@ Camera* Camera::create() {
         delete camera;
         return nullptr;
     }
-    const Size& win = Director::getInstance()->getWinSize();
-    Mat4::createOrthographicOffCenter(0, win.width, 0, win.height, -1024, 1024, &camera->_projection);
+    camera->initDefault();
     camera->autorelease();
     return camera;
+}
+
+void Camera::initDefault() {
+    const Size& win = Director::getInstance()->getWinSize();
+    Mat4::createOrthographicOffCenter(0, win.width, 0, win.height, -1024, 1024, &_projection);
 }
 
 Camera* Camera::getVisitingCamera() { return s_visitingCamera; }
@@ -42,6 +51,39 @@ Vec3 Camera::unprojectGL(const Vec3& src) const {
         v.z /= v.w;
     }
     return Vec3(v.x, v.y, v.z);
+}
+
+void Camera::apply() {
+    glGetIntegerv(GL_VIEWPORT, _oldViewport);
+    if (GLView* view = Director::getInstance()->getOpenGLView()) {
+        const Rect& vp = view->getDefaultViewport();
+        glViewport(GLint(vp.origin.x), GLint(vp.origin.y), GLsizei(vp.size.width), GLsizei(vp.size.height));
+    }
+}
+
+void Camera::restore() { glViewport(_oldViewport[0], _oldViewport[1], _oldViewport[2], _oldViewport[3]); }
+
+void Camera::onEnter() {
+    if (!_scene) {
+        if (Scene* scene = getScene()) {
+            auto& cameras = scene->_cameras;
+            if (std::find(cameras.begin(), cameras.end(), this) == cameras.end()) {
+                _scene = scene;
+                cameras.push_back(this);
+                scene->setCameraOrderDirty();
+            }
+        }
+    }
+    Node::onEnter();
+}
+
+void Camera::onExit() {
+    if (_scene) {
+        auto& cameras = _scene->_cameras;
+        cameras.erase(std::remove(cameras.begin(), cameras.end(), this), cameras.end());
+        _scene = nullptr;
+    }
+    Node::onExit();
 }
 
 }  // namespace dk

@@ -1,10 +1,37 @@
 #include "engine/scene/Scene.h"
 
+#include <algorithm>
 #include <new>
 
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
+#include "engine/core/StringUtils.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/scene/Camera.h"
 
 namespace dk {
+
+Scene::Scene() {
+    setPositionIgnoresAnchor(true);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    _defaultCamera = Camera::create();
+    if (_defaultCamera) addChild(_defaultCamera);
+    if (EventDispatcher* dispatcher = _director->getEventDispatcher()) {
+        _event = dispatcher->addCustomListener(Director::EVENT_PROJECTION_CHANGED,
+                                               [this](EventCustom* event) { onProjectionChanged(event); });
+        if (_event) _event->retain();
+    }
+    Camera::setVisitingCamera(nullptr);
+}
+
+Scene::~Scene() {
+    if (_event) {
+        if (EventDispatcher* dispatcher = _director->getEventDispatcher()) dispatcher->removeEventListener(_event);
+        _event->release();
+        _event = nullptr;
+    }
+}
 
 Scene* Scene::create() {
     auto* scene = new (std::nothrow) Scene();
@@ -16,10 +43,76 @@ Scene* Scene::create() {
     return nullptr;
 }
 
-void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* /*eyeProjection*/) {
+bool Scene::init() {
+    setContentSize(_director->getWinSize());
+    return true;
+}
+
+std::string Scene::getDescription() const { return StringUtils::format("<Scene | tag = %d>", _tag); }
+
+void Scene::removeAllChildren() { removeAllChildren(true); }
+
+void Scene::removeAllChildren(bool cleanup) {
+    Camera* camera = _defaultCamera;
+    if (camera) camera->retain();
+    Node::removeAllChildren(cleanup);
+    if (camera) {
+        addChild(camera);
+        camera->release();
+    }
+}
+
+void Scene::removeChild(Node* child, bool cleanup) {
+    if (child != nullptr && child == _defaultCamera) return;
+    Node::removeChild(child, cleanup);
+}
+
+const std::vector<Camera*>& Scene::getCameras() {
+    if (_cameraOrderDirty) {
+        std::stable_sort(_cameras.begin(), _cameras.end(),
+                         [](const Camera* a, const Camera* b) { return a->getRenderOrder() < b->getRenderOrder(); });
+        _cameraOrderDirty = false;
+    }
+    return _cameras;
+}
+
+void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection) {
+    render(renderer, &eyeTransform, eyeProjection, 1);
+}
+
+void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                   unsigned int multiViewCount) {
     if (!renderer) return;
-    visit(renderer, eyeTransform, 0);
-    renderer->render();
+    Director* director = _director;
+    const Mat4 transform = getNodeToParentTransform();
+
+    // A copy: a node's visit may add or remove cameras.
+    const std::vector<Camera*> cameras = getCameras();
+    for (Camera* camera : cameras) {
+        if (!camera->isVisible()) continue;
+        Camera::setVisitingCamera(camera);
+
+        for (unsigned int i = 0; i < multiViewCount; ++i) {
+            if (eyeProjections)
+                camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
+            if (eyeTransforms) camera->setAdditionalTransform(eyeTransforms[i].getInversed());
+            director->pushProjectionMatrix(i);
+            director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+        }
+
+        camera->apply();
+        camera->clearBackground();
+        visit(renderer, transform, 0);
+        renderer->render();
+        camera->restore();
+
+        for (unsigned int i = 0; i < multiViewCount; ++i) director->popProjectionMatrix(i);
+    }
+    Camera::setVisitingCamera(nullptr);
+}
+
+void Scene::onProjectionChanged(EventCustom* /*event*/) {
+    if (_defaultCamera) _defaultCamera->initDefault();
 }
 
 }  // namespace dk
