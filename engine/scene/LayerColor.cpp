@@ -7,6 +7,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/StringUtils.h"
 #include "engine/core/math/Vec4.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
 
 namespace dk {
@@ -51,7 +54,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     for (Vec2& corner : _squareVertices) corner = Vec2::ZERO;
     updateColor();
     setContentSize(Size(width, height));
-    setGLProgramState(nullptr);
+    setGLProgramState(GLProgramState::getOrCreateForProgramName(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP));
     return true;
 }
 
@@ -81,8 +84,24 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t f
     }
 }
 
-void LayerColor::onDraw(const Mat4& /*transform*/, std::uint32_t /*flags*/) {
-    // Drawn once the engine's GL programs exist.
+void LayerColor::onDraw(const Mat4& transform, std::uint32_t /*flags*/) {
+    GLProgram* program = getGLProgram();
+    if (!program) return;
+    program->use();
+    program->setBuiltinUniforms(transform);
+
+    GLStateCache::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
+    // The corners live in this layer's own arrays, not in a buffer.
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
+    GLStateCache::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+
+    if (Renderer* renderer = _director->getRenderer()) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(4);
+    }
 }
 
 }  // namespace dk

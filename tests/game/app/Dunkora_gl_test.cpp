@@ -74,6 +74,13 @@ TEST(DunkoraExecutable, RunsFramesWritesAScreenshotAndEndsWithZero) {
     ASSERT_TRUE(readPng(shot, &picture)) << shot;
     ASSERT_GT(picture.width, 0);
     ASSERT_GT(picture.height, 0);
+    // The gradient runs from orange at the top to deep blue at the bottom.
+    const unsigned char* top = picture.at(picture.width / 2, 2);
+    const unsigned char* bottom = picture.at(picture.width / 2, picture.height - 3);
+    EXPECT_GT(top[0], 200);
+    EXPECT_LT(top[2], 60);
+    EXPECT_LT(bottom[0], 80);
+    EXPECT_GT(bottom[2], 60);
 }
 
 TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
