@@ -81,6 +81,18 @@ TEST(DunkoraExecutable, RunsFramesWritesAScreenshotAndEndsWithZero) {
     EXPECT_LT(top[2], 60);
     EXPECT_LT(bottom[0], 80);
     EXPECT_GT(bottom[2], 60);
+    // The line of white text sits in the middle.
+    int white = 0;
+    for (int y = picture.height / 2 - 40; y < picture.height / 2 + 40; ++y)
+        for (int x = picture.width / 4; x < picture.width * 3 / 4; ++x) {
+            const unsigned char* p = picture.at(x, y);
+            if (p[0] > 230 && p[1] > 230 && p[2] > 230) ++white;
+        }
+    EXPECT_GT(white, 200);
+    for (int x = 0; x < picture.width; x += 7) {
+        const unsigned char* edge = picture.at(x, 2);
+        EXPECT_FALSE(edge[0] > 230 && edge[1] > 230 && edge[2] > 230) << "no text at the top edge, x " << x;
+    }
 }
 
 TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
