@@ -19,5 +19,7 @@ pkg_check_modules(DEP_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(DEP_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(DEP_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(DEP_RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+# Tests only: faking input at the X server for the window check under Xvfb.
+pkg_check_modules(DEP_XTEST REQUIRED IMPORTED_TARGET xtst x11)
 # RapidJSON is header-only; Debian's package puts it on the default include path.
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)

@@ -23,6 +23,7 @@
 #include "engine/core/Version.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
+#include "engine/platform/GLView.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -48,15 +49,8 @@ void sendPrompt(int fd) {
     ::send(fd, s_prompt.data(), s_prompt.size(), MSG_NOSIGNAL);
 }
 
-// The GL view's resolution settings are not part of the engine yet. Until they are, the handlers
-// reach them through these, which change nothing and report resting values; all of them are called
-// on the engine thread only.
-namespace pending {
-Size getDesignResolutionSize() { return Size(); }
-int getResolutionPolicy() { return 0; }
-Rect getVisibleRect() { return Rect(); }
-void setDesignResolutionSize(float, float, int) {}
-}  // namespace pending
+// The director's GL view, when it has one; engine thread only.
+GLView* currentView() { return Director::getInstance()->getOpenGLView(); }
 
 bool isForbiddenNameCharacter(char c) {
     static const char kForbidden[] = {':', '/', '\\', '?', '%', '*', '<', '>', '"', '|', '\r', '\n', '\t'};
@@ -109,6 +103,17 @@ const Console::Command* Console::Command::getSubCommand(const std::string& subNa
 
 Console::Console() : _touchRandom(std::random_device{}()) {
     FD_ZERO(&_readSet);
+    // Simulated touches go where the window's own go.
+    _touchHandler = [](TouchPhase phase, std::intptr_t id, float x, float y) {
+        GLView* view = currentView();
+        if (!view) return;
+        if (phase == TouchPhase::Begin)
+            view->handleTouchesBegin(1, &id, &x, &y);
+        else if (phase == TouchPhase::Move)
+            view->handleTouchesMove(1, &id, &x, &y);
+        else
+            view->handleTouchesEnd(1, &id, &x, &y);
+    };
     auto bind = [this](void (Console::*method)(int, const std::string&)) {
         return Command::Callback([this, method](int fd, const std::string& args) { (this->*method)(fd, args); });
     };
@@ -429,7 +434,9 @@ void Console::commandResolution(int, const std::string& args) {
     }
     const int width = values[0], height = values[1], policy = values[2];
     runOnEngineThread([width, height, policy] {
-        pending::setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height), policy);
+        if (GLView* view = currentView())
+            view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
+                                          static_cast<ResolutionPolicy>(policy));
     });
 }
 
@@ -437,14 +444,16 @@ void Console::commandResolutionSubCommandEmpty(int fd, const std::string&) {
     runOnEngineThread([fd] {
         const Size points = Director::getInstance()->getWinSize();
         const Size pixels = Director::getInstance()->getWinSizeInPixels();
-        const Size design = pending::getDesignResolutionSize();
-        const Rect visible = pending::getVisibleRect();
+        GLView* view = currentView();
+        const Size design = view ? view->getDesignResolutionSize() : Size();
+        const Rect visible = view ? view->getVisibleRect() : Rect();
+        const int policy = view ? static_cast<int>(view->getResolutionPolicy()) : 0;
         sendFormat(fd,
                    "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design resolution)\n"
                    "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
                    static_cast<int>(points.width), static_cast<int>(points.height), static_cast<int>(pixels.width),
                    static_cast<int>(pixels.height), static_cast<int>(design.width), static_cast<int>(design.height),
-                   pending::getResolutionPolicy(), static_cast<int>(visible.origin.x),
+                   policy, static_cast<int>(visible.origin.x),
                    static_cast<int>(visible.origin.y), static_cast<int>(visible.size.width),
                    static_cast<int>(visible.size.height));
     });

@@ -38,7 +38,7 @@ public:
         std::map<std::string, Command> subCommands;
     };
 
-    // What a simulated touch does; the GL view's touch handlers take these once the view exists.
+    // What a simulated touch does; by default the director's GL view takes it as a touch.
     enum class TouchPhase { Begin, Move, End };
     using TouchHandler = std::function<void(TouchPhase phase, std::intptr_t id, float x, float y)>;
 

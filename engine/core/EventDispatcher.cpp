@@ -8,7 +8,9 @@
 #include "engine/core/EventListenerCustom.h"
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventListenerTouchOneByOne.h"
+#include "engine/core/EventTouch.h"
 #include "engine/core/Director.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -557,12 +559,203 @@ void EventDispatcher::walkListeners(ListenerGroup* group, const Visitor& visitor
 }
 
 void EventDispatcher::walkListenersByCamera(ListenerGroup* group, const Visitor& visitor) {
-    // The per-camera walk belongs to the touch dispatch; until it exists, the plain walk serves.
-    walkListeners(group, visitor);
+    bool stopped = false;
+    auto offer = [&visitor](EventListener* listener) {
+        return listener->isEnabled() && !listener->isPaused() && listener->isRegistered() && visitor(listener);
+    };
+
+    std::size_t i = 0;
+    if (group->fixedListeners != nullptr && !group->fixedListeners->empty()) {
+        for (; static_cast<std::ptrdiff_t>(i) < group->negativeCount && i < group->fixedListeners->size(); ++i) {
+            if (offer((*group->fixedListeners)[i])) {
+                stopped = true;
+                break;
+            }
+        }
+    }
+
+    Scene* scene = Director::getInstance()->getRunningScene();
+    if (!stopped && scene != nullptr && group->sceneGraphListeners != nullptr) {
+        // Snapshots: callbacks may add or remove listeners and cameras while the touch is offered.
+        ListenerList listeners;
+        listeners.reserve(group->sceneGraphListeners->size());
+        for (EventListener* listener : *group->sceneGraphListeners) {
+            if (listener->isEnabled() && !listener->isPaused() && listener->isRegistered()) {
+                listeners.push_back(listener);
+            }
+        }
+        const std::vector<Camera*> cameras = scene->getCameras();
+        // The camera drawn last sees its nodes on top: it is offered the touch first.
+        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !stopped; ++camera) {
+            if (!(*camera)->isVisible()) {
+                continue;
+            }
+            Camera::setVisitingCamera(*camera);
+            const std::uint16_t flag = (*camera)->getCameraFlag();
+            for (EventListener* listener : listeners) {
+                Node* node = listener->getAssociatedNode();
+                if (node == nullptr || (node->getCameraMask() & flag) == 0) {
+                    continue;
+                }
+                if (visitor(listener)) {
+                    stopped = true;
+                    break;
+                }
+            }
+        }
+        Camera::setVisitingCamera(nullptr);
+    }
+
+    if (!stopped && group->fixedListeners != nullptr) {
+        for (; i < group->fixedListeners->size(); ++i) {
+            if (offer((*group->fixedListeners)[i])) {
+                break;
+            }
+        }
+    }
 }
 
 void EventDispatcher::dispatchTouchEvent(Event* event) {
-    // Touch delivery is not built yet: touch events reach no listener.
+    auto* touchEvent = static_cast<EventTouch*>(event);
+    sortListeners(EventListenerTouchOneByOne::LISTENER_ID);
+    sortListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
+
+    ListenerGroup* oneByOne = findGroup(EventListenerTouchOneByOne::LISTENER_ID);
+    ListenerGroup* allAtOnce = findGroup(EventListenerTouchAllAtOnce::LISTENER_ID);
+    if (oneByOne == nullptr && allAtOnce == nullptr) {
+        return;
+    }
+
+    // Swallowed fingers leave this copy only when the all-at-once listeners are to see the rest.
+    const bool needsMutableSet = oneByOne != nullptr && allAtOnce != nullptr;
+    const std::vector<Touch*> originalTouches = touchEvent->getTouches();
+    std::vector<Touch*> mutableTouches = originalTouches;
+    std::size_t mutablePosition = 0;
+    const EventTouch::EventCode code = touchEvent->getEventCode();
+
+    if (oneByOne != nullptr) {
+        for (Touch* touch : originalTouches) {
+            bool swallowed = false;
+            auto visitor = [&](EventListener* l) {
+                auto* listener = static_cast<EventListenerTouchOneByOne*>(l);
+                if (!listener->isRegistered()) {
+                    return false;
+                }
+                event->setCurrentTarget(listener->getAssociatedNode());
+                bool claimed = false;
+                std::vector<Touch*>& claims = listener->getClaimedTouches();
+
+                if (code == EventTouch::EventCode::BEGAN) {
+                    if (listener->onTouchBegan) {
+                        claimed = listener->onTouchBegan(touch, event);
+                        if (claimed && listener->isRegistered()) {
+                            claims.push_back(touch);
+                        }
+                    }
+                } else if (std::find(claims.begin(), claims.end(), touch) != claims.end()) {
+                    claimed = true;
+                    // A callback may dispatch touches of its own and so change the claimed list:
+                    // the touch is looked up again before its entry goes.
+                    auto dropClaim = [listener, touch]() {
+                        if (!listener->isRegistered()) {
+                            return;
+                        }
+                        std::vector<Touch*>& current = listener->getClaimedTouches();
+                        auto it = std::find(current.begin(), current.end(), touch);
+                        if (it != current.end()) {
+                            current.erase(it);
+                        }
+                    };
+                    switch (code) {
+                        case EventTouch::EventCode::MOVED:
+                            if (listener->onTouchMoved) {
+                                listener->onTouchMoved(touch, event);
+                            }
+                            break;
+                        case EventTouch::EventCode::ENDED:
+                            if (listener->onTouchEnded) {
+                                listener->onTouchEnded(touch, event);
+                            }
+                            dropClaim();
+                            break;
+                        case EventTouch::EventCode::CANCELLED:
+                            if (listener->onTouchCancelled) {
+                                listener->onTouchCancelled(touch, event);
+                            }
+                            dropClaim();
+                            break;
+                        default:
+                            break;
+                    }
+                }
+
+                if (event->isStopped()) {
+                    flushPendingListeners(event);
+                    return true;
+                }
+                if (claimed && listener->isRegistered() && listener->isSwallowTouches()) {
+                    if (needsMutableSet && mutablePosition < mutableTouches.size()) {
+                        mutableTouches.erase(mutableTouches.begin() + std::ptrdiff_t(mutablePosition));
+                        swallowed = true;
+                    }
+                    return true;
+                }
+                return false;
+            };
+
+            walkListenersByCamera(oneByOne, visitor);
+            if (event->isStopped()) {
+                return;
+            }
+            if (!swallowed) {
+                ++mutablePosition;
+            }
+        }
+    }
+
+    if (allAtOnce != nullptr && !mutableTouches.empty()) {
+        auto visitor = [&](EventListener* l) {
+            auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
+            if (!listener->isRegistered()) {
+                return false;
+            }
+            event->setCurrentTarget(listener->getAssociatedNode());
+            switch (code) {
+                case EventTouch::EventCode::BEGAN:
+                    if (listener->onTouchesBegan) {
+                        listener->onTouchesBegan(mutableTouches, event);
+                    }
+                    break;
+                case EventTouch::EventCode::MOVED:
+                    if (listener->onTouchesMoved) {
+                        listener->onTouchesMoved(mutableTouches, event);
+                    }
+                    break;
+                case EventTouch::EventCode::ENDED:
+                    if (listener->onTouchesEnded) {
+                        listener->onTouchesEnded(mutableTouches, event);
+                    }
+                    break;
+                case EventTouch::EventCode::CANCELLED:
+                    if (listener->onTouchesCancelled) {
+                        listener->onTouchesCancelled(mutableTouches, event);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            if (event->isStopped()) {
+                flushPendingListeners(event);
+                return true;
+            }
+            return false;
+        };
+        walkListenersByCamera(allAtOnce, visitor);
+        if (event->isStopped()) {
+            return;
+        }
+    }
+    flushPendingListeners(event);
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {

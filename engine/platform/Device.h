@@ -1,7 +1,6 @@
 #pragma once
-// The device facade. Placeholder: only the text rendering the texture code calls; it renders
-// nothing yet, so every text texture fails until the platform's text drawing arrives.
-
+// The device the game runs on: screen density, the accelerometer switch, and text drawn in a system
+// font into an RGBA bitmap (the route by which labels in system fonts get their texture).
 #include <cstdint>
 
 #include "engine/core/Data.h"
@@ -11,8 +10,9 @@ namespace dk {
 
 class Device {
 public:
-    // Low four bits: 1 left, 2 right, 3 centre; high four: 1 top, 2 bottom, 3 centre.
-    enum class TextAlign : uint32_t {
+    // Two 4-bit fields: low = across (1 left, 2 right, 3 centre; else left), high = top to bottom
+    // (1 top, 2 bottom, 3 centre; else top). Any other value of the fields is allowed.
+    enum class TextAlign : std::uint32_t {
         CENTER = 0x33,
         TOP = 0x13,
         TOP_RIGHT = 0x12,
@@ -24,8 +24,18 @@ public:
         TOP_LEFT = 0x11,
     };
 
-    // RGBA8888 pixels of the rendered text, or empty data; width, height and the premultiplied flag
-    // are written only on success.
+    Device() = delete;
+
+    // Dots per inch of the screen, worked out once; 160 when the display reports none.
+    static int getDPI();
+
+    // A desktop has no accelerometer: these switch nothing.
+    static void setAccelerometerEnabled(bool enabled);
+    static void setAccelerometerInterval(float interval);
+
+    // The text drawn into a premultiplied RGBA bitmap of width x height (rows top first). Empty on
+    // any failure (null text, no font, text that is not UTF-8, nothing to measure, no memory);
+    // width, height and the premultiplied flag are written only on success.
     static Data getTextureDataForText(const char* text, const TextDefinition& textDefinition, TextAlign align,
                                       int& width, int& height, bool& hasPremultipliedAlpha);
 };

@@ -5,15 +5,49 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <map>
+#include <new>
+#include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventTouch.h"
+#include "engine/core/Touch.h"
 #include "engine/scene/Scene.h"
 
 namespace dk {
 
 namespace {
+
 GLContextAttrs s_glContextAttrs = {5, 6, 5, 0, 16, 0};
+
+// Touch slots, shared by all views: the engine touch of each slot, which slots are taken, and the
+// slot of each live platform id. Engine thread only.
+constexpr int kMaxTouches = int(EventTouch::MAX_TOUCHES);
+Touch* s_touches[kMaxTouches] = {};
+std::uint32_t s_indexBitsUsed = 0;
+std::map<intptr_t, int> s_touchIdReorderMap;
+
+// The lowest free slot, taken; -1 when all are in use.
+int takeUnusedIndex() {
+    for (int i = 0; i < kMaxTouches; ++i) {
+        if ((s_indexBitsUsed & (1u << i)) == 0) {
+            s_indexBitsUsed |= 1u << i;
+            return i;
+        }
+    }
+    return -1;
 }
+
+void dispatchTouches(EventTouch::EventCode code, const std::vector<Touch*>& touches) {
+    EventTouch event;
+    event.setEventCode(code);
+    event.setTouches(touches);
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher())
+        dispatcher->dispatchEvent(&event);
+}
+
+}  // namespace
 
 void GLView::setGLContextAttrs(const GLContextAttrs& attrs) { s_glContextAttrs = attrs; }
 
@@ -77,6 +111,12 @@ Size GLView::getVisibleSize() const {
     return _designResolutionSize;
 }
 
+Rect GLView::getVisibleRect() const {
+    const Vec2 origin = getVisibleOrigin();
+    const Size size = getVisibleSize();
+    return Rect(origin.x, origin.y, size.width, size.height);
+}
+
 Vec2 GLView::getVisibleOrigin() const {
     if (_resolutionPolicy == ResolutionPolicy::NO_BORDER)
         return Vec2((_designResolutionSize.width - _screenSize.width / _scaleX) / 2,
@@ -87,6 +127,95 @@ Vec2 GLView::getVisibleOrigin() const {
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
     _defaultViewport.setRect(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
                              w * _scaleX, h * _scaleY);
+}
+
+void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    glScissor(GLint(x * _scaleX + _viewPortRect.origin.x), GLint(y * _scaleY + _viewPortRect.origin.y),
+              GLsizei(w * _scaleX), GLsizei(h * _scaleY));
+}
+
+bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE; }
+
+Rect GLView::getScissorRect() const {
+    GLfloat box[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_SCISSOR_BOX, box);
+    return Rect((box[0] - _viewPortRect.origin.x) / _scaleX, (box[1] - _viewPortRect.origin.y) / _scaleY,
+                box[2] / _scaleX, box[3] / _scaleY);
+}
+
+void GLView::handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    std::vector<Touch*> touches;
+    for (int i = 0; i < num; ++i) {
+        const intptr_t id = ids[i];
+        if (s_touchIdReorderMap.count(id) != 0) continue;
+        const int slot = takeUnusedIndex();
+        // All fifteen slots taken: this finger is not reported, now or later.
+        if (slot < 0) continue;
+        auto* touch = new (std::nothrow) Touch();
+        if (!touch) {
+            s_indexBitsUsed &= ~(1u << slot);
+            continue;
+        }
+        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                            (ys[i] - _viewPortRect.origin.y) / _scaleY);
+        s_touches[slot] = touch;
+        s_touchIdReorderMap[id] = slot;
+        touches.push_back(touch);
+    }
+    if (touches.empty()) return;
+    dispatchTouches(EventTouch::EventCode::BEGAN, touches);
+}
+
+void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    handleTouchesMove(num, ids, xs, ys, nullptr, nullptr);
+}
+
+void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[],
+                               const float fs[], const float ms[]) {
+    std::vector<Touch*> touches;
+    for (int i = 0; i < num; ++i) {
+        auto it = s_touchIdReorderMap.find(ids[i]);
+        if (it == s_touchIdReorderMap.end()) continue;
+        Touch* touch = s_touches[it->second];
+        if (!touch) return;
+        const float force = fs ? fs[i] : 0.0f;
+        const float maxForce = ms ? ms[i] : 0.0f;
+        touch->setTouchInfo(it->second, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                            (ys[i] - _viewPortRect.origin.y) / _scaleY, force, maxForce);
+        touches.push_back(touch);
+    }
+    if (touches.empty()) return;
+    dispatchTouches(EventTouch::EventCode::MOVED, touches);
+}
+
+void GLView::handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    handleTouchesOfEndOrCancel(2, num, ids, xs, ys);
+}
+
+void GLView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]) {
+    handleTouchesOfEndOrCancel(3, num, ids, xs, ys);
+}
+
+void GLView::handleTouchesOfEndOrCancel(int code, int num, const intptr_t ids[], const float xs[],
+                                        const float ys[]) {
+    std::vector<Touch*> touches;
+    for (int i = 0; i < num; ++i) {
+        auto it = s_touchIdReorderMap.find(ids[i]);
+        if (it == s_touchIdReorderMap.end()) continue;
+        const int slot = it->second;
+        Touch* touch = s_touches[slot];
+        if (!touch) return;
+        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                            (ys[i] - _viewPortRect.origin.y) / _scaleY, 0.0f, 0.0f);
+        touches.push_back(touch);
+        s_touches[slot] = nullptr;
+        s_indexBitsUsed &= ~(1u << slot);
+        s_touchIdReorderMap.erase(it);
+    }
+    if (touches.empty()) return;
+    dispatchTouches(code == 2 ? EventTouch::EventCode::ENDED : EventTouch::EventCode::CANCELLED, touches);
+    // The table's reference goes; touches no listener kept are destroyed here.
+    for (Touch* touch : touches) touch->release();
 }
 
 void GLView::renderScene(Scene* scene, Renderer* renderer) {

@@ -1,9 +1,10 @@
 #pragma once
 // The engine's window: frame size, design resolution and its policy, the scale and viewport they
-// give, and scene rendering. Placeholder for the director: touches, scissor and the SDL window
-// arrive with the platform layer.
+// give, viewport and scissor in design points, scene rendering, and the platform's touches turned
+// into touch events with stable slots 0 to 14.
 
 #include <cstdint>
+#include <string>
 
 #include "engine/core/Ref.h"
 #include "engine/core/math/Rect.h"
@@ -39,18 +40,48 @@ public:
     virtual bool isReady() = 0;
     virtual void swapBuffers() = 0;
     virtual void setKeyboardVisible(bool open) = 0;
+    virtual bool windowShouldClose() { return false; }
+    virtual void pollInputEvents() { pollEvents(); }
     virtual void pollEvents() {}
 
     virtual const Size& getFrameSize() const { return _screenSize; }
+    // The design size follows the frame while it is still zero; nothing is recomputed.
     virtual void setFrameSize(float width, float height);
+    // Nothing calls these; they answer resting values.
+    virtual void frameHookA() {}
+    virtual float frameHookB() { return 1.0f; }
+    virtual void frameHookC() {}
+    virtual int frameHookD() { return 1; }
+    virtual bool setContentScaleFactor(float /*scaleFactor*/) { return false; }
+    virtual float getContentScaleFactor() const { return 1.0f; }
+    virtual bool isRetinaDisplay() const { return false; }
+    // The platform surface under the view (null when there is none).
+    virtual void* getEAGLView() const { return nullptr; }
+
     virtual Size getVisibleSize() const;
     virtual Vec2 getVisibleOrigin() const;
+    virtual Rect getVisibleRect() const;
+    // Ignored when width or height is 0.
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
     virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
     // Until cameras take the default viewport, the last one set is kept here.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
-    const Rect& getDefaultViewport() const { return _defaultViewport; }
+    virtual void setScissorInPoints(float x, float y, float w, float h);
+    virtual bool isScissorEnabled();
+    virtual Rect getScissorRect() const;
+    virtual void setViewName(const std::string& name) { _viewName = name; }
+    const std::string& getViewName() const { return _viewName; }
 
+    // Platform touches: ids are the platform's, positions are surface pixels with the origin at the
+    // top left. Each call dispatches at most one touch event.
+    virtual void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[],
+                                   const float fs[], const float ms[]);
+    virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
+
+    const Rect& getDefaultViewport() const { return _defaultViewport; }
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     const Rect& getViewPortRect() const { return _viewPortRect; }
@@ -62,10 +93,13 @@ public:
 protected:
     GLView() = default;
     void updateDesignResolutionSize();
+    // code: 2 ended, 3 cancelled.
+    void handleTouchesOfEndOrCancel(int code, int num, const intptr_t ids[], const float xs[], const float ys[]);
 
     Size _screenSize;
     Size _designResolutionSize;
     Rect _viewPortRect;
+    std::string _viewName;
     Rect _defaultViewport;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;

@@ -6,10 +6,32 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventListenerCustom.h"
+#include "engine/core/StringUtils.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 
 namespace dk {
+
+Scene::Scene() {
+    setPositionIgnoresAnchor(true);
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    _defaultCamera = Camera::create();
+    if (_defaultCamera) addChild(_defaultCamera);
+    if (EventDispatcher* dispatcher = _director->getEventDispatcher()) {
+        _event = dispatcher->addCustomListener(Director::EVENT_PROJECTION_CHANGED,
+                                               [this](EventCustom* event) { onProjectionChanged(event); });
+        if (_event) _event->retain();
+    }
+    Camera::setVisitingCamera(nullptr);
+}
+
+Scene::~Scene() {
+    if (_event) {
+        if (EventDispatcher* dispatcher = _director->getEventDispatcher()) dispatcher->removeEventListener(_event);
+        _event->release();
+        _event = nullptr;
+    }
+}
 
 Scene* Scene::create() {
     auto* scene = new (std::nothrow) Scene();
@@ -21,25 +43,28 @@ Scene* Scene::create() {
     return nullptr;
 }
 
-Scene::~Scene() {
-    if (_projectionListener) {
-        _eventDispatcher->removeEventListener(_projectionListener);
-        _projectionListener->release();
-    }
-}
-
 bool Scene::init() {
-    if (!Node::init()) return false;
-    if (!_projectionListener) {
-        _projectionListener = _eventDispatcher->addCustomListener(Director::EVENT_PROJECTION_CHANGED,
-                                                                  [this](EventCustom*) { onProjectionChanged(); });
-        if (_projectionListener) _projectionListener->retain();
-    }
+    setContentSize(_director->getWinSize());
     return true;
 }
 
-void Scene::onProjectionChanged() {
-    if (_defaultCamera) _defaultCamera->initDefault();
+std::string Scene::getDescription() const { return StringUtils::format("<Scene | tag = %d>", _tag); }
+
+void Scene::removeAllChildren() { removeAllChildren(true); }
+
+void Scene::removeAllChildren(bool cleanup) {
+    Camera* camera = _defaultCamera;
+    if (camera) camera->retain();
+    Node::removeAllChildren(cleanup);
+    if (camera) {
+        addChild(camera);
+        camera->release();
+    }
+}
+
+void Scene::removeChild(Node* child, bool cleanup) {
+    if (child != nullptr && child == _defaultCamera) return;
+    Node::removeChild(child, cleanup);
 }
 
 const std::vector<Camera*>& Scene::getCameras() {
@@ -51,10 +76,43 @@ const std::vector<Camera*>& Scene::getCameras() {
     return _cameras;
 }
 
-void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* /*eyeProjection*/) {
+void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection) {
+    render(renderer, &eyeTransform, eyeProjection, 1);
+}
+
+void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                   unsigned int multiViewCount) {
     if (!renderer) return;
-    visit(renderer, eyeTransform, 0);
-    renderer->render();
+    Director* director = _director;
+    const Mat4 transform = getNodeToParentTransform();
+
+    // A copy: a node's visit may add or remove cameras.
+    const std::vector<Camera*> cameras = getCameras();
+    for (Camera* camera : cameras) {
+        if (!camera->isVisible()) continue;
+        Camera::setVisitingCamera(camera);
+
+        for (unsigned int i = 0; i < multiViewCount; ++i) {
+            if (eyeProjections)
+                camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
+            if (eyeTransforms) camera->setAdditionalTransform(eyeTransforms[i].getInversed());
+            director->pushProjectionMatrix(i);
+            director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+        }
+
+        camera->apply();
+        camera->clearBackground();
+        visit(renderer, transform, 0);
+        renderer->render();
+        camera->restore();
+
+        for (unsigned int i = 0; i < multiViewCount; ++i) director->popProjectionMatrix(i);
+    }
+    Camera::setVisitingCamera(nullptr);
+}
+
+void Scene::onProjectionChanged(EventCustom* /*event*/) {
+    if (_defaultCamera) _defaultCamera->initDefault();
 }
 
 }  // namespace dk

@@ -1,9 +1,7 @@
 #pragma once
-// Root of a tree the director runs. Placeholder: the scene draws its whole tree once; it keeps the
-// list of the cameras that entered it (ordered by render order on request) and re-initialises its
-// default camera when the projection changes. Making the default camera and drawing through the
-// cameras arrive with the full class.
-
+// Root of a tree the director runs. It owns a default camera (its first child) and draws the whole
+// tree once for every visible camera, in camera order.
+#include <string>
 #include <vector>
 
 #include "engine/core/math/Mat4.h"
@@ -12,6 +10,7 @@
 namespace dk {
 
 class Camera;
+class EventCustom;
 class EventListenerCustom;
 class Renderer;
 
@@ -20,23 +19,42 @@ public:
     static Scene* create();
 
     ~Scene() override;
+    std::string getDescription() const override;
+    // Content size = the director's window size.
     bool init() override;
 
-    // Visits the tree with the eye transform, then lets the renderer run what was queued.
-    virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection);
+    // Everything but the default camera leaves; the camera is taken out and put back, so on a
+    // running scene it exits, enters again and rejoins the camera list. Both forms keep it.
+    void removeAllChildren() override;
+    void removeAllChildren(bool cleanup) override;
+    // The default camera is never removed: a scene without it would keep a dangling pointer.
+    void removeChild(Node* child, bool cleanup = true) override;
+    using Node::removeChild;
 
-    // The cameras in render order (stable: equal orders keep their joining order).
+    // Sorted by render order first when the order is dirty; equal orders keep their joining order.
     const std::vector<Camera*>& getCameras();
     Camera* getDefaultCamera() const { return _defaultCamera; }
-    void onProjectionChanged();
+    void setCameraOrderDirty() { _cameraOrderDirty = true; }
+
+    // One view.
+    virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection);
+    // For every visible camera: the camera visits, its frame buffer and viewport apply, the tree is
+    // visited and the renderer draws. Eye transforms and projections are optional (null).
+    virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                        unsigned int multiViewCount);
+
+    // The director's projection changed: the default camera takes the new default projection.
+    void onProjectionChanged(EventCustom* event);
 
 protected:
+    Scene();
+
     friend class Camera;
 
-    std::vector<Camera*> _cameras;  // not retained
+    std::vector<Camera*> _cameras;  // not retained: cameras join on enter and leave on exit
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
-    EventListenerCustom* _projectionListener = nullptr;
+    EventListenerCustom* _event = nullptr;
 };
 
 }  // namespace dk

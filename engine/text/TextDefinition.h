@@ -14,7 +14,9 @@ enum class TextHAlignment : int32_t { LEFT = 0, CENTER = 1, RIGHT = 2 };
 enum class TextVAlignment : int32_t { TOP = 0, CENTER = 1, BOTTOM = 2 };
 
 struct TextDefinition {
+    // A font name, or a path to a font file (only its last component without extension counts).
     std::string fontName;
+    // Points of the bitmap (already multiplied by the content scale factor).
     int32_t fontSize = 0;
     TextHAlignment alignment = TextHAlignment::CENTER;
     TextVAlignment vertAlignment = TextVAlignment::TOP;

@@ -19,7 +19,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/UserDefault.h"
 #include "engine/scene/Node.h"
-#include "game/app/XJDesktopURLOpener.h"
+#include "engine/platform/linux/DesktopURLOpener.h"
 #include "game/match/XJShapeCheck.h"
 #include "game/match/XJShapeModel.h"
 #include "game/presentation/VisibleRect.h"
@@ -280,12 +280,12 @@ bool XJUtilities::isConnected() {
 }
 
 bool XJUtilities::isOpenableURL(const std::string& url) {
-    return XJDesktopURLOpener::isOpenable(url);
+    return dk::DesktopURLOpener::isOpenable(url);
 }
 
 bool XJUtilities::openURL(const char* url) {
     if (!url) return false;
-    return XJDesktopURLOpener::open(url);
+    return dk::DesktopURLOpener::open(url);
 }
 
 bool XJUtilities::openStorePage() {

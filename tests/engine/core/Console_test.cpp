@@ -309,14 +309,16 @@ TEST_F(ConsoleTest, SceneGraphListsTheRunningSceneTree) {
     run("scenegraph", "", "");
     update();
     std::vector<std::string> lines = Console::split(received(), '\n');
-    ASSERT_EQ(lines.size(), 7u);
+    // The scene's default camera is its first child.
+    ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], "");
     EXPECT_EQ(lines[1].substr(0, 1), " ");
     EXPECT_EQ(lines[2].substr(0, 2), "- ");
-    EXPECT_EQ(lines[3].substr(0, 3), "-- ");
-    EXPECT_EQ(lines[4].substr(0, 2), "- ");
-    EXPECT_EQ(lines[5], "Total Nodes: 4");
-    EXPECT_EQ(lines[6], "> ");
+    EXPECT_EQ(lines[3].substr(0, 2), "- ");
+    EXPECT_EQ(lines[4].substr(0, 3), "-- ");
+    EXPECT_EQ(lines[5].substr(0, 2), "- ");
+    EXPECT_EQ(lines[6], "Total Nodes: 5");
+    EXPECT_EQ(lines[7], "> ");
 }
 
 TEST_F(ConsoleTest, ExitClosesTheDescriptor) {

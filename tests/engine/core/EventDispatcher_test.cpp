@@ -442,7 +442,7 @@ TEST_F(EventDispatcherTest, AnEventOfAnotherKindUnderAListenersIdIsIgnoredByItsF
     EXPECT_EQ(keyCalls, 1);
 }
 
-TEST_F(EventDispatcherTest, TouchEventsReachNoListenerYet) {
+TEST_F(EventDispatcherTest, TouchEventsGoOnlyToTouchListeners) {
     int began = 0;
     auto* listener = EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [&](Touch*, Event*) { return ++began > 0; };
@@ -452,8 +452,10 @@ TEST_F(EventDispatcherTest, TouchEventsReachNoListenerYet) {
     finger.setTouchInfo(0, 5.0f, 5.0f);
     EventTouch event;
     event.setTouches({&finger});
+    calls.clear();
     dispatcher->dispatchEvent(&event);
-    EXPECT_EQ(began, 0);
+    EXPECT_EQ(began, 1);
+    EXPECT_TRUE(calls.empty());
     EXPECT_EQ(dispatch(), Strings{"custom"});
 }
 

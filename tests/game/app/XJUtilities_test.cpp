@@ -11,7 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Node.h"
-#include "game/app/XJDesktopURLOpener.h"
+#include "engine/platform/linux/DesktopURLOpener.h"
 #include "game/match/XJShapeModel.h"
 
 namespace {
@@ -263,7 +263,7 @@ TEST(XJUtilitiesURL, OnlyWebAndMailAddressesWithoutTricksAreOpened) {
         {"", false},
         {"/usr/bin/xterm", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(XJDesktopURLOpener::isOpenable(c.url), c.ok) << c.url;
+    for (const auto& c : cases) EXPECT_EQ(dk::DesktopURLOpener::isOpenable(c.url), c.ok) << c.url;
     EXPECT_FALSE(XJUtilities::openURL("file:///etc/passwd"));
     EXPECT_FALSE(XJUtilities::openURL(nullptr));
 }

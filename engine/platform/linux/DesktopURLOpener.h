@@ -1,12 +1,16 @@
 #pragma once
-// Hands a web or mail address to the desktop's opener (xdg-open) without a shell. Kept in one place
-// so the application facade can take it over.
+// Hands a web or mail address to the desktop's opener (xdg-open) without a shell. The application
+// facade's openURL and the game's utilities both go through it.
 #include <string>
 
-class XJDesktopURLOpener {
+namespace dk {
+
+class DesktopURLOpener {
 public:
     // http://, https:// or mailto: (any case), no leading "-", no control characters or blanks.
     static bool isOpenable(const std::string& url);
     // Starts xdg-open with the address as its only argument; false when refused or not started.
     static bool open(const std::string& url);
 };
+
+}  // namespace dk

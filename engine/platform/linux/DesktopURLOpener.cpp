@@ -1,4 +1,4 @@
-#include "game/app/XJDesktopURLOpener.h"
+#include "engine/platform/linux/DesktopURLOpener.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +8,8 @@
 #include "engine/core/Log.h"
 
 extern char** environ;
+
+namespace dk {
 
 namespace {
 
@@ -21,7 +23,7 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
 
 }  // namespace
 
-bool XJDesktopURLOpener::isOpenable(const std::string& url) {
+bool DesktopURLOpener::isOpenable(const std::string& url) {
     if (url.empty() || url[0] == '-') return false;
     for (unsigned char c : url) {
         if (c <= 0x20 || c == 0x7F) return false;
@@ -32,9 +34,9 @@ bool XJDesktopURLOpener::isOpenable(const std::string& url) {
     return web || mail;
 }
 
-bool XJDesktopURLOpener::open(const std::string& url) {
+bool DesktopURLOpener::open(const std::string& url) {
     if (!isOpenable(url)) {
-        dk::log("openURL: refused address");
+        log("openURL: refused address");
         return false;
     }
     // xdg-open hands the address to the desktop and returns at once; waiting for it reaps it.
@@ -43,10 +45,12 @@ bool XJDesktopURLOpener::open(const std::string& url) {
     char* argv[] = {program.data(), argument.data(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        dk::log("openURL: xdg-open could not be started");
+        log("openURL: xdg-open could not be started");
         return false;
     }
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
+
+}  // namespace dk

@@ -1,0 +1,72 @@
+#pragma once
+// The GL view on the desktop: an SDL2 window with an OpenGL ES 2.0 context made from the process's
+// GL context attributes. Its event pump turns the mouse (one touch of its own id) and SDL's finger
+// events into touches, and focus or minimising into the application's background and foreground.
+#include <cstdint>
+#include <string>
+
+#include "engine/platform/GLView.h"
+
+union SDL_Event;
+struct SDL_Window;
+
+namespace dk {
+
+class GLViewImpl : public GLView {
+public:
+    // The touch id of the mouse; finger ids are never negative.
+    static constexpr intptr_t MOUSE_TOUCH_ID = -1;
+
+    // A window over the display's usable area. Autoreleased; null when no window or context can be
+    // made. The name becomes the window title.
+    static GLViewImpl* create(const std::string& viewName);
+    // A window of rect's size (pixels of the surface). Autoreleased; null on failure.
+    static GLViewImpl* createWithRect(const std::string& viewName, const Rect& rect);
+
+    // Puts the process's GL context attributes into SDL's attributes for the next context (ES 2.0,
+    // double buffered).
+    static void applyGLContextAttrs();
+
+    ~GLViewImpl() override;
+
+    // Destroys the context and the window and gives up the view's own reference.
+    void end() override;
+    bool isReady() override { return _window != nullptr; }
+    void swapBuffers() override;
+    // The desktop keyboard is always there: this starts or stops SDL's text input.
+    void setKeyboardVisible(bool open) override;
+    bool windowShouldClose() override { return _shouldClose; }
+    void pollEvents() override;
+
+    bool setContentScaleFactor(float scaleFactor) override;
+    float getContentScaleFactor() const override;
+    bool isRetinaDisplay() const override { return getContentScaleFactor() == 2.0f; }
+    void* getEAGLView() const override { return _window; }
+
+    // Handles one SDL event as the event pump does; false when it is not the view's.
+    bool handleEvent(const SDL_Event& event);
+    // False between losing focus (or being minimised) and getting it back.
+    bool isActive() const { return _active; }
+    void makeCurrent();
+
+protected:
+    GLViewImpl() = default;
+    bool initWithRect(const std::string& viewName, const Rect& rect);
+    bool initWithFullScreen(const std::string& viewName);
+
+private:
+    void enterBackground();
+    void enterForeground();
+    // Window coordinates to surface pixels.
+    float pixelsPerPointX() const;
+    float pixelsPerPointY() const;
+
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    bool _videoStarted = false;
+    bool _shouldClose = false;
+    bool _active = true;
+    bool _mouseDown = false;
+};
+
+}  // namespace dk
