@@ -31,6 +31,10 @@ GLProgramState* GLProgramState::getOrCreateForProgram(GLProgram* program) {
     return state;
 }
 
+GLProgramState* GLProgramState::getOrCreateForProgramName(const std::string& /*key*/, Texture2D* /*texture*/) {
+    return nullptr;
+}
+
 GLProgramState::~GLProgramState() {
     if (_program) _program->release();
 }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/math/Color.h"
+#include "engine/core/math/Mat4.h"
+#include "engine/core/math/Size.h"
 
 namespace dk {
 
@@ -36,6 +38,9 @@ public:
 
     // Runs the queued commands of the main queue in global order (stable) and empties every queue.
     void render();
+
+    // Whether a node of that size under that transform can be on screen. The stand-in culls nothing.
+    bool checkVisibility(const Mat4& /*transform*/, const Size& /*size*/) { return true; }
 
     // Clears colour and depth to the clear colour with depth writes enabled only for the clear.
     void clear();

@@ -14,6 +14,10 @@ class TextureCache : public Ref {
 public:
     // Null until images can become textures.
     Texture2D* addImage(Image* image, const std::string& key);
+    // Declarations the sprites call; the stand-in loads nothing and knows no texture.
+    Texture2D* addImage(const std::string& path);
+    Texture2D* getTextureForKey(const std::string& key) const;
+    std::string getTextureFilePath(Texture2D* texture) const;
     void removeTextureForKey(const std::string& key);
     // Tells the loader thread to stop and waits for it.
     void waitForQuit();

@@ -19,6 +19,8 @@ public:
     static void setVisitingCamera(Camera* camera);
 
     std::uint16_t getCameraFlag() const { return _cameraFlag; }
+    // Whether the camera's own transform changed since it was last visited. The stand-in never moves.
+    bool isViewProjectionUpdated() const { return false; }
     const Mat4& getProjectionMatrix() const { return _projection; }
     // projection x inverse of the node-to-world transform
     Mat4 getViewProjectionMatrix() const;
