@@ -105,6 +105,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
             texturePath = textures->getTextureFilePath(texture);
     }
     Image* image = nullptr;
+    bool imageTried = false;  // one attempt per sheet, even when the file cannot be read
     NinePatchImageParser parser;
 
     for (const auto& [name, entry] : frames) {
@@ -159,7 +160,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         if (!frame) continue;
 
         if (texture && endsWithNinePatchSuffix(name)) {
-            if (!image) {
+            if (!imageTried) {
+                imageTried = true;
                 image = new (std::nothrow) Image();
                 if (image && !image->initWithImageFile(texturePath)) {
                     image->release();
