@@ -61,7 +61,7 @@ Sprite* finish(Sprite* sprite, bool ok) {
 
 // ---- creation ----
 
-Sprite::Sprite() { std::memset(&_quad, 0, sizeof(_quad)); }
+Sprite::Sprite() = default;
 
 Sprite* Sprite::create() {
     auto* sprite = new (std::nothrow) Sprite();
@@ -123,7 +123,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
         _flippedX = false;
         setAnchorPoint(Vec2(0.5f, 0.5f));
         _offsetPosition = Vec2();
-        std::memset(&_quad, 0, sizeof(_quad));
+        _quad = V3F_C4B_T2F_Quad{};
         const Color4B white(255, 255, 255, 255);
         _quad.bottomLeft.color = white;
         _quad.bottomRight.color = white;
@@ -276,6 +276,8 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     _unflippedOffsetPositionFromCenter = frame->getOffset();
     if (frame->getTexture() != _texture) setTexture(frame->getTexture());
     _rectRotated = frame->isRotated();
+    // A plain frame after a polygon one is drawn as a quad again, not as the old polygon.
+    if (_renderMode == RenderMode::POLYGON && !frame->hasPolygonInfo()) _renderMode = RenderMode::QUAD;
     setTextureRect(frame->getRect(), _rectRotated, frame->getOriginalSize());
     if (frame->hasPolygonInfo()) {
         _polyInfo = frame->getPolygonInfo();

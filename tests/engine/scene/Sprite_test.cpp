@@ -193,6 +193,13 @@ TEST_F(SpriteTest, PolygonFramesFlipTheirVerticesInPlace) {
     sprite->setCenterRectNormalized(Rect(0.25f, 0.25f, 0.5f, 0.5f));
     EXPECT_EQ(sprite->getRenderMode(), Sprite::RenderMode::POLYGON) << "polygons take no centre";
 
+    // A plain frame shown next is a quad again, not the polygon left over.
+    Sprite* animated = Sprite::createWithSpriteFrame(f);
+    animated->setSpriteFrame(frame(Rect(0, 0, 20, 10), Vec2(), Size(20, 10)));
+    EXPECT_EQ(animated->getRenderMode(), Sprite::RenderMode::QUAD);
+    EXPECT_EQ(animated->getPolygonInfo().triangles.vertCount, 4);
+    expectSpan(animated, {0, 20, 0, 10});
+
     sprite->setBatchNode(nullptr);
     EXPECT_EQ(sprite->getRenderMode(), Sprite::RenderMode::QUAD);
     EXPECT_EQ(sprite->getAtlasIndex(), -1);
