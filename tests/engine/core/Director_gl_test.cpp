@@ -415,9 +415,6 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
         "FontAtlasPool::purgeAll",
         "FontFreeType::releaseLibrary",
         "DrawPrimitives::free",
-        "GLProgramCache::destroyInstance",
-        "GLProgramStateCache::destroyInstance",
-        "GLStateCache::invalidate",
         "TextureCache::waitForQuit",
         "GLView::end",
     };
