@@ -33,6 +33,7 @@ bool Texture2D::initWithData(const void* data, int64_t dataLen, PixelFormat pixe
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixelsWide, pixelsHigh, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    _contentSize = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
     return glGetError() == GL_NO_ERROR;
 }
 

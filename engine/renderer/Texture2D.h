@@ -31,10 +31,10 @@ public:
 
     GLuint getGLName() const { return _name; }
 
-    // Declarations the sprites call; the stand-in keeps no size and no insets.
-    int getPixelsWide() const { return 0; }
-    int getPixelsHigh() const { return 0; }
-    Size getContentSize() const { return Size(); }
+    // Declarations the sprites call; the stand-in keeps only the size of its upload.
+    int getPixelsWide() const { return static_cast<int>(_contentSize.width); }
+    int getPixelsHigh() const { return static_cast<int>(_contentSize.height); }
+    Size getContentSize() const { return _contentSize; }
     const Size& getContentSizeInPixels() const { return _contentSize; }
     bool hasPremultipliedAlpha() const { return false; }
     void addSpriteFrameCapInset(class SpriteFrame* /*frame*/, const Rect& /*capInsets*/) { _hasNinePatchInfo = true; }
