@@ -1,6 +1,6 @@
 #pragma once
-// Least stand-in for an animation: a timed list of frames. Each frame lasts its delay units; one unit
-// lasts the delay per unit in seconds; the list is played `loops` times.
+// A timed list of sprite frames. Each entry lasts its own number of delay units; one unit lasts the
+// delay per unit in seconds; the list is played `loops` times.
 #include <cstdint>
 
 #include "engine/core/Ref.h"
@@ -10,11 +10,18 @@
 
 namespace dk {
 
+class SpriteFrame;
+
 class Animation : public Ref, public Clonable {
 public:
+    // One entry of one unit per sprite frame.
+    static Animation* createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delayPerUnit,
+                                             std::uint32_t loops = 1);
     static Animation* create(const Vector<AnimationFrame*>& frames, float delayPerUnit, std::uint32_t loops = 1);
+    bool initWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delayPerUnit, std::uint32_t loops);
+    bool initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit, std::uint32_t loops);
 
-    // Shares the frames (they are not copied); the delay units are summed afresh.
+    // Shares the entries (they are not copied); the delay units are summed afresh.
     Animation* clone() const override;
 
     // Seconds of one pass.
@@ -23,6 +30,7 @@ public:
     const Vector<AnimationFrame*>& getFrames() const { return _frames; }
     float getTotalDelayUnits() const { return _totalDelayUnits; }
     float getDelayPerUnit() const { return _delayPerUnit; }
+    void setDelayPerUnit(float delay) { _delayPerUnit = delay; }
     std::uint32_t getLoops() const { return _loops; }
     void setLoops(std::uint32_t loops) { _loops = loops; }
     // Whether the sprite gets its frame back when the animating action stops.

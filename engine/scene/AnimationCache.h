@@ -1,13 +1,31 @@
 #pragma once
-// Placeholder: only what the director's reset calls. Replaced by the full class.
+// The process-wide table of animations by name, read by Sprite::setDisplayFrameWithAnimationName.
+#include <string>
 
-#include "engine/core/StandInTrace.h"
+#include "engine/core/Map.h"
+#include "engine/core/Ref.h"
+#include "engine/scene/Animation.h"
 
 namespace dk {
 
-class AnimationCache {
+
+class AnimationCache : public Ref {
 public:
-    static void destroyInstance() { StandInTrace::record("AnimationCache::destroyInstance"); }
+    static AnimationCache* getInstance();
+    static void destroyInstance();
+
+    ~AnimationCache() override;
+
+    // Stores (retains) the animation under the name, replacing the one stored there before.
+    void addAnimation(Animation* animation, const std::string& name);
+    // Null for an unknown name.
+    Animation* getAnimation(const std::string& name) const;
+
+protected:
+    AnimationCache() = default;
+
+private:
+    Map<std::string, Animation*> _animations;
 };
 
 }  // namespace dk

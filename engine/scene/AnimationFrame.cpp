@@ -9,11 +9,16 @@ namespace dk {
 AnimationFrame* AnimationFrame::create(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo) {
     auto* frame = new (std::nothrow) AnimationFrame();
     if (!frame) return nullptr;
-    frame->setSpriteFrame(spriteFrame);
-    frame->_delayUnits = delayUnits;
-    frame->_userInfo = userInfo;
+    frame->initWithSpriteFrame(spriteFrame, delayUnits, userInfo);
     frame->autorelease();
     return frame;
+}
+
+bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo) {
+    setSpriteFrame(spriteFrame);
+    _delayUnits = delayUnits;
+    _userInfo = userInfo;
+    return true;
 }
 
 AnimationFrame::~AnimationFrame() {

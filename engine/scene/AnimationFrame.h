@@ -1,5 +1,5 @@
 #pragma once
-// Least stand-in for an animation frame: a sprite frame, how many delay units it lasts and the user
+// One entry of a frame animation: the sprite frame shown, how many delay units it lasts and the user
 // information announced when it is shown.
 #include "engine/core/Ref.h"
 #include "engine/core/Value.h"
@@ -18,10 +18,13 @@ public:
         const ValueMap* userInfo = nullptr;
     };
 
+    // Null only when allocation fails.
     static AnimationFrame* create(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo);
+    bool initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUnits, const ValueMap& userInfo);
     ~AnimationFrame() override;
 
-    // A clone of the sprite frame, the same delay units and a copy of the user information.
+    // A clone of the sprite frame (without its anchor point), the same delay units and a copy of the
+    // user information.
     AnimationFrame* clone() const override;
 
     SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
@@ -29,6 +32,7 @@ public:
     float getDelayUnits() const { return _delayUnits; }
     void setDelayUnits(float units) { _delayUnits = units; }
     const ValueMap& getUserInfo() const { return _userInfo; }
+    ValueMap& getUserInfo() { return _userInfo; }
     void setUserInfo(const ValueMap& info) { _userInfo = info; }
 
 protected:

@@ -415,8 +415,6 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
         "FontAtlasPool::purgeAll",
         "FontFreeType::releaseLibrary",
         "DrawPrimitives::free",
-        "AnimationCache::destroyInstance",
-        "SpriteFrameCache::destroyInstance",
         "GLView::end",
     };
     EXPECT_EQ(StandInTrace::take(), expected);

@@ -44,6 +44,10 @@ protected:
     }
     static EventDispatcher* dispatcher() { return Director::getInstance()->getEventDispatcher(); }
 
+    // A frame without texture whose rectangle (x, 0, 1, 1) tells which one a sprite shows.
+    static SpriteFrame* frameAt(float x) {
+        return SpriteFrame::createWithTexture(nullptr, Rect(x, 0, 1, 1), false, Vec2(), Size(1, 1));
+    }
     // Frames of the given delay units; frame i has the rectangle (i, 0, 1, 1), and user info
     // {"name": "f<i>"} when asked.
     static Animation* makeAnimation(const std::vector<float>& units, std::uint32_t loops, bool withInfo) {
@@ -51,7 +55,7 @@ protected:
         for (std::size_t i = 0; i < units.size(); ++i) {
             ValueMap info;
             if (withInfo) info["name"] = Value("f" + std::to_string(i));
-            frames.pushBack(AnimationFrame::create(SpriteFrame::create(Rect(float(i), 0, 1, 1)), units[i], info));
+            frames.pushBack(AnimationFrame::create(frameAt(float(i)), units[i], info));
         }
         return Animation::create(frames, 0.1f, loops);
     }
@@ -114,7 +118,7 @@ TEST_F(AnimateTest, RestoresTheFirstFrameOnlyWhenStopped) {
         Node* parent = runningNode();
         Sprite* sprite = Sprite::create();
         parent->addChild(sprite);
-        SpriteFrame* original = SpriteFrame::create(Rect(9, 0, 1, 1));
+        SpriteFrame* original = frameAt(9);
         sprite->setSpriteFrame(original);
         Animation* animation = makeAnimation({1, 1}, 1, false);
         animation->setRestoreOriginalFrame(true);
@@ -157,7 +161,7 @@ TEST_F(AnimateTest, FramesAddedLaterAreIgnored) {
     Sprite* sprite = Sprite::create();
     Animation* animation = makeAnimation({1, 1}, 1, false);
     Animate* animate = Animate::create(animation);
-    animation->getFrames().pushBack(AnimationFrame::create(SpriteFrame::create(Rect(7, 0, 1, 1)), 1, ValueMap()));
+    animation->getFrames().pushBack(AnimationFrame::create(frameAt(7), 1, ValueMap()));
     animate->startWithTarget(sprite);
     animate->update(1.0f);
     EXPECT_EQ(shown(sprite), 1);
