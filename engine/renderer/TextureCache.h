@@ -14,6 +14,7 @@ class TextureCache : public Ref {
 public:
     // Null until images can become textures.
     Texture2D* addImage(Image* image, const std::string& key);
+    Texture2D* addImage(const std::string& path);
     void removeTextureForKey(const std::string& key);
     // Tells the loader thread to stop and waits for it.
     void waitForQuit();
