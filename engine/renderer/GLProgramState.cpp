@@ -31,6 +31,8 @@ GLProgramState* GLProgramState::getOrCreateForProgram(GLProgram* program) {
     return state;
 }
 
+GLProgramState* GLProgramState::getOrCreateForProgramName(const std::string& /*key*/) { return nullptr; }
+
 GLProgramState::~GLProgramState() {
     if (_program) _program->release();
 }

@@ -1,5 +1,7 @@
 #pragma once
 // Least stand-in for a program state: holds its program and the node it is bound to.
+#include <string>
+
 #include "engine/core/Ref.h"
 
 namespace dk {
@@ -12,6 +14,8 @@ public:
     // The one shared state of the program (the cache holds a reference); null for a null program.
     static GLProgramState* getOrCreateForProgram(GLProgram* program);
     static GLProgramState* create(GLProgram* program);
+    // The shared state of the program cached under the key; null while no programs are built.
+    static GLProgramState* getOrCreateForProgramName(const std::string& key);
 
     ~GLProgramState() override;
     GLProgram* getGLProgram() const { return _program; }

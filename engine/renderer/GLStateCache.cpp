@@ -1,5 +1,6 @@
 #include "engine/renderer/GLStateCache.h"
 
+#include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/StandInTrace.h"
 #include "engine/renderer/RenderState.h"
@@ -32,6 +33,13 @@ void blendFunc(GLenum sfactor, GLenum dfactor) {
     s_blendingSource = sfactor;
     s_blendingDest = dfactor;
     setBlending(sfactor, dfactor);
+}
+
+void bindVAO(GLuint vaoId) {
+    Configuration* configuration = Configuration::getInstance();
+    if (!configuration || !configuration->supportsShareableVAO()) return;
+    const GLExtensions& ext = configuration->getGLExtensions();
+    if (ext.bindVertexArrayOES) ext.bindVertexArrayOES(vaoId);
 }
 
 void setProjectionMatrixDirty() {}

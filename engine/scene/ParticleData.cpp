@@ -1,6 +1,8 @@
 #include "engine/scene/ParticleData.h"
 
+#include <array>
 #include <cstdlib>
+#include <utility>
 #include <type_traits>
 
 namespace dk {
@@ -56,6 +58,58 @@ bool ParticleData::init(std::int32_t count) {
     return true;
 }
 
+bool ParticleData::resize(std::int32_t count) {
+    ParticleData grown;
+    if (!grown.init(count)) return false;
+    const std::int32_t kept = count < maxCount ? count : maxCount;
+    for (std::int32_t i = 0; i < kept; ++i) grown.copyFrom(*this, i, i);
+    swap(grown);
+    return true;
+}
+
+void ParticleData::swap(ParticleData& other) {
+    auto mine = arrayPointers();
+    auto theirs = other.arrayPointers();
+    for (std::size_t k = 0; k < mine.size(); ++k) std::swap(*mine[k], *theirs[k]);
+    std::swap(maxCount, other.maxCount);
+}
+
+std::array<void**, 26> ParticleData::arrayPointers() {
+    std::array<void**, 26> out{};
+    std::size_t k = 0;
+    forEachArray([&](auto*& array) { out[k++] = reinterpret_cast<void**>(&array); });
+    return out;
+}
+
+void ParticleData::copyFrom(const ParticleData& o, std::int32_t p, std::int32_t q) {
+    posx[p] = o.posx[q];
+    posy[p] = o.posy[q];
+    startPosX[p] = o.startPosX[q];
+    startPosY[p] = o.startPosY[q];
+    colorR[p] = o.colorR[q];
+    colorG[p] = o.colorG[q];
+    colorB[p] = o.colorB[q];
+    colorA[p] = o.colorA[q];
+    deltaColorR[p] = o.deltaColorR[q];
+    deltaColorG[p] = o.deltaColorG[q];
+    deltaColorB[p] = o.deltaColorB[q];
+    deltaColorA[p] = o.deltaColorA[q];
+    size[p] = o.size[q];
+    deltaSize[p] = o.deltaSize[q];
+    rotation[p] = o.rotation[q];
+    deltaRotation[p] = o.deltaRotation[q];
+    timeToLive[p] = o.timeToLive[q];
+    atlasIndex[p] = o.atlasIndex[q];
+    modeA.dirX[p] = o.modeA.dirX[q];
+    modeA.dirY[p] = o.modeA.dirY[q];
+    modeA.radialAccel[p] = o.modeA.radialAccel[q];
+    modeA.tangentialAccel[p] = o.modeA.tangentialAccel[q];
+    modeB.angle[p] = o.modeB.angle[q];
+    modeB.degreesPerSecond[p] = o.modeB.degreesPerSecond[q];
+    modeB.radius[p] = o.modeB.radius[q];
+    modeB.deltaRadius[p] = o.modeB.deltaRadius[q];
+}
+
 void ParticleData::release() {
     forEachArray([](auto*& array) {
         std::free(array);
@@ -64,33 +118,6 @@ void ParticleData::release() {
     maxCount = 0;
 }
 
-void ParticleData::copyParticle(std::int32_t p, std::int32_t q) {
-    posx[p] = posx[q];
-    posy[p] = posy[q];
-    startPosX[p] = startPosX[q];
-    startPosY[p] = startPosY[q];
-    colorR[p] = colorR[q];
-    colorG[p] = colorG[q];
-    colorB[p] = colorB[q];
-    colorA[p] = colorA[q];
-    deltaColorR[p] = deltaColorR[q];
-    deltaColorG[p] = deltaColorG[q];
-    deltaColorB[p] = deltaColorB[q];
-    deltaColorA[p] = deltaColorA[q];
-    size[p] = size[q];
-    deltaSize[p] = deltaSize[q];
-    rotation[p] = rotation[q];
-    deltaRotation[p] = deltaRotation[q];
-    timeToLive[p] = timeToLive[q];
-    atlasIndex[p] = atlasIndex[q];
-    modeA.dirX[p] = modeA.dirX[q];
-    modeA.dirY[p] = modeA.dirY[q];
-    modeA.radialAccel[p] = modeA.radialAccel[q];
-    modeA.tangentialAccel[p] = modeA.tangentialAccel[q];
-    modeB.angle[p] = modeB.angle[q];
-    modeB.degreesPerSecond[p] = modeB.degreesPerSecond[q];
-    modeB.radius[p] = modeB.radius[q];
-    modeB.deltaRadius[p] = modeB.deltaRadius[q];
-}
+void ParticleData::copyParticle(std::int32_t p, std::int32_t q) { copyFrom(*this, p, q); }
 
 }  // namespace dk

@@ -2,6 +2,7 @@
 // The particles of one system as parallel arrays, one entry per slot: each step of the simulation
 // walks one or two arrays. Live particles occupy slots 0 .. count - 1.
 
+#include <array>
 #include <cstdint>
 
 namespace dk {
@@ -17,6 +18,9 @@ public:
     // allocated) when any allocation fails or the count is negative.
     bool init(std::int32_t count);
     void release();
+    // Grows or shrinks to `count` slots keeping the values of the slots both sizes share (new slots
+    // zeroed); on failure the arrays stay as they were and the answer is false.
+    bool resize(std::int32_t count);
 
     // Slot p takes every value of slot q.
     void copyParticle(std::int32_t p, std::int32_t q);
@@ -62,6 +66,10 @@ public:
     std::int32_t maxCount = 0;
 
 private:
+    // Slot p of this takes every value of slot q of `other`.
+    void copyFrom(const ParticleData& other, std::int32_t p, std::int32_t q);
+    void swap(ParticleData& other);
+    std::array<void**, 26> arrayPointers();
     template <class F>
     void forEachArray(F&& f);
 };
