@@ -279,5 +279,37 @@ TEST_F(ParticleFileTest, FileReadsTheListAndRemembersItsPath) {
     EXPECT_EQ(s->getPlistFile(), at("fx/smoke.plist"));
 }
 
+// The lists the build generates into res/particles, named as the game names them.
+TEST_F(ParticleFileTest, GeneratedListsLoad) {
+    const std::string res = std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res";
+    fu->setSearchPaths({res});
+    struct Case {
+        const char* file;
+        int capacity;
+        ParticleSystem::Mode mode;
+    };
+    const Case cases[] = {
+        {"particles/d_fire.plist", 200, ParticleSystem::Mode::GRAVITY},
+        {"particles/d_explosion.plist", 0, ParticleSystem::Mode::GRAVITY},  // texture embedded in the list
+        {"particles/d_meteor.plist", 0, ParticleSystem::Mode::GRAVITY},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto* s = new FileSystem();
+        s->autorelease();
+        ASSERT_TRUE(s->initWithFile(c.file));
+        EXPECT_EQ(s->getPlistFile(), res + "/" + c.file);
+        if (c.capacity) {
+            EXPECT_EQ(s->getTotalParticles(), c.capacity);
+        }
+        EXPECT_GT(s->getTotalParticles(), 0);
+        EXPECT_GT(s->getLife(), 0.0f);
+        EXPECT_EQ(s->getEmitterMode(), c.mode);
+        EXPECT_EQ(s->getYCoordFlipped(), 1);
+        for (int frame = 0; frame < 30; ++frame) s->update(1.0f / 60.0f);
+        EXPECT_GT(s->getParticleCount(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace dk::test
