@@ -279,6 +279,16 @@ TEST_F(ParticleFileTest, FileReadsTheListAndRemembersItsPath) {
     EXPECT_EQ(s->getPlistFile(), at("fx/smoke.plist"));
 }
 
+TEST_F(ParticleFileTest, UnreadableFileReadsAsAnEmptyList) {
+    auto* s = new FileSystem();
+    s->autorelease();
+    ASSERT_TRUE(s->initWithFile("fx/missing.plist"));
+    EXPECT_EQ(s->getPlistFile(), "");
+    EXPECT_EQ(s->getTotalParticles(), 0);
+    s->update(1.0f);
+    EXPECT_EQ(s->getParticleCount(), 0);
+}
+
 // The lists the build generates into res/particles, named as the game names them.
 TEST_F(ParticleFileTest, GeneratedListsLoad) {
     const std::string res = std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res";
