@@ -275,6 +275,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::ui
     if (!_texture) return;
     _quadCommand.init(_globalZOrder, _texture->getGLName(), getGLProgramState(), _blendFunc, _quads, _particleCount,
                       transform, flags);
+    _quadCommand.setAlphaTextureID(_texture->getAlphaTextureName());
     renderer->addCommand(&_quadCommand);
 }
 
