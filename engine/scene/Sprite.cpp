@@ -17,6 +17,11 @@ Sprite* Sprite::create() {
     return sprite;
 }
 
+Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
+    (void)spriteFrameName;
+    return nullptr;
+}
+
 Sprite::~Sprite() {
     if (_spriteFrame) _spriteFrame->release();
 }

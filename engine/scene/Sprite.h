@@ -1,6 +1,8 @@
 #pragma once
 // Least stand-in for a sprite: a node that shows a sprite frame with a blend function. Textures,
 // quads and drawing come with the real sprite.
+#include <string>
+
 #include "engine/core/math/BlendFunc.h"
 #include "engine/scene/Node.h"
 
@@ -11,6 +13,9 @@ class SpriteFrame;
 class Sprite : public Node {
 public:
     static Sprite* create();
+    // The sprite of a loaded sheet frame; null for a name no sheet has. The stand-in has no
+    // sheets, so it always answers null.
+    static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
     ~Sprite() override;
 
     // Retained; the previous frame is released.
