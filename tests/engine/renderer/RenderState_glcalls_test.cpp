@@ -1,31 +1,38 @@
-// State blocks against a recorder of the GL calls they make: this executable defines the GL entry
-// points the blocks use, so the engine's calls land here instead of in the driver.
+// State blocks against the recorder of the GL calls they make.
 #include "engine/renderer/RenderState.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/glcalls/GLCallRecorder.h"
+
 #include <string>
 #include <vector>
 
 namespace {
-std::vector<std::string> g_calls;
 std::string hex(GLenum v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%04X", v);
     return buf;
 }
-}  // namespace
 
-extern "C" {
-GL_APICALL void GL_APIENTRY glEnable(GLenum cap) { g_calls.push_back("enable " + hex(cap)); }
-GL_APICALL void GL_APIENTRY glDisable(GLenum cap) { g_calls.push_back("disable " + hex(cap)); }
-GL_APICALL void GL_APIENTRY glDepthMask(GLboolean flag) { g_calls.push_back(flag ? "depthMask true" : "depthMask false"); }
-GL_APICALL void GL_APIENTRY glDepthFunc(GLenum func) { g_calls.push_back("depthFunc " + hex(func)); }
-GL_APICALL void GL_APIENTRY glCullFace(GLenum mode) { g_calls.push_back("cullFace " + hex(mode)); }
-GL_APICALL void GL_APIENTRY glFrontFace(GLenum mode) { g_calls.push_back("frontFace " + hex(mode)); }
-GL_APICALL void GL_APIENTRY glBlendFunc(GLenum s, GLenum d) { g_calls.push_back("blendFunc " + hex(s) + " " + hex(d)); }
+// The recorded calls in a short form: "enable 0x0B44", "depthMask false", ...
+std::vector<std::string> recorded() {
+    std::vector<std::string> out;
+    for (const auto& c : dk::test::GLCallRecorder::calls()) {
+        const auto arg = [&](std::size_t i) { return hex(static_cast<GLenum>(c.args.at(i))); };
+        if (c.name == "glEnable") out.push_back("enable " + arg(0));
+        else if (c.name == "glDisable") out.push_back("disable " + arg(0));
+        else if (c.name == "glDepthMask") out.push_back(c.args.at(0) != 0 ? "depthMask true" : "depthMask false");
+        else if (c.name == "glDepthFunc") out.push_back("depthFunc " + arg(0));
+        else if (c.name == "glCullFace") out.push_back("cullFace " + arg(0));
+        else if (c.name == "glFrontFace") out.push_back("frontFace " + arg(0));
+        else if (c.name == "glBlendFunc") out.push_back("blendFunc " + arg(0) + " " + arg(1));
+        else out.push_back(c.name);
+    }
+    return out;
 }
+}  // namespace
 
 namespace dk {
 namespace {
@@ -42,7 +49,7 @@ protected:
         Block::releaseDefault();  // a fresh default, whoever made the last one
         Block::initialize();
         ASSERT_NE(Block::defaultState, nullptr);
-        g_calls.clear();
+        dk::test::GLCallRecorder::reset();
     }
     void TearDown() override {
         Block::releaseDefault();
@@ -75,7 +82,7 @@ TEST_F(StateBlockTest, DefaultsAndInitializeKeepsTheExistingBlock) {
 
 TEST_F(StateBlockTest, NewBlockBoundOverCleanDefaultMakesNoGLCall) {
     make()->bind();
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(recorded().empty());
     EXPECT_EQ(def().getBits(), 0);
 }
 
@@ -124,7 +131,7 @@ TEST_F(StateBlockTest, RestoreSkipsOverriddenStates) {
     def().setDepthWrite(true);
     ASSERT_EQ(def().getBits(), 0x14);
     Block::restore(Block::STATE_CULL_FACE);
-    EXPECT_EQ(g_calls, Calls{"depthMask false"});
+    EXPECT_EQ(recorded(), Calls{"depthMask false"});
     EXPECT_EQ(def().getBits(), Block::STATE_CULL_FACE);
     EXPECT_TRUE(def().isCullFace());
     EXPECT_FALSE(def().isDepthWrite());
@@ -133,7 +140,7 @@ TEST_F(StateBlockTest, RestoreSkipsOverriddenStates) {
 TEST_F(StateBlockTest, RestoreNothingWhenAllBitsOverridden) {
     def().setCullFace(true);
     Block::restore(Block::STATE_CULL_FACE | Block::STATE_DEPTH_FUNC);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(recorded().empty());
 }
 
 TEST_F(StateBlockTest, RestoreZeroPutsBackEveryStateInOrder) {
@@ -145,7 +152,7 @@ TEST_F(StateBlockTest, RestoreZeroPutsBackEveryStateInOrder) {
     Block::restore(0);
     const Calls expected = {"enable " + hex(GL_BLEND), kDisableCull, "enable " + hex(GL_DEPTH_TEST),
                             "depthMask false", "depthFunc " + hex(GL_LESS)};
-    EXPECT_EQ(g_calls, expected);
+    EXPECT_EQ(recorded(), expected);
     EXPECT_EQ(def().getBits(), 0);
     EXPECT_TRUE(def().isBlend());
     EXPECT_TRUE(def().isDepthTest());
@@ -157,18 +164,18 @@ TEST_F(StateBlockTest, BindIssuesOnlyChangesAndRecordsThem) {
     b->setCullFace(true);
     b->setDepthFunction(GL_LEQUAL);
     b->bind();
-    EXPECT_EQ(g_calls, (Calls{kEnableCull, "depthFunc " + hex(GL_LEQUAL)}));
+    EXPECT_EQ(recorded(), (Calls{kEnableCull, "depthFunc " + hex(GL_LEQUAL)}));
     EXPECT_EQ(def().getBits(), b->getBits());
     EXPECT_TRUE(def().isCullFace());
 
     // Bound again: everything already matches, no call; its bits are kept by restore.
-    g_calls.clear();
+    dk::test::GLCallRecorder::reset();
     b->bind();
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(recorded().empty());
 
     // A clean block afterwards restores what the first changed.
     make()->bind();
-    EXPECT_EQ(g_calls, (Calls{kDisableCull, "depthFunc " + hex(GL_LESS)}));
+    EXPECT_EQ(recorded(), (Calls{kDisableCull, "depthFunc " + hex(GL_LESS)}));
     EXPECT_EQ(def().getBits(), 0);
 }
 
@@ -185,7 +192,7 @@ TEST_F(StateBlockTest, PassSettingDefaultDoesNotUndoMaterial) {
 
     def().setDepthWrite(true);  // changed by someone else: restored
     RenderState::bind(pass);
-    EXPECT_EQ(g_calls, (Calls{"depthMask false", kEnableCull}));
+    EXPECT_EQ(recorded(), (Calls{"depthMask false", kEnableCull}));
     EXPECT_TRUE(def().isCullFace());
     EXPECT_EQ(def().getBits(), Block::STATE_CULL_FACE);
 
