@@ -1,13 +1,31 @@
 #pragma once
-// Placeholder: only what the director's reset calls. Replaced by the full class.
+// One shared program state per program, created on first request and kept until the director's
+// reset. GL thread only.
 
-#include "engine/core/StandInTrace.h"
+#include <unordered_map>
 
 namespace dk {
 
+class GLProgram;
+class GLProgramState;
+
 class GLProgramStateCache {
 public:
-    static void destroyInstance() { StandInTrace::record("GLProgramStateCache::destroyInstance"); }
+    static GLProgramStateCache* getInstance();
+    // Releases every state; the next request builds a new cache.
+    static void destroyInstance();
+
+    // The stored state of the program, or a new one (null when it cannot be allocated).
+    GLProgramState* getGLProgramState(GLProgram* program);
+
+    ~GLProgramStateCache();
+
+private:
+    GLProgramStateCache();
+
+    std::unordered_map<GLProgram*, GLProgramState*> _states;
+
+    static GLProgramStateCache* s_instance;
 };
 
 }  // namespace dk

@@ -16,31 +16,35 @@ using namespace gamedata;
 
 namespace {
 
-}  // namespace
+// A catalogue item as a test parameter, named by its key in failure messages.
+struct Entry {
+    Field item;
+    const XJFieldModel& field() const { return item->field; }
+    const std::string& key() const { return item->key; }
+};
+void PrintTo(const Entry& e, std::ostream* os) { *os << e.key(); }
 
-namespace gamedata {
-// Names the entry in failure messages instead of dumping its bytes.
-void PrintTo(const Entry& e, std::ostream* os) { *os << e.key; }
-}  // namespace gamedata
-
-namespace {
-
-std::string caseName(const ::testing::TestParamInfo<Entry>& info) { return info.param.key; }
-
-Layout layoutOf(const Entry& e) {
-    auto l = readLayout(readFile(resDir() / "fields" / e.fileName));
-    return l ? *l : Layout{};
+std::vector<Entry> allEntries() {
+    std::vector<Entry> out;
+    for (const auto& f : allItems()) out.push_back({f});
+    return out;
 }
+
+std::string caseName(const ::testing::TestParamInfo<Entry>& info) { return info.param.key(); }
+
+using Layout = XJGameItemField;
+
+Layout layoutOf(const Entry& e, float wind = 1.0f) { return gamedata::layoutOf(*e.item, wind); }
 
 float groundLine(const Layout& l) {
     for (const auto& e : l.edges) {
-        if (e.key == "EGround" && !e.p.empty()) return e.p[0].y;
+        if (e.key == "EGround" && !e.points.empty()) return e.points[0].y;
     }
     return 0;
 }
 
 Point rimPoint(const Layout& l) {
-    const StaticBody* rim = l.staticBody("SBBasketHoop");
+    const XJStaticBodyModel* rim = staticBody(l, "SBBasketHoop");
     return rim ? Point{rim->x, rim->y} : Point{};
 }
 
@@ -51,13 +55,13 @@ Layout shiftBasket(Layout l, float dx, float dy) {
     };
     for (auto& e : l.edges) {
         if (!moves(e.key)) continue;
-        for (auto& p : e.p) p = {p.x + dx, p.y + dy};
+        for (auto& p : e.points) p = {p.x + dx, p.y + dy};
     }
     for (auto& s : l.sensors) {
         if (!moves(s.key)) continue;
-        for (auto& p : s.p) p = {p.x + dx, p.y + dy};
+        for (auto& p : s.points) p = {p.x + dx, p.y + dy};
     }
-    for (auto& s : l.statics) {
+    for (auto& s : l.staticBodies) {
         if (s.key != "SBBasketHoop") continue;
         s.x += dx;
         s.y += dy;
@@ -68,7 +72,8 @@ Layout shiftBasket(Layout l, float dx, float dy) {
 // Where the ball must pass to go in: the middle of the upper basket sensor.
 Point hoopCentre(const Layout& l) {
     for (const auto& s : l.sensors) {
-        if (s.key == "SBasketS01" && s.p.size() >= 2) return {(s.p[0].x + s.p[1].x) / 2, (s.p[0].y + s.p[1].y) / 2};
+        if (s.key == "SBasketS01" && s.points.size() >= 2)
+            return {(s.points[0].x + s.points[1].x) / 2, (s.points[0].y + s.points[1].y) / 2};
     }
     return {};
 }
@@ -76,7 +81,7 @@ Point hoopCentre(const Layout& l) {
 // One throw from `release` through the apex, simulated for the ball's life time. True on a basket.
 bool throwScores(const Layout& l, float gravity, float lifeTime, Point release, Point apex, std::vector<Point>* path = nullptr) {
     auto w = buildWorld(l, gravity);
-    w->throwBall(release, apexThrowVelocity({apex.x - release.x, apex.y - release.y}, kPtm, gravity));
+    w->throwBall(release, throwVelocity(release, apex, gravity));
     const int frames = int(lifeTime / kTimeStep);
     for (int i = 0; i < frames && !w->listener->scored; ++i) {
         w->frame();
@@ -108,9 +113,10 @@ bool findBasket(const Layout& l, float gravity, float lifeTime, Point release, s
 
 float distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-std::vector<Point> samplePoints(const SpawnArea& a) {
+std::vector<Point> samplePoints(const std::vector<Point>& a) {
     // Corners and centre, in whole points as the random placement draws them.
-    const float l = std::ceil(a.p0.x), r = std::floor(a.p1.x), t = std::floor(a.p0.y), b = std::ceil(a.p1.y);
+    const Point p0 = areaTopLeft(a), p1 = areaBottomRight(a);
+    const float l = std::ceil(p0.x), r = std::floor(p1.x), t = std::floor(p0.y), b = std::ceil(p1.y);
     return {{l, t}, {r, t}, {l, b}, {r, b}, {std::round((l + r) / 2), std::round((t + b) / 2)}};
 }
 
@@ -118,23 +124,23 @@ class FieldLayout : public ::testing::TestWithParam<Entry> {};
 
 TEST_P(FieldLayout, HoldsEveryPartTheMatchActsOnByName) {
     const Entry& e = GetParam();
-    auto parsed = readLayout(readFile(resDir() / "fields" / e.fileName));
-    ASSERT_TRUE(parsed.has_value()) << e.fileName << " is missing or malformed";
+    auto parsed = loadLayout(*e.item);
+    ASSERT_TRUE(parsed.has_value()) << e.field().fileName << " is missing or refused by the loader";
     const Layout& l = *parsed;
     for (const char* key : {"EGround", "EBackboard", "EBasketHoop", "SBGround", "SBasketS01", "SBasketS02", "SForbidden"}) {
-        EXPECT_GE(l.count(key), 1) << key;
+        EXPECT_GE(countKey(l, key), 1) << key;
     }
     // The net, the spawn area and the basket position are all taken from this one body.
-    EXPECT_EQ(l.count("SBBasketHoop"), 1);
-    ASSERT_NE(l.staticBody("SBBasketHoop"), nullptr);
-    EXPECT_GT(l.staticBody("SBBasketHoop")->shape.cr, 0);
-    EXPECT_EQ(l.count("storm"), e.fieldType == "storm" ? 1 : 0);
+    EXPECT_EQ(countKey(l, "SBBasketHoop"), 1);
+    ASSERT_NE(staticBody(l, "SBBasketHoop"), nullptr);
+    EXPECT_GT(staticBody(l, "SBBasketHoop")->shape.radius, 0);
+    EXPECT_EQ(countKey(l, "storm"), e.field().type == XJFieldModel::storm ? 1 : 0);
     for (const auto& f : l.forces) {
         EXPECT_EQ(f.key, "storm") << "unexpected force";
-        EXPECT_NE(makeShape(f.shape, kPtm), nullptr) << "force area yields no shape";
+        EXPECT_NE(XJUtilities::createShape(f.shape, kPtm, 1.0f), nullptr) << "force area yields no shape";
     }
-    for (const auto& s : l.sensors) EXPECT_GE(s.p.size(), 2u) << s.key;
-    for (const auto& ed : l.edges) EXPECT_GE(ed.p.size(), 2u) << ed.key;
+    for (const auto& s : l.sensors) EXPECT_GE(s.points.size(), 2u) << s.key;
+    for (const auto& ed : l.edges) EXPECT_GE(ed.points.size(), 2u) << ed.key;
 }
 
 TEST_P(FieldLayout, ObstaclesStandStillAndPortalsPair) {
@@ -146,35 +152,34 @@ TEST_P(FieldLayout, ObstaclesStandStillAndPortalsPair) {
         EXPECT_TRUE(keys.insert(o.key).second) << "key used twice";
         EXPECT_TRUE(o.kind == 3 || o.kind == 4 || o.kind == 6 || o.kind == 7) << "kind " << o.kind;
         // A missing "dur" reads as -1 and would make the obstacle drift off the field.
-        EXPECT_EQ(o.dur, 0.0f);
-        EXPECT_FALSE(o.moving);
+        EXPECT_EQ(o.duration, 0.0f);
+        EXPECT_FALSE(o.isMoving);
         // Drawn from the sprite sheets: the image must be one of the obstacle frames they hold.
-        EXPECT_NE(std::find(XJMatchResourceNames::kObstacleFrames.begin(), XJMatchResourceNames::kObstacleFrames.end(), o.img),
+        EXPECT_NE(std::find(XJMatchResourceNames::kObstacleFrames.begin(), XJMatchResourceNames::kObstacleFrames.end(), o.image),
                   XJMatchResourceNames::kObstacleFrames.end())
-            << o.img;
-        std::string why;
-        EXPECT_NE(makeShape(o.shape, kPtm, &why), nullptr) << why;
-        if (o.kind == 7 && o.role == 2) receivers.insert(o.key);
+            << o.image;
+        EXPECT_NE(XJUtilities::createShape(o.shape, kPtm, o.scale), nullptr);
+        if (o.kind == 7 && o.portalRole == 2) receivers.insert(o.key);
         if (o.kind == 4) {
-            EXPECT_GT(o.imp, 0) << "a spring without impulse";
+            EXPECT_GT(o.impulse, 0) << "a spring without impulse";
         }
         if (o.kind == 7) {
-            EXPECT_TRUE(o.role == 1 || o.role == 2) << "portal without a role that takes part";
+            EXPECT_TRUE(o.portalRole == 1 || o.portalRole == 2) << "portal without a role that takes part";
         }
     }
     for (const auto& o : l.obstacles) {
-        if (o.kind == 7 && o.role == 1) {
-            EXPECT_TRUE(receivers.count(o.target)) << o.key << " sends to " << o.target;
+        if (o.kind == 7 && o.portalRole == 1) {
+            EXPECT_TRUE(receivers.count(o.portalTarget)) << o.key << " sends to " << o.portalTarget;
         }
     }
-    const bool level = e.key.find("level") != std::string::npos;
+    const bool level = e.key().find("level") != std::string::npos;
     if (!level) {
         EXPECT_TRUE(l.obstacles.empty()) << "only the level challenges carry obstacles";
     }
-    if (e.key == "level_tutorial") {
+    if (e.key() == "level_tutorial") {
         // The masters tutorial shows walls, springs, bombs and portals in turn.
         for (int kind : {3, 4, 6, 7}) {
-            EXPECT_TRUE(std::any_of(l.obstacles.begin(), l.obstacles.end(), [&](const Obstacle& o) { return o.kind == kind; }))
+            EXPECT_TRUE(std::any_of(l.obstacles.begin(), l.obstacles.end(), [&](const XJObstacleModel& o) { return o.kind == kind; }))
                 << "kind " << kind;
         }
     }
@@ -183,71 +188,69 @@ TEST_P(FieldLayout, ObstaclesStandStillAndPortalsPair) {
 TEST_P(FieldLayout, ThrowingAreasLieInsideTheFieldAndClearOfTheBasket) {
     const Entry& e = GetParam();
     const Layout l = layoutOf(e);
-    ASSERT_FALSE(l.spawns.empty());
+    ASSERT_FALSE(l.spawnAreas.empty());
+    const XJFieldModel& f = e.field();
     // Two-ball attempts step to the second area.
-    if (e.numBallsAttempt >= 2) {
-        EXPECT_GE(l.spawns.size(), 2u);
+    if (f.ballsPerAttempt >= 2) {
+        EXPECT_GE(l.spawnAreas.size(), 2u);
     }
     // With several areas only ball 0 of an attempt counts, which needs limited attempts.
-    if (l.spawns.size() > 1) {
-        EXPECT_GE(e.numBallsAttempt, 2);
-        EXPECT_NE(e.maxAttempts, -1);
+    if (l.spawnAreas.size() > 1) {
+        EXPECT_GE(f.ballsPerAttempt, 2);
+        EXPECT_NE(f.maxAttempts, -1);
     }
     const float ground = groundLine(l);
     const Point rim = rimPoint(l);
     // A moving basket travels right and up by at most its increases.
-    const float travelX = e.hoopInMotion ? e.hoopInMotion->maxX : 0;
-    const float travelY = e.hoopInMotion ? e.hoopInMotion->maxY : 0;
+    const float travelX = f.hoopInMotion ? f.maxIncreaseX : 0;
+    const float travelY = f.hoopInMotion ? f.maxIncreaseY : 0;
     for (const auto& ed : l.edges) {
         if (ed.key != "EBackboard") continue;
-        for (const auto& p : ed.p) EXPECT_LE(p.y + travelY, kVisibleHeight) << "the backboard leaves the field";
+        for (const auto& p : ed.points) EXPECT_LE(p.y + travelY, kVisibleHeight) << "the backboard leaves the field";
     }
-    for (const auto& a : l.spawns) {
-        EXPECT_LT(a.p0.x, a.p1.x);
-        EXPECT_GT(a.p0.y, a.p1.y);
-        EXPECT_GE(a.p0.x, rim.x + travelX + 40) << "area reaches over the basket";
-        EXPECT_LE(a.p1.x, kVisibleWidth - 19);
-        EXPECT_LE(a.p0.y, kVisibleHeight - 19);
-        EXPECT_GE(a.p1.y, ground + 19) << "a ball placed there would sit in the ground";
+    for (const auto& a : l.spawnAreas) {
+        ASSERT_EQ(a.size(), 2u);
+        const Point p0 = areaTopLeft(a), p1 = areaBottomRight(a);
+        EXPECT_LT(p0.x, p1.x);
+        EXPECT_GT(p0.y, p1.y);
+        EXPECT_GE(p0.x, rim.x + travelX + 40) << "area reaches over the basket";
+        EXPECT_LE(p1.x, kVisibleWidth - 19);
+        EXPECT_LE(p0.y, kVisibleHeight - 19);
+        EXPECT_GE(p1.y, ground + 19) << "a ball placed there would sit in the ground";
     }
 }
 
 TEST_P(FieldLayout, ComputerThrowingAreaStaysAboveTheGround) {
     const Entry& e = GetParam();
     const Layout l = layoutOf(e);
-    ASSERT_FALSE(l.spawns.empty());
+    ASSERT_FALSE(l.spawnAreas.empty());
     // The computer opponent throws from (p0.x, p1.y / 4) upwards by the area's height.
-    const SpawnArea& a = l.spawns[0];
-    EXPECT_GE(a.p1.y * 0.25f, groundLine(l) + 19) << "the computer would release balls inside the ground";
-    EXPECT_LE(a.p1.y * 0.25f + (a.p0.y - a.p1.y), kVisibleHeight - 19);
+    const Point p0 = areaTopLeft(l.spawnAreas[0]), p1 = areaBottomRight(l.spawnAreas[0]);
+    EXPECT_GE(p1.y * 0.25f, groundLine(l) + 19) << "the computer would release balls inside the ground";
+    EXPECT_LE(p1.y * 0.25f + (p0.y - p1.y), kVisibleHeight - 19);
 }
 
 TEST_P(FieldLayout, WorldRunsThreeHundredFramesWithoutNaN) {
     const Entry& e = GetParam();
-    Layout l = layoutOf(e);
-    if (e.key == "ch_meteors") {
-        // The meteor challenge adds ten drifting, spinning meteorites shaped from the shape file.
-        auto shapes = readPlist(readFile(resDir() / "shapes" / "shapes.plist"));
-        ASSERT_TRUE(shapes.has_value());
-        for (int i = 0; i < 10; ++i) {
-            auto s = shapeFromPlist(*shapes, i % 2 ? "jf_meteorite01" : "jf_meteorite00");
-            ASSERT_TRUE(s.has_value());
-            Obstacle m;
-            m.key = "obstacle_m" + std::to_string(i);
-            m.kind = 1;
-            m.shape = *s;
-            m.x = -350.f + 25.f * i;
-            m.y = 337.f + 37.f * i;
-            m.av = i % 2 ? 1.2f : -0.7f;
-            m.dur = 5.f + i * 0.7f;
-            l.obstacles.push_back(m);
+    const Layout l = layoutOf(e);
+    ASSERT_FALSE(l.spawnAreas.empty());
+    std::vector<XJObstacleModel> meteorites;
+    if (e.key() == "ch_meteors") {
+        // The meteor challenge adds ten drifting, spinning meteorites from the catalogue, shaped
+        // from the shape file.
+        ASSERT_TRUE(loadShapes());
+        for (const auto& item : XJGameItemCatalog::getObstacles(1, 10)) {
+            XJObstacleModel m = item->obstacle;
+            m.shape = XJGameItemCatalog::getShapeVertices(m.image, 1.0f);
+            meteorites.push_back(m);
         }
+        ASSERT_EQ(meteorites.size(), 10u);
     }
-    auto w = buildWorld(l, e.gravity);
+    auto w = buildWorld(l, e.field().gravity, meteorites);
     EXPECT_TRUE(w->errors.empty()) << w->errors.front();
     // A ball dropped in the middle of the first throwing area, so something moves and lands.
-    const SpawnArea& a = l.spawns.at(0);
-    w->throwBall({(a.p0.x + a.p1.x) / 2, (a.p0.y + a.p1.y) / 2}, b2Vec2(0, 0));
+    const Point p0 = areaTopLeft(l.spawnAreas[0]), p1 = areaBottomRight(l.spawnAreas[0]);
+    w->throwBall({(p0.x + p1.x) / 2, (p0.y + p1.y) / 2}, b2Vec2(0, 0));
     for (int i = 0; i < 300; ++i) w->frame();
     int bodies = 0;
     for (b2Body* b = w->world->GetBodyList(); b; b = b->GetNext(), ++bodies) {
@@ -264,14 +267,15 @@ TEST_P(FieldLayout, WorldRunsThreeHundredFramesWithoutNaN) {
 
 TEST_P(FieldLayout, BasketsCanBeMadeFromEveryThrowingArea) {
     const Entry& e = GetParam();
+    const XJFieldModel& f = e.field();
     const Layout base = layoutOf(e);
-    ASSERT_FALSE(base.spawns.empty());
+    ASSERT_FALSE(base.spawnAreas.empty());
     // A moving basket is tried at the ends of its travel too.
     std::vector<Point> offsets{{0, 0}};
-    if (e.hoopInMotion) {
-        offsets.push_back({e.hoopInMotion->maxX, 0});
-        offsets.push_back({0, e.hoopInMotion->maxY});
-        offsets.push_back({e.hoopInMotion->maxX, e.hoopInMotion->maxY});
+    if (f.hoopInMotion) {
+        offsets.push_back({f.maxIncreaseX, 0});
+        offsets.push_back({0, f.maxIncreaseY});
+        offsets.push_back({f.maxIncreaseX, f.maxIncreaseY});
     }
     // The storm's wind is drawn between 0.7 and 1.01 times its defined strength.
     std::vector<float> winds{1.0f};
@@ -279,13 +283,10 @@ TEST_P(FieldLayout, BasketsCanBeMadeFromEveryThrowingArea) {
     float longest = 0;
     for (Point off : offsets) {
         for (float wind : winds) {
-            Layout l = shiftBasket(base, off.x, off.y);
-            for (auto& f : l.forces) {
-                if (f.key == "storm") f.fx *= wind;
-            }
-            for (size_t i = 0; i < l.spawns.size(); ++i) {
-                for (Point p : samplePoints(l.spawns[i])) {
-                    const bool ok = findBasket(l, e.gravity, e.ballLifeTime, p);
+            const Layout l = shiftBasket(layoutOf(e, wind), off.x, off.y);
+            for (size_t i = 0; i < l.spawnAreas.size(); ++i) {
+                for (Point p : samplePoints(l.spawnAreas[i])) {
+                    const bool ok = findBasket(l, f.gravity, f.ballLifeTime, p);
                     EXPECT_TRUE(ok) << "no basket from area " << i << " point (" << p.x << ", " << p.y << ") with the basket moved by ("
                                     << off.x << ", " << off.y << ") and wind x" << wind;
                     if (ok && off.x == 0 && off.y == 0) longest = std::max(longest, distance(p, rimPoint(l)));
@@ -316,12 +317,15 @@ public:
         const int n = int(std::max(std::fabs(b.x - a.x), std::fabs(b.y - a.y)) / 2) + 1;
         for (int i = 0; i <= n; ++i) dot({a.x + (b.x - a.x) * i / n, a.y + (b.y - a.y) * i / n}, c, 0);
     }
-    void outline(const Shape& s, Point at, float angle, const unsigned char* c) {
-        std::vector<Point> v = s.v;
-        if (s.cr > 0) {
-            for (int i = 0; i < 16; ++i) v.push_back({s.cr * std::cos(i * b2_pi / 8), s.cr * std::sin(i * b2_pi / 8)});
+    void outline(const XJShapeModel& s, Point at, float angle, const unsigned char* c) {
+        std::vector<Point> v = s.vertices;
+        if (s.radius > 0) {
+            for (int i = 0; i < 16; ++i) v.push_back({s.radius * std::cos(i * b2_pi / 8), s.radius * std::sin(i * b2_pi / 8)});
         }
-        if (s.bw > 0) v = {{-s.bw / 2, -s.bh / 2}, {s.bw / 2, -s.bh / 2}, {s.bw / 2, s.bh / 2}, {-s.bw / 2, s.bh / 2}};
+        if (s.width > 0) {
+            const float w = s.width / 2, h = s.height / 2;
+            v = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
+        }
         auto place = [&](Point p) {
             return Point{at.x + p.x * std::cos(angle) - p.y * std::sin(angle), at.y + p.x * std::sin(angle) + p.y * std::cos(angle)};
         };
@@ -351,36 +355,37 @@ private:
 TEST_P(FieldLayout, PictureShowsABasketThroughTheHoop) {
     const Entry& e = GetParam();
     const Layout l = layoutOf(e);
-    ASSERT_FALSE(l.spawns.empty());
+    ASSERT_FALSE(l.spawnAreas.empty());
     static const unsigned char white[] = {230, 230, 230}, green[] = {60, 220, 60}, cyan[] = {60, 220, 230},
                                red[] = {230, 50, 50}, orange[] = {250, 140, 20}, blue[] = {80, 110, 250},
                                yellow[] = {250, 240, 60}, grey[] = {150, 150, 150}, purple[] = {200, 80, 220};
     Picture pic;
-    for (const auto& a : l.spawns) {
-        pic.line(a.p0, {a.p1.x, a.p0.y}, blue);
-        pic.line({a.p1.x, a.p0.y}, a.p1, blue);
-        pic.line(a.p1, {a.p0.x, a.p1.y}, blue);
-        pic.line({a.p0.x, a.p1.y}, a.p0, blue);
+    for (const auto& a : l.spawnAreas) {
+        const Point p0 = areaTopLeft(a), p1 = areaBottomRight(a);
+        pic.line(p0, {p1.x, p0.y}, blue);
+        pic.line({p1.x, p0.y}, p1, blue);
+        pic.line(p1, {p0.x, p1.y}, blue);
+        pic.line({p0.x, p1.y}, p0, blue);
     }
     for (const auto& f : l.forces) pic.outline(f.shape, {f.x, f.y}, 0, grey);
     for (const auto& ed : l.edges) {
-        for (size_t i = 1; i < ed.p.size(); ++i) {
-            Point b = ed.key == "EGround" ? Point{kVisibleWidth + ed.p[i].x, ed.p[i].y} : ed.p[i];
-            pic.line(ed.p[i - 1], b, white);
+        for (size_t i = 1; i < ed.points.size(); ++i) {
+            Point b = ed.key == "EGround" ? Point{kVisibleWidth + ed.points[i].x, ed.points[i].y} : ed.points[i];
+            pic.line(ed.points[i - 1], b, white);
         }
     }
     for (const auto& s : l.sensors) {
         const unsigned char* c = s.key == "SBasketS01" ? green : s.key == "SBasketS02" ? cyan : red;
-        for (size_t i = 1; i < s.p.size(); ++i) pic.line(s.p[i - 1], s.p[i], c);
+        for (size_t i = 1; i < s.points.size(); ++i) pic.line(s.points[i - 1], s.points[i], c);
     }
-    for (const auto& st : l.statics) pic.outline(st.shape, {st.x, st.y}, 0, orange);
-    for (const auto& o : l.obstacles) pic.outline(o.shape, {o.x, o.y}, o.rot, purple);
-    const SpawnArea& a = l.spawns[0];
-    const Point from{std::round((a.p0.x + a.p1.x) / 2), std::round((a.p0.y + a.p1.y) / 2)};
+    for (const auto& st : l.staticBodies) pic.outline(st.shape, {st.x, st.y}, 0, orange);
+    for (const auto& o : l.obstacles) pic.outline(o.shape, {o.x, o.y}, o.rotation, purple);
+    const Point p0 = areaTopLeft(l.spawnAreas[0]), p1 = areaBottomRight(l.spawnAreas[0]);
+    const Point from{std::round((p0.x + p1.x) / 2), std::round((p0.y + p1.y) / 2)};
     std::vector<Point> path;
-    ASSERT_TRUE(findBasket(l, e.gravity, e.ballLifeTime, from, &path));
+    ASSERT_TRUE(findBasket(l, e.field().gravity, e.field().ballLifeTime, from, &path));
     for (const auto& p : path) pic.dot(p, yellow);
-    pic.save(dk::test::outputPath("field_" + e.key + ".png"));
+    pic.save(dk::test::outputPath("field_" + e.key() + ".png"));
     // The path passes the hoop's opening between the backboard and the front rim, going down.
     const Point rim = rimPoint(l);
     bool through = false;
@@ -392,26 +397,10 @@ TEST_P(FieldLayout, PictureShowsABasketThroughTheHoop) {
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, FieldLayout, ::testing::ValuesIn(allEntries()), caseName);
 
-TEST(FieldLayoutReader, RefusesMalformedLayouts) {
-    struct Case {
-        const char* name;
-        const char* text;
-    };
-    const Case cases[] = {
-        {"not json", "{\"edges\": ["},
-        {"not an object", "[1, 2]"},
-        {"body entry without body", "{\"bodies\": [{\"img\": \"a.png\"}]}"},
-        {"body without a string flag", "{\"bodies\": [{\"body\": {\"flag\": 3}}]}"},
-        {"obstacle without img", "{\"bodies\": [{\"key\": \"w\", \"body\": {\"flag\": \"wall\"}}]}"},
-        {"spawn of two points", "{\"spawns\": [{\"shape\": {\"v\": [0, 0, 10, 10]}}]}"},
-    };
-    for (const auto& c : cases) EXPECT_FALSE(readLayout(c.text).has_value()) << c.name;
-}
-
-TEST(FieldLayoutReader, BasketThrowIsNotCountedWhenTheBallComesUpFromBelow) {
+TEST(FieldWorld, BasketThrowIsNotCountedWhenTheBallComesUpFromBelow) {
     // The sensor order is what decides a basket: a ball shot straight up through the basket
     // touches the forbidden sensor first and never scores.
-    const Layout l = layoutOf(loadCatalogue("main_fields.json").at(0));
+    const Layout l = layoutOf(Entry{fields().at(0)});
     const Point hoop = hoopCentre(l);
     auto w = buildWorld(l, -9.8f);
     w->throwBall({hoop.x, hoop.y - 140}, b2Vec2(0, 7.5f));
@@ -429,7 +418,7 @@ TEST(FieldLayoutReader, BasketThrowIsNotCountedWhenTheBallComesUpFromBelow) {
 namespace {
 
 TEST(FieldWorld, ThrowsThatMissTheHoopDoNotScore) {
-    const Layout l = layoutOf(loadCatalogue("main_fields.json").at(0));
+    const Layout l = layoutOf(Entry{fields().at(0)});
     const Point rim = rimPoint(l);
     const Point release{rim.x + 500, rim.y - 100};
     struct Case {
@@ -455,11 +444,11 @@ TEST(FieldWorld, ThrowsThatMissTheHoopDoNotScore) {
 
 TEST(FieldWorld, StormWindPushesBallsInsideItsArea) {
     Layout storm;
-    for (const auto& e : loadCatalogue("main_fields.json")) {
-        if (e.fieldType == "storm") storm = layoutOf(e);
+    for (const auto& f : fields()) {
+        if (f->field.type == XJFieldModel::storm) storm = layoutOf(Entry{f});
     }
     ASSERT_EQ(storm.forces.size(), 1u);
-    const float fx = storm.forces[0].fx;
+    const float fx = storm.forces[0].forceX;
     ASSERT_NE(fx, 0);
     auto w = buildWorld(storm, -9.8f);
     // Straight up and back down for one second: only the wind moves it sideways, by fx t^2 / 2.
@@ -474,15 +463,15 @@ namespace {
 
 TEST(FieldWorld, CoveredBasketCannotBeScoredFromAnyApex) {
     // The makeability search must be able to fail: a lid over the hoop blocks every throw.
-    Layout l = layoutOf(loadCatalogue("main_fields.json").at(0));
+    Layout l = layoutOf(Entry{fields().at(0)});
     const Point hoop = hoopCentre(l);
-    Obstacle lid;
+    XJObstacleModel lid;
     lid.key = "lid";
     lid.kind = 3;
-    lid.dur = 0;
+    lid.duration = 0;
     lid.x = hoop.x;
     lid.y = hoop.y + 40;
-    lid.shape.v = {{-60, -8}, {60, -8}, {60, 8}, {-60, 8}};
+    lid.shape.vertices = {{-60, -8}, {60, -8}, {60, 8}, {-60, 8}};
     l.obstacles.push_back(lid);
     EXPECT_FALSE(findBasket(l, -9.8f, 4.0f, {hoop.x + 400, hoop.y - 100}));
 }

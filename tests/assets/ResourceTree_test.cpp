@@ -29,7 +29,7 @@ protected:
 
 TEST_F(ResourceTree, ResolvesEveryDataFileAndLayoutTheGameNames) {
     std::vector<std::string> names(XJMatchResourceNames::kDataFiles.begin(), XJMatchResourceNames::kDataFiles.end());
-    for (const auto& e : allEntries()) names.push_back("fields/" + e.fileName);
+    for (const auto& e : allItems()) names.push_back("fields/" + e->field.fileName);
     EXPECT_EQ(names.size(), XJMatchResourceNames::kDataFiles.size() + 23);
     for (const auto& n : names) {
         SCOPED_TRACE(n);
@@ -41,8 +41,9 @@ TEST_F(ResourceTree, ResolvesEveryDataFileAndLayoutTheGameNames) {
 
 TEST_F(ResourceTree, CataloguesReadThroughTheFileLookup) {
     for (const char* name : {"fields/main_fields.json", "fields/main_challenges.json"}) {
-        std::string error;
-        EXPECT_FALSE(readCatalogue(fu->getStringFromFile(name), &error).empty()) << name << ": " << error;
+        XJGameItemCatalog::Fields list;
+        XJGameItemCatalog::parseFields(name, list);
+        EXPECT_FALSE(list.empty()) << name;
     }
 }
 

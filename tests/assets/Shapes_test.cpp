@@ -2,6 +2,9 @@
 // meteorites name, and polygons Box2D takes without aborting.
 #include "tests/assets/GameData.h"
 
+#include "engine/core/FileUtils.h"
+#include "game/match/XJShapeCheck.h"
+
 #include <gtest/gtest.h>
 
 using namespace gamedata;
@@ -10,59 +13,31 @@ namespace {
 
 const char* const kBodies[] = {"sword", "banana", "ball_rugby", "ball8", "jf_meteorite00", "jf_meteorite01"};
 
-PlistValue loadShapes() {
-    auto p = readPlist(readFile(resDir() / "shapes" / "shapes.plist"));
-    return p ? *p : PlistValue{};
-}
-
-TEST(ShapesFile, IsFormatOneWithEveryBodyFullyDescribed) {
-    const PlistValue root = loadShapes();
-    ASSERT_EQ(root.kind, PlistValue::Dict);
-    const PlistValue* meta = root.get("metadata");
-    ASSERT_NE(meta, nullptr);
-    ASSERT_NE(meta->get("format"), nullptr);
-    EXPECT_EQ(meta->get("format")->number, 1);
-    const PlistValue* bodies = root.get("bodies");
-    ASSERT_NE(bodies, nullptr);
-    EXPECT_EQ(bodies->dict.size(), std::size(kBodies));
-    for (const auto& [name, body] : bodies->dict) {
+TEST(ShapesFile, LoadsWholeWithEveryNamedBody) {
+    // The cache takes a file whole or not at all: any missing key, unknown fixture type or polygon
+    // Box2D would refuse fails the load.
+    XJShapeCache::getInstance()->removeAllShapes();
+    ASSERT_TRUE(loadShapes());
+    const auto root = dk::FileUtils::getInstance()->getValueMapFromFile((resDir() / "shapes" / "shapes.plist").string());
+    ASSERT_TRUE(root.count("bodies"));
+    EXPECT_EQ(root.at("bodies").asValueMap().size(), std::size(kBodies)) << "a body no code names";
+    for (const char* name : kBodies) {
         SCOPED_TRACE(name);
-        // Every key of a body and of a fixture is required by the reader.
-        for (const char* k : {"anchorpoint", "is_dynamic", "affected_by_gravity", "allows_rotation", "linear_damping",
-                              "angular_damping", "velocity_limit", "angular_velocity_limit", "fixtures"}) {
-            EXPECT_NE(body.get(k), nullptr) << k;
-        }
-        ASSERT_NE(body.get("anchorpoint"), nullptr);
-        EXPECT_TRUE(pointFromText(body.get("anchorpoint")->text).has_value());
-        ASSERT_NE(body.get("fixtures"), nullptr);
-        ASSERT_FALSE(body.get("fixtures")->array.empty());
-        for (const auto& f : body.get("fixtures")->array) {
-            for (const char* k : {"density", "restitution", "friction", "tag", "group", "category_mask", "collision_mask",
-                                  "contact_test_mask", "fixture_type"}) {
-                EXPECT_NE(f.get(k), nullptr) << k;
-            }
-            ASSERT_NE(f.get("fixture_type"), nullptr);
-            const std::string type = f.get("fixture_type")->text;
-            ASSERT_TRUE(type == "POLYGON" || type == "CIRCLE") << type;
-            if (type == "POLYGON") {
-                ASSERT_NE(f.get("polygons"), nullptr);
-                EXPECT_FALSE(f.get("polygons")->array.empty());
-                for (const auto& poly : f.get("polygons")->array) {
-                    for (const auto& pt : poly.array) EXPECT_TRUE(pointFromText(pt.text).has_value()) << pt.text;
-                }
+        const auto* body = XJShapeCache::getInstance()->findBody(name);
+        ASSERT_NE(body, nullptr);
+        ASSERT_FALSE(body->fixtures.empty());
+        for (const auto* f : body->fixtures) {
+            if (f->kind == XJShapeCache::FixtureData::polygon) {
+                EXPECT_FALSE(f->polygons.empty());
             } else {
-                const PlistValue* c = f.get("circle");
-                ASSERT_NE(c, nullptr);
-                EXPECT_NE(c->get("radius"), nullptr);
-                ASSERT_NE(c->get("position"), nullptr);
-                EXPECT_TRUE(pointFromText(c->get("position")->text).has_value());
+                EXPECT_GT(f->circleRadius, 0);
             }
         }
     }
 }
 
 TEST(ShapesFile, EveryNamedBodyBuildsAValidBox2DShapeTheSizeOfItsPicture) {
-    const PlistValue root = loadShapes();
+    ASSERT_TRUE(loadShapes());
     // Where each frame's picture is drawn, in points of the picture (x right, y down), and the
     // picture's size: the body must cover what is drawn, centred as the sprite is (the file is
     // authored at twice the point size and read at half).
@@ -76,11 +51,10 @@ TEST(ShapesFile, EveryNamedBodyBuildsAValidBox2DShapeTheSizeOfItsPicture) {
         {"jf_meteorite00", 2.1f, 2.3f, 67.3f, 68.1f, 72, 72}, {"jf_meteorite01", 2.4f, 3.5f, 45.5f, 45.1f, 48, 48}};
     for (const auto& [name, left, top, right, bottom, pw, ph] : pictures) {
         SCOPED_TRACE(name);
-        auto shape = shapeFromPlist(root, name);
-        ASSERT_TRUE(shape.has_value()) << "no usable first fixture";
-        std::string why;
-        auto b2shape = makeShape(*shape, kPtm, &why);
-        ASSERT_NE(b2shape, nullptr) << why;
+        const XJShapeModel shape = XJGameItemCatalog::getShapeVertices(name, 1.0f);
+        ASSERT_TRUE(shape.radius > 0 || !shape.vertices.empty()) << "no usable first fixture";
+        auto b2shape = XJUtilities::createShape(shape, kPtm, 1.0f);
+        ASSERT_NE(b2shape, nullptr);
         b2AABB box;
         b2shape->ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), 0);
         // Box2D's polygon skin adds about a point on every side.
@@ -92,21 +66,15 @@ TEST(ShapesFile, EveryNamedBodyBuildsAValidBox2DShapeTheSizeOfItsPicture) {
 }
 
 TEST(ShapesFile, EveryPolygonOfEveryFixturePassesTheCheck) {
-    const PlistValue root = loadShapes();
-    const PlistValue* bodies = root.get("bodies");
-    ASSERT_NE(bodies, nullptr);
+    ASSERT_TRUE(loadShapes());
     int polygons = 0;
-    for (const auto& [name, body] : bodies->dict) {
-        for (const auto& f : body.get("fixtures")->array) {
-            const PlistValue* polys = f.get("polygons");
-            if (!polys) continue;
-            for (const auto& poly : polys->array) {
+    for (const char* name : kBodies) {
+        const auto* body = XJShapeCache::getInstance()->findBody(name);
+        ASSERT_NE(body, nullptr) << name;
+        for (const auto* f : body->fixtures) {
+            for (const auto* poly : f->polygons) {
                 std::vector<b2Vec2> v;
-                for (const auto& pt : poly.array) {
-                    auto p = pointFromText(pt.text);
-                    ASSERT_TRUE(p.has_value());
-                    v.emplace_back(p->x / 2.0f / kPtm, p->y / 2.0f / kPtm);
-                }
+                for (const auto& p : poly->vertices) v.emplace_back(p.x / kPtm, p.y / kPtm);
                 std::string why;
                 EXPECT_TRUE(XJShapeCheck::checkPolygon(v.data(), int(v.size()), &why)) << name << ": " << why;
                 ++polygons;
@@ -118,17 +86,15 @@ TEST(ShapesFile, EveryPolygonOfEveryFixturePassesTheCheck) {
 
 TEST(ShapesFile, WeirdBallsFallAndComeToRestOnTheGround) {
     // Thrown as balls on the weird-balls field: each shape must behave as a body in a match world.
-    const PlistValue root = loadShapes();
-    auto fields = loadCatalogue("main_challenges.json");
-    Layout l;
-    for (const auto& e : fields) {
-        if (e.key == "weirdBalls") l = *readLayout(readFile(resDir() / "fields" / e.fileName));
-    }
+    ASSERT_TRUE(loadShapes());
+    const Field weird = findItem("weirdBalls");
+    ASSERT_NE(weird, nullptr);
+    const XJGameItemField l = layoutOf(*weird);
     ASSERT_FALSE(l.edges.empty());
     for (const char* name : {"sword", "banana", "ball_rugby", "ball8"}) {
         SCOPED_TRACE(name);
         auto w = buildWorld(l, -9.8f);
-        auto shape = makeShape(*shapeFromPlist(root, name), kPtm);
+        auto shape = XJUtilities::createShape(XJGameItemCatalog::getShapeVertices(name, 1.0f), kPtm, 1.0f);
         ASSERT_NE(shape, nullptr);
         b2BodyDef bd;
         bd.type = b2_dynamicBody;
@@ -148,8 +114,8 @@ TEST(ShapesFile, WeirdBallsFallAndComeToRestOnTheGround) {
         for (int i = 0; i < 400; ++i) w->frame();
         const b2Vec2 p = body->GetPosition();
         ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
-        EXPECT_GT(p.y * kPtm, l.edges[0].p[0].y) << "fell through the ground";
-        EXPECT_LT(p.y * kPtm, l.edges[0].p[0].y + 40) << "did not come down";
+        EXPECT_GT(p.y * kPtm, l.edges[0].points[0].y) << "fell through the ground";
+        EXPECT_LT(p.y * kPtm, l.edges[0].points[0].y + 40) << "did not come down";
     }
 }
 

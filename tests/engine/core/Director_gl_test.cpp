@@ -417,9 +417,6 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
         "DrawPrimitives::free",
         "AnimationCache::destroyInstance",
         "SpriteFrameCache::destroyInstance",
-        "GLProgramCache::destroyInstance",
-        "GLProgramStateCache::destroyInstance",
-        "GLStateCache::invalidate",
         "TextureCache::waitForQuit",
         "GLView::end",
     };

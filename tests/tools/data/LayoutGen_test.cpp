@@ -25,7 +25,8 @@ struct GenResult {
 GenResult generate(const std::string& source, const std::string& tag) {
     const std::filesystem::path dir = dk::test::makeTempDir("layoutgen-" + tag);
     const auto src = dir / "source.json";
-    const auto out = dir / "layout.json";
+    std::filesystem::create_directories(dir / "fields");
+    const auto out = dir / "fields" / "layout.json";
     std::ofstream(src) << source;
     const auto err = dir / "stderr.txt";
     const std::string cmd = "'" + tool().string() + "' '" + src.string() + "' '" + out.string() + "' 2>'" + err.string() + "'";
@@ -45,39 +46,47 @@ const char* const kGood = R"({
  ]
 })";
 
+// The generated layout as the game's layout loader reads it; nullopt when the loader refuses it.
+std::optional<XJGameItemField> loadGenerated(const GenResult& r) {
+    matchtest::ScopedSearchPaths paths({r.out.parent_path().parent_path().string()});
+    XJGameItemField item;
+    if (!XJGameItemCatalog::loadFieldLayout(r.out.filename().string(), item)) return std::nullopt;
+    return item;
+}
+
 TEST(LayoutGen, ExpandsASourceIntoAFullLayout) {
     ASSERT_TRUE(std::filesystem::exists(tool())) << tool();
     GenResult r = generate(kGood, "good");
     ASSERT_EQ(r.status, 0);
-    auto l = readLayout(readFile(r.out));
+    auto l = loadGenerated(r);
     ASSERT_TRUE(l.has_value());
     for (const char* key : {"EGround", "EBackboard", "EBasketHoop", "SBBasketHoop", "SBGround", "SBasketS01", "SBasketS02", "SForbidden", "storm"}) {
-        EXPECT_EQ(l->count(key), 1) << key;
+        EXPECT_EQ(countKey(*l, key), 1) << key;
     }
-    const StaticBody* rim = l->staticBody("SBBasketHoop");
+    const XJStaticBodyModel* rim = staticBody(*l, "SBBasketHoop");
     ASSERT_NE(rim, nullptr);
     EXPECT_FLOAT_EQ(rim->x, 330);
     EXPECT_FLOAT_EQ(rim->y, 420);
-    ASSERT_EQ(l->spawns.size(), 2u);
-    EXPECT_FLOAT_EQ(l->spawns[1].p0.x, 900);
-    EXPECT_FLOAT_EQ(l->spawns[1].p0.y, 420);
-    EXPECT_FLOAT_EQ(l->spawns[1].p1.x, 1400);
-    EXPECT_FLOAT_EQ(l->spawns[1].p1.y, 260);
+    ASSERT_EQ(l->spawnAreas.size(), 2u);
+    EXPECT_FLOAT_EQ(areaTopLeft(l->spawnAreas[1]).x, 900);
+    EXPECT_FLOAT_EQ(areaTopLeft(l->spawnAreas[1]).y, 420);
+    EXPECT_FLOAT_EQ(areaBottomRight(l->spawnAreas[1]).x, 1400);
+    EXPECT_FLOAT_EQ(areaBottomRight(l->spawnAreas[1]).y, 260);
     ASSERT_EQ(l->obstacles.size(), 4u);
-    for (const auto& o : l->obstacles) EXPECT_EQ(o.dur, 0.0f) << o.key;
-    EXPECT_EQ(l->obstacles[2].role, 1);
-    EXPECT_EQ(l->obstacles[2].target, "out");
-    EXPECT_EQ(l->obstacles[3].role, 2);
-    EXPECT_FLOAT_EQ(l->obstacles[1].imp, 1);
+    for (const auto& o : l->obstacles) EXPECT_EQ(o.duration, 0.0f) << o.key;
+    EXPECT_EQ(l->obstacles[2].portalRole, 1);
+    EXPECT_EQ(l->obstacles[2].portalTarget, "out");
+    EXPECT_EQ(l->obstacles[3].portalRole, 2);
+    EXPECT_FLOAT_EQ(l->obstacles[1].impulse, 1);
     // The basket sensors lie between the backboard and the front rim, the upper one higher.
     float s01 = 0, s02 = 0;
     for (const auto& s : l->sensors) {
-        for (const auto& p : s.p) {
+        for (const auto& p : s.points) {
             EXPECT_GT(p.x, rim->x - 78) << s.key;
             EXPECT_LT(p.x, rim->x) << s.key;
         }
-        if (s.key == "SBasketS01") s01 = s.p[0].y;
-        if (s.key == "SBasketS02") s02 = s.p[0].y;
+        if (s.key == "SBasketS01") s01 = s.points[0].y;
+        if (s.key == "SBasketS02") s02 = s.points[0].y;
     }
     EXPECT_GT(s01, s02);
 }
