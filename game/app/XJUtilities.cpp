@@ -22,6 +22,7 @@
 #include "engine/platform/linux/DesktopURLOpener.h"
 #include "game/match/XJShapeCheck.h"
 #include "game/match/XJShapeModel.h"
+#include "game/match/XJWorldSensor.h"
 #include "game/presentation/VisibleRect.h"
 
 namespace {
@@ -188,6 +189,12 @@ b2Body* XJUtilities::createSensorBody(const dk::Vec2& start, const dk::Vec2& end
     fixture.filter.groupIndex = 0;
     fixture.userData.pointer = userData;
     body->CreateFixture(&fixture);
+    return body;
+}
+
+b2Body* XJUtilities::createSensorBody(XJWorldSensor& sensor, b2World* world, float ptm) {
+    b2Body* body = createSensorBody(sensor.getStart(), sensor.getEnd(), sensor.getBodyUserData()->pointer(), world, ptm);
+    sensor.setBody(body);
     return body;
 }
 

@@ -14,6 +14,7 @@ class b2Body;
 class b2Shape;
 class b2World;
 struct XJShapeModel;
+class XJWorldSensor;
 namespace dk {
 class Node;
 }
@@ -57,6 +58,8 @@ public:
     // category 0x0032, mask 0xFFFF). `userData` goes into both definitions.
     static b2Body* createSensorBody(const dk::Vec2& start, const dk::Vec2& end, std::uintptr_t userData,
                                     b2World* world, float ptm);
+    // The same for a sensor record: its points and user data, and the body stored in the record.
+    static b2Body* createSensorBody(XJWorldSensor& sensor, b2World* world, float ptm);
     // Circle when the radius is set, else polygon of the vertices, else a box of width x height; null
     // for an empty shape and for a polygon Box2D would refuse (logged).
     static std::unique_ptr<b2Shape> createShape(const XJShapeModel& shape, float ptm, float scale);
