@@ -24,6 +24,7 @@
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
 #include "engine/platform/GLView.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -50,13 +51,6 @@ void sendPrompt(int fd) {
 
 // The director's GL view, when it has one; engine thread only.
 GLView* currentView() { return Director::getInstance()->getOpenGLView(); }
-
-// The texture cache is not part of the engine yet. Until it is, the handlers reach it through
-// these, which change nothing and report resting values; engine thread only.
-namespace pending {
-std::string getCachedTextureInfo() { return std::string(); }
-void removeAllTextures() {}
-}  // namespace pending
 
 bool isForbiddenNameCharacter(char c) {
     static const char kForbidden[] = {':', '/', '\\', '?', '%', '*', '<', '>', '"', '|', '\r', '\n', '\t'};
@@ -480,13 +474,16 @@ void Console::sendSceneGraph(int fd) {
 
 void Console::commandTextures(int fd, const std::string&) {
     runOnEngineThread([fd] {
-        sendFormat(fd, "%s", pending::getCachedTextureInfo().c_str());
+        TextureCache* textures = Director::getInstance()->getTextureCache();
+        sendFormat(fd, "%s", textures != nullptr ? textures->getCachedTextureInfo().c_str() : "");
         sendPrompt(fd);
     });
 }
 
 void Console::commandTexturesSubCommandFlush(int, const std::string&) {
-    runOnEngineThread([] { pending::removeAllTextures(); });
+    runOnEngineThread([] {
+        if (TextureCache* textures = Director::getInstance()->getTextureCache()) textures->removeAllTextures();
+    });
 }
 
 std::intptr_t Console::nextTouchId() { return static_cast<std::intptr_t>(_touchRandom()); }

@@ -219,6 +219,8 @@ Director::~Director() {
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
 }
 
+Camera* Director::getRunningSceneCamera() const { return _runningScene ? _runningScene->getDefaultCamera() : nullptr; }
+
 void Director::setGLView(GLView* view) {
     if (view == _openGLView) return;
 

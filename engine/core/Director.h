@@ -19,6 +19,7 @@
 namespace dk {
 
 class ActionManager;
+class Camera;
 class Console;
 class EventCustom;
 class EventDispatcher;
@@ -78,6 +79,8 @@ public:
     void setGLView(GLView* view);
 
     Scene* getRunningScene() const { return _runningScene; }
+    // The default camera of the running scene; null when no scene runs.
+    Camera* getRunningSceneCamera() const;
     void runWithScene(Scene* scene);
     void replaceScene(Scene* scene);
     // Stops everything on the next tick: the scene, the caches, the view and the director itself.

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/Data.h"
-#include "engine/core/TextDefinition.h"
+#include "engine/text/TextDefinition.h"
 
 namespace dk {
 

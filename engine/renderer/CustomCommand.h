@@ -1,5 +1,6 @@
 #pragma once
-// A render command that runs its own GL calls when the renderer reaches it.
+// A render command that runs its owner's own GL calls when the renderer reaches it, after the
+// renderer has drawn the triangles queued before it.
 
 #include <functional>
 
@@ -9,16 +10,15 @@ namespace dk {
 
 class CustomCommand : public RenderCommand {
 public:
-    CustomCommand() { _type = Type::CUSTOM; }
+    CustomCommand();
+    ~CustomCommand() override;
 
     using RenderCommand::init;
-    // Sets only the order.
-    void init(float globalZOrder) { _globalOrder = globalZOrder; }
+    // Sets only the order: the 3D flag and the depth keep their values.
+    void init(float globalZOrder);
 
-    // An empty function does nothing.
-    void execute() const {
-        if (func) func();
-    }
+    // Calls func when it is set; an empty one does nothing.
+    void execute() const;
 
     std::function<void()> func;
 };

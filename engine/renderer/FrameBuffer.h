@@ -1,7 +1,6 @@
 #pragma once
-// GL framebuffer wrapper with the values it is cleared to. Placeholder holding the default frame
-// buffer (the one bound when the view arrived) and the per-frame clear; frame buffers of their own
-// arrive with the full class.
+// GL framebuffer wrapper with the values it is cleared to. The engine makes one: the default frame
+// buffer, which borrows the framebuffer the view had bound when it reached the director.
 
 #include <GLES2/gl2.h>
 
@@ -31,6 +30,9 @@ public:
 
     GLuint getFBO() const { return _fbo; }
     bool isDefaultFBO() const { return _isDefault; }
+    const Color4F& getClearColor() const { return _clearColor; }
+    float getClearDepth() const { return _clearDepth; }
+    std::int8_t getClearStencil() const { return _clearStencil; }
 
 private:
     FrameBuffer();

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/core/Log.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace dk {
 
@@ -49,6 +50,12 @@ void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
         triangles.indexCount = indexCount;
     }
     TrianglesCommand::init(globalOrder, textureID, glProgramState, blendType, triangles, mv, flags);
+}
+
+void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
+                       V3F_C4B_T2F_Quad* quads, std::int64_t quadCount, const Mat4& mv, std::uint32_t flags) {
+    init(globalOrder, texture ? texture->getGLName() : 0, glProgramState, blendType, quads, quadCount, mv, flags);
+    _alphaTextureID = texture ? texture->getAlphaTextureName() : 0;
 }
 
 }  // namespace dk

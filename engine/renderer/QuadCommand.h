@@ -23,6 +23,9 @@ public:
     // More than kMaxQuads quads is refused with a log line: the command then draws nothing.
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
               V3F_C4B_T2F_Quad* quads, std::int64_t quadCount, const Mat4& mv, std::uint32_t flags);
+    // The same with the texture's GL name, then its alpha companion as the alpha texture name.
+    void init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
+              V3F_C4B_T2F_Quad* quads, std::int64_t quadCount, const Mat4& mv, std::uint32_t flags);
 
     std::int32_t getIndexSize() const { return _indexSize; }
 

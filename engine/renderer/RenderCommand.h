@@ -1,6 +1,7 @@
 #pragma once
-// Base of the records nodes hand to the renderer. Placeholder carrying the fields the renderer orders
-// by; the camera depth of 3D commands arrives with the full class.
+// Base of the records a node's draw fills and hands to the renderer. The renderer orders commands by
+// these fields and executes them by type; the command stays the node's and must live until the frame
+// has been rendered.
 
 #include <cstdint>
 
@@ -10,6 +11,7 @@ namespace dk {
 
 class RenderCommand {
 public:
+    // The renderer's dispatch is fixed to these numbers; 1 is used by no command.
     enum class Type : std::int32_t {
         UNSET = 0,
         CUSTOM = 2,
@@ -19,10 +21,13 @@ public:
         PRIMITIVE = 6,
         TRIANGLES = 7,
     };
-    static constexpr std::uint32_t FLAGS_RENDER_AS_3D = 8;
+    // Node draw flag: the command is drawn as 3D and sorted by its depth in the camera's view.
+    static constexpr std::uint32_t DRAW_AS_3D = 8;
 
     virtual ~RenderCommand() = default;
 
+    // Stores the global order. With DRAW_AS_3D the command becomes 3D and takes its depth from the
+    // camera being rendered (left as it was when none is); without, 3D and the depth are reset.
     void init(float globalZOrder, const Mat4& modelViewTransform, std::uint32_t flags);
 
     Type getType() const { return _type; }

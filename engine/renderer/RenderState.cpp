@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
 
 namespace dk {
 
@@ -174,6 +175,14 @@ void RenderState::StateBlock::setDepthFunction(GLenum func) {
 
 RenderState::~RenderState() {
     if (_stateBlock) _stateBlock->release();
+    if (_texture) _texture->release();
+}
+
+void RenderState::setTexture(Texture2D* texture) {
+    if (texture == _texture) return;
+    if (texture) texture->retain();
+    if (_texture) _texture->release();
+    _texture = texture;
 }
 
 void RenderState::setStateBlock(StateBlock* block) {
@@ -185,6 +194,7 @@ void RenderState::setStateBlock(StateBlock* block) {
 
 void RenderState::bind(RenderState* state) {
     if (!state) return;
+    if (state->_texture) GLStateCache::bindTexture2D(state->_texture->getGLName());
     std::int64_t overrideBits = 0;
     std::vector<RenderState*> chain;  // state first, root last
     for (RenderState* r = state; r; r = r->_parent) {

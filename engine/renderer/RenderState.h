@@ -11,6 +11,8 @@
 
 namespace dk {
 
+class Texture2D;
+
 class RenderState : public Ref {
 public:
     class StateBlock : public Ref {
@@ -81,8 +83,9 @@ public:
         std::int64_t _bits = 0;
     };
 
-    // Restores what the default block changed outside the hierarchy's states, then applies the
-    // blocks from the root down to `state`, so a lower block's values win.
+    // Binds the state's texture on unit 0 when it has one, restores what the default block changed
+    // outside the hierarchy's states, then applies the blocks from the root down to `state`, so a
+    // lower block's values win.
     static void bind(RenderState* state);
 
     void setStateBlock(StateBlock* block);
@@ -90,12 +93,16 @@ public:
     // Not retained: a parent outlives its children (material, technique, pass).
     void setParent(RenderState* parent) { _parent = parent; }
     RenderState* getParent() const { return _parent; }
+    // Retained.
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return _texture; }
 
     ~RenderState() override;
 
 private:
     StateBlock* _stateBlock = nullptr;
     RenderState* _parent = nullptr;
+    Texture2D* _texture = nullptr;
 };
 
 }  // namespace dk

@@ -1,41 +1,125 @@
 #include "engine/renderer/Renderer.h"
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 
+#include "engine/core/Configuration.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/math/Rect.h"
+#include "engine/core/math/Vec4.h"
+#include "engine/renderer/BatchCommand.h"
 #include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/GroupCommand.h"
 #include "engine/renderer/GroupCommandManager.h"
+#include "engine/renderer/MeshCommand.h"
+#include "engine/renderer/PrimitiveCommand.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/TrianglesCommand.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
 
 namespace dk {
 
-Renderer::Renderer() {
+namespace {
+constexpr GLsizei kVertexSize = sizeof(V3F_C4B_T2F);
+
+void setVertexAttribPointers(const void* base) {
+    const auto* bytes = static_cast<const char*>(base);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, kVertexSize,
+                          bytes + offsetof(V3F_C4B_T2F, position));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kVertexSize,
+                          bytes + offsetof(V3F_C4B_T2F, color));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kVertexSize,
+                          bytes + offsetof(V3F_C4B_T2F, texCoord));
+}
+
+RenderState::StateBlock* mirror() { return RenderState::StateBlock::getDefault(); }
+}  // namespace
+
+Renderer::Renderer()
+    : _verts(VBO_SIZE), _indices(INDEX_VBO_SIZE) {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
+    _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+    _triBatchesToDraw = static_cast<TriangleBatch*>(std::calloc(std::size_t(_triBatchesToDrawCapacity),
+                                                                sizeof(TriangleBatch)));
+    if (!_triBatchesToDraw) _triBatchesToDrawCapacity = 0;
     _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
 }
 
 Renderer::~Renderer() {
+    _renderGroups.clear();
     if (_groupCommandManager) _groupCommandManager->release();
+    if (_buffersCreated) {
+        glDeleteBuffers(2, _buffersVBO);
+        if (_useVAO) {
+            if (Configuration* conf = Configuration::getInstance()) {
+                if (conf->getGLExtensions().deleteVertexArraysOES)
+                    conf->getGLExtensions().deleteVertexArraysOES(1, &_vao);
+            }
+            GLStateCache::bindVAO(0);
+        }
+    }
+    std::free(_triBatchesToDraw);
 }
 
-void Renderer::initGLView() { _glViewAssigned = true; }
+void Renderer::initGLView() {
+    // The buffers outlive a change of view: the context stays the same.
+    if (!_buffersCreated) createBuffers();
+    _glViewAssigned = true;
+}
+
+void Renderer::createBuffers() {
+    Configuration* conf = Configuration::getInstance();
+    // The VAO path writes through a mapped buffer, so it needs both extensions.
+    _useVAO = conf && conf->supportsShareableVAO() && conf->supportsMapBuffer();
+    if (_useVAO) {
+        createBuffersWithVAO();
+    } else {
+        glGenBuffers(2, _buffersVBO);
+    }
+    _buffersCreated = true;
+}
+
+void Renderer::createBuffersWithVAO() {
+    const GLExtensions& ext = Configuration::getInstance()->getGLExtensions();
+    ext.genVertexArraysOES(1, &_vao);
+    GLStateCache::bindVAO(_vao);
+
+    glGenBuffers(2, _buffersVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(V3F_C4B_T2F) * _verts.size()), _verts.data(), GL_DYNAMIC_DRAW);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setVertexAttribPointers(nullptr);
+
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort) * _indices.size()), _indices.data(),
+                 GL_STATIC_DRAW);
+
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
 
 void Renderer::addCommand(RenderCommand* command) {
-    addCommand(command, _commandGroupStack.empty() ? 0 : _commandGroupStack.back());
-}
-
-void Renderer::addCommand(RenderCommand* command, int renderQueue) {
-    if (!command || renderQueue < 0 || std::size_t(renderQueue) >= _renderGroups.size()) return;
-    _renderGroups[std::size_t(renderQueue)].push_back(command);
+    if (!command) return;
+    const int id = _commandGroupStack.back();
+    if (id < 0 || std::size_t(id) >= _renderGroups.size()) return;
+    _renderGroups[std::size_t(id)].add(command);
 }
 
 void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
 
 void Renderer::popGroup() {
-    // The main queue stays at the bottom.
     if (_commandGroupStack.size() > 1) _commandGroupStack.pop_back();
 }
 
@@ -45,16 +129,276 @@ int Renderer::createRenderQueue() {
 }
 
 void Renderer::render() {
-    auto& queue = _renderGroups[0];
-    std::stable_sort(queue.begin(), queue.end(), [](const RenderCommand* a, const RenderCommand* b) {
-        return a->getGlobalOrder() < b->getGlobalOrder();
-    });
-    for (RenderCommand* command : queue) processCommand(command);
-    for (auto& q : _renderGroups) q.clear();
+    if (_glViewAssigned) {
+        for (RenderQueue& queue : _renderGroups) queue.sort();
+        drawQueue(_renderGroups[0]);
+    }
+    resetQueues();
+}
+
+void Renderer::resetQueues() {
+    for (RenderQueue& queue : _renderGroups) queue.clear();
+    _queuedTriangleCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::setup2DState() {
+    if (_isDepthTestFor2D) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    glEnable(GL_BLEND);
+    if (auto* block = mirror()) {
+        block->setDepthTest(_isDepthTestFor2D);
+        block->setDepthWrite(_isDepthTestFor2D);
+        block->setBlend(true);
+    }
+    glDisable(GL_CULL_FACE);
+    if (auto* block = mirror()) block->setCullFace(false);
+}
+
+void Renderer::drawQueue(RenderQueue& queue) {
+    queue.saveGLState();
+
+    const auto runList = [this, &queue](RenderQueue::Group group) {
+        const std::vector<RenderCommand*>& list = queue.getSubQueue(group);
+        for (std::size_t i = 0; i < list.size(); ++i) processCommand(list[i]);
+        flush();
+    };
+
+    if (queue.getSubQueueSize(RenderQueue::NEGATIVE_Z) > 0) {
+        setup2DState();
+        runList(RenderQueue::NEGATIVE_Z);
+    }
+    if (queue.getSubQueueSize(RenderQueue::OPAQUE_3D) > 0) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        if (auto* block = mirror()) {
+            block->setDepthTest(true);
+            block->setDepthWrite(true);
+            block->setBlend(false);
+            block->setCullFace(true);
+        }
+        runList(RenderQueue::OPAQUE_3D);
+    }
+    if (queue.getSubQueueSize(RenderQueue::TRANSPARENT_3D) > 0) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glEnable(GL_CULL_FACE);
+        if (auto* block = mirror()) {
+            block->setDepthTest(true);
+            block->setDepthWrite(false);
+            block->setBlend(true);
+            block->setCullFace(true);
+        }
+        runList(RenderQueue::TRANSPARENT_3D);
+    }
+    if (queue.getSubQueueSize(RenderQueue::ZERO_Z) > 0) {
+        setup2DState();
+        runList(RenderQueue::ZERO_Z);
+    }
+    if (queue.getSubQueueSize(RenderQueue::POSITIVE_Z) > 0) {
+        setup2DState();
+        runList(RenderQueue::POSITIVE_Z);
+    }
+
+    queue.restoreGLState();
 }
 
 void Renderer::processCommand(RenderCommand* command) {
-    if (command->getType() == RenderCommand::Type::CUSTOM) static_cast<CustomCommand*>(command)->execute();
+    switch (command->getType()) {
+    case RenderCommand::Type::CUSTOM:
+        flush();
+        static_cast<CustomCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::BATCH:
+        flush();
+        static_cast<BatchCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::GROUP: {
+        flush();
+        const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+        if (id >= 0 && std::size_t(id) < _renderGroups.size()) drawQueue(_renderGroups[std::size_t(id)]);
+        break;
+    }
+    case RenderCommand::Type::MESH:
+        processMeshCommand(static_cast<MeshCommand*>(command));
+        break;
+    case RenderCommand::Type::PRIMITIVE:
+        flush();
+        static_cast<PrimitiveCommand*>(command)->execute();
+        break;
+    case RenderCommand::Type::TRIANGLES:
+        processTrianglesCommand(static_cast<TrianglesCommand*>(command));
+        break;
+    default:
+        break;  // unknown types are skipped without flushing
+    }
+}
+
+void Renderer::closeMeshBatch() {
+    if (!_lastBatchedMeshCommand) return;
+    _lastBatchedMeshCommand->postBatchDraw();
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::processMeshCommand(MeshCommand* command) {
+    drawQueuedTriangles();
+    if (!command->isSkipBatching() && _lastBatchedMeshCommand &&
+        _lastBatchedMeshCommand->getMaterialID() == command->getMaterialID()) {
+        command->batchDraw();
+        return;
+    }
+    closeMeshBatch();
+    if (command->isSkipBatching()) {
+        command->execute();
+    } else {
+        command->preBatchDraw();
+        command->batchDraw();
+        _lastBatchedMeshCommand = command;
+    }
+}
+
+void Renderer::processTrianglesCommand(TrianglesCommand* command) {
+    closeMeshBatch();
+    const TrianglesCommand::Triangles& t = command->getTriangles();
+    // One command never fills more than the whole arrays: a larger one would write past them.
+    if (t.vertCount > VBO_SIZE || t.indexCount > INDEX_VBO_SIZE) {
+        log("Renderer: triangles command of %d vertices and %d indices is larger than the batch arrays (%d, %d); "
+            "not drawn",
+            int(t.vertCount), int(t.indexCount), VBO_SIZE, INDEX_VBO_SIZE);
+        return;
+    }
+    if (_filledVertex + t.vertCount > VBO_SIZE || _filledIndex + t.indexCount > INDEX_VBO_SIZE)
+        drawQueuedTriangles();
+    _queuedTriangleCommands.push_back(command);
+    _filledVertex += t.vertCount;
+    _filledIndex += t.indexCount;
+}
+
+void Renderer::flush() {
+    drawQueuedTriangles();
+    closeMeshBatch();
+}
+
+void Renderer::appendCommandGeometry(const TrianglesCommand* command) {
+    const TrianglesCommand::Triangles& t = command->getTriangles();
+    V3F_C4B_T2F* out = _verts.data() + _filledVertex;
+    if (t.vertCount > 0) std::memcpy(out, t.verts, sizeof(V3F_C4B_T2F) * std::size_t(t.vertCount));
+    const Mat4& mv = command->getModelView();
+    for (int i = 0; i < t.vertCount; ++i) {
+        Vec3& p = out[i].position;
+        mv.transformVector(p.x, p.y, p.z, 1.0f, &p);
+    }
+    GLushort* indexOut = _indices.data() + _filledIndex;
+    for (int k = 0; k < t.indexCount; ++k) indexOut[k] = GLushort(t.indices[k] + _filledVertex);
+    _filledVertex += t.vertCount;
+    _filledIndex += t.indexCount;
+}
+
+void Renderer::drawQueuedTriangles() {
+    if (_queuedTriangleCommands.empty()) return;
+
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _triBatchesToDraw[0] = TriangleBatch{};
+    int batch = 0;
+    bool first = true;
+    std::int64_t prevMaterialID = -1;
+
+    for (TrianglesCommand* cmd : _queuedTriangleCommands) {
+        const std::int64_t material = cmd->getMaterialId();
+        const bool batchable = !cmd->isSkipBatching();
+        appendCommandGeometry(cmd);
+
+        const std::int32_t count = cmd->getTriangles().indexCount;
+        if (batchable && (first || material == prevMaterialID)) {
+            _triBatchesToDraw[batch].indicesToDraw += count;
+            _triBatchesToDraw[batch].cmd = cmd;
+            prevMaterialID = material;
+        } else {
+            if (!first) {
+                ++batch;
+                _triBatchesToDraw[batch].offset =
+                    _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
+            }
+            _triBatchesToDraw[batch].cmd = cmd;
+            _triBatchesToDraw[batch].indicesToDraw = count;
+            // A command that skips batching never merges, nor does the next one with it.
+            prevMaterialID = batchable ? material : -1;
+        }
+
+        if (batch + 1 >= _triBatchesToDrawCapacity) {
+            const int capacity = int(float(_triBatchesToDrawCapacity) * 1.4f);
+            auto* grown = static_cast<TriangleBatch*>(
+                std::realloc(static_cast<void*>(_triBatchesToDraw), sizeof(TriangleBatch) * std::size_t(capacity)));
+            if (grown) {
+                _triBatchesToDraw = grown;
+                _triBatchesToDrawCapacity = capacity;
+            } else {
+                // Out of memory: draw nothing rather than write past the batch array.
+                log("Renderer: no memory for %d triangle batches", capacity);
+                _queuedTriangleCommands.clear();
+                _filledVertex = 0;
+                _filledIndex = 0;
+                return;
+            }
+        }
+        first = false;
+    }
+
+    const GLsizeiptr vertexBytes = GLsizeiptr(sizeof(V3F_C4B_T2F)) * _filledVertex;
+    if (_useVAO) {
+        const GLExtensions& ext = Configuration::getInstance()->getGLExtensions();
+        GLStateCache::bindVAO(_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        // Orphan the old storage so the driver need not wait for draws still reading it.
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+        void* mapped = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+        if (mapped) {
+            std::memcpy(mapped, _verts.data(), std::size_t(vertexBytes));
+            ext.unmapBufferOES(GL_ARRAY_BUFFER);
+        } else {
+            glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.data(), GL_STATIC_DRAW);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.data(), GL_DYNAMIC_DRAW);
+        GLStateCache::enableVertexAttribs(7);
+        setVertexAttribPointers(nullptr);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort)) * _filledIndex, _indices.data(),
+                 GL_STATIC_DRAW);
+
+    for (int i = 0; i <= batch; ++i) {
+        const TriangleBatch& b = _triBatchesToDraw[i];
+        b.cmd->applyMaterial();
+        glDrawElements(GL_TRIANGLES, GLsizei(b.indicesToDraw), GL_UNSIGNED_SHORT,
+                       reinterpret_cast<const void*>(std::uintptr_t(b.offset) * sizeof(GLushort)));
+        _drawnBatches += 1;
+        _drawnVertices += b.indicesToDraw;
+    }
+
+    if (_useVAO) {
+        GLStateCache::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+
+    _queuedTriangleCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
 }
 
 void Renderer::clear() {
@@ -62,7 +406,7 @@ void Renderer::clear() {
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthMask(GL_FALSE);
-    if (auto* block = RenderState::StateBlock::getDefault()) block->setDepthWrite(false);
+    if (auto* block = mirror()) block->setDepthWrite(false);
 }
 
 void Renderer::setDepthTest(bool enable) {
@@ -70,11 +414,40 @@ void Renderer::setDepthTest(bool enable) {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
+        if (auto* block = mirror()) {
+            block->setDepthTest(true);
+            block->setDepthFunction(GL_LEQUAL);
+        }
     } else {
         glDisable(GL_DEPTH_TEST);
+        if (auto* block = mirror()) block->setDepthTest(false);
     }
-    if (auto* block = RenderState::StateBlock::getDefault()) block->setDepthTest(enable);
     _isDepthTestFor2D = enable;
+}
+
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    if (!scene) return true;
+    Camera* camera = Camera::getVisitingCamera();
+    if (!camera || camera != director->getRunningSceneCamera()) return true;
+
+    Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
+
+    const float hx = size.width * 0.5f;
+    const float hy = size.height * 0.5f;
+    Vec3 centre;
+    transform.transformVector(hx, hy, 0.0f, 1.0f, &centre);
+    const Vec2 projected = camera->projectGL(centre);
+
+    const float* m = transform.m;
+    const float ew = std::max(std::fabs(m[0] * hx + m[4] * hy), std::fabs(m[0] * hx - m[4] * hy));
+    const float eh = std::max(std::fabs(m[1] * hx + m[5] * hy), std::fabs(m[1] * hx - m[5] * hy));
+    visible.origin.x -= ew;
+    visible.origin.y -= eh;
+    visible.size.width += 2.0f * ew;
+    visible.size.height += 2.0f * eh;
+    return visible.containsPoint(projected);
 }
 
 }  // namespace dk

@@ -1,47 +1,77 @@
 #pragma once
-// The command renderer. Placeholder: queues with the group stack, custom commands run in global
-// order, the frame clear, the depth-test switch and the draw counters. Batching of triangles,
-// 3D ordering and GL buffers arrive with the full renderer.
+// The command renderer. Nodes queue render commands while the scene is visited; render() sorts the
+// queues and runs them in a fixed order. Consecutive triangles commands of one material are merged:
+// their vertices are transformed on the CPU into one large array and drawn with one call.
+
+#include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "engine/core/math/Color.h"
+#include "engine/core/math/Mat4.h"
+#include "engine/core/math/Size.h"
+#include "engine/renderer/RenderQueue.h"
+#include "engine/renderer/V3F_C4B_T2F.h"
 
 namespace dk {
 
 class GroupCommandManager;
+class MeshCommand;
 class Node;
 class RenderCommand;
+class TrianglesCommand;
 
 class Renderer {
 public:
+    // The batching arrays: one triangles command may fill them, never more.
+    static constexpr int VBO_SIZE = 65536;
+    static constexpr int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    static constexpr int BATCH_TRIAGCOMMAND_RESERVED_SIZE = 64;
+    static constexpr int DEFAULT_BATCH_CAPACITY = 500;
+
+    // One draw call of the triangles batcher.
+    struct TriangleBatch {
+        TrianglesCommand* cmd = nullptr;  // the last command merged into it: its material draws the batch
+        std::int32_t indicesToDraw = 0;
+        std::int32_t offset = 0;  // first index in the index array
+    };
+
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Called each time the director receives a GL view.
+    // Creates the GL buffers; called when the director receives its GL view.
     void initGLView();
     bool isGLViewAssigned() const { return _glViewAssigned; }
+    // Whether batches go through the vertex array object with a mapped buffer.
+    bool usesVAO() const { return _useVAO; }
 
     // Queues the command on the render queue on top of the group stack (0: the main queue).
     void addCommand(RenderCommand* command);
-    void addCommand(RenderCommand* command, int renderQueue);
     void pushGroup(int renderQueueID);
+    // The main queue at the bottom is never popped.
     void popGroup();
     int createRenderQueue();
     int getRenderQueueCount() const { return static_cast<int>(_renderGroups.size()); }
+    const RenderQueue& getRenderQueue(int id) const { return _renderGroups[std::size_t(id)]; }
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
-    // Runs the queued commands of the main queue in global order (stable) and empties every queue.
+    // Sorts and draws queue 0 (groups at their commands' places), then empties every queue. Before
+    // the GL view exists it only empties them.
     void render();
 
-    // Clears colour and depth to the clear colour with depth writes enabled only for the clear.
+    // Clears colour and depth to the clear colour, with depth writes on only for the clear.
     void clear();
+    // Depth testing for the 2D lists.
     void setDepthTest(bool enable);
     bool getDepthTest() const { return _isDepthTestFor2D; }
     const Color4F& getClearColor() const { return _clearColor; }
+
+    // Whether a node of the given content size under the model-view transform can be on screen.
+    // Culls only for the running scene's default camera.
+    bool checkVisibility(const Mat4& transform, const Size& size);
 
     std::int64_t getDrawnBatches() const { return _drawnBatches; }
     std::int64_t getDrawnVertices() const { return _drawnVertices; }
@@ -52,22 +82,49 @@ public:
         _drawnVertices = 0;
     }
 
+    int getTriangleBatchCapacity() const { return _triBatchesToDrawCapacity; }
+    int getFilledVertexCount() const { return _filledVertex; }
+    int getFilledIndexCount() const { return _filledIndex; }
+
     // Which nodes asked to draw, in order, for traversal tests that queue no commands.
     void recordDraw(const Node* node) { _draws.push_back(node); }
     const std::vector<const Node*>& getRecordedDraws() const { return _draws; }
     void clearRecordedDraws() { _draws.clear(); }
 
-private:
+protected:
+    void createBuffers();
+    void createBuffersWithVAO();
+    void resetQueues();
+    void drawQueue(RenderQueue& queue);
+    void setup2DState();
     void processCommand(RenderCommand* command);
+    void processMeshCommand(MeshCommand* command);
+    void processTrianglesCommand(TrianglesCommand* command);
+    void flush();
+    void drawQueuedTriangles();
+    void appendCommandGeometry(const TrianglesCommand* command);
+    void closeMeshBatch();
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
-    GroupCommandManager* _groupCommandManager = nullptr;
     std::vector<int> _commandGroupStack;
-    std::vector<std::vector<RenderCommand*>> _renderGroups;
+    std::vector<RenderQueue> _renderGroups;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+    std::vector<V3F_C4B_T2F> _verts;
+    std::vector<GLushort> _indices;
+    GLuint _vao = 0;
+    GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+    bool _useVAO = false;
+    bool _buffersCreated = false;
+    int _triBatchesToDrawCapacity = DEFAULT_BATCH_CAPACITY;
+    TriangleBatch* _triBatchesToDraw = nullptr;
+    int _filledVertex = 0;
+    int _filledIndex = 0;
     bool _glViewAssigned = false;
     std::int64_t _drawnBatches = 0;
     std::int64_t _drawnVertices = 0;
     bool _isDepthTestFor2D = false;
+    GroupCommandManager* _groupCommandManager = nullptr;
     std::vector<const Node*> _draws;
 };
 

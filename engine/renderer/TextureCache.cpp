@@ -1,13 +1,354 @@
 #include "engine/renderer/TextureCache.h"
 
-#include "engine/core/StandInTrace.h"
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <system_error>
+
+#include "engine/core/Director.h"
+#include "engine/core/FileUtils.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/NinePatchImageParser.h"
 
 namespace dk {
 
-Texture2D* TextureCache::addImage(Image* /*image*/, const std::string& /*key*/) { return nullptr; }
+namespace {
 
-void TextureCache::removeTextureForKey(const std::string& /*key*/) {}
+std::string fullPathOf(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    return files != nullptr ? files->resolveFullPath(path) : std::string();
+}
 
-void TextureCache::waitForQuit() { StandInTrace::record("TextureCache::waitForQuit"); }
+bool fileExists(const std::string& path) {
+    FileUtils* files = FileUtils::getInstance();
+    return files != nullptr && files->isFileExist(path);
+}
+
+Scheduler* directorScheduler() {
+    Director* director = Director::getInstance();
+    return director != nullptr ? director->getScheduler() : nullptr;
+}
+
+// One report line: formatted into a cleared 4,096-byte buffer, at most 4,094 characters.
+template <class... Args>
+std::string reportLine(const char* format, Args... args) {
+    char buffer[4096];
+    std::memset(buffer, 0, sizeof buffer);
+    std::snprintf(buffer, sizeof buffer - 1, format, args...);
+    return buffer;
+}
+
+}  // namespace
+
+const char* const TextureCache::s_etc1AlphaFileSuffix = "@alpha";
+
+TextureCache::TextureCache() { _textures.max_load_factor(1.0f); }
+
+TextureCache::~TextureCache() {
+    for (auto& entry : _textures) entry.second->release();
+    _textures.clear();
+    // The loader may still run when nobody called waitForQuit; it must be gone before the requests.
+    if (_loadingThread != nullptr && _loadingThread->joinable()) waitForQuit();
+    // The scheduler does not retain its targets: a pending completion step must not outlive the cache.
+    if (_asyncRefCount > 0) {
+        if (Scheduler* scheduler = directorScheduler()) {
+            scheduler->unschedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this);
+        }
+    }
+    // Every pending request is in the in-order queue, whichever other queue still holds it.
+    for (AsyncRequest* request : _asyncStructQueue) delete request;
+}
+
+std::string TextureCache::getDescription() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "<TextureCache | Number of textures = %d>", static_cast<int>(_textures.size()));
+    return text;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    const std::string fullPath = fullPathOf(path);
+    if (fullPath.empty()) return nullptr;
+    const auto cached = _textures.find(fullPath);
+    if (cached != _textures.end()) return cached->second;
+
+    auto* image = new (std::nothrow) Image();
+    if (image == nullptr) return nullptr;
+    if (!image->initWithImageFile(fullPath)) {
+        image->release();
+        return nullptr;
+    }
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture == nullptr || !texture->initWithImage(image)) {
+        if (texture != nullptr) texture->release();
+        image->release();
+        return nullptr;
+    }
+    _textures.emplace(fullPath, texture);
+
+    if (image->getFileType() == Image::Format::ETC) {
+        const std::string alphaPath = path + s_etc1AlphaFileSuffix;
+        if (fileExists(alphaPath)) {
+            auto* alphaImage = new (std::nothrow) Image();
+            if (alphaImage != nullptr && alphaImage->initWithImageFile(alphaPath)) {
+                auto* alphaTexture = new (std::nothrow) Texture2D();
+                if (alphaTexture != nullptr) {
+                    if (alphaTexture->initWithImage(alphaImage)) texture->setAlphaTexture(alphaTexture);
+                    alphaTexture->release();
+                }
+            }
+            if (alphaImage != nullptr) alphaImage->release();
+        }
+    }
+
+    parseNinePatchImage(image, texture, path);
+    image->release();
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
+    if (image == nullptr) return nullptr;
+    const auto cached = _textures.find(key);
+    if (cached != _textures.end()) return cached->second;
+    auto* texture = new (std::nothrow) Texture2D();
+    if (texture == nullptr) return nullptr;
+    if (!texture->initWithImage(image)) {
+        texture->release();
+        return nullptr;
+    }
+    _textures.emplace(key, texture);
+    return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback) {
+    addImageAsync(path, callback, path);
+}
+
+void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback,
+                                 const std::string& callbackKey) {
+    const std::string fullPath = fullPathOf(path);
+    const auto cached = fullPath.empty() ? _textures.end() : _textures.find(fullPath);
+    if (cached != _textures.end()) {
+        if (callback) callback(cached->second);
+        return;
+    }
+    if (fullPath.empty() || !fileExists(fullPath)) {
+        if (callback) callback(nullptr);
+        return;
+    }
+
+    if (_loadingThread == nullptr || !_loadingThread->joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(_requestMutex);
+            _needQuit = false;
+        }
+        // Without a loader nothing would ever answer: the requester hears of it now.
+        if (!startLoader()) {
+            if (callback) callback(nullptr);
+            return;
+        }
+    }
+
+    if (_asyncRefCount == 0) {
+        if (Scheduler* scheduler = directorScheduler()) {
+            scheduler->schedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this, 0.0f,
+                                false);
+        }
+    }
+    ++_asyncRefCount;
+
+    auto* request = new AsyncRequest();
+    request->filename = fullPath;
+    request->callback = callback;
+    request->callbackKey = callbackKey;
+    request->pixelFormat = Texture2D::getDefaultAlphaPixelFormat();
+    _asyncStructQueue.push_back(request);
+    {
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        _requestQueue.push_back(request);
+    }
+    _sleepCondition.notify_one();
+}
+
+bool TextureCache::startLoader() {
+    try {
+        _loadingThread = std::make_unique<std::thread>(&TextureCache::loadImage, this);
+    } catch (const std::system_error&) {
+        _loadingThread.reset();
+        return false;
+    }
+    return true;
+}
+
+void TextureCache::loadImage() {
+    for (;;) {
+        AsyncRequest* request = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(_requestMutex);
+            _sleepCondition.wait(lock, [this] { return _needQuit || !_requestQueue.empty(); });
+            if (_needQuit) break;
+            request = _requestQueue.front();
+            _requestQueue.pop_front();
+        }
+
+        request->loadSuccess = request->image.initWithFullPath(request->filename);
+        if (request->loadSuccess && request->image.getFileType() == Image::Format::ETC) {
+            const std::string alphaPath = request->filename + s_etc1AlphaFileSuffix;
+            if (fileExists(alphaPath)) request->imageAlpha.initWithFullPath(alphaPath);
+        }
+
+        std::lock_guard<std::mutex> lock(_responseMutex);
+        _responseQueue.push_back(request);
+    }
+}
+
+void TextureCache::addImageAsyncCallBack(float /*dt*/) {
+    for (;;) {
+        AsyncRequest* request = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(_responseMutex);
+            if (_responseQueue.empty()) break;
+            request = _responseQueue.front();
+            _responseQueue.pop_front();
+        }
+        // One loader serves the requests in order, so this is the oldest pending one.
+        const auto inOrder = std::find(_asyncStructQueue.begin(), _asyncStructQueue.end(), request);
+        if (inOrder != _asyncStructQueue.end()) _asyncStructQueue.erase(inOrder);
+
+        Texture2D* texture = nullptr;
+        const auto cached = _textures.find(request->filename);
+        if (cached != _textures.end()) {
+            texture = cached->second;
+        } else if (request->loadSuccess) {
+            texture = new (std::nothrow) Texture2D();
+            if (texture != nullptr && !texture->initWithImage(&request->image, request->pixelFormat)) {
+                texture->release();
+                texture = nullptr;
+            }
+            if (texture != nullptr) {
+                parseNinePatchImage(&request->image, texture, request->filename);
+                _textures.emplace(request->filename, texture);
+                // Alive to the end of the frame even if a callback removes it from the cache.
+                texture->retain();
+                texture->autorelease();
+                if (request->imageAlpha.getFileType() == Image::Format::ETC) {
+                    auto* alphaTexture = new (std::nothrow) Texture2D();
+                    if (alphaTexture != nullptr) {
+                        if (alphaTexture->initWithImage(&request->imageAlpha, request->pixelFormat)) {
+                            texture->setAlphaTexture(alphaTexture);
+                        }
+                        alphaTexture->release();
+                    }
+                }
+            }
+        }
+
+        if (request->callback) request->callback(texture);
+        delete request;
+        --_asyncRefCount;
+    }
+
+    if (_asyncRefCount == 0) {
+        if (Scheduler* scheduler = directorScheduler()) {
+            scheduler->unschedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this);
+        }
+    }
+}
+
+void TextureCache::unbindImageAsync(const std::string& callbackKey) {
+    for (AsyncRequest* request : _asyncStructQueue) {
+        if (request->callbackKey == callbackKey) request->callback = nullptr;
+    }
+}
+
+void TextureCache::unbindAllImageAsync() {
+    for (AsyncRequest* request : _asyncStructQueue) request->callback = nullptr;
+}
+
+std::unordered_map<std::string, Texture2D*>::const_iterator TextureCache::findKey(const std::string& key) const {
+    auto it = _textures.find(key);
+    if (it == _textures.end()) {
+        const std::string fullPath = fullPathOf(key);
+        if (!fullPath.empty()) it = _textures.find(fullPath);
+    }
+    return it;
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    const auto it = findKey(key);
+    return it != _textures.end() ? it->second : nullptr;
+}
+
+std::string TextureCache::getTextureFilePath(Texture2D* texture) const {
+    for (const auto& entry : _textures) {
+        if (entry.second == texture) return entry.first;
+    }
+    return std::string();
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    if (texture == nullptr) return;
+    for (auto it = _textures.begin(); it != _textures.end(); ++it) {
+        if (it->second == texture) {
+            texture->release();
+            _textures.erase(it);
+            return;
+        }
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    const auto it = findKey(key);
+    if (it == _textures.end()) return;
+    it->second->release();
+    _textures.erase(it);
+}
+
+void TextureCache::removeAllTextures() {
+    for (auto& entry : _textures) entry.second->release();
+    _textures.clear();
+}
+
+std::string TextureCache::getCachedTextureInfo() const {
+    std::string info;
+    uint32_t count = 0;
+    uint32_t totalBytes = 0;
+    for (const auto& entry : _textures) {
+        const Texture2D* texture = entry.second;
+        const uint32_t bpp = static_cast<uint32_t>(texture->getBitsPerPixelForFormat());
+        const uint32_t width = static_cast<uint32_t>(texture->getPixelsWide());
+        const uint32_t height = static_cast<uint32_t>(texture->getPixelsHigh());
+        const uint32_t bytes = width * height * bpp / 8;
+        totalBytes += bytes;
+        ++count;
+        info += reportLine("\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
+                           static_cast<unsigned long>(texture->getReferenceCount()),
+                           static_cast<unsigned long>(texture->getGLName()), static_cast<unsigned long>(width),
+                           static_cast<unsigned long>(height), static_cast<long>(bpp),
+                           static_cast<unsigned long>(bytes / 1024));
+    }
+    info += reportLine("TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n", static_cast<long>(count),
+                       static_cast<unsigned long>(totalBytes / 1024),
+                       static_cast<double>(static_cast<float>(totalBytes) / (1024.0f * 1024.0f)));
+    return info;
+}
+
+void TextureCache::waitForQuit() {
+    {
+        std::lock_guard<std::mutex> lock(_requestMutex);
+        _needQuit = true;
+    }
+    _sleepCondition.notify_one();
+    if (_loadingThread != nullptr && _loadingThread->joinable()) _loadingThread->join();
+}
+
+void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path) {
+    if (!NinePatchImageParser::isNinePatchImage(path)) return;
+    NinePatchImageParser parser;
+    parser.setSpriteFrameInfo(image, Rect(0.0f, 0.0f, static_cast<float>(image->getWidth()),
+                                          static_cast<float>(image->getHeight())),
+                              false);
+    texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
+}
 
 }  // namespace dk

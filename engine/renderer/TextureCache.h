@@ -1,22 +1,93 @@
 #pragma once
-// Textures by key. Placeholder: what the director calls; loading arrives with the full cache.
+// Every texture made from an image file or image object, once, under a string key (a file's full
+// path, so different names of one file share one texture). Files load on the main thread, or on one
+// loader thread whose decoded images a per-frame step on the main thread turns into textures.
 
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 
 #include "engine/core/Ref.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/scene/Image.h"
 
 namespace dk {
 
-class Image;
-class Texture2D;
-
 class TextureCache : public Ref {
 public:
-    // Null until images can become textures.
+    TextureCache();
+    ~TextureCache() override;
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    virtual std::string getDescription() const;
+
+    // The cached or newly made texture of the file, or null when it cannot be read or uploaded. The
+    // cache keeps the reference.
+    Texture2D* addImage(const std::string& path);
+    // The texture cached under the key, else a new one made from the image and cached under it.
     Texture2D* addImage(Image* image, const std::string& key);
+
+    // Loads the file on the loader thread and calls back on the main thread with the texture (null
+    // when it cannot be made). A cached or missing file is answered before the call returns.
+    virtual void addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback);
+    void addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback,
+                       const std::string& callbackKey);
+    // Drops the callbacks of pending requests (with that key); their textures are still made and cached.
+    virtual void unbindImageAsync(const std::string& callbackKey);
+    virtual void unbindAllImageAsync();
+
+    // Under the key itself, else under its full path.
+    Texture2D* getTextureForKey(const std::string& key) const;
+    std::string getTextureFilePath(Texture2D* texture) const;
+    void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
-    // Tells the loader thread to stop and waits for it.
+    void removeAllTextures();
+
+    // One line per cached texture, then the totals.
+    std::string getCachedTextureInfo() const;
+
+    // Stops the loader thread and waits for it; requests still queued are not loaded.
     void waitForQuit();
+
+protected:
+    // Starts the loader thread; false when the platform refuses.
+    virtual bool startLoader();
+
+private:
+    struct AsyncRequest {
+        std::string filename;
+        std::function<void(Texture2D*)> callback;
+        std::string callbackKey;
+        Image image;
+        Image imageAlpha;
+        Texture2D::PixelFormat pixelFormat = Texture2D::PixelFormat::AUTO;
+        bool loadSuccess = false;
+    };
+
+    void loadImage();
+    void addImageAsyncCallBack(float dt);
+    void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
+    std::unordered_map<std::string, Texture2D*>::const_iterator findKey(const std::string& key) const;
+
+    std::unique_ptr<std::thread> _loadingThread;
+    std::deque<AsyncRequest*> _requestQueue;
+    std::deque<AsyncRequest*> _asyncStructQueue;
+    std::deque<AsyncRequest*> _responseQueue;
+    std::mutex _requestMutex;
+    std::mutex _responseMutex;
+    std::condition_variable _sleepCondition;
+    bool _needQuit = false;
+    int _asyncRefCount = 0;
+    std::unordered_map<std::string, Texture2D*> _textures;
+
+    static const char* const s_etc1AlphaFileSuffix;
 };
 
 }  // namespace dk

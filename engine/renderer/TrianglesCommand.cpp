@@ -2,6 +2,10 @@
 
 #include <xxhash.h>
 
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
+
 namespace dk {
 
 namespace {
@@ -32,6 +36,19 @@ void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState*
     _blendType = blendType;
     _glProgramState = glProgramState;
     _materialID = computeMaterialId(textureID, blendType, glProgramState);
+}
+
+void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
+                            const Triangles& triangles, const Mat4& mv, std::uint32_t flags) {
+    init(globalOrder, texture ? texture->getGLName() : 0, glProgramState, blendType, triangles, mv, flags);
+    _alphaTextureID = texture ? texture->getAlphaTextureName() : 0;
+}
+
+void TrianglesCommand::applyMaterial() {
+    GLStateCache::bindTexture2D(_textureID);
+    if (_alphaTextureID != 0) GLStateCache::bindTexture2DN(1, _alphaTextureID);
+    GLStateCache::blendFunc(_blendType.src, _blendType.dst);
+    if (_glProgramState) _glProgramState->apply(_mv);
 }
 
 }  // namespace dk

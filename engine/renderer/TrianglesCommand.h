@@ -14,6 +14,7 @@
 namespace dk {
 
 class GLProgramState;
+class Texture2D;
 
 class TrianglesCommand : public RenderCommand {
 public:
@@ -29,6 +30,15 @@ public:
 
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
               const Triangles& triangles, const Mat4& mv, std::uint32_t flags);
+    // The same with the texture's GL name; the alpha texture name becomes the texture's alpha
+    // companion (0 without one). A null texture draws with name 0.
+    void init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
+              const Triangles& triangles, const Mat4& mv, std::uint32_t flags);
+
+    // Binds the texture on unit 0 (and the alpha texture on unit 1 when there is one), sets the blend
+    // function and applies the program state with the model-view. Run by the renderer once per merged
+    // batch, on the last command merged into it.
+    void applyMaterial();
 
     std::uint32_t getMaterialId() const { return _materialID; }
     GLuint getTextureID() const { return _textureID; }
@@ -38,6 +48,10 @@ public:
     const Mat4& getModelView() const { return _mv; }
     GLuint getAlphaTextureID() const { return _alphaTextureID; }
     void setAlphaTextureID(GLuint name) { _alphaTextureID = name; }
+
+    // Binds the texture (and its alpha companion on unit 1), sets the blend and applies the program
+    // state with this command's model-view.
+    void applyMaterial() const;
 
     // XXH32 (seed 0) of texture name, blend source, blend destination, four zero bytes and the
     // program-state address, each little-endian.

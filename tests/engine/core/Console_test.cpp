@@ -264,7 +264,7 @@ TEST_F(ConsoleTest, EngineStateIsOnlyTouchedInsideAnUpdate) {
         {"config", "", nullptr},
         {"fileutils", "", nullptr},
         {"scenegraph", "", "\nTotal Nodes: 0\n> "},
-        {"texture", "", "> "},
+        {"texture", "", "TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n> "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

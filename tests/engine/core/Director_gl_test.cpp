@@ -417,7 +417,6 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
         "DrawPrimitives::free",
         "AnimationCache::destroyInstance",
         "SpriteFrameCache::destroyInstance",
-        "TextureCache::waitForQuit",
         "GLView::end",
     };
     EXPECT_EQ(StandInTrace::take(), expected);

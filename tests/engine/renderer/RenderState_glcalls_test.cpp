@@ -4,6 +4,8 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
 
 #include <string>
@@ -198,6 +200,41 @@ TEST_F(StateBlockTest, PassSettingDefaultDoesNotUndoMaterial) {
 
     pass->release();
     material->release();
+}
+
+// The render state's texture is bound on unit 0 before any state changes.
+TEST_F(StateBlockTest, BindingARenderStateWithATextureBindsItFirst) {
+    auto* texture = new Texture2D();
+    const GLubyte pixel[4] = {1, 2, 3, 4};
+    ASSERT_TRUE(texture->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    ASSERT_NE(texture->getGLName(), 0u);
+    GLStateCache::invalidate();
+    dk::test::GLCallRecorder::reset();
+    auto* material = new RenderState();
+    auto* pass = new RenderState();
+    pass->setParent(material);
+    pass->setTexture(texture);
+    EXPECT_EQ(texture->getReferenceCount(), 2u);
+    Block* pb = make();
+    pb->setCullFace(true);
+    pass->setStateBlock(pb);
+
+    RenderState::bind(pass);
+    const auto calls = dk::test::GLCallRecorder::calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2].name, "glBindTexture");
+    EXPECT_EQ(calls[calls.size() - 2].args.at(1), texture->getGLName());
+    EXPECT_EQ(recorded().back(), kEnableCull);
+
+    // Without a texture nothing is bound.
+    dk::test::GLCallRecorder::reset();
+    RenderState::bind(material);
+    EXPECT_EQ(dk::test::GLCallRecorder::count("glBindTexture"), 0u);
+
+    pass->release();
+    material->release();
+    EXPECT_EQ(texture->getReferenceCount(), 1u);
+    texture->release();
 }
 
 }  // namespace

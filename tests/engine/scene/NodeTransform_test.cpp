@@ -260,7 +260,10 @@ TEST_F(NodeTransform, CascadeTurnedOff) {
 
 TEST_F(NodeTransform, ScreenPointInRect) {
     Director::getInstance()->setWinSize(Size(200, 100));
+    // A 2D camera maps window points one to one onto the z = 0 plane.
+    Director::getInstance()->setProjection(Director::Projection::_2D);
     Camera* camera = Camera::create();
+    Director::getInstance()->setProjection(Director::Projection::_3D);
     Node* node = Node::create();
     node->setPosition(50, 20);
     node->setContentSize(Size(40, 30));

@@ -1,0 +1,71 @@
+#include "engine/renderer/RenderQueue.h"
+
+#include <algorithm>
+
+#include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/RenderState.h"
+
+namespace dk {
+
+void RenderQueue::add(RenderCommand* command) {
+    const float z = command->getGlobalOrder();
+    if (z < 0.0f) {
+        _commands[NEGATIVE_Z].push_back(command);
+    } else if (z > 0.0f) {
+        _commands[POSITIVE_Z].push_back(command);
+    } else if (!command->is3D()) {
+        // Zero, and also a NaN order, which compares neither way.
+        _commands[ZERO_Z].push_back(command);
+    } else if (command->isTransparent()) {
+        _commands[TRANSPARENT_3D].push_back(command);
+    } else {
+        _commands[OPAQUE_3D].push_back(command);
+    }
+}
+
+void RenderQueue::sort() {
+    auto& transparent = _commands[TRANSPARENT_3D];
+    std::stable_sort(transparent.begin(), transparent.end(),
+                     [](const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); });
+    const auto byOrder = [](const RenderCommand* a, const RenderCommand* b) {
+        return a->getGlobalOrder() < b->getGlobalOrder();
+    };
+    std::stable_sort(_commands[NEGATIVE_Z].begin(), _commands[NEGATIVE_Z].end(), byOrder);
+    std::stable_sort(_commands[POSITIVE_Z].begin(), _commands[POSITIVE_Z].end(), byOrder);
+}
+
+void RenderQueue::clear() {
+    for (auto& list : _commands) list.clear();
+}
+
+std::size_t RenderQueue::size() const {
+    std::size_t n = 0;
+    for (const auto& list : _commands) n += list.size();
+    return n;
+}
+
+void RenderQueue::saveGLState() {
+    _isDepthEnabled = glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
+    _isCullEnabled = glIsEnabled(GL_CULL_FACE) != GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &_isDepthWrite);
+}
+
+void RenderQueue::restoreGLState() {
+    auto* block = RenderState::StateBlock::getDefault();
+    if (_isCullEnabled)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    if (block) block->setCullFace(_isCullEnabled);
+
+    if (_isDepthEnabled)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    if (block) block->setDepthTest(_isDepthEnabled);
+
+    glDepthMask(_isDepthWrite);
+    if (block) block->setDepthWrite(_isDepthWrite != GL_FALSE);
+}
+
+}  // namespace dk

@@ -1,0 +1,45 @@
+#pragma once
+// One render queue: five lists of commands drawn in a fixed order, and the GL depth and cull state
+// that drawing the queue must leave as it found it.
+
+#include <GLES2/gl2.h>
+
+#include <cstddef>
+#include <vector>
+
+namespace dk {
+
+class RenderCommand;
+
+class RenderQueue {
+public:
+    enum Group {
+        NEGATIVE_Z = 0,      // global order < 0
+        OPAQUE_3D = 1,       // global order 0, 3D, opaque
+        TRANSPARENT_3D = 2,  // global order 0, 3D, transparent
+        ZERO_Z = 3,          // global order 0, 2D
+        POSITIVE_Z = 4,      // global order > 0
+        QUEUE_COUNT = 5,
+    };
+
+    void add(RenderCommand* command);
+    // Stable: commands with equal keys keep the order in which they were added.
+    void sort();
+    // Empties every list; their capacity is kept for the next frame.
+    void clear();
+
+    std::size_t size() const;
+    const std::vector<RenderCommand*>& getSubQueue(Group group) const { return _commands[group]; }
+    std::size_t getSubQueueSize(Group group) const { return _commands[group].size(); }
+
+    void saveGLState();
+    void restoreGLState();
+
+private:
+    std::vector<RenderCommand*> _commands[QUEUE_COUNT];
+    bool _isCullEnabled = false;
+    bool _isDepthEnabled = false;
+    GLboolean _isDepthWrite = GL_FALSE;
+};
+
+}  // namespace dk

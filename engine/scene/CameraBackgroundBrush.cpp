@@ -1,0 +1,27 @@
+#include "engine/scene/CameraBackgroundBrush.h"
+
+#include <new>
+
+#include "engine/renderer/GLProgramState.h"
+#include "engine/scene/CameraBackgroundDepthBrush.h"
+
+namespace dk {
+
+CameraBackgroundBrush::~CameraBackgroundBrush() {
+    if (_glProgramState) _glProgramState->release();
+    _glProgramState = nullptr;
+}
+
+CameraBackgroundDepthBrush* CameraBackgroundBrush::createDepthBrush(float depth) {
+    auto* brush = new (std::nothrow) CameraBackgroundDepthBrush();
+    if (!brush) return nullptr;
+    if (!brush->init()) {
+        delete brush;
+        return nullptr;
+    }
+    brush->setDepth(depth);
+    brush->autorelease();
+    return brush;
+}
+
+}  // namespace dk

@@ -1,0 +1,233 @@
+#include "engine/renderer/TextureCache.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/FileUtils.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/Image.h"
+#include "tests/engine/renderer/TextureTestSupport.h"
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+using dk::Texture2D;
+using dk::TextureCache;
+using dk::test::Bytes;
+
+Bytes pngOfSize(int width, int height) {
+    Bytes pixels(static_cast<size_t>(width) * height * 4, 0xC8);
+    return dk::test::makePng({width, height, PNG_COLOR_TYPE_RGBA, 8, pixels, {}, {}});
+}
+
+class TextureCacheTest : public dk::test::DirectorGLTest {
+protected:
+    void SetUp() override {
+        DirectorGLTest::SetUp();
+        if (HasFatalFailure()) return;
+        _dir = dk::test::makeTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        for (const char* name : {"a.png", "b.png", "c.png", "button.9.png", "button.png"}) write(name, pngOfSize(2, 2));
+        write("big.png", pngOfSize(64, 64));
+        dk::FileUtils::getInstance()->setSearchPaths({_dir + "/"});
+        _cache = _director->getTextureCache();
+        ASSERT_NE(_cache, nullptr);
+    }
+
+    void write(const std::string& name, const Bytes& bytes) const {
+        std::ofstream(_dir + "/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string full(const std::string& name) const { return _dir + "/" + name; }
+
+    // One scheduler frame (the completion step runs in it), then the frame's autorelease pool.
+    void frame() {
+        _director->getScheduler()->update(1.0f / 60);
+        dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    // Frames until done() holds; false after 10 s of frames.
+    bool framesUntil(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            frame();
+        }
+        return true;
+    }
+
+    // Records each callback as "key:texture".
+    std::function<void(Texture2D*)> recorder(const std::string& key) {
+        return [this, key](Texture2D* texture) {
+            _calls.push_back(key);
+            _textures.push_back(texture);
+            if (texture) _referenceCounts.push_back(texture->getReferenceCount());
+        };
+    }
+
+    std::string _dir;
+    TextureCache* _cache = nullptr;
+    std::vector<std::string> _calls;
+    std::vector<Texture2D*> _textures;
+    std::vector<unsigned> _referenceCounts;
+};
+
+TEST_F(TextureCacheTest, OneTexturePerFileWhateverTheName) {
+    Texture2D* byName = _cache->addImage("a.png");
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(_cache->addImage(full("a.png")), byName);
+    EXPECT_EQ(byName->getReferenceCount(), 1u) << "the cache holds the only reference";
+    EXPECT_EQ(_cache->getTextureForKey("a.png"), byName);
+    EXPECT_EQ(_cache->getTextureForKey(full("a.png")), byName);
+    EXPECT_EQ(_cache->getTextureFilePath(byName), full("a.png"));
+    EXPECT_EQ(byName->getPath(), full("a.png"));
+    EXPECT_EQ(_cache->getDescription(), "<TextureCache | Number of textures = 1>");
+
+    EXPECT_EQ(_cache->addImage("missing.png"), nullptr);
+    write("broken.png", Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    EXPECT_EQ(_cache->addImage("broken.png"), nullptr);
+    EXPECT_EQ(_cache->getTextureForKey("broken.png"), nullptr) << "nothing cached for a file that cannot be read";
+
+    _cache->removeTextureForKey("a.png");
+    EXPECT_EQ(_cache->getTextureForKey(full("a.png")), nullptr);
+    _cache->removeTextureForKey("a.png");  // nothing left: no effect
+}
+
+TEST_F(TextureCacheTest, ImagesAreCachedUnderTheirKey) {
+    dk::Image image;
+    const Bytes png = pngOfSize(2, 2);
+    ASSERT_TRUE(image.initWithImageData(png.data(), static_cast<int64_t>(png.size())));
+    Texture2D* texture = _cache->addImage(&image, "/generated");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(_cache->addImage(&image, "/generated"), texture);
+    EXPECT_EQ(_cache->getTextureForKey("/generated"), texture);
+    EXPECT_EQ(_cache->addImage(nullptr, "/other"), nullptr);
+    _cache->removeTexture(texture);
+    EXPECT_EQ(_cache->getTextureForKey("/generated"), nullptr);
+    _cache->removeTexture(nullptr);
+}
+
+TEST_F(TextureCacheTest, ReportListsEveryTextureAndTheTotal) {
+    Texture2D* texture = _cache->addImage("big.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(_cache->getCachedTextureInfo(), "\"" + full("big.png") + "\" rc=1 id=" +
+                                                  std::to_string(texture->getGLName()) +
+                                                  " 64 x 64 @ 32 bpp => 16 KB\n"
+                                                  "TextureCache dumpDebugInfo: 1 textures, for 16 KB (0.02 MB)\n");
+    _cache->removeAllTextures();
+    EXPECT_EQ(_cache->getCachedTextureInfo(), "TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n");
+}
+
+TEST_F(TextureCacheTest, CachedOrMissingFilesAreAnsweredBeforeReturning) {
+    Texture2D* texture = _cache->addImage("a.png");
+    _cache->addImageAsync("a.png", recorder("cached"));
+    _cache->addImageAsync("missing.png", recorder("missing"));
+    _cache->addImageAsync(full("absent.png"), recorder("absent"));
+    _cache->addImageAsync("", recorder("empty"));
+    EXPECT_EQ(_calls, (std::vector<std::string>{"cached", "missing", "absent", "empty"}));
+    EXPECT_EQ(_textures, (std::vector<Texture2D*>{texture, nullptr, nullptr, nullptr}));
+    _cache->addImageAsync("missing.png", nullptr);  // no callback: nothing to call
+}
+
+TEST_F(TextureCacheTest, TwoRequestsForOneFileShareOneTexture) {
+    _cache->addImageAsync("a.png", recorder("first"), "first");
+    _cache->addImageAsync(full("a.png"), recorder("second"), "second");
+    EXPECT_TRUE(_calls.empty()) << "loaded later, on the loader thread";
+    ASSERT_TRUE(framesUntil([this] { return _calls.size() == 2; }));
+    EXPECT_EQ(_calls, (std::vector<std::string>{"first", "second"}));
+    ASSERT_NE(_textures[0], nullptr);
+    EXPECT_EQ(_textures[1], _textures[0]);
+    EXPECT_EQ(_cache->getTextureForKey("a.png"), _textures[0]);
+    EXPECT_EQ(_referenceCounts[0], 2u) << "the frame's pool keeps it alive through the callbacks";
+    EXPECT_EQ(_textures[0]->getReferenceCount(), 1u) << "and lets go at the end of the frame";
+}
+
+TEST_F(TextureCacheTest, UnboundRequestsStillLoadButCallNobody) {
+    _cache->addImageAsync("a.png", recorder("a"), "menu");
+    _cache->addImageAsync("b.png", recorder("b"), "game");
+    _cache->unbindImageAsync("menu");
+    ASSERT_TRUE(framesUntil([this] { return _calls.size() == 1; }));
+    EXPECT_EQ(_calls, (std::vector<std::string>{"b"}));
+    EXPECT_NE(_cache->getTextureForKey("a.png"), nullptr);
+
+    _cache->addImageAsync("c.png", recorder("c"));
+    _cache->unbindAllImageAsync();
+    ASSERT_TRUE(framesUntil([this] { return _cache->getTextureForKey("c.png") != nullptr; }));
+    for (int i = 0; i < 3; ++i) frame();
+    EXPECT_EQ(_calls, (std::vector<std::string>{"b"}));
+}
+
+// The scheduler answers no questions, but a paused target tells: pausing the cache holds back its
+// completion step only while that step is scheduled.
+TEST_F(TextureCacheTest, TheCompletionTimerRunsOnlyWhileRequestsArePending) {
+    dk::Scheduler* scheduler = _director->getScheduler();
+
+    _cache->addImageAsync("a.png", recorder("a"));
+    scheduler->pauseTarget(_cache);
+    for (int i = 0; i < 20; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        frame();
+    }
+    EXPECT_TRUE(_calls.empty()) << "the pending request's step was paused with its target";
+    scheduler->resumeTarget(_cache);
+    ASSERT_TRUE(framesUntil([this] { return _calls.size() == 1; }));
+
+    // The frame that completed the last request also removed the step: pausing now finds nothing,
+    // and the next request schedules a fresh, running one.
+    scheduler->pauseTarget(_cache);
+    _cache->addImageAsync("b.png", recorder("b"));
+    EXPECT_TRUE(framesUntil([this] { return _calls.size() == 2; }));
+    scheduler->resumeTarget(_cache);
+}
+
+TEST_F(TextureCacheTest, NinePatchNamesGetCapInsets) {
+    Texture2D* ninePatch = _cache->addImage("button.9.png");
+    Texture2D* plain = _cache->addImage("button.png");
+    ASSERT_NE(ninePatch, nullptr);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(ninePatch->hasNinePatchInfo());
+    EXPECT_FALSE(plain->hasNinePatchInfo());
+    // The border markers are not read yet: the insets stay empty.
+    EXPECT_TRUE(ninePatch->getNinePatchInsets(nullptr).equals(dk::Rect::ZERO));
+
+    _cache->removeAllTextures();
+    _cache->addImageAsync("button.9.png", recorder("async"));
+    ASSERT_TRUE(framesUntil([this] { return _calls.size() == 1; }));
+    ASSERT_NE(_textures[0], nullptr);
+    EXPECT_TRUE(_textures[0]->hasNinePatchInfo());
+}
+
+TEST_F(TextureCacheTest, Etc1ImagesTakeTheirAlphaCompanion) {
+    const Bytes pkm = dk::test::pkmFile(4, 4, 4, 4, 8);
+    write("lone.pkm", pkm);
+    write("paired.pkm", pkm);
+    write("paired.pkm@alpha", pkm);
+    write("async.pkm", pkm);
+    write("async.pkm@alpha", pkm);
+
+    Texture2D* lone = _cache->addImage("lone.pkm");
+    ASSERT_NE(lone, nullptr);
+    EXPECT_EQ(lone->getAlphaTextureName(), 0u);
+    EXPECT_FALSE(lone->hasPremultipliedAlpha());
+
+    Texture2D* paired = _cache->addImage("paired.pkm");
+    ASSERT_NE(paired, nullptr);
+    EXPECT_NE(paired->getAlphaTextureName(), 0u);
+    EXPECT_NE(paired->getAlphaTextureName(), paired->getGLName());
+    EXPECT_TRUE(paired->hasPremultipliedAlpha());
+    EXPECT_EQ(paired->getAlphaTexture()->getReferenceCount(), 1u) << "held by the texture alone";
+
+    _cache->addImageAsync("async.pkm", recorder("async"));
+    ASSERT_TRUE(framesUntil([this] { return _calls.size() == 1; }));
+    ASSERT_NE(_textures[0], nullptr);
+    EXPECT_NE(_textures[0]->getAlphaTextureName(), 0u);
+}
+
+}  // namespace
