@@ -13,6 +13,8 @@
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
+#include "engine/renderer/Viewport.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 
 namespace dk {
@@ -127,6 +129,8 @@ Vec2 GLView::getVisibleOrigin() const {
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
     _defaultViewport.setRect(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
                              w * _scaleX, h * _scaleY);
+    Camera::setDefaultViewport(experimental::Viewport(_defaultViewport.origin.x, _defaultViewport.origin.y,
+                                                      _defaultViewport.size.width, _defaultViewport.size.height));
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {

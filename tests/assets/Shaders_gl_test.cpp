@@ -1,11 +1,12 @@
 // The two fragment shaders of res/shaders compile and link with the position-texture-colour
-// vertex stage that has no model-view matrix, the way the program class builds them (precision
-// header and the shared uniform block first), and draw what they promise.
+// vertex stage that has no model-view matrix through the engine's program class, and draw what
+// they promise.
 //
-// The engine's GL fixture and program class are not there yet: this test opens its own offscreen
-// ES 2.0 context through SDL and compiles with plain GL calls.
 #include "tests/assets/GameData.h"
 #include "tests/support/TestPaths.h"
+
+#include "engine/renderer/BuiltinShaders.h"
+#include "engine/renderer/GLProgram.h"
 
 #include <GLES2/gl2.h>
 #include <SDL.h>
@@ -18,56 +19,6 @@
 using namespace gamedata;
 
 namespace {
-
-const char* const kUniformBlock =
-    "uniform mat4 DK_PMatrix;\n"
-    "uniform mat4 DK_MultiViewPMatrix[4];\n"
-    "uniform mat4 DK_MVMatrix;\n"
-    "uniform mat4 DK_MVPMatrix;\n"
-    "uniform mat4 DK_MultiViewMVPMatrix[4];\n"
-    "uniform mat3 DK_NormalMatrix;\n"
-    "uniform vec4 DK_Time;\n"
-    "uniform vec4 DK_SinTime;\n"
-    "uniform vec4 DK_CosTime;\n"
-    "uniform vec4 DK_Random01;\n"
-    "uniform sampler2D DK_Texture0;\n"
-    "uniform sampler2D DK_Texture1;\n"
-    "uniform sampler2D DK_Texture2;\n"
-    "uniform sampler2D DK_Texture3;\n"
-    "//DK INCLUDES END\n\n";
-
-// Position times the projection only; colour and texture coordinate passed on.
-const char* const kVertexStage =
-    "attribute vec4 a_position;\n"
-    "attribute vec2 a_texCoord;\n"
-    "attribute vec4 a_color;\n"
-    "varying vec4 v_fragmentColor;\n"
-    "varying vec2 v_texCoord;\n"
-    "void main()\n"
-    "{\n"
-    "    gl_Position = DK_PMatrix * a_position;\n"
-    "    v_fragmentColor = a_color;\n"
-    "    v_texCoord = a_texCoord;\n"
-    "}\n";
-
-GLuint compile(GLenum type, const std::string& source, std::string* log) {
-    const char* first = type == GL_VERTEX_SHADER ? "precision highp float;\n precision highp int;\n"
-                                                 : "precision mediump float;\n precision mediump int;\n";
-    const char* parts[4] = {first, kUniformBlock, "", source.c_str()};
-    GLuint s = glCreateShader(type);
-    glShaderSource(s, 4, parts, nullptr);
-    glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[2048] = {};
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        *log = buf;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
-}
 
 class ShaderContext : public ::testing::Test {
 protected:
@@ -101,37 +52,19 @@ protected:
         SDL_Quit();
     }
 
-    // Links the fragment file with the vertex stage, binding the fixed attribute locations.
-    GLuint program(const std::string& file, std::string* log) {
+    // The fragment file linked with the built-in vertex stage that has no model-view matrix, by the
+    // engine's program class (precision header, shared uniform block, fixed attribute locations).
+    // Null when it does not compile or link; the GL info log goes to the engine's log.
+    dk::GLProgram* program(const std::string& file) {
         const std::string fragment = readFile(resDir() / "shaders" / file);
         EXPECT_FALSE(fragment.empty()) << file;
-        GLuint vs = compile(GL_VERTEX_SHADER, kVertexStage, log);
-        if (!vs) return 0;
-        GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, log);
-        if (!fs) return 0;
-        GLuint p = glCreateProgram();
-        glAttachShader(p, vs);
-        glAttachShader(p, fs);
-        glBindAttribLocation(p, 0, "a_position");
-        glBindAttribLocation(p, 1, "a_color");
-        glBindAttribLocation(p, 2, "a_texCoord");
-        glLinkProgram(p);
-        glDeleteShader(vs);
-        glDeleteShader(fs);
-        GLint ok = 0;
-        glGetProgramiv(p, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char buf[2048] = {};
-            glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-            *log = buf;
-            glDeleteProgram(p);
-            return 0;
-        }
+        dk::GLProgram* p = dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert, fragment.c_str());
+        if (p) p->retain();
         return p;
     }
 
     // Four texels stretched over the target, tinted by `tint`; returns the target's pixels.
-    std::vector<unsigned char> draw(GLuint prog, const std::array<unsigned char, 16>& texels, std::array<float, 4> tint) {
+    std::vector<unsigned char> draw(dk::GLProgram* program, const std::array<unsigned char, 16>& texels, std::array<float, 4> tint) {
         GLuint tex;
         glGenTextures(1, &tex);
         glActiveTexture(GL_TEXTURE0);
@@ -144,6 +77,7 @@ protected:
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_BLEND);
+        const GLuint prog = program->getProgram();
         glUseProgram(prog);
         const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
         glUniformMatrix4fv(glGetUniformLocation(prog, "DK_PMatrix"), 1, GL_FALSE, identity);
@@ -198,9 +132,8 @@ int luma(const unsigned char* t, float tint = 1.0f) {
 }
 
 TEST_F(ShaderContext, GreyScaleDrawsLumaAndKeepsAlpha) {
-    std::string log;
-    GLuint prog = program("greyScale.fsh", &log);
-    ASSERT_NE(prog, 0u) << log;
+    dk::GLProgram* prog = program("greyScale.fsh");
+    ASSERT_NE(prog, nullptr);
     auto px = draw(prog, kTexels, {1, 1, 1, 1});
     writePng(px, "shader_greyScale.png");
     for (int i = 0; i < 4; ++i) {
@@ -215,13 +148,12 @@ TEST_F(ShaderContext, GreyScaleDrawsLumaAndKeepsAlpha) {
     // The vertex colour tints before the grey is taken.
     auto dim = draw(prog, kTexels, {0.5f, 0.5f, 0.5f, 1});
     EXPECT_NEAR(quarter(dim, 0)[0], luma(&kTexels[0], 0.5f), 2);
-    glDeleteProgram(prog);
+    prog->release();
 }
 
 TEST_F(ShaderContext, PwbgraSwapsRedAndBlue) {
-    std::string log;
-    GLuint prog = program("pwbgra.fsh", &log);
-    ASSERT_NE(prog, 0u) << log;
+    dk::GLProgram* prog = program("pwbgra.fsh");
+    ASSERT_NE(prog, nullptr);
     auto px = draw(prog, kTexels, {1, 1, 1, 1});
     writePng(px, "shader_pwbgra.png");
     for (int i = 0; i < 4; ++i) {
@@ -235,14 +167,14 @@ TEST_F(ShaderContext, PwbgraSwapsRedAndBlue) {
     }
     auto tinted = draw(prog, kTexels, {0.5f, 1, 1, 1});
     EXPECT_NEAR(quarter(tinted, 0)[0], 25, 2);
-    glDeleteProgram(prog);
+    prog->release();
 }
 
 TEST_F(ShaderContext, ABrokenFragmentStageIsReportedNotLinked) {
     // The compile path really checks: a stage that redeclares the built-in sampler fails.
-    std::string log;
-    EXPECT_EQ(compile(GL_FRAGMENT_SHADER, "uniform sampler2D DK_Texture0;\nvoid main() { gl_FragColor = vec4(1.0); }\n", &log), 0u);
-    EXPECT_FALSE(log.empty());
+    EXPECT_EQ(dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert,
+                                              "uniform sampler2D DK_Texture0;\nvoid main() { gl_FragColor = vec4(1.0); }\n"),
+              nullptr);
 }
 
 }  // namespace

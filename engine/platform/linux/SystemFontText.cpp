@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <strings.h>
 
@@ -25,6 +26,16 @@ FT_Library library() {
         return l;
     }();
     return lib;
+}
+
+// Fontconfig starts once; its own allocations are given back when the process ends.
+bool fontconfigReady() {
+    static const bool ready = [] {
+        if (!FcInit()) return false;
+        std::atexit(FcFini);
+        return true;
+    }();
+    return ready;
 }
 
 bool sameName(const FcChar8* a, const std::string& b) {
@@ -75,7 +86,7 @@ bool SystemFontText::findFontFile(const std::string& name, std::string* file, in
     auto it = cache.find(name);
     if (it == cache.end()) {
         Found f{false, {}, 0};
-        if (FcInit()) {
+        if (fontconfigReady()) {
             f.ok = !name.empty() && (matchByProperty(FC_FAMILY, name, &f.file, &f.index) ||
                                      matchByProperty(FC_POSTSCRIPT_NAME, name, &f.file, &f.index));
         }
@@ -100,7 +111,7 @@ bool SystemFontText::init(const std::string& fontName, const std::string& utf8) 
     int index = 0;
     // The fallback is the desktop's default sans-serif face, whatever it is called.
     const bool found = findFontFile(fontName, &file, &index) ||
-                       (FcInit() && matchByProperty(FC_FAMILY, std::string(), &file, &index));
+                       (fontconfigReady() && matchByProperty(FC_FAMILY, std::string(), &file, &index));
     if (!found) return false;
 
     FT_Face face = nullptr;

@@ -281,8 +281,6 @@ TEST_F(Texture2DTest, InitWithStringChecksTheAlignmentBeforeRendering) {
         int vertical;
         bool rendered;
     };
-    // No text is rendered yet (the platform's text drawing is still a placeholder), so every call
-    // fails; what matters is which calls reach the renderer.
     const Case cases[] = {
         {"vertical alignment 3", "Dunkora", 3, false},
         {"vertical alignment -1", "Dunkora", -1, false},
@@ -295,12 +293,14 @@ TEST_F(Texture2DTest, InitWithStringChecksTheAlignmentBeforeRendering) {
         dk::FontDefinition definition;
         definition.fontSize = 20;
         definition.vertAlignment = static_cast<dk::TextVAlignment>(c.vertical);
-        dk::StandInTrace::take();
         Texture2D texture;
-        EXPECT_FALSE(texture.initWithString(c.text, definition)) << c.name;
-        const std::vector<std::string> expected =
-            c.rendered ? std::vector<std::string>{"Device::getTextureDataForText"} : std::vector<std::string>{};
-        EXPECT_EQ(dk::StandInTrace::take(), expected) << c.name;
+        EXPECT_EQ(texture.initWithString(c.text, definition), c.rendered) << c.name;
+        if (c.rendered) {
+            EXPECT_NE(texture.getGLName(), 0u) << c.name;
+            EXPECT_GT(texture.getPixelsWide(), 20) << c.name;
+            EXPECT_GT(texture.getPixelsHigh(), 10) << c.name;
+            EXPECT_TRUE(texture.hasPremultipliedAlpha()) << c.name;
+        }
     }
 }
 

@@ -178,7 +178,7 @@ TEST_F(CameraGLTest, EnteringAndLeavingARunningTreeSetsTheScene) {
     holder->addChild(camera);
     scene->addChild(holder);
     scene->onEnter();
-    EXPECT_EQ(scene->getCameras(), std::vector<Camera*>{camera});
+    EXPECT_EQ(scene->getCameras(), (std::vector<Camera*>{scene->getDefaultCamera(), camera}));
     scene->onExit();
     EXPECT_TRUE(scene->getCameras().empty());
 }

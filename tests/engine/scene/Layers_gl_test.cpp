@@ -31,6 +31,9 @@ protected:
         _view = test::FixtureGLView::create(gl());
         _view->retain();
         _director->setGLView(_view);
+        // Exact pixel edges need the orthographic camera: the default perspective's eye distance
+        // (height / 1.1566) scales the plane z = 0 very slightly, which can move an edge by a pixel.
+        _director->setProjection(Director::Projection::_2D);
     }
     void TearDown() override {
         if (_director) {

@@ -117,8 +117,8 @@ TEST_F(SceneTest, AProjectionChangeResetsTheDefaultCamera) {
     const Mat4 before = scene->getDefaultCamera()->getProjectionMatrix();
     director->setWinSize(Size(300, 200));
     dispatcher->dispatchCustom(Director::EVENT_PROJECTION_CHANGED);
-    Mat4 expected;
-    Mat4::createOrthographicOffCenter(0, 300, 0, 200, -1024, 1024, &expected);
+    // What a default camera made now, for the new window size and the director's projection, has.
+    const Mat4 expected = Camera::create()->getProjectionMatrix();
     EXPECT_FALSE(sameMatrix(scene->getDefaultCamera()->getProjectionMatrix(), before));
     EXPECT_TRUE(sameMatrix(scene->getDefaultCamera()->getProjectionMatrix(), expected));
 

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -95,10 +96,25 @@ TEST(DunkoraExecutable, RunsFramesWritesAScreenshotAndEndsWithZero) {
     }
 }
 
+// Whether the process has its own handler for the signal yet (the caught mask in /proc).
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) != 0) continue;
+        const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+        return (mask >> (signal - 1)) & 1u;
+    }
+    return false;
+}
+
 TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
     const pid_t pid = start({});
     ASSERT_GT(pid, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    // Only once SDL listens for the request does it become the window's quit event.
+    for (int i = 0; i < 3000 && !catches(pid, SIGTERM); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // SDL turns the termination request into the same quit event that closing the window sends.
     ASSERT_EQ(kill(pid, SIGTERM), 0);
     EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0);
