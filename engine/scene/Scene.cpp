@@ -27,7 +27,8 @@ Scene::Scene() {
 
 Scene::~Scene() {
     if (_event) {
-        if (EventDispatcher* dispatcher = _director->getEventDispatcher()) dispatcher->removeEventListener(_event);
+        // The node's own retained dispatcher: the director may be gone before its last scene.
+        if (_eventDispatcher) _eventDispatcher->removeEventListener(_event);
         _event->release();
         _event = nullptr;
     }
