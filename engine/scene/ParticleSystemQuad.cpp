@@ -273,9 +273,8 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::ui
     if (_particleCount <= 0 || !_quads) return;
     // The command reads the texture's GL name: without a texture there is nothing to draw with.
     if (!_texture) return;
-    _quadCommand.init(_globalZOrder, _texture->getGLName(), getGLProgramState(), _blendFunc, _quads, _particleCount,
-                      transform, flags);
-    _quadCommand.setAlphaTextureID(_texture->getAlphaTextureName());
+    _quadCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _quads, _particleCount, transform,
+                      flags);
     renderer->addCommand(&_quadCommand);
 }
 
