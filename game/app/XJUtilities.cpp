@@ -18,7 +18,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/UserDefault.h"
+#include "engine/renderer/GLProgramCache.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Sprite.h"
+#include "engine/scene/SpriteFrame.h"
+#include "engine/scene/SpriteFrameCache.h"
 #include "engine/platform/linux/DesktopURLOpener.h"
 #include "game/match/XJShapeCheck.h"
 #include "game/match/XJShapeModel.h"
@@ -236,6 +240,31 @@ std::unique_ptr<b2Shape> XJUtilities::createShape(const XJShapeModel& shape, flo
         return box;
     }
     return nullptr;
+}
+
+void XJUtilities::setGLProgramRecursive(dk::Node* node, const std::string& programName) {
+    if (!node) return;
+    dk::GLProgram* program = dk::GLProgramCache::getInstance()->getGLProgram(programName);
+    if (!program) return;
+    std::vector<dk::Node*> pending{node};
+    while (!pending.empty()) {
+        dk::Node* n = pending.back();
+        pending.pop_back();
+        if (dynamic_cast<dk::Sprite*>(n)) n->setGLProgram(program);
+        for (dk::Node* child : n->getChildren()) pending.push_back(child);
+    }
+}
+
+dk::Vector<dk::SpriteFrame*> XJUtilities::framesWithFormat(const char* format, int count) {
+    dk::Vector<dk::SpriteFrame*> frames;
+    if (!format) return frames;
+    auto* cache = dk::SpriteFrameCache::getInstance();
+    for (int i = 0; i < count; ++i) {
+        char name[100];
+        std::snprintf(name, sizeof name, format, i);
+        if (dk::SpriteFrame* frame = cache->getSpriteFrameByName(name)) frames.pushBack(frame);
+    }
+    return frames;
 }
 
 std::string XJUtilities::replaceFirst(const std::string& text, const std::string& from, const std::string& to) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Vector.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Vec2.h"
 
@@ -17,6 +18,7 @@ struct XJShapeModel;
 class XJWorldSensor;
 namespace dk {
 class Node;
+class SpriteFrame;
 }
 
 class XJUtilities {
@@ -63,6 +65,14 @@ public:
     // Circle when the radius is set, else polygon of the vertices, else a box of width x height; null
     // for an empty shape and for a polygon Box2D would refuse (logged).
     static std::unique_ptr<b2Shape> createShape(const XJShapeModel& shape, float ptm, float scale);
+
+    // Every sprite of the node's subtree (the node included) gets the cached program of that name;
+    // nothing changes when the cache has none.
+    static void setGLProgramRecursive(dk::Node* node, const std::string& programName);
+    // The cached sprite frames named format(0) .. format(count - 1) in index order, each retained by
+    // the vector; a missing frame is skipped, a count below 1 gives none. `format` is our own
+    // printf-style text taking one int; a formatted name holds at most 99 characters.
+    static dk::Vector<dk::SpriteFrame*> framesWithFormat(const char* format, int count);
 
     static std::string replaceFirst(const std::string& text, const std::string& from, const std::string& to);
     static std::uint64_t currentTimeSeconds();
