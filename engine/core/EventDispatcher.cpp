@@ -524,58 +524,51 @@ void EventDispatcher::rankNodes(Node* node, bool isRoot) {
 
 // ---- dispatch --------------------------------------------------------------------------------------
 
-void EventDispatcher::walkListeners(ListenerGroup* group, const Visitor& visitor) {
-    bool stopped = false;
-    auto offer = [&visitor](EventListener* listener) {
-        return listener->isEnabled() && !listener->isPaused() && listener->isRegistered() && visitor(listener);
-    };
+namespace {
 
-    // Lists are read in place and re-read after every call: callbacks cannot change their length
-    // (changes are deferred), though a nested dispatch of the same id may re-sort them.
+// Fixed listeners of negative priority, then the scene-graph listeners as `sceneGraph` offers them
+// (true when one claimed the event), then the other fixed listeners; the first claim stops the walk.
+// Fixed lists are read in place and re-read after every call: callbacks cannot change their length
+// (changes are deferred), though a nested dispatch of the same id may re-sort them.
+template <class Group, class Offer, class SceneGraph>
+void walkInPriorityOrder(Group* group, const Offer& offer, const SceneGraph& sceneGraph) {
+    auto* fixed = group->fixedListeners;
     std::size_t i = 0;
-    if (group->fixedListeners != nullptr && !group->fixedListeners->empty()) {
-        for (; static_cast<std::ptrdiff_t>(i) < group->negativeCount && i < group->fixedListeners->size(); ++i) {
-            if (offer((*group->fixedListeners)[i])) {
-                stopped = true;
-                break;
-            }
+    if (fixed != nullptr) {
+        for (; static_cast<std::ptrdiff_t>(i) < group->negativeCount && i < fixed->size(); ++i) {
+            if (offer((*fixed)[i])) return;
         }
     }
-    if (!stopped && group->sceneGraphListeners != nullptr) {
-        for (std::size_t j = 0; j < group->sceneGraphListeners->size(); ++j) {
-            if (offer((*group->sceneGraphListeners)[j])) {
-                stopped = true;
-                break;
-            }
-        }
-    }
-    if (!stopped && group->fixedListeners != nullptr) {
-        for (; i < group->fixedListeners->size(); ++i) {
-            if (offer((*group->fixedListeners)[i])) {
-                break;
-            }
+    if (sceneGraph()) return;
+    if (fixed != nullptr) {
+        for (; i < fixed->size(); ++i) {
+            if (offer((*fixed)[i])) return;
         }
     }
 }
 
-void EventDispatcher::walkListenersByCamera(ListenerGroup* group, const Visitor& visitor) {
-    bool stopped = false;
+}  // namespace
+
+void EventDispatcher::walkListeners(ListenerGroup* group, const Visitor& visitor) {
     auto offer = [&visitor](EventListener* listener) {
         return listener->isEnabled() && !listener->isPaused() && listener->isRegistered() && visitor(listener);
     };
-
-    std::size_t i = 0;
-    if (group->fixedListeners != nullptr && !group->fixedListeners->empty()) {
-        for (; static_cast<std::ptrdiff_t>(i) < group->negativeCount && i < group->fixedListeners->size(); ++i) {
-            if (offer((*group->fixedListeners)[i])) {
-                stopped = true;
-                break;
-            }
+    walkInPriorityOrder(group, offer, [&] {
+        if (group->sceneGraphListeners == nullptr) return false;
+        for (std::size_t j = 0; j < group->sceneGraphListeners->size(); ++j) {
+            if (offer((*group->sceneGraphListeners)[j])) return true;
         }
-    }
+        return false;
+    });
+}
 
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!stopped && scene != nullptr && group->sceneGraphListeners != nullptr) {
+void EventDispatcher::walkListenersByCamera(ListenerGroup* group, const Visitor& visitor) {
+    auto offer = [&visitor](EventListener* listener) {
+        return listener->isEnabled() && !listener->isPaused() && listener->isRegistered() && visitor(listener);
+    };
+    walkInPriorityOrder(group, offer, [&] {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (scene == nullptr || group->sceneGraphListeners == nullptr) return false;
         // Snapshots: callbacks may add or remove listeners and cameras while the touch is offered.
         ListenerList listeners;
         listeners.reserve(group->sceneGraphListeners->size());
@@ -585,34 +578,24 @@ void EventDispatcher::walkListenersByCamera(ListenerGroup* group, const Visitor&
             }
         }
         const std::vector<Camera*> cameras = scene->getCameras();
+        bool claimed = false;
         // The camera drawn last sees its nodes on top: it is offered the touch first.
-        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !stopped; ++camera) {
-            if (!(*camera)->isVisible()) {
-                continue;
-            }
+        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !claimed; ++camera) {
+            if (!(*camera)->isVisible()) continue;
             Camera::setVisitingCamera(*camera);
             const std::uint16_t flag = (*camera)->getCameraFlag();
             for (EventListener* listener : listeners) {
                 Node* node = listener->getAssociatedNode();
-                if (node == nullptr || (node->getCameraMask() & flag) == 0) {
-                    continue;
-                }
+                if (node == nullptr || (node->getCameraMask() & flag) == 0) continue;
                 if (visitor(listener)) {
-                    stopped = true;
+                    claimed = true;
                     break;
                 }
             }
         }
         Camera::setVisitingCamera(nullptr);
-    }
-
-    if (!stopped && group->fixedListeners != nullptr) {
-        for (; i < group->fixedListeners->size(); ++i) {
-            if (offer((*group->fixedListeners)[i])) {
-                break;
-            }
-        }
-    }
+        return claimed;
+    });
 }
 
 void EventDispatcher::dispatchTouchEvent(Event* event) {

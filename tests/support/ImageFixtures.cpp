@@ -87,6 +87,29 @@ Bytes makeWebp(int width, int height, bool alpha, const Bytes& pixels) {
     return out;
 }
 
+std::string base64(const Bytes& in) {
+    static const char* t = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    std::size_t i = 0;
+    for (; i + 2 < in.size(); i += 3) {
+        const std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8) | in[i + 2];
+        for (int s = 18; s >= 0; s -= 6) out += t[(v >> s) & 63];
+    }
+    if (i + 1 == in.size()) {
+        const std::uint32_t v = in[i] << 16;
+        out += t[v >> 18];
+        out += t[(v >> 12) & 63];
+        out += "==";
+    } else if (i + 2 == in.size()) {
+        const std::uint32_t v = (in[i] << 16) | (in[i + 1] << 8);
+        out += t[v >> 18];
+        out += t[(v >> 12) & 63];
+        out += t[(v >> 6) & 63];
+        out += '=';
+    }
+    return out;
+}
+
 Bytes gzipped(const Bytes& data) {
     z_stream s{};
     deflateInit2(&s, 9, Z_DEFLATED, 31, 8, Z_DEFAULT_STRATEGY);

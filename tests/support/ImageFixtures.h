@@ -22,6 +22,8 @@ Bytes makePng(const PngSpec& spec);
 Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels);
 Bytes makeWebp(int width, int height, bool alpha, const Bytes& pixels);
 Bytes gzipped(const Bytes& data);
+// Standard base64 (RFC 4648 alphabet, "=" padding); the engine itself only decodes.
+std::string base64(const Bytes& in);
 Bytes dkzWrapped(const Bytes& data);
 
 void putLE32(Bytes& b, size_t at, uint32_t v);

@@ -4,51 +4,26 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/AutoreleasePoolManager.h"
-#include "engine/core/Director.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
-#include "tests/support/FixtureGLView.h"
-#include "tests/support/GLFixture.h"
-#include "tests/support/TestAppDelegate.h"
+#include "tests/support/RendererFixture.h"
 
 namespace dk {
 namespace {
 
-class XJUtilitiesSceneTest : public test::GLTest {
+// A director on the offscreen context; the frame cache is emptied before the director ends.
+class XJUtilitiesSceneTest : public test::RendererTest {
 protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        if (HasFatalFailure()) return;
-        _app = std::make_unique<test::TestAppDelegate>();
-        _director = Director::getInstance();
-        _view = test::FixtureGLView::create(gl());
-        _view->retain();
-        _director->setGLView(_view);
-    }
     void TearDown() override {
         SpriteFrameCache::destroyInstance();
-        if (_director) {
-            _director->end();
-            _director->mainLoop();
-        }
-        if (_view) _view->release();
-        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        _app.reset();
-        GLTest::TearDown();
+        RendererTest::TearDown();
     }
-
-    std::unique_ptr<test::TestAppDelegate> _app;
-    Director* _director = nullptr;
-    test::FixtureGLView* _view = nullptr;
 };
 
 TEST_F(XJUtilitiesSceneTest, EverySpriteOfTheSubtreeTakesTheNamedProgram) {
