@@ -717,31 +717,37 @@ void Sprite::setPositionIgnoresAnchor(bool ignore) { Node::setPositionIgnoresAnc
 
 // ---- children ----
 
-void Sprite::addChild(Node* child, int localZOrder, int tag) {
+void Sprite::addChild(Node* child) {
     if (!child) return;
-    if (_renderMode == RenderMode::QUAD_BATCHNODE && _batchNode) {
-        auto* sprite = dynamic_cast<Sprite*>(child);
-        if (!sprite) {
-            log("Sprite::addChild: a batched sprite only takes sprites as children");
-            return;
-        }
-        _batchNode->appendChild(sprite);
-        if (!_reorderChildDirty) setReorderChildDirtyRecursively();
+    addChild(child, child->getLocalZOrder(), child->getName());
+}
+
+void Sprite::addChild(Node* child, int localZOrder) {
+    if (!child) return;
+    addChild(child, localZOrder, child->getName());
+}
+
+bool Sprite::enterBatch(Node* child) {
+    if (_renderMode != RenderMode::QUAD_BATCHNODE || !_batchNode) return true;
+    auto* sprite = dynamic_cast<Sprite*>(child);
+    if (!sprite) {
+        log("Sprite::addChild: a batched sprite only takes sprites as children");
+        return false;
     }
+    // Node refuses a child that has a parent already; it must not reach the atlas either.
+    if (child->getParent()) return true;
+    _batchNode->appendChild(sprite);
+    if (!_reorderChildDirty) setReorderChildDirtyRecursively();
+    return true;
+}
+
+void Sprite::addChild(Node* child, int localZOrder, int tag) {
+    if (!child || !enterBatch(child)) return;
     Node::addChild(child, localZOrder, tag);
 }
 
 void Sprite::addChild(Node* child, int localZOrder, const std::string& name) {
-    if (!child) return;
-    if (_renderMode == RenderMode::QUAD_BATCHNODE && _batchNode) {
-        auto* sprite = dynamic_cast<Sprite*>(child);
-        if (!sprite) {
-            log("Sprite::addChild: a batched sprite only takes sprites as children");
-            return;
-        }
-        _batchNode->appendChild(sprite);
-        if (!_reorderChildDirty) setReorderChildDirtyRecursively();
-    }
+    if (!child || !enterBatch(child)) return;
     Node::addChild(child, localZOrder, name);
 }
 
@@ -754,7 +760,7 @@ void Sprite::reorderChild(Node* child, int localZOrder) {
 }
 
 void Sprite::removeChild(Node* child, bool cleanup) {
-    if (_renderMode == RenderMode::QUAD_BATCHNODE && _batchNode) {
+    if (_renderMode == RenderMode::QUAD_BATCHNODE && _batchNode && child && child->getParent() == this) {
         if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
     }
     Node::removeChild(child, cleanup);

@@ -58,8 +58,10 @@ public:
     void setAxisRotationY(float degrees) override;
     void setPositionIgnoresAnchor(bool ignore) override;
 
-    using Node::addChild;
     using Node::removeAllChildren;
+    // The short forms go through the name form, so a batched sprite's children always reach the batch.
+    void addChild(Node* child) override;
+    void addChild(Node* child, int localZOrder) override;
     void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
@@ -159,6 +161,8 @@ protected:
     void updateStretchFactor();
     void updatePoly();
     void storeCornerQuad(int cornerIndex, const V3F_C4B_T2F_Quad& quad);
+    // While batched: a sprite child joins the batch before it is added; false for any other node.
+    bool enterBatch(Node* child);
     // Runs after every overridden transform setter.
     void markTransformDirty();
 

@@ -29,11 +29,6 @@ const Value& member(const ValueMap& map, const char* key) {
 float floatOf(const ValueMap& map, const char* key) { return member(map, key).asFloat(); }
 std::string stringOf(const ValueMap& map, const char* key) { return member(map, key).asString(); }
 
-bool endsWithNinePatchSuffix(const std::string& name) {
-    static const std::string suffix = ".9.png";
-    return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 // atoi without its undefined behaviour on values outside int: those are clamped.
 int toInt(const char* text) {
     const long value = std::strtol(text, nullptr, 10);
@@ -159,7 +154,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         }
         if (!frame) continue;
 
-        if (texture && endsWithNinePatchSuffix(name)) {
+        if (texture && NinePatchImageParser::isNinePatchImage(name)) {
             if (!imageTried) {
                 imageTried = true;
                 image = new (std::nothrow) Image();

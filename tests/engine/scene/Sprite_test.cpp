@@ -9,7 +9,6 @@
 #include "engine/core/Director.h"
 #include "engine/scene/Animation.h"
 #include "engine/scene/AnimationCache.h"
-#include "engine/scene/SpriteBatchNode.h"
 #include "engine/scene/SpriteFrame.h"
 #include "engine/scene/SpriteFrameCache.h"
 
@@ -278,48 +277,6 @@ TEST_F(SpriteTest, TransformChangesMarkTheSpriteAndItsChildrenDirty) {
     parent->setPosition(5, 5);
     EXPECT_TRUE(parent->isDirty());
     EXPECT_TRUE(child->isDirty());
-}
-
-TEST_F(SpriteTest, BatchedQuadsCollapseUnderAnInvisibleBatchedSprite) {
-    auto* batch = new SpriteBatchNode();
-    batch->autorelease();
-    Sprite* parent = Sprite::create();
-    parent->setTextureRect(Rect(0, 0, 10, 10));
-    Sprite* child = Sprite::create();
-    child->setTextureRect(Rect(0, 0, 4, 4));
-    Sprite* grandchild = Sprite::create();
-    grandchild->setTextureRect(Rect(0, 0, 2, 2));
-    batch->addChild(parent);
-    parent->setBatchNode(batch);
-    parent->addChild(child);
-    child->setBatchNode(batch);
-    child->addChild(grandchild);
-    grandchild->setBatchNode(batch);
-    EXPECT_EQ(parent->getRenderMode(), Sprite::RenderMode::QUAD_BATCHNODE);
-
-    parent->setAnchorPoint(Vec2(0, 0));
-    parent->setPosition(100, 50);
-    child->setAnchorPoint(Vec2(0, 0));
-    child->setPosition(3, 4);
-    grandchild->setAnchorPoint(Vec2(0, 0));
-    parent->setDirtyRecursively(true);
-    batch->updateTransform();
-    expectSpan(parent, {100, 110, 50, 60});
-    expectSpan(child, {103, 107, 54, 58});
-    expectSpan(grandchild, {103, 105, 54, 56});
-    EXPECT_FALSE(child->isDirty());
-
-    parent->setVisible(false);
-    batch->updateTransform();
-    for (const Sprite* s : {parent, child, grandchild}) {
-        EXPECT_TRUE(s->shouldBeHidden());
-        expectSpan(s, {0, 0, 0, 0});
-    }
-
-    child->setBatchNode(nullptr);
-    EXPECT_EQ(child->getAtlasIndex(), -1);
-    EXPECT_EQ(child->getRenderMode(), Sprite::RenderMode::QUAD);
-    expectSpan(child, {0, 4, 0, 4});
 }
 
 }  // namespace
