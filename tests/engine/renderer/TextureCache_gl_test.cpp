@@ -188,20 +188,30 @@ TEST_F(TextureCacheTest, TheCompletionTimerRunsOnlyWhileRequestsArePending) {
 }
 
 TEST_F(TextureCacheTest, NinePatchNamesGetCapInsets) {
+    // Border markers: the top row marks columns 3 to 6, the left column rows 2 to 4.
+    Bytes pixels(10 * 10 * 4, 0);
+    for (int x = 3; x < 7; ++x) pixels[std::size_t(x * 4 + 3)] = 255;
+    for (int y = 2; y < 5; ++y) pixels[std::size_t(y * 10 * 4 + 3)] = 255;
+    const Bytes marked = dk::test::makePng({10, 10, PNG_COLOR_TYPE_RGBA, 8, pixels, {}, {}});
+    write("button.9.png", marked);
+    write("button.png", marked);
+    const float scale = _director->getContentScaleFactor();
+    const dk::Rect expected(3 / scale, 2 / scale, 4 / scale, 3 / scale);
+
     Texture2D* ninePatch = _cache->addImage("button.9.png");
     Texture2D* plain = _cache->addImage("button.png");
     ASSERT_NE(ninePatch, nullptr);
     ASSERT_NE(plain, nullptr);
     EXPECT_TRUE(ninePatch->hasNinePatchInfo());
-    EXPECT_FALSE(plain->hasNinePatchInfo());
-    // The border markers are not read yet: the insets stay empty.
-    EXPECT_TRUE(ninePatch->getNinePatchInsets(nullptr).equals(dk::Rect::ZERO));
+    EXPECT_FALSE(plain->hasNinePatchInfo()) << "the same picture under a plain name has no insets";
+    EXPECT_TRUE(ninePatch->getNinePatchInsets(nullptr).equals(expected));
 
     _cache->removeAllTextures();
     _cache->addImageAsync("button.9.png", recorder("async"));
     ASSERT_TRUE(framesUntil([this] { return _calls.size() == 1; }));
     ASSERT_NE(_textures[0], nullptr);
     EXPECT_TRUE(_textures[0]->hasNinePatchInfo());
+    EXPECT_TRUE(_textures[0]->getNinePatchInsets(nullptr).equals(expected));
 }
 
 TEST_F(TextureCacheTest, Etc1ImagesTakeTheirAlphaCompanion) {
