@@ -28,17 +28,6 @@ SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* texture, std::int
     return batch;
 }
 
-SpriteBatchNode* SpriteBatchNode::create() {
-    auto* batch = new (std::nothrow) SpriteBatchNode();
-    if (!batch) return nullptr;
-    if (!batch->init()) {
-        delete batch;
-        return nullptr;
-    }
-    batch->autorelease();
-    return batch;
-}
-
 SpriteBatchNode::~SpriteBatchNode() {
     // A sprite kept alive elsewhere must not point at an atlas that is about to go.
     for (Sprite* sprite : _descendants) {

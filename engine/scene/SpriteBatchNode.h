@@ -24,13 +24,12 @@ public:
 
     // Null for a null texture.
     static SpriteBatchNode* createWithTexture(Texture2D* texture, std::int64_t capacity = DEFAULT_CAPACITY);
-    // A batch over an empty texture.
-    static SpriteBatchNode* create();
 
     ~SpriteBatchNode() override;
 
     std::string getDescription() const override;
 
+    // A batch over an empty texture with the default capacity.
     bool init() override;
     virtual bool initWithTexture(Texture2D* texture, std::int64_t capacity);
 
