@@ -13,7 +13,7 @@
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
-#include "tests/support/RendererFixture.h"
+#include "tests/engine/scene/SceneFrameTest.h"
 
 namespace dk {
 namespace {
@@ -24,30 +24,8 @@ const RGBA kBlue{0, 0, 255, 255};
 const RGBA kRed{255, 0, 0, 255};
 const RGBA kGreen{0, 255, 0, 255};
 
-class ClippingNodeTest : public test::RendererTest {
+class ClippingNodeTest : public test::SceneFrameTest {
 protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        if (HasFatalFailure()) return;
-        _director->setProjection(Director::Projection::_2D);
-    }
-
-    const test::Frame& frameOf(Scene* scene) {
-        _director->replaceScene(scene);
-        _director->mainLoop();
-        return _view->lastFrame();
-    }
-    const test::Frame& nextFrame() {
-        _director->mainLoop();
-        return _view->lastFrame();
-    }
-
-    static void expectPixel(const test::Frame& frame, int x, int y, RGBA expected, int tolerance = 2) {
-        const RGBA got = frame.at(x, y);
-        EXPECT_TRUE(test::near(RGBA{got.r, got.g, got.b, 255}, expected, tolerance))
-            << "(" << x << ", " << y << ") is " << got << ", expected " << expected;
-    }
-
     // A scene over a blue background.
     static Scene* bluescene() {
         Scene* scene = Scene::create();
@@ -88,11 +66,7 @@ TEST_F(ClippingNodeTest, CircleShowsTheChildOnlyInsideAndNestingShowsOnlyTheOver
     ASSERT_FALSE(frame.empty());
     EXPECT_TRUE(frame.writePng("clipping.png"));
 
-    struct Probe {
-        const char* what;
-        int x, y;
-        RGBA expected;
-    } probes[] = {
+    const test::PixelProbe probes[] = {
         {"circle centre", 300, 375, kRed},
         {"just inside the rim", 395, 375, kRed},
         {"just outside the rim, on the square", 405, 375, kBlue},
@@ -102,10 +76,7 @@ TEST_F(ClippingNodeTest, CircleShowsTheChildOnlyInsideAndNestingShowsOnlyTheOver
         {"inside the inner circle only", 940, 375, kBlue},
         {"far away", 1300, 100, kBlue},
     };
-    for (const Probe& p : probes) {
-        SCOPED_TRACE(p.what);
-        expectPixel(frame, p.x, p.y, p.expected);
-    }
+    expectPixels(frame, probes);
     // After the frame no layer is held and the stencil test is off again.
     EXPECT_EQ(StencilStateManager::getCurrentLayer(), -1);
     EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));

@@ -11,7 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Scene.h"
-#include "tests/support/RendererFixture.h"
+#include "tests/engine/scene/SceneFrameTest.h"
 
 namespace dk {
 namespace {
@@ -21,28 +21,8 @@ using test::RGBA;
 const Color4F kWhite(1, 1, 1, 1);
 const Color4F kRed(1, 0, 0, 1);
 
-class DrawNodeTest : public test::RendererTest {
+class DrawNodeTest : public test::SceneFrameTest {
 protected:
-    void SetUp() override {
-        RendererTest::SetUp();
-        if (HasFatalFailure()) return;
-        // Exact pixel edges need the orthographic camera.
-        _director->setProjection(Director::Projection::_2D);
-    }
-
-    // Runs the scene for one frame and returns what was on screen at the swap.
-    const test::Frame& frameOf(Scene* scene) {
-        _director->replaceScene(scene);
-        _director->mainLoop();
-        return _view->lastFrame();
-    }
-
-    static void expectPixel(const test::Frame& frame, int x, int y, RGBA expected, int tolerance = 2) {
-        const RGBA got = frame.at(x, y);
-        EXPECT_TRUE(test::near(RGBA{got.r, got.g, got.b, 255}, expected, tolerance))
-            << "(" << x << ", " << y << ") is " << got << ", expected " << expected;
-    }
-
     // How many commands the node queues on an empty main queue; the queue is emptied again.
     std::size_t commandsQueuedBy(DrawNode* node) {
         node->draw(renderer(), Mat4::IDENTITY, 0);
@@ -256,11 +236,7 @@ TEST_F(DrawNodeTest, ShapesOnScreen) {
 
     const RGBA black{0, 0, 0, 255};
     const RGBA white{255, 255, 255, 255};
-    struct Probe {
-        const char* what;
-        int x, y;
-        RGBA expected;
-    } probes[] = {
+    const test::PixelProbe probes[] = {
         {"segment body", 200, 100, white},
         {"segment body near its edge", 200, 108, white},
         {"outside the band", 200, 113, black},
@@ -278,10 +254,7 @@ TEST_F(DrawNodeTest, ShapesOnScreen) {
         {"line", 850, 100, RGBA{0, 255, 255, 255}},
         {"half-opacity square", 990, 100, RGBA{128, 128, 128, 255}},
     };
-    for (const Probe& p : probes) {
-        SCOPED_TRACE(p.what);
-        expectPixel(frame, p.x, p.y, p.expected, 3);
-    }
+    expectPixels(frame, probes, 3);
     // Triangles and lines of the first node, triangles of the second.
     EXPECT_EQ(renderer()->getDrawnBatches(), 3);
 }
