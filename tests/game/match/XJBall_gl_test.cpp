@@ -10,10 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
-#include "engine/core/FileUtils.h"
 #include "engine/scene/ParticleSystem.h"
 #include "engine/scene/Scene.h"
 #include "game/match/XJBall.h"
@@ -23,27 +20,19 @@
 #include "game/match/XJPlayer.h"
 #include "game/match/XJPlayerModel.h"
 #include "tests/game/match/MatchTestResources.h"
-#include "tests/support/FixtureGLView.h"
-#include "tests/support/GLFixture.h"
-#include "tests/support/TestAppDelegate.h"
+#include "tests/support/RendererFixture.h"
 
 namespace {
 
 using dk::test::Frame;
 using dk::test::RGBA;
 
-class XJBallTrailGL : public dk::test::GLTest {
+class XJBallTrailGL : public dk::test::RendererTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        RendererTest::SetUp();
         if (HasFatalFailure()) return;
         dk::Director::setClockSource([this] { return now; });
-        app = std::make_unique<dk::test::TestAppDelegate>();
-        director = dk::Director::getInstance();
-        ASSERT_NE(director, nullptr);
-        view = dk::test::FixtureGLView::create(gl());
-        view->retain();
-        director->setGLView(view);
         paths = std::make_unique<matchtest::ScopedSearchPaths>(std::vector<std::string>{matchtest::resDir()});
 
         context->model.ptm = 113.0f;
@@ -61,30 +50,22 @@ protected:
         ball->setActive(false);
         ASSERT_NE(ball->getTrail(), nullptr);
 
-        scene = dk::Scene::create();
+        dk::Scene* scene = dk::Scene::create();
         scene->addChild(ball.get());
-        director->runWithScene(scene);
+        _director->runWithScene(scene);
         tick();
     }
 
     void TearDown() override {
-        if (director) {
-            director->end();
-            director->mainLoop();
-            director = nullptr;
-        }
         ball.reset();
-        if (view) view->release();
-        dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+        RendererTest::TearDown();
         paths.reset();
         dk::Director::setClockSource(nullptr);
-        app.reset();
-        GLTest::TearDown();
     }
 
     void tick() {
         now += std::chrono::microseconds(16667);
-        director->mainLoop();
+        _director->mainLoop();
     }
 
     // The ball flies along y from x0 to x1 over half a second, its trail tinted for the throw's speed.
@@ -96,7 +77,7 @@ protected:
             ball->setPosition(dk::Vec2(x0 + (x1 - x0) * static_cast<float>(frame) / 30.0f, y));
             tick();
         }
-        return view->lastFrame();
+        return _view->lastFrame();
     }
 
     // Pixels of the band y +- 12 between x0 and x1 that pass the test.
@@ -114,20 +95,16 @@ protected:
 
     Frame idleFrame() {
         for (int i = 0; i < 10; ++i) tick();
-        return view->lastFrame();
+        return _view->lastFrame();
     }
 
     dk::Director::Clock::time_point now{std::chrono::seconds(2000)};
-    std::unique_ptr<dk::test::TestAppDelegate> app;
-    dk::Director* director = nullptr;
-    dk::test::FixtureGLView* view = nullptr;
     std::unique_ptr<matchtest::ScopedSearchPaths> paths;
     b2World world{b2Vec2(0.0f, 0.0f)};
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
     std::shared_ptr<XJPlayer> owner = std::make_shared<XJPlayer>();
     XJGameController controller;
     std::shared_ptr<XJBall> ball;
-    dk::Scene* scene = nullptr;
 };
 
 TEST_F(XJBallTrailGL, AFastThrowDrawsARedTrailAndASlowOneAWhiteTrail) {
@@ -147,7 +124,7 @@ TEST_F(XJBallTrailGL, AFastThrowDrawsARedTrailAndASlowOneAWhiteTrail) {
     // The end of the throw stops and hides the trail at once.
     ball->reset();
     tick();
-    EXPECT_EQ(count(view->lastFrame(), 500.0f, 100.0f, 1400.0f, lit), 0);
+    EXPECT_EQ(count(_view->lastFrame(), 500.0f, 100.0f, 1400.0f, lit), 0);
 
     const Frame slow = fly(250.0f, 300.0f, 900.0f, dk::Vec2(1.0f, 1.0f));
     ASSERT_TRUE(slow.writePng("ball-trail-slow.png"));
