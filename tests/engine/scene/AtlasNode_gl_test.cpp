@@ -18,7 +18,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Image.h"
 #include "engine/scene/Scene.h"
-#include "tests/support/RendererFixture.h"
+#include "tests/engine/scene/SceneFrameTest.h"
 
 namespace dk::test {
 namespace {
@@ -98,16 +98,16 @@ private:
     std::string _text;
 };
 
-class AtlasNodeTest : public RendererTest {
+class AtlasNodeTest : public SceneFrameTest {
 protected:
     void SetUp() override {
-        RendererTest::SetUp();
+        SceneFrameTest::SetUp();
         if (HasFatalFailure()) return;
         _director->setContentScaleFactor(1.0f);
     }
     void TearDown() override {
         if (_director) _director->setContentScaleFactor(1.0f);
-        RendererTest::TearDown();
+        SceneFrameTest::TearDown();
     }
 
     Texture2D* texture(const std::vector<std::uint8_t>& pixels, int width, int height, bool premultiplied,
@@ -213,9 +213,8 @@ TEST_F(AtlasNodeTest, DigitsDrawnFromTheSheet) {
         EXPECT_EQ(node->getGLProgramState()->getGLProgram(),
                   GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
     }
-    _director->mainLoop();
-    _director->mainLoop();
-    const Frame& frame = _view->lastFrame();
+    nextFrame();
+    const Frame& frame = nextFrame();
     ASSERT_FALSE(frame.empty());
     EXPECT_TRUE(frame.writePng("atlas_node.png"));
 

@@ -18,15 +18,15 @@
 #include "engine/scene/Image.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "tests/support/RendererFixture.h"
+#include "tests/engine/scene/SceneFrameTest.h"
 
 namespace dk::test {
 namespace {
 
-class SpriteBatchNodeTest : public RendererTest {
+class SpriteBatchNodeTest : public SceneFrameTest {
 protected:
     void SetUp() override {
-        RendererTest::SetUp();
+        SceneFrameTest::SetUp();
         if (HasFatalFailure()) return;
         _director->setContentScaleFactor(1.0f);
         _texture = discTexture();
@@ -65,7 +65,6 @@ protected:
         EXPECT_NE(b, nullptr);
         return b;
     }
-    void frame() { _director->mainLoop(); }
 
     Texture2D* _texture = nullptr;
 };
@@ -155,14 +154,14 @@ TEST_F(SpriteBatchNodeTest, SortingPutsNegativeChildrenBeforeTheirParent) {
     parent->addChild(lowest, -2);
     EXPECT_EQ(lowest->getBatchNode(), b);
     EXPECT_TRUE(b->isReorderChildDirty());
-    frame();  // the visit sorts
+    nextFrame();  // the visit sorts
     EXPECT_EQ(b->getDescendants(), (std::vector<Sprite*>{lowest, below, parent, above}));
     expectAtlasFollowsSprites(b);
 
     // Reordering inside a batched sprite re-sorts the batch too.
     parent->reorderChild(above, -3);
     EXPECT_TRUE(b->isReorderChildDirty());
-    frame();
+    nextFrame();
     EXPECT_EQ(b->getDescendants(), (std::vector<Sprite*>{above, lowest, below, parent}));
     expectAtlasFollowsSprites(b);
 }
@@ -256,7 +255,7 @@ TEST_F(SpriteBatchNodeTest, AHiddenSpriteKeepsItsSlotWithACollapsedQuad) {
     child->setPosition(3, 4);
     grandchild->setAnchorPoint(Vec2(0, 0));
     grandchild->setScale(0.5f);
-    frame();
+    nextFrame();
 
     // Each quad is in the batch's space: the parents' transforms are folded in.
     const V3F_C4B_T2F_Quad* quads = b->getTextureAtlas()->getQuads();
@@ -272,7 +271,7 @@ TEST_F(SpriteBatchNodeTest, AHiddenSpriteKeepsItsSlotWithACollapsedQuad) {
     EXPECT_EQ(_view->lastFrame().at(108, 58).a, 255) << "drawn";
 
     child->setVisible(false);
-    frame();
+    nextFrame();
     EXPECT_EQ(b->getTextureAtlas()->getTotalQuads(), 3);
     EXPECT_EQ(child->getAtlasIndex(), 1);
     expectSpan(quads[0], 100, 50, 116, 66);
@@ -286,12 +285,12 @@ TEST_F(SpriteBatchNodeTest, AHiddenSpriteKeepsItsSlotWithACollapsedQuad) {
     EXPECT_TRUE(grandchild->shouldBeHidden());
 
     child->setVisible(true);
-    frame();
+    nextFrame();
     expectSpan(quads[1], 103, 54, 119, 70);
     expectSpan(quads[2], 103, 54, 111, 62);
 
     parent->setVisible(false);
-    frame();
+    nextFrame();
     for (int i : {0, 1, 2}) expectSpan(quads[i], 0, 0, 0, 0);
     EXPECT_EQ(_view->lastFrame().at(108, 58), (RGBA{0, 0, 0, 255})) << "nothing left to see";
 }
@@ -384,15 +383,15 @@ TEST_F(SpriteBatchNodeTest, AHundredSpritesDrawOnceAndLookTheSame) {
     };
     Scene* empty = Scene::create();
     _director->runWithScene(empty);
-    frame();
-    frame();
+    nextFrame();
+    nextFrame();
     const std::int64_t baseline = renderer()->getDrawnBatches();
 
     Scene* plain = Scene::create();
     place(plain);
     _director->replaceScene(plain);
-    frame();
-    frame();
+    nextFrame();
+    nextFrame();
     const Frame unbatched = _view->lastFrame();
     ASSERT_FALSE(unbatched.empty());
 
@@ -401,8 +400,8 @@ TEST_F(SpriteBatchNodeTest, AHundredSpritesDrawOnceAndLookTheSame) {
     place(b);
     batched->addChild(b);
     _director->replaceScene(batched);
-    frame();
-    frame();
+    nextFrame();
+    nextFrame();
     EXPECT_EQ(renderer()->getDrawnBatches(), baseline + 1);
     EXPECT_EQ(renderer()->getDrawnVertices(), 100 * 6);
     const Frame& drawn = _view->lastFrame();
