@@ -11,7 +11,7 @@
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
-#include "tests/support/RendererFixture.h"
+#include "tests/engine/scene/SceneFrameTest.h"
 
 namespace dk::test {
 namespace {
@@ -20,14 +20,12 @@ constexpr int kSide = 128;
 const RGBA kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
 const RGBA kBlack{0, 0, 0, 255};
 
-class ProgressTimerGLTest : public RendererTest {
+class ProgressTimerGLTest : public SceneFrameTest {
 protected:
     void SetUp() override {
-        RendererTest::SetUp();
+        SceneFrameTest::SetUp();
         if (HasFatalFailure()) return;
         _director->setContentScaleFactor(1.0f);
-        // Exact pixel edges need the orthographic camera.
-        _director->setProjection(Director::Projection::_2D);
     }
 
     // Quadrants, as seen on screen: red top left, green top right, blue bottom left, yellow bottom right.
@@ -91,36 +89,31 @@ TEST_F(ProgressTimerGLTest, BarsAndSectorsOnScreen) {
     addTimer(scene, texture, 1350, T::RADIAL, {0.5f, 0.5f}, {1, 1}, 0);
     addTimer(scene, texture, 1350, T::RADIAL, {0.5f, 0.5f}, {1, 1}, 80)->setType(T::BAR);
 
-    _director->replaceScene(scene);
-    _director->mainLoop();
-    const Frame& frame = _view->lastFrame();
+    const Frame& frame = frameOf(scene);
     ASSERT_FALSE(frame.empty());
     EXPECT_TRUE(frame.writePng("progress.png"));
 
-    const struct {
-        int x, y;
-        RGBA expected;
-        const char* what;
-    } probes[] = {
-        {120, 400, kRed, "wipe, left of centre, top"},      {178, 340, kYellow, "wipe, right of centre, bottom"},
-        {90, 400, kBlack, "wipe, outer left quarter"},      {210, 340, kBlack, "wipe, outer right quarter"},
-        {119, 375 + 60, kRed, "wipe, full height"},
-        {380, 410, kGreen, "quarter, top right"},           {320, 410, kBlack, "quarter, top left"},
-        {380, 340, kBlack, "quarter, bottom right"},
-        {580, 340, kYellow, "3/5, bottom right"},           {540, 320, kBlue, "3/5, bottom left, swept"},
-        {500, 360, kBlack, "3/5, bottom left, not yet"},
-        {520, 410, kBlack, "3/5, top left"},
-        {700, 430, kRed, "top bar, upper half"},            {800, 400, kGreen, "top bar, upper half right"},
-        {700, 350, kBlack, "top bar, lower half"},
-        {920, 340, kBlue, "inside a faded parent"},
-        {1120, 400, RGBA{128, 0, 0, 255}, "own opacity 128"},
-        {1350, 375, kBlack, "nothing to draw"},
+    const PixelProbe probes[] = {
+        {"wipe, left of centre, top", 120, 400, kRed},
+        {"wipe, right of centre, bottom", 178, 340, kYellow},
+        {"wipe, outer left quarter", 90, 400, kBlack},
+        {"wipe, outer right quarter", 210, 340, kBlack},
+        {"wipe, full height", 119, 375 + 60, kRed},
+        {"quarter, top right", 380, 410, kGreen},
+        {"quarter, top left", 320, 410, kBlack},
+        {"quarter, bottom right", 380, 340, kBlack},
+        {"3/5, bottom right", 580, 340, kYellow},
+        {"3/5, bottom left, swept", 540, 320, kBlue},
+        {"3/5, bottom left, not yet", 500, 360, kBlack},
+        {"3/5, top left", 520, 410, kBlack},
+        {"top bar, upper half", 700, 430, kRed},
+        {"top bar, upper half right", 800, 400, kGreen},
+        {"top bar, lower half", 700, 350, kBlack},
+        {"inside a faded parent", 920, 340, kBlue},
+        {"own opacity 128", 1120, 400, RGBA{128, 0, 0, 255}},
+        {"nothing to draw", 1350, 375, kBlack},
     };
-    for (const auto& p : probes) {
-        const RGBA got = frame.at(p.x, p.y);
-        EXPECT_TRUE(near(RGBA{got.r, got.g, got.b, 255}, p.expected, 2))
-            << p.what << ": (" << p.x << ", " << p.y << ") is " << got << ", expected " << p.expected;
-    }
+    expectPixels(frame, probes);
     // One draw per timer with geometry: 4 + 4 + 5 + 4 + 4 + 4 vertices.
     EXPECT_EQ(_director->getRenderer()->getDrawnBatches(), 6);
     EXPECT_EQ(_director->getRenderer()->getDrawnVertices(), 25);
