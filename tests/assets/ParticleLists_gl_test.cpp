@@ -49,7 +49,9 @@ TEST_P(ParticleListDrawTest, EmitsAndChangesPixels) {
         mostParticles = std::max(mostParticles, int(system->getParticleCount()));
         const Frame& after = _view->lastFrame();
         ASSERT_FALSE(after.empty());
-        if (frame == 30) EXPECT_TRUE(after.writePng("particles_" + name + ".png"));
+        if (frame == 30) {
+            EXPECT_TRUE(after.writePng("particles_" + name + ".png"));
+        }
         for (int y = 0; y < after.height; y += 2) {
             for (int x = 0; x < after.width; x += 2) {
                 const size_t at = static_cast<size_t>(y * after.width + x);
