@@ -28,6 +28,10 @@ struct XJMatchResourceNames {
     static constexpr std::array<std::string_view, 6> kObstacleFrames = {
         "obs_wall.png", "obs_wall_tall.png", "obs_block.png", "obs_spring.png", "obs_bomb.png", "obs_portal.png"};
 
+    // The sprite sheets the start-up loader reads, "<sheet>.plist" with "<sheet>.webp".
+    static constexpr std::array<std::string_view, 8> kSheets = {
+        "menu", "menu_items", "menu_challenges", "storm_f", "classic_f", "street_f", "jupiter_f", "gameplay"};
+
     static constexpr std::array<std::string_view, 8> kParticleLists = {
         "particles/d_fire.plist",  "particles/d_rain.plist",   "particles/d_leaves.plist",
         "particles/d_spring.plist", "particles/d_basketEngine.plist", "particles/d_meteor.plist",

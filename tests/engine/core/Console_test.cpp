@@ -476,6 +476,16 @@ TEST_F(ConsoleUploadTest, BadGroupStopsAndLeavesNoFile) {
     EXPECT_FALSE(std::filesystem::exists(uploadDir + "broken.bin"));
 }
 
+// A device that refuses every write: the upload answers an error and removes what it opened.
+TEST_F(ConsoleUploadTest, FailedWriteStopsAndLeavesNoFile) {
+    const std::string link = uploadDir + "full.bin";
+    std::error_code ignored;
+    std::filesystem::remove(link, ignored);
+    std::filesystem::create_symlink("/dev/full", link);
+    EXPECT_EQ(upload("full.bin QUJDRA==\n"), "upload: can't write file!\n");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+}
+
 TEST_F(ConsoleUploadTest, UnopenableFileIsAnswered) {
     std::filesystem::create_directory(uploadDir + "folder");
     EXPECT_EQ(upload("folder QUJD\n"), "can't create file!\n");

@@ -16,9 +16,7 @@ namespace {
 
 using dk::test::PlistValue;
 
-// The eight sheets the start-up loader reads ("<sheet>.plist" with "<sheet>.webp").
-const char* const kSheets[] = {"menu",      "menu_items", "menu_challenges", "storm_f",
-                               "classic_f", "street_f",   "jupiter_f",       "gameplay"};
+constexpr const auto& kSheets = XJMatchResourceNames::kSheets;
 const char* const kResolutions[] = {"hd", "sd"};
 constexpr int kPadding = 2;
 
@@ -105,10 +103,11 @@ bool loadSheet(const std::string& resolution, const std::string& name, Sheet& sh
     return true;
 }
 
-class SpriteSheetTest : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+class SpriteSheetTest : public ::testing::TestWithParam<std::tuple<const char*, std::string_view>> {};
 
 TEST_P(SpriteSheetTest, FramesLieInsideTheTextureApartAndTrimmedTight) {
-    auto [resolution, name] = GetParam();
+    const char* resolution = std::get<0>(GetParam());
+    const std::string name(std::get<1>(GetParam()));
     Sheet sheet;
     ASSERT_TRUE(loadSheet(resolution, name, sheet));
     ASSERT_FALSE(sheet.frames.empty()) << name << " has no frame";
@@ -175,11 +174,12 @@ TEST_P(SpriteSheetTest, FramesLieInsideTheTextureApartAndTrimmedTight) {
 INSTANTIATE_TEST_SUITE_P(AllSheets, SpriteSheetTest,
                          ::testing::Combine(::testing::ValuesIn(kResolutions), ::testing::ValuesIn(kSheets)),
                          [](const auto& info) {
-                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param)) + "_" + std::string(std::get<1>(info.param));
                          });
 
 TEST(SpriteSheets, HighResolutionIsTwiceTheStandardOne) {
-    for (const char* name : kSheets) {
+    for (std::string_view sheetName : kSheets) {
+        const std::string name(sheetName);
         SCOPED_TRACE(name);
         Sheet hd, sd;
         ASSERT_TRUE(loadSheet("hd", name, hd));
@@ -201,7 +201,8 @@ TEST(SpriteSheets, HighResolutionIsTwiceTheStandardOne) {
 
 TEST(SpriteSheets, EveryFrameTheMatchNamesIsInExactlyOneSheet) {
     std::map<std::string, std::vector<std::string>> sheetsOf;
-    for (const char* name : kSheets) {
+    for (std::string_view sheetName : kSheets) {
+        const std::string name(sheetName);
         Sheet sheet;
         ASSERT_TRUE(loadSheet("hd", name, sheet));
         for (const Frame& f : sheet.frames) sheetsOf[f.name].push_back(name);
