@@ -6,6 +6,7 @@
 #include <new>
 
 #include "engine/core/Log.h"
+#include "engine/scene/DrawNode.h"
 #include "game/match/XJCollisionFilter.h"
 #include "game/match/XJWorldForce.h"
 
@@ -47,6 +48,12 @@ bool XJNet::init(const dk::Vec2& origin, b2World* world, int ptm) {
     ptm_ = ptm;
     setName(kName);
     lineRadius_ = 0.7f;
+    if (dk::DrawNode* drawing = dk::DrawNode::create(2.0f)) {
+        addChild(drawing);
+        drawNode_ = drawing;
+    } else {
+        dk::log("XJNet: no drawing; the net hangs unseen");
+    }
 
     rows_.assign(kRows, {});
     for (int i = 0; i < kRows; ++i) {
@@ -114,7 +121,15 @@ b2Joint* XJNet::createJoint(b2Body* a, b2Body* b) {
 }
 
 void XJNet::update(float /*dt*/) {
-    // The drawing comes with the draw node.
+    if (!drawNode_) return;
+    drawNode_->clear();
+    const float p = static_cast<float>(ptm_);
+    const dk::Color4F white(1.0f, 1.0f, 1.0f, 1.0f);
+    for (b2Joint* joint : drawnJoints_) {
+        const b2Vec2 a = joint->GetBodyA()->GetPosition();
+        const b2Vec2 b = joint->GetBodyB()->GetPosition();
+        drawNode_->drawSegment(dk::Vec2(a.x * p, a.y * p), dk::Vec2(b.x * p, b.y * p), lineRadius_, white);
+    }
 }
 
 std::vector<b2Body*> XJNet::getDynamicBodies() const {
@@ -141,6 +156,7 @@ void XJNet::dropFromForces() {
 }
 
 void XJNet::destroy() {
+    if (drawNode_) drawNode_->clear();
     dropFromForces();
     rows_.clear();
     drawnJoints_.clear();

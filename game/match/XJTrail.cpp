@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "engine/core/Log.h"
+#include "engine/scene/DrawNode.h"
 #include "game/app/XJUtilities.h"
 #include "game/match/XJGameContext.h"
 
@@ -12,6 +14,12 @@ std::shared_ptr<XJTrail> XJTrail::create() {
     if (!trail->dk::Node::init()) {
         trail->release();
         return nullptr;
+    }
+    if (dk::DrawNode* drawing = dk::DrawNode::create(2.0f)) {
+        trail->addChild(drawing);
+        trail->drawNode_ = drawing;
+    } else {
+        dk::log("XJTrail: no drawing; the path is computed but not shown");
     }
     return std::shared_ptr<XJTrail>(trail, [](XJTrail* t) { t->release(); });
 }
@@ -44,5 +52,12 @@ void XJTrail::clear() {
 }
 
 void XJTrail::redraw() {
-    // The drawing comes with the draw node.
+    if (!drawNode_) return;
+    drawNode_->clear();
+    // The first entry is the release point itself, where the node sits: not part of the drawing.
+    if (points_.size() < 3) return;
+    const dk::Color4F white(1.0f, 1.0f, 1.0f, 1.0f);
+    for (std::size_t i = 2; i < points_.size(); ++i) {
+        drawNode_->drawSegment(points_[i - 1], points_[i], kSegmentRadius, white);
+    }
 }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/scene/DrawNode.h"
 #include "game/match/XJBodyUserData.h"
 #include "game/match/XJCollisionFilter.h"
 #include "game/match/XJForceModel.h"
@@ -230,12 +231,56 @@ TEST_F(XJNetTest, DestroyForgetsTheLatticeAndTakesItsBodiesOutOfTheForces) {
     EXPECT_EQ(force->getBodies().size(), 31u);
     EXPECT_EQ(net->getDynamicBodies().size(), 30u);
 
+    net->update(0.02f);
+    ASSERT_NE(net->getDrawNode(), nullptr);
+    EXPECT_GT(net->getDrawNode()->getTriangleCount(), 0);
+
     net->destroy();
     EXPECT_TRUE(net->getRows().empty());
     EXPECT_TRUE(net->getDrawnJoints().empty());
+    EXPECT_EQ(net->getDrawNode()->getTriangleCount(), 0);
     ASSERT_EQ(force->getBodies().size(), 1u);
     EXPECT_EQ(force->getBodies().front(), stranger);
-    net->update(0.02f);  // nothing left to draw from
+    net->update(0.02f);
+    EXPECT_EQ(net->getDrawNode()->getTriangleCount(), 0) << "nothing is drawn after destroy";
+}
+
+TEST_F(XJNetTest, EveryFrameRedrawsSixtySegmentsWhereTheBodiesAre) {
+    dk::DrawNode* drawing = net->getDrawNode();
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(drawing->getParent(), net.get());
+    EXPECT_EQ(drawing->getTriangleCount(), 0);
+    constexpr int kPerSegment = 18;
+    for (int frame = 0; frame < 3; ++frame) {
+        run(0.2f);
+        net->update(kStep);
+        EXPECT_EQ(drawing->getTriangleCount(), 60 * kPerSegment) << "frame " << frame;
+    }
+    // The last drawing follows the bodies: each segment's band surrounds its joint's two ends.
+    const auto* v = drawing->getTriangleVertices();
+    for (std::size_t k = 0; k < net->getDrawnJoints().size(); ++k) {
+        b2Joint* joint = net->getDrawnJoints()[k];
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (int i = 0; i < kPerSegment; ++i) {
+            const auto& p = v[k * kPerSegment + i].vertices;
+            minX = std::min(minX, p.x), maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y), maxY = std::max(maxY, p.y);
+        }
+        for (b2Body* body : {joint->GetBodyA(), joint->GetBodyB()}) {
+            const dk::Vec2 p = pointsOf(body);
+            EXPECT_GE(p.x, minX);
+            EXPECT_LE(p.x, maxX);
+            EXPECT_GE(p.y, minY);
+            EXPECT_LE(p.y, maxY);
+        }
+        // A band of radius 0.7 with round ends, no wider.
+        EXPECT_LE(maxX - minX, std::abs(pointsOf(joint->GetBodyA()).x - pointsOf(joint->GetBodyB()).x) + 4.0f * 0.7f);
+    }
+    const auto c = v[0].colors;
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 255);
+    EXPECT_EQ(c.b, 255);
+    EXPECT_EQ(c.a, 255);
 }
 
 TEST(XJNet, ANetLetGoWithoutDestroyLeavesNoBodiesInAForce) {

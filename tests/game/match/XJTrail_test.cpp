@@ -10,6 +10,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/Sprite.h"
 #include "game/match/TargetActor.h"
 #include "game/match/XJGameContext.h"
@@ -51,6 +52,9 @@ TEST_F(XJTrailTest, APathSamplesEveryTwentiethOfASecondUpToTheApex) {
     // The last one is the apex itself, relative to the release point.
     EXPECT_NEAR(points[12].x, 113.0f, 0.01f);
     EXPECT_NEAR(points[12].y, 141.25f, 0.01f);
+    // 11 segments of 18 vertices, from the first relative point on.
+    ASSERT_NE(trail->getDrawNode(), nullptr);
+    EXPECT_EQ(trail->getDrawNode()->getTriangleCount(), 11 * 18);
 
     // A new path starts from scratch.
     trail->update(release + dk::Vec2(-50.0f, 400.0f), release);
@@ -74,9 +78,12 @@ TEST_F(XJTrailTest, ClearEmptiesThePoints) {
     ASSERT_FALSE(trail->getPoints().empty());
     trail->clear();
     EXPECT_TRUE(trail->getPoints().empty());
+    EXPECT_EQ(trail->getDrawNode()->getTriangleCount(), 0);
     trail->update(release + dk::Vec2(113.0f, 141.25f), release);
+    EXPECT_EQ(trail->getDrawNode()->getTriangleCount(), 11 * 18) << "the next draw starts from scratch";
     trail->clearPoints();
     EXPECT_TRUE(trail->getPoints().empty());
+    EXPECT_EQ(trail->getDrawNode()->getTriangleCount(), 11 * 18) << "the drawing stays";
 
     // Without a context there is nothing to compute with.
     auto lone = XJTrail::create();
