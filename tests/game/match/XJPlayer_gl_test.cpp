@@ -14,8 +14,6 @@
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "game/match/XJBall.h"
 #include "game/match/XJBodyModel.h"
@@ -24,7 +22,7 @@
 #include "game/match/XJPlayerAction.h"
 #include "game/match/XJPlayerModel.h"
 #include "game/match/XJShapeCache.h"
-#include "tests/game/match/MatchTestResources.h"
+#include "tests/game/match/GameplaySheet.h"
 #include "tests/support/RendererFixture.h"
 
 namespace {
@@ -34,12 +32,8 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         if (HasFatalFailure()) return;
-        paths = std::make_unique<matchtest::ScopedSearchPaths>(
-            std::vector<std::string>{matchtest::resDir() + "/sd", matchtest::resDir()});
-        dk::Texture2D* sheet = _director->getTextureCache()->addImage("gameplay.webp");
-        ASSERT_NE(sheet, nullptr);
-        dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gameplay.plist", sheet);
-        ASSERT_NE(dk::SpriteFrameCache::getInstance()->getSpriteFrameByName("ball_basket.png"), nullptr);
+        sheet = std::make_unique<matchtest::ScopedGameplaySheet>();
+        ASSERT_TRUE(sheet->has("ball_basket.png"));
         // The catalogue's balls take their outlines from the shape cache, as after start-up.
         ASSERT_TRUE(XJShapeCache::getInstance()->addShapesWithFile("shapes/shapes.plist", 2.0f));
         auto* cache = dk::GLProgramCache::getInstance();
@@ -56,8 +50,7 @@ protected:
         for (auto& p : players) p->removeBalls();
         players.clear();
         if (manager) manager->release();
-        dk::SpriteFrameCache::destroyInstance();
-        paths.reset();
+        sheet.reset();
         RendererTest::TearDown();
     }
 
@@ -84,7 +77,7 @@ protected:
         return !ball.getTurningSprites().empty();
     }
 
-    std::unique_ptr<matchtest::ScopedSearchPaths> paths;
+    std::unique_ptr<matchtest::ScopedGameplaySheet> sheet;
     dk::GLProgram* grey = nullptr;
     b2World world{b2Vec2(0.0f, -9.8f)};
     dk::ActionManager* manager = new dk::ActionManager();

@@ -10,13 +10,10 @@
 #include <vector>
 
 #include "engine/scene/Scene.h"
-#include "engine/renderer/Texture2D.h"
-#include "engine/renderer/TextureCache.h"
-#include "engine/scene/SpriteFrameCache.h"
 #include "game/match/TargetActor.h"
 #include "game/match/XJGameContext.h"
 #include "tests/engine/scene/SceneFrameTest.h"
-#include "tests/game/match/MatchTestResources.h"
+#include "tests/game/match/GameplaySheet.h"
 
 namespace {
 
@@ -32,24 +29,19 @@ protected:
     void SetUp() override {
         SceneFrameTest::SetUp();
         if (HasFatalFailure()) return;
-        paths = std::make_unique<matchtest::ScopedSearchPaths>(
-            std::vector<std::string>{matchtest::resDir() + "/sd", matchtest::resDir()});
-        dk::Texture2D* sheet = _director->getTextureCache()->addImage("gameplay.webp");
-        ASSERT_NE(sheet, nullptr);
-        dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gameplay.plist", sheet);
-        ASSERT_NE(dk::SpriteFrameCache::getInstance()->getSpriteFrameByName(TargetActor::kTargetFrame), nullptr);
+        sheet = std::make_unique<matchtest::ScopedGameplaySheet>();
+        ASSERT_TRUE(sheet->has(TargetActor::kTargetFrame));
         context->model.ptm = 113.0f;
         context->model.field.gravity = -9.8f;
     }
 
     void TearDown() override {
         trail.reset();
-        dk::SpriteFrameCache::destroyInstance();
-        paths.reset();
+        sheet.reset();
         SceneFrameTest::TearDown();
     }
 
-    std::unique_ptr<matchtest::ScopedSearchPaths> paths;
+    std::unique_ptr<matchtest::ScopedGameplaySheet> sheet;
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
     std::shared_ptr<XJTrail> trail;
 };
