@@ -1,8 +1,14 @@
 #pragma once
 // Least stand-in for the match controller: the seven callbacks its match handler connects, which
-// players and balls call when they are set. Set-up, the frame, contacts and the clock come with
-// the real controller.
+// players and balls call when they are set, and the registry and net anchor the computer opponent
+// reads. Set-up, the frame, contacts and the clock come with the real controller, which fills the
+// registry and the anchor itself.
 #include <functional>
+#include <memory>
+
+#include "engine/core/math/Vec2.h"
+
+class XJGame;
 
 class XJGameController {
 public:
@@ -13,4 +19,14 @@ public:
     std::function<void()> onReplayRequest;
     std::function<void()> onBallFinished;
     std::function<void()> onRemoteFinalScore;
+
+    std::shared_ptr<XJGame> getGame() const { return game_; }
+    void setGame(std::shared_ptr<XJGame> game) { game_ = std::move(game); }
+    // Where the net hangs, in points: the hoop body's x - 0.33 m and its y, times ptm.
+    const dk::Vec2& getNetAnchor() const { return netAnchor_; }
+    void setNetAnchor(const dk::Vec2& anchor) { netAnchor_ = anchor; }
+
+private:
+    std::shared_ptr<XJGame> game_;
+    dk::Vec2 netAnchor_;
 };

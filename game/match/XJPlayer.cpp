@@ -23,6 +23,10 @@ void XJPlayer::addBall(std::shared_ptr<XJBall> ball) {
     if (ball) balls_.push_back(std::move(ball));
 }
 
+void XJPlayer::throwBall(const XJPlayerAction&) {
+    ++ballsInFlight_;
+}
+
 void XJPlayer::removeBalls() {
     for (auto& ball : balls_) {
         if (ball) ball->removeFromParent(true);

@@ -1,7 +1,7 @@
 #pragma once
 // Least stand-in for a player of a match: its model, context, ball pool, score model and winner
-// flag, as the registry and the balls use them. Throwing, the ball indicator and the creation of
-// the six balls come with the real player.
+// flag, as the registry and the balls use them; a throw only counts a ball in flight. Launching
+// the ball, the ball indicator and the creation of the six balls come with the real player.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@ class XJGameContext;
 class XJGameController;
 class XJPlayerModel;
 class XJScoreModel;
+struct XJPlayerAction;
 
 class XJPlayer {
 public:
@@ -35,6 +36,9 @@ public:
     void addBall(std::shared_ptr<XJBall> ball);
     // Every ball node leaves its parent (with cleanup); the pool is emptied.
     void removeBalls();
+
+    // Stand-in: one more ball in flight; the ball itself is not launched.
+    void throwBall(const XJPlayerAction& action);
 
     int getBallsInFlight() const { return ballsInFlight_; }
     void setBallsInFlight(int n) { ballsInFlight_ = n; }
