@@ -19,6 +19,7 @@
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/XJUtilities.h"
+#include "game/match/XJBody.h"
 #include "game/match/XJCollisionFilter.h"
 #include "game/match/XJGameContext.h"
 #include "game/match/XJParticleManager.h"
@@ -200,10 +201,7 @@ void XJObstacle::reset() {
 }
 
 void XJObstacle::activate() {
-    if (body_) {
-        body_->SetEnabled(true);
-        body_->SetAwake(true);
-    }
+    setBodyActive(true);
     setVisible(true);
     if (!body_) return;
     // Box2D wakes the body for any non-zero velocity.
@@ -212,20 +210,9 @@ void XJObstacle::activate() {
 }
 
 void XJObstacle::setBodyActive(bool active) {
-    if (!body_) return;
-    // Box2D refuses to change a body inside its step; obstacles change only between steps.
-    if (body_->GetWorld()->IsLocked()) {
+    // Obstacles change only between physics steps.
+    if (body_ && !XJBody::setBodyEnabled(body_, active)) {
         dk::log("XJObstacle: setBodyActive(%d) inside the physics step ignored", active ? 1 : 0);
-        return;
-    }
-    if (active) {
-        body_->SetEnabled(true);
-        body_->SetAwake(true);
-    } else {
-        body_->SetEnabled(false);
-        body_->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-        body_->SetAngularVelocity(0.0f);
-        body_->SetAwake(false);
     }
 }
 
