@@ -26,7 +26,10 @@ void ActionInterval::step(float dt) {
     float t = g;
     if (g <= 0.0f) {
         t = 0.0f;
-    } else if (g >= 1.0f || std::isnan(g)) {
+    } else if (g >= 1.0f || std::isnan(g) || _elapsed + FLT_EPSILON >= _duration) {
+        // The step in which the action counts as done must deliver its end: frame times that add
+        // up to just below the duration would otherwise finish it short of update(1), and a
+        // sequence would drop its last member.
         t = 1.0f;
     }
     update(t);

@@ -39,7 +39,13 @@ constexpr const char* kStorePageDefault = "https://dunkora.example/store";
 constexpr const char* kSupportMailKey = "supportMailAddress";
 constexpr const char* kSupportMailDefault = "support@dunkora.example";
 
+std::function<std::uint32_t()>& randomSource() {
+    static std::function<std::uint32_t()> source;
+    return source;
+}
+
 std::uint32_t secureRandom32() {
+    if (const auto& source = randomSource()) return source();
     std::uint32_t r = 0;
     auto* p = reinterpret_cast<unsigned char*>(&r);
     std::size_t got = 0;
@@ -109,6 +115,10 @@ std::uint64_t XJUtilities::randomInt(std::uint64_t min, std::uint64_t max) {
     const std::uint64_t span = max - min + 1;  // 0 when the range is the whole 64-bit space
     const std::uint64_t r = secureRandom32();
     return span == 0 ? min + r : min + (r % span);
+}
+
+void XJUtilities::setRandomSource(std::function<std::uint32_t()> source) {
+    randomSource() = std::move(source);
 }
 
 float XJUtilities::randomFloat(float min, float max) {

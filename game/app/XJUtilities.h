@@ -35,6 +35,9 @@ public:
 
     // Uniform in [min, max] from the system's cryptographic source; callers pass min <= max.
     static std::uint64_t randomInt(std::uint64_t min, std::uint64_t max);
+    // Replaces the 32-bit source behind randomInt, random01 and randomPointInRect, so a test can
+    // replay a match's draws; an empty function restores the system's source. Main thread only.
+    static void setRandomSource(std::function<std::uint32_t()> source);
     // min + rand() / (2^31 / (max - min)): uniform in [min, max).
     static float randomFloat(float min, float max);
     // In [0, 1], both ends included, from the cryptographic source.

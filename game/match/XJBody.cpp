@@ -84,21 +84,25 @@ void XJBody::syncFromBody(b2Body* body, float ptm) {
     for (dk::Sprite* sprite : turningSprites_) sprite->setRotation(degrees);
 }
 
+bool XJBody::setBodyEnabled(b2Body* body, bool enabled) {
+    if (!body || body->GetWorld()->IsLocked()) return false;
+    if (enabled) {
+        body->SetEnabled(true);
+        body->SetAwake(true);
+    } else {
+        body->SetEnabled(false);
+        body->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
+        body->SetAngularVelocity(0.0f);
+        body->SetAwake(false);  // also clears force and torque
+    }
+    return true;
+}
+
 void XJBody::setActive(bool active) {
-    if (body_) {
-        // Box2D refuses to change a body inside its step; the match only activates and retires
-        // bodies between steps, so a call from inside is a caller's mistake, not a reason to abort.
-        if (body_->GetWorld()->IsLocked()) {
-            dk::log("XJBody: setActive(%d) inside the physics step ignored", active ? 1 : 0);
-        } else if (active) {
-            body_->SetEnabled(true);
-            body_->SetAwake(true);
-        } else {
-            body_->SetEnabled(false);
-            body_->SetLinearVelocity(b2Vec2(0.0f, 0.0f));
-            body_->SetAngularVelocity(0.0f);
-            body_->SetAwake(false);  // also clears force and torque
-        }
+    // Box2D refuses to change a body inside its step; the match only activates and retires bodies
+    // between steps, so a call from inside is a caller's mistake, not a reason to abort.
+    if (body_ && !setBodyEnabled(body_, active)) {
+        dk::log("XJBody: setActive(%d) inside the physics step ignored", active ? 1 : 0);
     }
     dk::Node::setVisible(active);
 }

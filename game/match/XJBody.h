@@ -31,6 +31,8 @@ public:
     // Enables or disables the body (outside the physics step only) and shows or hides the node.
     // Disabling also puts the body to sleep with no velocity, force or torque; enabling wakes it.
     virtual void setActive(bool active);
+    // The same for any body, without a node: false, and nothing changed, inside the physics step.
+    static bool setBodyEnabled(b2Body* body, bool enabled);
 
     // The dynamic body at the model's position / ptm with one fixture of the model's shape,
     // category 1 and mask 0xFFFF until the owner sets its filter. Null, logged, and no body made

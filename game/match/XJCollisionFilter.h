@@ -8,6 +8,7 @@
 //   a ball with a net node ............................... touch
 //   two balls of the same player ......................... touch
 //   the local player's ball with another player's ball ... no touch
+//   an obstacle with either player's ball ................ touch
 #include <cstdint>
 
 struct XJCollisionFilter {
@@ -21,6 +22,7 @@ struct XJCollisionFilter {
     static constexpr XJCollisionFilter localBall() { return {2, 122}; }
     static constexpr XJCollisionFilter otherBall() { return {4, 124}; }
     static constexpr XJCollisionFilter netNode() { return {8, 6}; }
+    static constexpr XJCollisionFilter obstacle() { return {22, 6}; }
     // What a body has until its owner sets one of the above.
     static constexpr XJCollisionFilter unassigned() { return {1, 0xFFFF}; }
 

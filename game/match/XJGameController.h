@@ -1,11 +1,14 @@
 #pragma once
 // Least stand-in for the match controller: the seven callbacks its match handler connects, which
-// players and balls call when they are set, and the hoop position and level-mode flag that players
-// read. Set-up, the frame, contacts and the clock come with the real controller, which computes
-// both values from the match it builds.
+// players and balls call when they are set; the hoop position and level-mode flag that players
+// read; the registry and net anchor the computer opponent reads. Set-up, the frame, contacts and
+// the clock come with the real controller, which computes these values from the match it builds.
 #include <functional>
+#include <memory>
 
 #include "engine/core/math/Vec2.h"
+
+class XJGame;
 
 class XJGameController {
 public:
@@ -24,4 +27,14 @@ public:
 
     dk::Vec2 basketPosition;
     bool levelMode = false;
+
+    std::shared_ptr<XJGame> getGame() const { return game_; }
+    void setGame(std::shared_ptr<XJGame> game) { game_ = std::move(game); }
+    // Where the net hangs, in points: the hoop body's x - 0.33 m and its y, times ptm.
+    const dk::Vec2& getNetAnchor() const { return netAnchor_; }
+    void setNetAnchor(const dk::Vec2& anchor) { netAnchor_ = anchor; }
+
+private:
+    std::shared_ptr<XJGame> game_;
+    dk::Vec2 netAnchor_;
 };

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 
+#include "engine/scene/CallFunc.h"
 #include "engine/scene/DelayTime.h"
 #include "engine/scene/ExtraAction.h"
 #include "engine/scene/RepeatForever.h"
@@ -64,6 +65,21 @@ TEST_F(SequenceTest, TwoInstantsAreDoneAfterTheFirstStep) {
     EXPECT_EQ(log, (Log{"i start", "i 1", "i stop", "j start", "j 0", "j stop"}));
     EXPECT_EQ(manager()->getNumberOfRunningActionsInTarget(node), 0u);
     node->onExit();
+}
+
+TEST_F(SequenceTest, CallAfterADelayRunsWhenFrameTimesFallJustShortOfIt) {
+    // Fifteen frames of 0.02 s add up to a hair below 0.3 s in single precision.
+    for (float delay : {0.3f, 0.5f, 0.7f, 1.1f}) {
+        SCOPED_TRACE(delay);
+        Node* node = runningNode();
+        int calls = 0;
+        node->runAction(Sequence::create(DelayTime::create(delay), CallFunc::create([&calls] { ++calls; }), nullptr));
+        frame();
+        for (int i = 0; i < 100 && manager()->getNumberOfRunningActionsInTarget(node) > 0; ++i) frame(0.02f);
+        EXPECT_EQ(manager()->getNumberOfRunningActionsInTarget(node), 0u);
+        EXPECT_EQ(calls, 1);
+        node->onExit();
+    }
 }
 
 TEST_F(SequenceTest, SingleActionIsPairedWithAnEmptyAction) {
