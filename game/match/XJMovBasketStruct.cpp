@@ -64,18 +64,30 @@ void XJMovBasketStruct::initBasket(dk::Vec2& position, dk::Node* layer, int fiel
     }
 }
 
+XJMovBasketStruct::Front XJMovBasketStruct::buildFront(const dk::Vec2& p, dk::Node* layer, const FrontLayout& l) {
+    Front f;
+    f.hoop = spriteOf(l.hoopFrame);
+    f.hoop->setPosition(p.x - width(f.hoop) / 2 + 5, p.y - 5);
+    layer->addChild(f.hoop, 3);
+
+    // The backboard behind the ball is the structure's; the half in front of it the layer's.
+    f.backboard = spriteOf(l.backboardFrame);
+    f.backboard->setPosition(f.hoop->getPosition() +
+                             dk::Vec2(-l.backboardX * width(f.backboard), l.backboardY * height(f.backboard)));
+    addChild(f.backboard, 4);
+
+    f.half = spriteOf(l.halfFrame);
+    f.half->setPosition(f.backboard->getPosition() + dk::Vec2(-l.halfX * width(f.half), 2));
+    layer->addChild(f.half, 2);
+    return f;
+}
+
 void XJMovBasketStruct::initClassicBasket(const dk::Vec2& p, dk::Node* layer) {
-    dk::Sprite* hoop = spriteOf("cf_basketHoop.png");
-    hoop->setPosition(p.x - width(hoop) / 2 + 5, p.y - 5);
-    layer->addChild(hoop, 3);
-
-    dk::Sprite* backboard = spriteOf("cf_basketBackboard.png");
-    backboard->setPosition(hoop->getPosition() + dk::Vec2(-0.7f * width(backboard), 0.35f * height(backboard)));
-    addChild(backboard, 4);
-
-    dk::Sprite* half = spriteOf("cf_basketBackboard_half.png");
-    half->setPosition(backboard->getPosition() + dk::Vec2(-0.32f * width(half), 2));
-    layer->addChild(half, 2);
+    const Front front = buildFront(p, layer, {"cf_basketHoop.png", "cf_basketBackboard.png",
+                                              "cf_basketBackboard_half.png", 0.7f, 0.35f, 0.32f});
+    dk::Sprite* hoop = front.hoop;
+    dk::Sprite* backboard = front.backboard;
+    dk::Sprite* half = front.half;
 
     // The stand stands on the court whatever the rim's height: 480 above the visible bottom.
     dk::Sprite* stand = spriteOf("cf_basketStruct.png");
@@ -109,17 +121,11 @@ void XJMovBasketStruct::initClassicBasket(const dk::Vec2& p, dk::Node* layer) {
 }
 
 void XJMovBasketStruct::initJupiterBasket(const dk::Vec2& p, dk::Node* layer, float groundHeight) {
-    dk::Sprite* hoop = spriteOf("jf_basketHoop.png");
-    hoop->setPosition(p.x - width(hoop) / 2 + 5, p.y - 5);
-    layer->addChild(hoop, 3);
-
-    dk::Sprite* backboard = spriteOf("jf_basketBackboard.png");
-    backboard->setPosition(hoop->getPosition() + dk::Vec2(-0.55f * width(backboard), 0.29f * height(backboard)));
-    addChild(backboard, 4);
-
-    dk::Sprite* half = spriteOf("jf_basketBackboard_half.png");
-    half->setPosition(backboard->getPosition() + dk::Vec2(-0.135f * width(half), 2));
-    layer->addChild(half, 2);
+    const Front front = buildFront(p, layer, {"jf_basketHoop.png", "jf_basketBackboard.png",
+                                              "jf_basketBackboard_half.png", 0.55f, 0.29f, 0.135f});
+    dk::Sprite* hoop = front.hoop;
+    dk::Sprite* backboard = front.backboard;
+    dk::Sprite* half = front.half;
 
     flame_ = spriteOf("jf_engine_fire.png");
     flame_->setPosition(47, 32);

@@ -44,6 +44,21 @@ protected:
     XJMovBasketStruct() = default;
 
 private:
+    // Where hoop, backboard and half backboard go: frame names and the backboard's and half's shifts
+    // as shares of their own sizes.
+    struct FrontLayout {
+        const char* hoopFrame;
+        const char* backboardFrame;
+        const char* halfFrame;
+        float backboardX, backboardY, halfX;
+    };
+    struct Front {
+        dk::Sprite* hoop = nullptr;
+        dk::Sprite* backboard = nullptr;
+        dk::Sprite* half = nullptr;
+    };
+    Front buildFront(const dk::Vec2& position, dk::Node* layer, const FrontLayout& layout);
+
     std::vector<XJBasketPart> parts_;
     int fieldType_ = 0;
     dk::Sprite* flame_ = nullptr;  // a child of the half backboard

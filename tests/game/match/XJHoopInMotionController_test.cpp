@@ -26,30 +26,14 @@
 #include "game/match/XJWorldSensor.h"
 #include "game/match/XJWorldStaticBody.h"
 #include "game/app/XJUtilities.h"
+#include "tests/game/match/MovingHoopRig.h"
 
 namespace {
 
-constexpr int kPtm = 113;
-constexpr float kDt = 0.02f;
+using namespace hooptest;
+
 // The front rim point, in scene points (no visible origin without a GL view).
 const dk::Vec2 kRim(1150.0f, 420.0f);
-
-// The net's top row only: six kinematic nodes hanging from the rim, as the lattice places them.
-class TopRowNet : public XJNet {
-public:
-    TopRowNet(b2World& world, const dk::Vec2& origin) {
-        std::vector<b2Body*> top;
-        for (int j = 0; j < 6; ++j) {
-            b2BodyDef def;
-            def.type = b2_kinematicBody;
-            def.position.Set((origin.x - 15.0f + j * 63.0f / 6.0f) / kPtm, origin.y / kPtm);
-            top.push_back(world.CreateBody(&def));
-        }
-        rows_.push_back(top);
-    }
-};
-
-b2Vec2 at(const b2Body* b) { return b->GetPosition(); }
 
 // A sprite-less part of a given width, placed in its parent.
 dk::Node* partNode(dk::Node* parent, const dk::Vec2& position, float width = 10.0f) {
@@ -67,81 +51,12 @@ XJBasketPart part(const std::string& name, dk::Node* node) {
     return p;
 }
 
-struct Motion {
-    float timeH = 6.0f, timeV = 4.0f, delay = 1.0f, maxX = 140.0f, maxY = 110.0f;
-};
-
-// A registry, world, net and layer built by hand, as the match controller will build them.
-class HoopRig {
+// The basket with the classic structure's parts made by hand: hoop and half backboard on the
+// layer, backboard and stand in the structure, wheels on the stand; a Jupiter-style shadow part.
+class HoopRig : public BasketWorld {
 public:
-    HoopRig() : world(b2Vec2(0.0f, -9.8f)) {
-        dk::Director::getInstance()->getEventDispatcher()->setEnabled(true);
-        context->model.ptm = static_cast<float>(kPtm);
-        game->setContext(context);
-        layer->retain();
-        layer->onEnter();
-        controller.setGame(game);
-        controller.setForegroundLayer(layer);
-    }
+    HoopRig() : BasketWorld(kRim) {}
 
-    ~HoopRig() {
-        hoop.reset();
-        layer->onExit();
-        layer->cleanup();
-        layer->release();
-    }
-
-    void setMotion(const Motion& m) {
-        auto& f = context->model.field;
-        f.hoopInMotion = true;
-        f.timeH = m.timeH;
-        f.timeV = m.timeV;
-        f.delay = m.delay;
-        f.maxIncreaseX = m.maxX;
-        f.maxIncreaseY = m.maxY;
-    }
-
-    void addEdge(const std::string& key, const dk::Vec2& a, const dk::Vec2& b) {
-        auto e = std::make_shared<XJWorldEdge>();
-        e->setStart(a);
-        e->setEnd(b);
-        e->setKey(key);
-        ASSERT_NE(e->createBody(&world, float(kPtm)), nullptr);
-        game->addEdge(e);
-    }
-
-    void addSensor(const std::string& name, const dk::Vec2& a, const dk::Vec2& b) {
-        auto s = std::make_shared<XJWorldSensor>();
-        s->setStart(a);
-        s->setEnd(b);
-        s->setName(name);
-        ASSERT_NE(XJUtilities::createSensorBody(*s, &world, float(kPtm)), nullptr);
-        game->addSensor(s);
-    }
-
-    // The basket's six bodies around the rim, leaving out `without`, and the net below it.
-    void buildBasket(const std::string& without = "") {
-        if (without != "EBackboard") addEdge("EBackboard", kRim + dk::Vec2(-78, -30), kRim + dk::Vec2(-78, 125));
-        if (without != "EBasketHoop") addEdge("EBasketHoop", kRim + dk::Vec2(-78, 0), kRim + dk::Vec2(-70, 0));
-        if (without != "SBBasketHoop") {
-            auto rim = std::make_shared<XJWorldStaticBody>();
-            XJShapeModel shape;
-            shape.radius = 4.0f;
-            rim->setShape(shape);
-            rim->setPosition(kRim);
-            rim->setKey("SBBasketHoop");
-            ASSERT_NE(rim->createBody(&world, kPtm), nullptr);
-            game->addStaticBody(rim);
-        }
-        if (without != "SBasketS01") addSensor("SBasketS01", kRim + dk::Vec2(-70, 0), kRim + dk::Vec2(-4, 0));
-        if (without != "SBasketS02") addSensor("SBasketS02", kRim + dk::Vec2(-66, -30), kRim + dk::Vec2(-10, -30));
-        if (without != "SForbidden") addSensor("SForbidden", kRim + dk::Vec2(-70, -60), kRim + dk::Vec2(-4, -60));
-        net = std::make_shared<TopRowNet>(world, dk::Vec2((kRim.x / kPtm - 0.33f) * kPtm, kRim.y));
-        controller.setNet(net);
-    }
-
-    // The classic structure's parts by hand: hoop and half backboard on the layer, backboard and
-    // stand in the structure, wheels on the stand; a Jupiter-style shadow part as well.
     void buildParts() {
         structure = dk::Node::create();
         layer->addChild(structure);
@@ -158,43 +73,14 @@ public:
     }
 
     void start(const Motion& m, bool withParts = true) {
-        setMotion(m);
-        buildBasket();
         if (withParts) buildParts();
-        hoop = std::make_unique<XJHoopInMotionController>();
-        hoop->setController(&controller);
-        hoop->setStructureParts(parts);
-        hoop->init();
-        for (const auto& b : hoop->getBodies()) startOf.push_back(at(b.body));
+        BasketWorld::start(m, parts);
     }
 
-    // One frame as the match runs it: actions in the scheduler's update, the step, then the hoop.
-    void frame() {
-        dk::Director::getInstance()->getScheduler()->update(kDt);
-        world.Step(kDt, 10, 10);
-        hoop->update();
-        t += kDt;
-    }
-    void run(float seconds) {
-        const int n = static_cast<int>(std::lround(seconds / kDt));
-        for (int i = 0; i < n; ++i) frame();
-    }
-
-    dk::Vec2 displacement() const { return hoop->getMotionNode()->getPosition() - hoop->getStartPosition(); }
-
-    b2World world;
-    std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
-    std::shared_ptr<XJGame> game = std::make_shared<XJGame>();
-    std::shared_ptr<XJNet> net;
-    XJGameController controller;
-    dk::Node* layer = dk::Node::create();
     dk::Node* structure = nullptr;
     dk::Node *hoopNode = nullptr, *backboard = nullptr, *half = nullptr, *stand = nullptr;
     dk::Node *wheel0 = nullptr, *wheel2 = nullptr, *shadow = nullptr;
     std::vector<XJBasketPart> parts;
-    std::unique_ptr<XJHoopInMotionController> hoop;
-    std::vector<b2Vec2> startOf;
-    float t = 0.0f;
 };
 
 class HoopInMotion : public ::testing::Test, public HoopRig {};

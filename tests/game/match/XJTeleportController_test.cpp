@@ -424,34 +424,33 @@ TEST_F(Teleports, TwoBallsSentAFewHundredthsApartBothComeBack) {
 }
 
 TEST_F(Teleports, AWaitEndsWithTheMatchAndNeverReachesWhatIsGone) {
-    // Stopping the game ends every timer of the match controller, the waits included; then the
-    // registry lets go of balls and portals and the frames go on.
-    Portal* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
-    addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
-    auto ball = addBall(b2Vec2(1, 1), b2Vec2(1, 0));
-    teleports->queueTeleport(ball.get(), in);
-    frame();
-    ASSERT_EQ(ball->getActive(), 0.0f);
-    dk::Director::getInstance()->getScheduler()->unscheduleAllForTarget(&controller);
-    ball->removeFromParent();
-    balls.clear();
-    ball.reset();
-    game->clear();
-    for (int i = 0; i < 30; ++i) dk::Director::getInstance()->getScheduler()->update(kDt);
-    EXPECT_EQ(teleportSounds(), 0);
-}
-
-TEST_F(Teleports, AControllerDestroyedDuringAWaitTakesItsWaitsWithIt) {
-    Portal* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
-    addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
-    auto ball = addBall(b2Vec2(1, 1), b2Vec2(1, 0));
-    teleports->queueTeleport(ball.get(), in);
-    frame();
-    ASSERT_EQ(teleports->getWaitingCount(), 1u);
-    teleports.reset();
-    balls.clear();
-    ball.reset();
-    game->clear();
-    for (int i = 0; i < 30; ++i) dk::Director::getInstance()->getScheduler()->update(kDt);
-    EXPECT_EQ(teleportSounds(), 0);
+    // Stopping the game ends every timer of the match controller, the waits included; destroying
+    // the portal controller ends its own. Then the registry lets go of balls and portals and the
+    // frames go on: a wait that survived would touch freed memory.
+    enum Stop { stopGame, destroyController };
+    for (const Stop stop : {stopGame, destroyController}) {
+        SCOPED_TRACE(stop);
+        teleports = std::make_unique<XJTeleportController>();
+        teleports->setController(&controller);
+        teleports->setSoundManager(sounds.get());
+        contacts.teleports = teleports.get();
+        Portal* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
+        addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
+        auto ball = addBall(b2Vec2(1, 1), b2Vec2(1, 0));
+        teleports->queueTeleport(ball.get(), in);
+        frame();
+        ASSERT_EQ(ball->getActive(), 0.0f);
+        ASSERT_EQ(teleports->getWaitingCount(), 1u);
+        if (stop == stopGame) {
+            dk::Director::getInstance()->getScheduler()->unscheduleAllForTarget(&controller);
+        } else {
+            contacts.teleports = nullptr;
+            teleports.reset();
+        }
+        balls.clear();
+        ball.reset();
+        game->clear();
+        for (int i = 0; i < 30; ++i) dk::Director::getInstance()->getScheduler()->update(kDt);
+        EXPECT_EQ(teleportSounds(), 0);
+    }
 }
