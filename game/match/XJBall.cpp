@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/scene/CallFunc.h"
 #include "engine/scene/DelayTime.h"
+#include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Sequence.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/XJUtilities.h"
@@ -14,7 +15,7 @@
 #include "game/match/XJGame.h"
 #include "game/match/XJGameContext.h"
 #include "game/match/XJGameController.h"
-#include "game/match/XJMeteorTrail.h"
+#include "game/match/XJParticleManager.h"
 #include "game/match/XJPlayer.h"
 #include "game/match/XJSoundManager.h"
 
@@ -54,7 +55,7 @@ void XJBall::createMeteorTrail() {
         trail_->release();
         trail_ = nullptr;
     }
-    XJMeteorTrail* trail = XJMeteorTrail::createWithFile(kTrailFile);
+    dk::ParticleSystem* trail = XJParticleManager::getInstance()->createParticleSystem(kTrailFile);
     if (!trail) {
         dk::log("XJBall: the trail \"%s\" did not load; the ball flies without one", kTrailFile);
         return;

@@ -11,11 +11,11 @@
 #include "game/match/XJBody.h"
 
 class XJGameController;
-class XJMeteorTrail;
 class XJPlayer;
 
 namespace dk {
 class Action;
+class ParticleSystem;
 class Sprite;
 }
 
@@ -34,8 +34,9 @@ public:
     // life time; the meteor trail. False without an owner (or when the body's init fails).
     bool init(XJPlayer* owner, std::shared_ptr<XJBodyModel> model);
 
-    // "particles/d_meteor.plist", a quarter of its particles on a low-end device, none on the
-    // "weirdBalls" field; stopped, hidden, under the ball sprite at z -1, at the sprite's centre.
+    // "particles/d_meteor.plist" from the particle manager's factory, a quarter of its particles on a
+    // low-end device, none on the "weirdBalls" field; stopped, hidden, under the ball sprite at z -1,
+    // at the sprite's centre.
     void createMeteorTrail();
     // The trail's particle count for a definition of `defined` particles.
     static int trailParticleCount(int defined, bool lowEndDevice, bool weirdBalls);
@@ -93,7 +94,7 @@ public:
 
     dk::Sprite* getSprite() const { return sprite_; }
     dk::Sprite* getShadow() const { return shadow_; }
-    XJMeteorTrail* getTrail() const { return trail_; }
+    dk::ParticleSystem* getTrail() const { return trail_; }
 
 protected:
     XJBall() = default;
@@ -113,7 +114,7 @@ private:
     bool netTouched_ = false;
     int points_ = 50;
     XJPlayer* owner_ = nullptr;  // not retained
-    XJMeteorTrail* trail_ = nullptr;  // retained
+    dk::ParticleSystem* trail_ = nullptr;  // retained
     XJGameController* controller_ = nullptr;  // not retained
     float lifeTime_ = 4.0f;
     float active_ = 0.0f;

@@ -141,22 +141,22 @@ void XJMovBasketStruct::initJupiterBasket(const dk::Vec2& p, dk::Node* layer, fl
 
     // One exhaust for the whole process: the first Jupiter match registers it, later ones reuse it.
     auto* particles = XJParticleManager::getInstance();
-    particles->addParticleSystem(kEngineFile, kEngineSystem);
-    particles->attachParticleSystem(kEngineSystem, half, dk::Vec2(47, 40), 1.0f);
-    particles->stopParticleSystem(kEngineSystem);
-    if (XJUtilities::isLowResDevice()) particles->shrinkParticleSystem(kEngineSystem, kLowEndEngineShare);
+    particles->addParticleSystem(XJParticleManager::kBasketEngineFile, XJParticleManager::kBasketEngine);
+    particles->attachParticleSystem(XJParticleManager::kBasketEngine, half, dk::Vec2(47, 40), 1.0f);
+    particles->stopParticleSystem(XJParticleManager::kBasketEngine);
+    if (XJUtilities::isLowResDevice()) particles->shrinkParticleSystem(XJParticleManager::kBasketEngine, kLowEndEngineShare);
 
     parts_ = {part("BHoop", hoop), part("BBackboard", backboard), part("BBackboardHalf", half), part("BShadow", shadow)};
 
     dk::Sprite* flame = flame_;
     engineOnCallback = [flame] {
         flame->setVisible(true);
-        XJParticleManager::getInstance()->playParticleSystem(kEngineSystem);
+        XJParticleManager::getInstance()->playParticleSystem(XJParticleManager::kBasketEngine);
         XJSoundManager::getInstance()->playGasSound();
     };
     engineOffCallback = [flame] {
         flame->setVisible(false);
-        XJParticleManager::getInstance()->stopParticleSystem(kEngineSystem);
+        XJParticleManager::getInstance()->stopParticleSystem(XJParticleManager::kBasketEngine);
         XJSoundManager::getInstance()->stopGasSound();
     };
 }

@@ -16,8 +16,6 @@ class Sprite;
 
 class XJMovBasketStruct : public dk::Node {
 public:
-    static constexpr const char* kEngineSystem = "ps_bEngine";
-    static constexpr const char* kEngineFile = "particles/d_basketEngine.plist";
     // Share of the exhaust's particles kept on a low-end device.
     static constexpr float kLowEndEngineShare = 0.3f;
 

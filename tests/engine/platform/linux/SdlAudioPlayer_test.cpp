@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -168,6 +169,26 @@ TEST_F(SdlAudio, DiskOutputCarriesTheEffectWithItsPitchPanAndGain) {
 
     const Recording quiet = recordEffect("gain05", shortWav, 1.0f, 0.0f, 0.5f);
     EXPECT_NEAR(quiet.peak(0), kAmplitude / 2, kAmplitude / 50);
+}
+
+// The game's sounds are MP3 files: the build's generated effects and music must decode, not only WAV.
+TEST_F(SdlAudio, TheGeneratedMp3EffectsAndMusicPlay) {
+    const std::filesystem::path audio = std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res" / "audio";
+    const std::string effect = (audio / "ballbounce.mp3").string();
+    const std::string music = (audio / "theme.mp3").string();
+    ASSERT_TRUE(std::filesystem::exists(effect)) << effect;
+    ASSERT_TRUE(std::filesystem::exists(music)) << music;
+
+    const Recording bounce = recordEffect("mp3-effect", effect, 1.0f, 0.0f, 1.0f);
+    EXPECT_GT(bounce.audibleFrames(), kRate / 100);
+    EXPECT_GT(bounce.peak(0), kSilence * 4);
+    const Recording fast = recordEffect("mp3-effect-pitch2", effect, 2.0f, 0.0f, 1.0f);
+    EXPECT_NEAR(fast.audibleFrames(), bounce.audibleFrames() / 2, bounce.audibleFrames() / 10 + 64);
+
+    SdlAudioPlayer player;
+    player.playMusic(music, true);
+    EXPECT_TRUE(player.isMusicPlaying());
+    player.stopMusic();
 }
 
 TEST_F(SdlAudio, StopEffectStopsOnlyThatSoundAndAStaleIdStopsNothing) {

@@ -1,6 +1,7 @@
 // A ball's throw state on headless Box2D: reset, the basket test, knock-back and spring impulses
-// read from real velocities, the trail's colour and particle budget, the life countdown driven by
-// simulated time, and the re-launch that must still end the earlier throw.
+// read from real velocities, the meteor trail (a real particle system; its GL calls land in the
+// recorder) with its colour and particle budget, the life countdown driven by simulated time, and
+// the re-launch that must still end the earlier throw.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/AutoreleasePoolManager.h"
 #include "engine/scene/ActionManager.h"
+#include "engine/scene/ParticleSystemQuad.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/XJUtilities.h"
 #include "game/match/XJBall.h"
@@ -19,30 +23,33 @@
 #include "game/match/XJCollisionFilter.h"
 #include "game/match/XJGameContext.h"
 #include "game/match/XJGameController.h"
-#include "game/match/XJMeteorTrail.h"
 #include "game/match/XJPlayer.h"
 #include "game/match/XJPlayerModel.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/TestPaths.h"
+#include "tests/support/glcalls/GLCallRecorder.h"
 
 namespace {
 
 constexpr int kPtm = 113;
 
-// A particle list whose only member that matters here is its capacity.
+// A meteor list of the given capacity whose particles live half a second, emitting for ever.
 std::string trailDirWith(int maxParticles) {
     const auto dir = dk::test::makeTempDir("trail" + std::to_string(maxParticles));
     std::filesystem::create_directories(dir + "/particles");
     std::ofstream(dir + "/particles/d_meteor.plist")
         << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
            "<key>maxParticles</key><real>"
-        << maxParticles << "</real><key>duration</key><real>-1</real></dict></plist>\n";
+        << maxParticles
+        << "</real><key>duration</key><real>-1</real><key>particleLifespan</key><real>0.5</real>"
+           "<key>emitterType</key><integer>0</integer></dict></plist>\n";
     return dir;
 }
 
 class XJBallTest : public ::testing::Test {
 protected:
     XJBallTest() : paths({trailDirWith(200)}), world(b2Vec2(0.0f, -9.8f)) {
+        dk::test::GLCallRecorder::reset();
         context->model.ptm = static_cast<float>(kPtm);
         context->model.field.key = "classic";
         context->model.field.ballLifeTime = 4.0f;
@@ -52,7 +59,12 @@ protected:
         controller.onBallMissed = [this](int n) { calls.push_back("miss " + std::to_string(n)); };
     }
 
-    ~XJBallTest() override { manager->release(); }
+    ~XJBallTest() override {
+        ball.reset();
+        manager->release();
+        dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+        dk::test::GLCallRecorder::reset();
+    }
 
     std::shared_ptr<XJBall> makeBall() {
         auto model = std::make_shared<XJBodyModel>();
@@ -117,8 +129,10 @@ TEST_F(XJBallTest, InitBuildsTheIdleBallWithItsSpriteAndTrail) {
     EXPECT_EQ(ball->getTurningSprites()[0], ball->getSprite());
     EXPECT_EQ(ball->getSprite()->getParent(), ball.get());
 
-    XJMeteorTrail* trail = ball->getTrail();
+    dk::ParticleSystem* trail = ball->getTrail();
     ASSERT_NE(trail, nullptr);
+    EXPECT_NE(dynamic_cast<dk::ParticleSystemQuad*>(trail), nullptr);
+    EXPECT_EQ(std::filesystem::path(trail->getPlistFile()).filename(), "d_meteor.plist");
     EXPECT_EQ(trail->getParent(), ball->getSprite());
     EXPECT_EQ(trail->getLocalZOrder(), -1);
     EXPECT_FALSE(trail->isVisible());
@@ -157,6 +171,31 @@ TEST_F(XJBallTest, ActivationDrivesBodyNodeTrailAndShadow) {
     EXPECT_FALSE(ball->getTrail()->isActive());
     EXPECT_FALSE(ball->getTrail()->isVisible());
     EXPECT_FALSE(shadow->isVisible());
+}
+
+TEST_F(XJBallTest, TheTrailEmitsOnlyWhileTheBallIsInPlay) {
+    dk::ParticleSystem* trail = ball->getTrail();
+    trail->update(0.25f);
+    EXPECT_EQ(trail->getParticleCount(), 0);  // an idle ball leaves no trail
+
+    ball->setActive(true);
+    trail->update(0.25f);
+    const int flying = trail->getParticleCount();
+    EXPECT_GT(flying, 0);
+    EXPECT_LE(flying, trail->getTotalParticles());
+
+    // A throw's end stops the emission; what is in flight dies out.
+    ball->reset();
+    trail->update(0.25f);
+    EXPECT_LE(trail->getParticleCount(), flying);
+    trail->update(0.5f);
+    EXPECT_EQ(trail->getParticleCount(), 0);
+
+    // The next throw starts a fresh trail.
+    ball->setActive(true);
+    EXPECT_EQ(trail->getElapsed(), 0.0f);
+    trail->update(0.25f);
+    EXPECT_GT(trail->getParticleCount(), 0);
 }
 
 TEST_F(XJBallTest, ResetLeavesNothingOfTheThrow) {
