@@ -1,6 +1,6 @@
-// The basket structure built from sprite frames of known sizes (no texture needed): the classic
-// stand and the Jupiter rocket hoop with their parts in order and in place, the engine callbacks,
-// and the exhaust shared by every Jupiter match.
+// The basket structure built from sprite frames of known sizes (no texture needed; the exhaust makes
+// its buffers in the GL call recorder): the classic stand and the Jupiter rocket hoop with their
+// parts in order and in place, the engine callbacks, and the exhaust shared by every Jupiter match.
 #include "game/match/XJMovBasketStruct.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-// Portals on headless Box2D with a fixed frame time: teleports queued from real contacts as the
-// contact rules queue them, receivers looked up by key and role, the exit point and impulse read
-// back from the ball's body, the wait's timing, overlapping waits, and waits cut short by the end of
-// the match.
+// Portals on headless Box2D with a fixed frame time, the balls' meteor trails making their buffers
+// in the GL call recorder: teleports queued from real contacts as the contact rules queue them,
+// receivers looked up by key and role, the exit point and impulse read back from the ball's body,
+// the wait's timing, overlapping waits, and waits cut short by the end of the match.
 #include "game/match/XJTeleportController.h"
 
 #include <box2d/box2d.h>
