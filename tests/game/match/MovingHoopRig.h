@@ -1,7 +1,7 @@
 #pragma once
 // The basket of a moving-hoop match built by hand, as the match controller will build it: a
 // registry with the backboard and rim edges, the basket body and the three basket sensors around a
-// rim point, a physics world, the net's top row, a foreground layer, and a moving-hoop controller
+// rim point, a physics world, the net, a foreground layer, and a moving-hoop controller
 // driven frame by frame with a fixed time step.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -29,21 +29,6 @@ namespace hooptest {
 
 constexpr int kPtm = 113;
 constexpr float kDt = 0.02f;
-
-// The net's top row only: six kinematic nodes hanging from the rim, as the lattice places them.
-class TopRowNet : public XJNet {
-public:
-    TopRowNet(b2World& world, const dk::Vec2& origin) {
-        std::vector<b2Body*> top;
-        for (int j = 0; j < 6; ++j) {
-            b2BodyDef def;
-            def.type = b2_kinematicBody;
-            def.position.Set((origin.x - 15.0f + j * 63.0f / 6.0f) / kPtm, origin.y / kPtm);
-            top.push_back(world.CreateBody(&def));
-        }
-        rows_.push_back(top);
-    }
-};
 
 inline b2Vec2 at(const b2Body* b) { return b->GetPosition(); }
 
@@ -120,7 +105,8 @@ public:
         if (without != "SBasketS01") addSensor("SBasketS01", rim + dk::Vec2(-70, 0), rim + dk::Vec2(-4, 0));
         if (without != "SBasketS02") addSensor("SBasketS02", rim + dk::Vec2(-66, -30), rim + dk::Vec2(-10, -30));
         if (without != "SForbidden") addSensor("SForbidden", rim + dk::Vec2(-70, -60), rim + dk::Vec2(-4, -60));
-        net = std::make_shared<TopRowNet>(world, dk::Vec2((rim.x / kPtm - 0.33f) * kPtm, rim.y));
+        net = XJNet::create();
+        ASSERT_TRUE(net->init(dk::Vec2((rim.x / kPtm - 0.33f) * kPtm, rim.y), &world, kPtm));
         controller.setNet(net);
     }
 

@@ -26,6 +26,7 @@
 #include "game/match/XJGameContext.h"
 #include "game/match/XJGameController.h"
 #include "game/match/XJObstacle.h"
+#include "game/match/XJObstacleModel.h"
 #include "game/match/XJPlayer.h"
 #include "game/match/XJPlayerModel.h"
 #include "game/match/XJSoundManager.h"
@@ -38,39 +39,6 @@ namespace {
 constexpr int kPtm = 113;
 constexpr float kDt = 0.02f;
 constexpr float kBallRadius = 19.0f;  // points
-
-// A portal as a field layout declares it: a kinematic circle of category 22 and mask 6 carrying
-// the obstacle's user data.
-class Portal : public XJObstacle {
-public:
-    Portal(b2World& world, const std::string& key, int role, const std::string& target, float imp, const b2Vec2& at,
-           float angle, float radiusPoints = 30.0f, int kind = 7) {
-        key_ = key;
-        portalRole_ = role;
-        portalTarget_ = target;
-        impulse_ = imp;
-        kind_ = kind;
-        userData_.kind = XJBodyUserData::kindObstacle;
-        userData_.object = static_cast<XJObstacle*>(this);
-        b2BodyDef def;
-        def.type = b2_kinematicBody;
-        def.position = at;
-        def.angle = angle;
-        def.userData.pointer = userData_.pointer();
-        body_ = world.CreateBody(&def);
-        b2CircleShape circle;
-        circle.m_radius = radiusPoints / kPtm;
-        b2FixtureDef fixture;
-        fixture.shape = &circle;
-        fixture.filter.categoryBits = 22;
-        fixture.filter.maskBits = 6;
-        fixture.userData.pointer = userData_.pointer();
-        body_->CreateFixture(&fixture);
-    }
-
-private:
-    XJBodyUserData userData_;
-};
 
 // The portal rule of the contacts: a ball touching a portal queues it; the controller keeps
 // only senders. Records every touch between a ball and a portal.
@@ -148,9 +116,23 @@ protected:
         return b;
     }
 
-    Portal* addPortal(const std::string& key, int role, const std::string& target, float imp, const b2Vec2& at,
-                      float angle = 0.0f, float radiusPoints = 30.0f, int kind = 7) {
-        auto p = std::make_shared<Portal>(world, key, role, target, imp, at, angle, radiusPoints, kind);
+    // A portal as a field layout declares it: a circle at `at` (metres), turned by `angle`.
+    XJObstacle* addPortal(const std::string& key, int role, const std::string& target, float imp, const b2Vec2& at,
+                          float angle = 0.0f, float radiusPoints = 30.0f, int kind = 7) {
+        XJObstacleModel model;
+        model.key = key;
+        model.image = "obs_portal.png";
+        model.shape.radius = radiusPoints;
+        model.x = at.x * kPtm;
+        model.y = at.y * kPtm;
+        model.rotation = angle;
+        model.impulse = imp;
+        model.portalTarget = target;
+        model.kind = kind;
+        model.portalRole = role;
+        auto p = XJObstacle::create();
+        EXPECT_TRUE(p->init(context, model));
+        EXPECT_NE(p->createBody(&world), nullptr);
         game->addObstacle(p);
         return p.get();
     }
@@ -192,7 +174,7 @@ protected:
 }  // namespace
 
 TEST_F(Teleports, ASenderWhoseTargetNamesNoReceiverLeavesTheBallInPlay) {
-    Portal* in = addPortal("in", 1, "nowhere", 0.6f, b2Vec2(5, 3));
+    XJObstacle* in = addPortal("in", 1, "nowhere", 0.6f, b2Vec2(5, 3));
     addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
     auto ball = addBall(b2Vec2(4, 3), b2Vec2(3, 0));
     run(0.3f);
@@ -225,8 +207,8 @@ TEST_F(Teleports, OnlySendersSendAndOnlyReceiversReceive) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         game->clear();
-        Portal* touched = addPortal("touched", c.touchedRole, "target", 0.6f, b2Vec2(5, 3));
-        Portal* target = addPortal("target", c.targetRole, "", 0.6f, b2Vec2(2, 5), 0.0f, 30.0f, c.targetKind);
+        XJObstacle* touched = addPortal("touched", c.touchedRole, "target", 0.6f, b2Vec2(5, 3));
+        XJObstacle* target = addPortal("target", c.targetRole, "", 0.6f, b2Vec2(2, 5), 0.0f, 30.0f, c.targetKind);
         EXPECT_EQ(teleports->findReceiver("target"), c.targetRole == 2 && c.targetKind == 7 ? target : nullptr);
         auto ball = addBall(b2Vec2(1, 1), b2Vec2(0, 0));
         teleports->queueTeleport(ball.get(), touched);
@@ -241,8 +223,8 @@ TEST_F(Teleports, OnlySendersSendAndOnlyReceiversReceive) {
 }
 
 TEST_F(Teleports, TheFirstRegisteredReceiverOfAKeyIsUsed) {
-    Portal* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
-    Portal* first = addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
+    XJObstacle* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
+    XJObstacle* first = addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
     addPortal("out", 2, "", 0.6f, b2Vec2(8, 5));
     addPortal("", 2, "", 0.6f, b2Vec2(8, 1));
     EXPECT_EQ(teleports->findReceiver("out"), first);
@@ -270,8 +252,8 @@ TEST_F(Teleports, ExitImpulseIsFourTenthsOfTheEntrySpeedButAtLeastTheReceiversMi
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expectedImpulse);
         game->clear();
-        Portal* in = addPortal("in", 1, "out", 0.0f, b2Vec2(5, 3));
-        Portal* out = addPortal("out", 2, "", c.imp, b2Vec2(2, 5), 0.7f);
+        XJObstacle* in = addPortal("in", 1, "out", 0.0f, b2Vec2(5, 3));
+        XJObstacle* out = addPortal("out", 2, "", c.imp, b2Vec2(2, 5), 0.7f);
         auto ball = addBall(b2Vec2(1, 1), c.entry);
         teleports->queueTeleport(ball.get(), in);
         frame();
@@ -304,8 +286,8 @@ TEST_F(Teleports, AReceiverAtAngleZeroReleasesTheBallBelowItPushedStraightDown) 
     for (const auto& c : cases) {
         SCOPED_TRACE(c.receiverRadius);
         game->clear();
-        Portal* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
-        Portal* out = addPortal("out", 2, "", 0.6f, b2Vec2(2, 5), 0.0f, c.receiverRadius);
+        XJObstacle* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
+        XJObstacle* out = addPortal("out", 2, "", 0.6f, b2Vec2(2, 5), 0.0f, c.receiverRadius);
         auto ball = addBall(b2Vec2(1, 1), b2Vec2(0, 0));
         EXPECT_NEAR(XJTeleportController::exitDistance(out->getBody(), ball->getBody()), c.distance, 1e-6);
         ball->getBody()->SetTransform(ball->getBody()->GetPosition(), 0.4f);
@@ -326,8 +308,8 @@ TEST_F(Teleports, AReceiverAtAngleZeroReleasesTheBallBelowItPushedStraightDown) 
 TEST_F(Teleports, TheExitShotNeverMeetsTheReceiversOwnBody) {
     world.SetGravity(b2Vec2(0.0f, -9.8f));
     // The layouts' receiver: radius 30 points, turned by -0.5 rad.
-    Portal* in = addPortal("in", 1, "out", 0.6f, b2Vec2(600.0f / kPtm, 230.0f / kPtm));
-    Portal* out = addPortal("out", 2, "", 0.6f, b2Vec2(440.0f / kPtm, 660.0f / kPtm), -0.5f);
+    XJObstacle* in = addPortal("in", 1, "out", 0.6f, b2Vec2(600.0f / kPtm, 230.0f / kPtm));
+    XJObstacle* out = addPortal("out", 2, "", 0.6f, b2Vec2(440.0f / kPtm, 660.0f / kPtm), -0.5f);
     const dk::Vec2 dir = XJUtilities::polarToVector(1.0f, -0.5f);
 
     // The ball put 0.2 m behind the receiver and shot towards it.
@@ -358,7 +340,7 @@ TEST_F(Teleports, TheExitShotNeverMeetsTheReceiversOwnBody) {
 }
 
 TEST_F(Teleports, TheEntryHappensInTheContactsFrameAndTheExitFifteenHundredthsLater) {
-    Portal* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
+    XJObstacle* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
     addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
     auto ball = addBall(b2Vec2(4, 3), b2Vec2(5, 0));
     float entry = -1.0f;
@@ -392,8 +374,8 @@ TEST_F(Teleports, TheEntryHappensInTheContactsFrameAndTheExitFifteenHundredthsLa
 }
 
 TEST_F(Teleports, TwoBallsSentAFewHundredthsApartBothComeBack) {
-    Portal* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
-    Portal* out = addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
+    XJObstacle* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
+    XJObstacle* out = addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
     auto first = addBall(b2Vec2(1, 1), b2Vec2(1, 0));
     auto second = addBall(b2Vec2(8, 1), b2Vec2(2, 0));
     // Frames of 0.025 s, so the second send comes 0.05 s after the first.
@@ -434,7 +416,7 @@ TEST_F(Teleports, AWaitEndsWithTheMatchAndNeverReachesWhatIsGone) {
         teleports->setController(&controller);
         teleports->setSoundManager(sounds.get());
         contacts.teleports = teleports.get();
-        Portal* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
+        XJObstacle* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
         addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
         auto ball = addBall(b2Vec2(1, 1), b2Vec2(1, 0));
         teleports->queueTeleport(ball.get(), in);
