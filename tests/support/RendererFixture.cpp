@@ -6,7 +6,9 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Node.h"
 
 namespace dk::test {
 
@@ -81,6 +83,22 @@ GLuint RendererTest::makeWhiteTexture() {
 
 GLProgramState* RendererTest::textureState() const {
     return GLProgramState::getOrCreateForProgramName("ShaderPositionTextureColor_noMVP");
+}
+
+void RendererTest::renderThroughCamera(Node* scene, Camera* camera) {
+    renderer()->clear();
+    experimental::FrameBuffer::clearAllFBOs();
+    renderer()->clearDrawStats();
+    Camera::setVisitingCamera(camera);
+    _director->pushProjectionMatrix(0);
+    _director->loadProjectionMatrix(camera->getViewProjectionMatrix(), 0);
+    camera->apply();
+    camera->clearBackground();
+    scene->visit(renderer(), scene->getNodeToParentTransform(), 0);
+    renderer()->render();
+    camera->restore();
+    _director->popProjectionMatrix(0);
+    Camera::setVisitingCamera(nullptr);
 }
 
 }  // namespace dk::test

@@ -20,7 +20,9 @@
 #include "tests/support/TestAppDelegate.h"
 
 namespace dk {
+class Camera;
 class GLProgramState;
+class Node;
 }
 
 namespace dk::test {
@@ -59,6 +61,9 @@ protected:
     GLuint makeWhiteTexture();
     // The shared state of the projection-only textured program.
     GLProgramState* textureState() const;
+    // One frame of `scene` as the director's camera pass runs it: clear, visit through `camera`,
+    // render (draw statistics counted from zero).
+    void renderThroughCamera(Node* scene, Camera* camera);
 
     std::unique_ptr<TestAppDelegate> _app;
     Director* _director = nullptr;

@@ -125,19 +125,7 @@ TEST_F(RendererFrameTest, QuadsInOrderTransparentPairAndGroupThroughTheDefaultCa
     scene->addChild(group);
 
     // The frame as the director and a scene's camera pass would run it.
-    renderer()->clear();
-    experimental::FrameBuffer::clearAllFBOs();
-    renderer()->clearDrawStats();
-    Camera::setVisitingCamera(camera);
-    _director->pushProjectionMatrix(0);
-    _director->loadProjectionMatrix(camera->getViewProjectionMatrix(), 0);
-    camera->apply();
-    camera->clearBackground();
-    scene->visit(renderer(), scene->getNodeToParentTransform(), 0);
-    renderer()->render();
-    camera->restore();
-    _director->popProjectionMatrix(0);
-    Camera::setVisitingCamera(nullptr);
+    renderThroughCamera(scene, camera);
 
     const test::Frame frame = readFrame();
     ASSERT_FALSE(frame.empty());
