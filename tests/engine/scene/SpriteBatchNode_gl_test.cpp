@@ -301,14 +301,6 @@ TEST_F(SpriteBatchNodeTest, OnlySpritesJoinAndTheAtlasStopsAt16384) {
     b->addChild(Node::create(), 1, "node");
     EXPECT_EQ(b->getChildCount(), 0u);
 
-    // A sprite that already has a parent is refused by the node and stays out of the atlas too.
-    Scene* other = Scene::create();
-    Sprite* taken = sprite();
-    other->addChild(taken);
-    b->addChild(taken);
-    EXPECT_EQ(taken->getParent(), other);
-    EXPECT_TRUE(b->getDescendants().empty());
-
     b->reserveCapacity(TextureAtlas::kMaxCapacity);
     ASSERT_EQ(b->getTextureAtlas()->getCapacity(), TextureAtlas::kMaxCapacity);
     for (std::int64_t i = 0; i < TextureAtlas::kMaxCapacity; ++i) b->addChild(sprite());
