@@ -370,11 +370,16 @@ void Node::addChild(Node* child) {
         addChildHelper(child, 0, INVALID_TAG, std::string(), false);
         return;
     }
-    addChildHelper(child, child->getLocalZOrder(), INVALID_TAG, child->getName(), false);
+    // Through the virtual named form, so a subclass overriding only that one sees every add.
+    addChild(child, child->getLocalZOrder(), child->getName());
 }
 
 void Node::addChild(Node* child, int localZOrder) {
-    addChildHelper(child, localZOrder, INVALID_TAG, child ? child->getName() : std::string(), false);
+    if (!child) {
+        addChildHelper(child, localZOrder, INVALID_TAG, std::string(), false);
+        return;
+    }
+    addChild(child, localZOrder, child->getName());
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {

@@ -40,6 +40,32 @@ TEST_F(NodeTree, NewNodeDefaults) {
     EXPECT_EQ(node->getDescription(), "<Node | Tag = 7");
 }
 
+// A subclass that overrides only the named form must still see the short forms' adds.
+class NamedAddRecorder : public Node {
+public:
+    using Node::addChild;
+    void addChild(Node* child, int localZOrder, const std::string& name) override {
+        seen.push_back(name + "@" + std::to_string(localZOrder));
+        Node::addChild(child, localZOrder, name);
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(NodeTree, ShortAddFormsGoThroughTheNamedForm) {
+    NamedAddRecorder root;
+    Node* a = Node::create();
+    a->setName("a");
+    a->setLocalZOrder(3);
+    Node* b = Node::create();
+    b->setName("b");
+    root.addChild(a);
+    root.addChild(b, -2);
+    EXPECT_EQ(root.seen, (std::vector<std::string>{"a@3", "b@-2"}));
+    EXPECT_EQ(root.getChildCount(), 2);
+    EXPECT_EQ(b->getLocalZOrder(), -2);
+    root.removeAllChildren();
+}
+
 TEST_F(NodeTree, EqualZChildrenKeepAddOrderAndNegativeComesFirst) {
     Node* root = Node::create();
     root->addChild(makeNode<DrawProbe>("a"), 0);
