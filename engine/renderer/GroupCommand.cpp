@@ -13,22 +13,32 @@ GroupCommandManager* manager() {
 }
 }  // namespace
 
-GroupCommand::GroupCommand() {
-    _type = Type::GROUP;
-    if (auto* m = manager()) _renderQueueID = m->acquireGroupId();
+void GroupCommand::acquire() {
+    auto* m = manager();
+    if (!m) return;
+    _renderQueueID = m->acquireGroupId();
+    _managerSerial = m->getSerial();
 }
 
-GroupCommand::~GroupCommand() {
+void GroupCommand::release() {
     if (_renderQueueID < 0) return;
-    if (auto* m = manager()) m->releaseGroupId(_renderQueueID);
+    auto* m = manager();
+    if (m && m->getSerial() == _managerSerial) m->releaseGroupId(_renderQueueID);
+    _renderQueueID = -1;
 }
+
+GroupCommand::GroupCommand() {
+    _type = Type::GROUP;
+    acquire();
+}
+
+GroupCommand::~GroupCommand() { release(); }
 
 void GroupCommand::init(float globalOrder) {
     _globalOrder = globalOrder;
-    auto* m = manager();
-    if (!m) return;
-    if (_renderQueueID >= 0) m->releaseGroupId(_renderQueueID);
-    _renderQueueID = m->acquireGroupId();
+    if (!manager()) return;
+    release();
+    acquire();
 }
 
 }  // namespace dk

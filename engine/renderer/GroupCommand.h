@@ -1,6 +1,7 @@
 #pragma once
 // Stands in a render queue for a whole subtree, whose commands go into a queue of their own. The
-// command keeps one queue id for its whole life.
+// command keeps one queue id for its whole life, and gives it back only to the renderer it came
+// from: a command outliving its renderer must not free an id a newer renderer has handed out.
 
 #include <cstdint>
 
@@ -19,7 +20,11 @@ public:
     std::int32_t getRenderQueueID() const { return _renderQueueID; }
 
 private:
+    void acquire();
+    void release();
+
     std::int32_t _renderQueueID = -1;
+    std::uint64_t _managerSerial = 0;
 };
 
 }  // namespace dk

@@ -2,9 +2,15 @@
 
 #include "engine/renderer/Renderer.h"
 
+#include <atomic>
+
 namespace dk {
 
-GroupCommandManager::GroupCommandManager(Renderer* renderer) : _renderer(renderer) {
+namespace {
+std::atomic<std::uint64_t> nextSerial{1};
+}  // namespace
+
+GroupCommandManager::GroupCommandManager(Renderer* renderer) : _renderer(renderer), _serial(nextSerial++) {
     _groupMapping.max_load_factor(1.0f);
 }
 

@@ -19,9 +19,12 @@ public:
     std::int32_t acquireGroupId();
     void releaseGroupId(std::int32_t groupID);
     bool isInUse(std::int32_t groupID) const;
+    // Unique per manager in the process, so a command can tell whether its id came from this one.
+    std::uint64_t getSerial() const { return _serial; }
 
 private:
     Renderer* _renderer;
+    std::uint64_t _serial;
     std::unordered_map<std::int32_t, bool> _groupMapping;
     std::vector<std::int32_t> _unusedIDs;
 };

@@ -54,6 +54,25 @@ TEST_F(GroupCommandTest, NewCommandGetsTheIdOfADestroyedOne) {
     EXPECT_EQ(fourth.getRenderQueueID(), secondId);
 }
 
+TEST_F(GroupCommandTest, ACommandOutlivingItsRendererLeavesTheNextRenderersIdsAlone) {
+    auto old = std::make_unique<GroupCommand>();
+    const auto oldSerial = renderer->getGroupCommandManager()->getSerial();
+    Director::getInstance()->end();
+    Director::getInstance()->mainLoop();
+    Renderer* fresh = Director::getInstance()->getRenderer();
+    ASSERT_NE(fresh, nullptr);
+    GroupCommandManager* manager = fresh->getGroupCommandManager();
+    ASSERT_NE(manager->getSerial(), oldSerial) << "the director must have made a new renderer";
+
+    GroupCommand current;
+    // The old command's id may equal the new one's; giving it back here would let a second
+    // command share the queue (and a group could end up drawing itself).
+    old.reset();
+    EXPECT_TRUE(manager->isInUse(current.getRenderQueueID()));
+    GroupCommand next;
+    EXPECT_NE(next.getRenderQueueID(), current.getRenderQueueID());
+}
+
 TEST_F(GroupCommandTest, ReinitialisingKeepsTheIdAndAddsNoQueue) {
     GroupCommand group;
     const int id = group.getRenderQueueID();
