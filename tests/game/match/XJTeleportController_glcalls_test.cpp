@@ -30,6 +30,7 @@
 #include "game/match/XJPlayer.h"
 #include "game/match/XJPlayerModel.h"
 #include "game/match/XJSoundManager.h"
+#include "engine/scene/Sprite.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/RecordingAudioPlayer.h"
 #include "tests/support/TestPaths.h"
@@ -341,7 +342,9 @@ TEST_F(Teleports, TheExitShotNeverMeetsTheReceiversOwnBody) {
 
 TEST_F(Teleports, TheEntryHappensInTheContactsFrameAndTheExitFifteenHundredthsLater) {
     XJObstacle* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
-    addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
+    XJObstacle* out = addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
+    ASSERT_NE(in->getGlowSprite(), nullptr);
+    ASSERT_NE(out->getGlowSprite(), nullptr);
     auto ball = addBall(b2Vec2(4, 3), b2Vec2(5, 0));
     float entry = -1.0f;
     while (t < 1.0f && entry < 0.0f) {
@@ -349,12 +352,14 @@ TEST_F(Teleports, TheEntryHappensInTheContactsFrameAndTheExitFifteenHundredthsLa
         const bool touched = !contacts.touches.empty();
         EXPECT_EQ(teleports->getPendingCount(), touched ? 1u : 0u) << "queued in the step, nothing done yet";
         EXPECT_EQ(ball->getActive(), 1.0f);
+        EXPECT_FALSE(in->getGlowSprite()->isVisible()) << "no flash before the step's queue is processed";
         teleports->processPendingTeleports();
         if (touched) {
             entry = t;
             EXPECT_EQ(ball->getActive(), 0.0f) << "out of play in the contact's frame, after the step";
             EXPECT_EQ(teleports->getWaitingCount(), 1u);
-            (void)in;
+            EXPECT_TRUE(in->getGlowSprite()->isVisible()) << "the entry flash starts in the contact's frame";
+            EXPECT_FALSE(out->getGlowSprite()->isVisible());
         }
         dk::Director::getInstance()->getScheduler()->update(kDt);
         t += kDt;
@@ -363,8 +368,10 @@ TEST_F(Teleports, TheEntryHappensInTheContactsFrameAndTheExitFifteenHundredthsLa
     // The wait's timer counts from the scheduler update of the contact's frame.
     while (ball->getActive() == 0.0f && t < entry + 1.0f) {
         EXPECT_EQ(teleportSounds(), 0);
+        EXPECT_FALSE(out->getGlowSprite()->isVisible()) << "no exit flash during the wait";
         frame();
     }
+    EXPECT_TRUE(out->getGlowSprite()->isVisible()) << "the exit flash comes with the ball";
     EXPECT_NEAR(t - entry - kDt, 0.15f, kDt / 2) << "exit 0.15 s after the entry";
     EXPECT_EQ(teleportSounds(), 1);
     const auto play = player->callsOf("playEffect").back();
