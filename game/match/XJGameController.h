@@ -1,22 +1,98 @@
 #pragma once
-// Least stand-in for the match controller: the seven callbacks its match handler connects, which
-// players and balls call when they are set; the hoop position and level-mode flag that players
-// read; the registry and net anchor the computer opponent reads. Set-up, the frame, contacts and
-// the clock come with the real controller, which computes these values from the match it builds;
-// the net and foreground layer that the moving-hoop and portal controllers read.
+// Runs one match: builds the field scene, its layers, the players and computer opponents, the world
+// elements, the physics world and the net from the match context, then drives the match with one
+// fixed physics step per frame, counts the clock down, offers bonus time, pauses and ends.
+// Main thread only; the controller is the physics world's contact listener.
+//
+// Work in progress: the presentation pieces (scene, HUD, clock node, dialogs, live ranking), the
+// online wrappers and the tutorial are not built yet, so set-up stops short of them.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/core/math/Vec2.h"
+#include "game/match/XJPlayerScoreState.h"
 
+class XJBall;
 class XJGame;
+class XJGameContext;
+class XJGameControllerIA;
+class XJHoopInMotionController;
+class XJMovBasketStruct;
+class XJMultiplayerMatch;
 class XJNet;
+class XJObstacle;
+class XJPlayer;
+class XJTeleportController;
+class XJTrail;
+class TargetActor;
 namespace dk {
+class EventListenerCustom;
 class Node;
-}
+}  // namespace dk
 
-class XJGameController {
+class XJGameController : public b2ContactListener {
 public:
+    // Match states, as kept in the context.
+    static constexpr int kStateCreated = 0;
+    static constexpr int kStateIntro = 1;
+    static constexpr int kStatePlaying = 2;
+    static constexpr int kStateTimeUp = 3;
+    static constexpr int kStatePaused = 5;
+    static constexpr int kStateTutorial = 7;
+
+    // Game events queued by contacts during the step and applied right after it.
+    enum GameEventKind : std::int32_t { eventClockBonus = 0, eventCleanShot = 1, eventRanking = 2, eventShake = 3 };
+    struct GameEvent {
+        std::int32_t kind = 0;
+        XJBall* ball = nullptr;  // only for eventRanking
+    };
+
+    static constexpr const char* kClockKey = "clockTick";
+    static constexpr float kClockInterval = 0.01f;
+    static constexpr const char* kCleanShotEvent = "GAMEPLAY_CLEAN_SHOT";
+    static constexpr const char* kShakeEvent = "GAMEPLAY_SHAKE_SCREEN";
+    static constexpr const char* kBackgroundEvent = "APP_ENTER_BACKGROUND";
+    static constexpr const char* kForegroundEvent = "APP_ENTER_FOREGROUND";
+
+    XJGameController();
+    ~XJGameController() override;
+    XJGameController(const XJGameController&) = delete;
+    XJGameController& operator=(const XJGameController&) = delete;
+
+    // Builds the match from the context; called once, right after construction.
+    void init(std::shared_ptr<XJGameContext> context);
+    // The frame: one physics step of the context's time step, whatever dt is.
+    void update(float dt);
+
+    void setState(int state);
+    int getState() const;
+    int getMode() const;
+
+    // Clock, start of play, time-up, end and application events.
+    void clockTimerStart();
+    void clockTimerStop();
+    void stopGame();
+    bool isBonusTimeAllowed() const;
+    void initAppEventListeners();
+    void removeAppEventListeners();
+
+    void clearWorld();
+    void processGameEvents();
+    void queueGameEvent(std::int32_t kind, XJBall* ball = nullptr) { gameEvents_.push_back({kind, ball}); }
+    void onShotCounted() {}
+
+    // The contact rules come with their own change; both are empty until then.
+    void BeginContact(b2Contact*) override {}
+    void EndContact(b2Contact*) override {}
+    void PreSolve(b2Contact*, const b2Manifold*) override {}
+    void PostSolve(b2Contact*, const b2ContactImpulse*) override {}
+
     std::function<void(bool finished)> onGameEnded;
     std::function<void(int ballNumber)> onBallThrown;
     std::function<void(int ballNumber, bool clean)> onBallScored;
@@ -25,8 +101,9 @@ public:
     std::function<void()> onBallFinished;
     std::function<void()> onRemoteFinalScore;
 
-    // The hoop's static body "SBBasketHoop" in points (scene coordinates).
-    dk::Vec2 getBasketPosition() const { return basketPosition; }
+    // The hoop's static body "SBBasketHoop" in points (scene coordinates). Before a world exists
+    // (or without the hoop) the value set directly is answered.
+    dk::Vec2 getBasketPosition() const;
     // A challenge or tutorial on a field whose key contains "level".
     bool isLevelMode() const { return levelMode; }
 
@@ -42,10 +119,67 @@ public:
     void setNet(std::shared_ptr<XJNet> net) { net_ = std::move(net); }
     dk::Node* getForegroundLayer() const { return foregroundLayer_; }
     void setForegroundLayer(dk::Node* layer) { foregroundLayer_ = layer; }
+    b2World* getWorld() const { return world_; }
+    float getGroundLine() const { return groundLine_; }
+    std::shared_ptr<XJPlayer> getLocalPlayer() const { return localPlayer_; }
+    bool areThrowsBlocked() const { return throwsBlocked_; }
+    void setThrowsBlocked(bool blocked) { throwsBlocked_ = blocked; }
+    void markForRemoval(XJObstacle* obstacle) { removalList_.push_back(obstacle); }
+    int getBonusCount() const { return bonusCount_; }
+    bool isClockStarted() const { return clockStarted_; }
+
+    // The monotonic clock used for the time spent in the background, in microseconds; tests
+    // replace it.
+    static void setMonotonicClock(std::function<std::int64_t()> clock);
 
 private:
+    void createPlayers();
+    void createLayers();
+    void createWorldElements();
+    void createPhysicsWorld();
+    void ensureSpawnArea();
+    void createNet();
+    void addObstacleNodes();
+    void addFieldParticles();
+    void updateBallShadows();
+    static std::int64_t monotonicMicros();
+
+    // Fields in the order the match keeps them.
+    dk::Node* scene_ = nullptr;
     std::shared_ptr<XJGame> game_;
-    dk::Vec2 netAnchor_;
-    std::shared_ptr<XJNet> net_;
+    dk::Node* ballContainer_ = nullptr;
+    TargetActor* aimMarker_ = nullptr;
+    b2World* world_ = nullptr;  // owned
+    dk::Node* backgroundLayer_ = nullptr;
+    dk::Node* aimLayer_ = nullptr;
+    dk::Node* trailLayer_ = nullptr;
     dk::Node* foregroundLayer_ = nullptr;  // the scene's
+    dk::Node* netLayer_ = nullptr;
+    dk::Node* obstacleLayer_ = nullptr;
+    dk::Node* particleLayer_ = nullptr;
+    dk::Node* overlayLayer_ = nullptr;
+    dk::Node* hud_ = nullptr;
+    dk::Vec2 aimOffset_;
+    std::shared_ptr<XJTrail> trail_;
+    std::shared_ptr<XJNet> net_;
+    bool destroyed_ = false;
+    std::vector<std::shared_ptr<XJMultiplayerMatch>> matches_;
+    std::shared_ptr<XJPlayer> localPlayer_;
+    std::vector<XJPlayerScoreState> lastSentScores_;
+    bool clockStarted_ = false;
+    float groundLine_ = 0.0f;
+    std::vector<dk::EventListenerCustom*> appListeners_;
+    bool inBackground_ = false;
+    std::int64_t backgroundMark_ = 0;
+    std::vector<std::shared_ptr<XJGameControllerIA>> opponents_;
+    dk::Vec2 netAnchor_;
+    std::vector<XJObstacle*> removalList_;
+    std::shared_ptr<XJTeleportController> teleportController_;
+    bool throwsBlocked_ = false;
+    XJMovBasketStruct* basketStructure_ = nullptr;
+    std::deque<GameEvent> gameEvents_;
+    int bonusCount_ = 0;
+    std::shared_ptr<XJHoopInMotionController> hoopController_;
+    bool finished_ = false;
+    bool initialised_ = false;  // only a set-up controller has anything in the scheduler
 };
