@@ -23,6 +23,7 @@
 #include "game/match/XJParticleManager.h"
 #include "game/match/XJPlayer.h"
 #include "game/match/XJPlayerModel.h"
+#include "game/match/XJSoundManager.h"
 #include "game/match/XJTeleportController.h"
 #include "game/match/XJTrail.h"
 #include "game/match/XJWorldEdge.h"
@@ -30,6 +31,8 @@
 #include "game/match/XJWorldSensor.h"
 #include "game/match/XJWorldStaticBody.h"
 #include "game/presentation/VisibleRect.h"
+#include "game/presentation/XJNodeTimer.h"
+#include "engine/scene/ActionManager.h"
 
 namespace {
 
@@ -157,6 +160,11 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     addObstacleNodes();
     addFieldParticles();
 
+    if (XJNodeTimer* clock = XJNodeTimer::create()) {
+        clock->initWithModel(context->model.field);
+        game_->setNodeTimer(clock);
+        hud_->addChild(clock);
+    }
     if (hoopController_) {
         hoopController_->init();
     }
@@ -434,23 +442,113 @@ void XJGameController::processGameEvents() {
             case eventShake:
                 dispatcher->dispatchCustom(kShakeEvent);
                 break;
+            case eventClockBonus:
+                if (XJNodeTimer* clock = game_->getNodeTimer()) {
+                    clock->setTime(clock->getTime() + 500);
+                    clock->runCleanShotAnim(5);
+                }
+                break;
             default:
-                // The clock bonus and the live ranking need the clock node and the ranking, which
-                // come with the presentation.
+                // The live ranking comes with the presentation.
                 break;
         }
     }
 }
 
+void XJGameController::onSceneTransitionFinished() {
+    if (getMode() == 5) {
+        clockStarted_ = true;
+        return;
+    }
+    if (levelMode) {
+        clockStarted_ = true;
+        startPlaying();
+        return;
+    }
+    setState(kStateIntro);
+    if (XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr) {
+        clock->initCountdownTimer([this] { startPlaying(); });
+    }
+}
+
+void XJGameController::startPlaying() {
+    clockTimerStart();
+    clockStarted_ = true;
+    for (const auto& opponent : opponents_) {
+        opponent->start();
+    }
+}
+
 void XJGameController::clockTimerStart() {
     setState(kStatePlaying);
-    // The tick itself needs the clock node of the head-up display.
-    scheduler()->schedule([](float) {}, this, kClockInterval, false, kClockKey);
+    scheduler()->schedule([this](float) { clockTick(); }, this, kClockInterval, false, kClockKey);
 }
 
 void XJGameController::clockTimerStop() { scheduler()->unschedule(kClockKey, this); }
 
+void XJGameController::clockTick() {
+    XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr;
+    if (getState() != kStatePlaying || !clock) {
+        return;
+    }
+    clock->tick();
+    if (clock->getTime() < 1) {
+        clockTimerEnd();
+    }
+}
+
+void XJGameController::clockTimerEnd() {
+    if (!clockStarted_) {
+        return;
+    }
+    XJSoundManager::getInstance()->playEffect("airhorn", false, 1.0f, 1.0f);
+    clockTimerStop();
+    setState(kStateTimeUp);
+    for (const auto& opponent : opponents_) {
+        opponent->stop();
+    }
+    // The head-up display's time-up picture comes with the presentation; its end leads here.
+    if (XJNodeTimer* clock = game_->getNodeTimer()) {
+        clock->showTimeUp();
+    }
+    tryShowBonusTime();
+}
+
+void XJGameController::tryShowBonusTime() {
+    if (getMode() == 1) {
+        if (game_->getBallsInFlight() == 0 && onBallFinished) {
+            onBallFinished();
+        }
+        return;
+    }
+    // The offer dialog comes with the presentation; until then a match that may take bonus time
+    // waits in state 3 for addBonusTime or finishGame.
+    if (isBonusTimeAllowed()) {
+        return;
+    }
+    finishGame();
+}
+
 bool XJGameController::isBonusTimeAllowed() const { return getMode() == 0 && bonusCount_ < 1; }
+
+void XJGameController::addBonusTime(int seconds) {
+    ++bonusCount_;
+    setState(kStatePlaying);
+    if (XJNodeTimer* clock = game_->getNodeTimer()) {
+        clock->hideTimeUp();
+        clock->setTime(seconds * 100 + 100);
+    }
+    clockTimerStart();
+}
+
+void XJGameController::finishGame() {
+    game_->markWinner();
+    finished_ = true;
+    stopGame();
+    if (getMode() == 0 && localPlayer_) {
+        localPlayer_->submitScore();
+    }
+}
 
 void XJGameController::stopGame() {
     clockStarted_ = false;
@@ -462,16 +560,77 @@ void XJGameController::stopGame() {
     }
 }
 
+void XJGameController::setMatchActionsPaused(bool paused) {
+    auto* actions = dk::Director::getInstance()->getActionManager();
+    auto apply = [&](dk::Node* node) {
+        if (paused) {
+            actions->pauseTarget(node);
+        } else {
+            actions->resumeTarget(node);
+        }
+    };
+    if (localPlayer_) {
+        for (const auto& ball : localPlayer_->getBalls()) {
+            apply(ball.get());
+        }
+    }
+    for (const auto& obstacle : game_->getObstacles()) {
+        apply(obstacle.get());
+    }
+    if (hoopController_) {
+        if (paused) {
+            hoopController_->pauseMotion();
+        } else {
+            hoopController_->resumeMotion();
+        }
+    }
+}
+
+void XJGameController::pauseGame() {
+    const int mode = getMode();
+    if (mode != 0 && mode != 4 && mode != 5) {
+        return;
+    }
+    setState(kStatePaused);
+    setMatchActionsPaused(true);
+}
+
+void XJGameController::resumeGame() {
+    setState(clockStarted_ ? kStatePlaying : kStateIntro);
+    const int mode = getMode();
+    if (mode == 0 || mode == 4 || mode == 5) {
+        setMatchActionsPaused(false);
+    }
+}
+
+void XJGameController::onEnterForeground() {
+    inBackground_ = false;
+    const int mode = getMode();
+    if (!clockStarted_ || mode < 1 || mode > 3) {
+        return;
+    }
+    XJNodeTimer* clock = game_->getNodeTimer();
+    if (!clock) {
+        return;
+    }
+    // Measured on the monotonic clock: processor time stands still while the process sleeps.
+    const std::int64_t away = monotonicMicros() - backgroundMark_;
+    if (away > 0) {
+        const std::int64_t hundredths = away / 10000;
+        const std::int64_t left = clock->getTime() - hundredths;
+        // Below 1 the next tick ends the time.
+        clock->setTime(static_cast<int>(left < 0 ? 0 : left));
+    }
+}
+
 void XJGameController::initAppEventListeners() {
     auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
     auto* background = dispatcher->addCustomListener(kBackgroundEvent, [this](dk::EventCustom*) {
         inBackground_ = true;
         backgroundMark_ = monotonicMicros();
     });
-    auto* foreground = dispatcher->addCustomListener(kForegroundEvent, [this](dk::EventCustom*) {
-        inBackground_ = false;
-        // The clock correction for online and computer matches needs the clock node.
-    });
+    auto* foreground =
+        dispatcher->addCustomListener(kForegroundEvent, [this](dk::EventCustom*) { onEnterForeground(); });
     for (auto* listener : {background, foreground}) {
         if (listener) {
             listener->retain();

@@ -75,10 +75,19 @@ public:
     int getMode() const;
 
     // Clock, start of play, time-up, end and application events.
+    void onSceneTransitionFinished();
+    void startPlaying();
     void clockTimerStart();
     void clockTimerStop();
-    void stopGame();
+    void clockTick();
+    void clockTimerEnd();
+    void tryShowBonusTime();
     bool isBonusTimeAllowed() const;
+    void addBonusTime(int seconds);
+    void finishGame();
+    void stopGame();
+    void pauseGame();
+    void resumeGame();
     void initAppEventListeners();
     void removeAppEventListeners();
 
@@ -143,6 +152,8 @@ private:
     void addFieldParticles();
     void updateBallShadows();
     static std::int64_t monotonicMicros();
+    void onEnterForeground();
+    void setMatchActionsPaused(bool paused);
 
     // Fields in the order the match keeps them.
     dk::Node* scene_ = nullptr;
