@@ -69,7 +69,7 @@ XJGameController::~XJGameController() {
     matches_.clear();
     // A controller torn down without stopGame must leave nothing behind in the scheduler.
     removeAppEventListeners();
-    if (initialised_) {
+    if (scheduled_) {
         scheduler()->unscheduleAllForTarget(this);
     }
     if (scene_) {
@@ -117,7 +117,7 @@ dk::Vec2 XJGameController::getBasketPosition() const {
 }
 
 void XJGameController::init(std::shared_ptr<XJGameContext> context) {
-    initialised_ = true;
+    scheduled_ = true;
     game_ = std::make_shared<XJGame>();
     game_->setContext(context);
     setState(kStateCreated);
@@ -481,6 +481,7 @@ void XJGameController::startPlaying() {
 
 void XJGameController::clockTimerStart() {
     setState(kStatePlaying);
+    scheduled_ = true;
     scheduler()->schedule([this](float) { clockTick(); }, this, kClockInterval, false, kClockKey);
 }
 

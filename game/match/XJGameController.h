@@ -192,5 +192,5 @@ private:
     int bonusCount_ = 0;
     std::shared_ptr<XJHoopInMotionController> hoopController_;
     bool finished_ = false;
-    bool initialised_ = false;  // only a set-up controller has anything in the scheduler
+    bool scheduled_ = false;  // something of this controller may be in the scheduler
 };

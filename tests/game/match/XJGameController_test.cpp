@@ -1,0 +1,140 @@
+#include "game/match/XJGameController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/Director.h"
+#include "engine/core/EventDispatcher.h"
+#include "game/match/XJGame.h"
+#include "game/match/XJGameContext.h"
+#include "game/presentation/XJNodeTimer.h"
+
+namespace {
+
+// A controller over a bare registry and clock node: the clock, end and foreground rules without a
+// built world.
+class ControllerClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context_ = std::make_shared<XJGameContext>();
+        game_ = std::make_shared<XJGame>();
+        game_->setContext(context_);
+        clock_ = XJNodeTimer::create();
+        clock_->retain();
+        game_->setNodeTimer(clock_);
+        controller_ = std::make_unique<XJGameController>();
+        controller_->setGame(game_);
+        controller_->onGameEnded = [this](bool finished) {
+            ++ended_;
+            finishedFlag_ = finished;
+        };
+    }
+    void TearDown() override {
+        controller_.reset();
+        XJGameController::setMonotonicClock(nullptr);
+        clock_->release();
+    }
+    void start(int mode, int hundredths) {
+        context_->model.mode = mode;
+        clock_->setTime(hundredths);
+        controller_->startPlaying();
+    }
+    void tick(int n) {
+        for (int i = 0; i < n; ++i) controller_->clockTick();
+    }
+
+    std::shared_ptr<XJGameContext> context_;
+    std::shared_ptr<XJGame> game_;
+    XJNodeTimer* clock_ = nullptr;
+    std::unique_ptr<XJGameController> controller_;
+    int ended_ = 0;
+    bool finishedFlag_ = false;
+};
+
+TEST_F(ControllerClock, NinetySecondsRunOutAfterNineThousandTicks) {
+    context_->model.field.maxTime = 90;
+    clock_->initWithModel(context_->model.field);
+    EXPECT_EQ(clock_->getTime(), 9000);
+    start(2, clock_->getTime());
+    tick(8999);
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    tick(1);
+    EXPECT_EQ(clock_->getTime(), 0);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_TRUE(finishedFlag_);
+    tick(5);
+    EXPECT_EQ(ended_, 1);
+}
+
+TEST_F(ControllerClock, TimeUpEndsInTheTickThatReachesZero) {
+    struct Case {
+        int mode;
+        int start;
+        int ticksToEnd;
+    };
+    for (const Case& c : {Case{2, 1, 1}, Case{3, 0, 1}, Case{4, 1, 1}}) {
+        SCOPED_TRACE(c.mode);
+        ended_ = 0;
+        start(c.mode, c.start);
+        tick(c.ticksToEnd);
+        EXPECT_EQ(ended_, 1);
+        EXPECT_EQ(clock_->getTime(), 0);
+    }
+}
+
+TEST_F(ControllerClock, APausedClockDoesNotCount) {
+    start(0, 500);
+    controller_->pauseGame();
+    EXPECT_EQ(context_->state, XJGameController::kStatePaused);
+    tick(10);
+    EXPECT_EQ(clock_->getTime(), 500);
+    controller_->resumeGame();
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    tick(10);
+    EXPECT_EQ(clock_->getTime(), 490);
+}
+
+TEST_F(ControllerClock, BonusTimeIsGrantedOnceInALocalMatch) {
+    start(0, 1);
+    tick(1);
+    EXPECT_EQ(context_->state, XJGameController::kStateTimeUp);
+    EXPECT_TRUE(controller_->isBonusTimeAllowed());
+    controller_->addBonusTime(30);
+    EXPECT_EQ(clock_->getTime(), 3100);
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    EXPECT_FALSE(controller_->isBonusTimeAllowed());
+    tick(3100);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_TRUE(finishedFlag_);
+}
+
+TEST_F(ControllerClock, OnlineTimeUpWaitsForTheLastBall) {
+    int finishedBalls = 0;
+    controller_->onBallFinished = [&] { ++finishedBalls; };
+    start(1, 1);
+    tick(1);
+    EXPECT_EQ(finishedBalls, 1);  // no player, so no ball in flight
+    EXPECT_EQ(ended_, 0);
+}
+
+TEST_F(ControllerClock, ForegroundCorrectsOnlyOnlineAndComputerClocks) {
+    std::int64_t now = 1'000'000;
+    XJGameController::setMonotonicClock([&] { return now; });
+    controller_->initAppEventListeners();
+    auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        start(mode, 1000);
+        dispatcher->dispatchCustom(XJGameController::kBackgroundEvent);
+        now += 2'000'000;
+        dispatcher->dispatchCustom(XJGameController::kForegroundEvent);
+        EXPECT_EQ(clock_->getTime(), mode == 1 ? 800 : 1000);
+    }
+    controller_->removeAppEventListeners();
+    dispatcher->setEnabled(wasEnabled);
+}
+
+}  // namespace
