@@ -62,6 +62,7 @@ dk::Scheduler* scheduler() { return dk::Director::getInstance()->getScheduler();
 XJGameController::XJGameController() = default;
 
 XJGameController::~XJGameController() {
+    cancelCountdown();
     if (!destroyed_) {
         destroyed_ = true;
         clearWorld();
@@ -551,7 +552,15 @@ void XJGameController::finishGame() {
     }
 }
 
+void XJGameController::cancelCountdown() {
+    // The countdown runs on the clock node, which may outlive the match inside the HUD.
+    if (XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr) {
+        scheduler()->unschedule(XJNodeTimer::kCountdownKey, clock);
+    }
+}
+
 void XJGameController::stopGame() {
+    cancelCountdown();
     clockStarted_ = false;
     scheduler()->unscheduleUpdate(this);
     removeAppEventListeners();

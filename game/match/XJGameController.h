@@ -153,6 +153,7 @@ private:
     void updateBallShadows();
     static std::int64_t monotonicMicros();
     void onEnterForeground();
+    void cancelCountdown();
     void setMatchActionsPaused(bool paused);
 
     // Fields in the order the match keeps them.

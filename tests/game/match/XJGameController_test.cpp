@@ -6,6 +6,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
+#include "engine/core/Scheduler.h"
 #include "game/match/XJGame.h"
 #include "game/match/XJGameContext.h"
 #include "game/presentation/XJNodeTimer.h"
@@ -135,6 +136,46 @@ TEST_F(ControllerClock, ForegroundCorrectsOnlyOnlineAndComputerClocks) {
     }
     controller_->removeAppEventListeners();
     dispatcher->setEnabled(wasEnabled);
+}
+
+TEST_F(ControllerClock, TheEntranceStartsPlayByKindOfMatch) {
+    auto* scheduler = dk::Director::getInstance()->getScheduler();
+    struct Case {
+        int mode;
+        bool level;
+        int stateAtOnce;
+        bool clockStarted;
+    };
+    // A tutorial waits with an idle clock; a level challenge plays at once; others count down.
+    for (const Case& c : {Case{5, false, XJGameController::kStateTutorial, true},
+                          Case{4, true, XJGameController::kStatePlaying, true},
+                          Case{0, false, XJGameController::kStateIntro, false}}) {
+        SCOPED_TRACE(c.mode);
+        controller_->stopGame();
+        context_->model.mode = c.mode;
+        controller_->levelMode = c.level;
+        controller_->setState(c.mode == 5 ? XJGameController::kStateTutorial : XJGameController::kStateCreated);
+        clock_->setTime(1000);
+        controller_->onSceneTransitionFinished();
+        EXPECT_EQ(context_->state, c.stateAtOnce);
+        EXPECT_EQ(controller_->isClockStarted(), c.clockStarted);
+        tick(10);
+        EXPECT_EQ(clock_->getTime(), c.stateAtOnce == XJGameController::kStatePlaying ? 990 : 1000);
+    }
+    // The countdown hands over to play after three seconds.
+    for (int i = 0; i < 40; ++i) scheduler->update(0.1f);
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    EXPECT_TRUE(controller_->isClockStarted());
+}
+
+TEST_F(ControllerClock, ATutorialResumedFromPausePlays) {
+    context_->model.mode = 5;
+    controller_->setState(XJGameController::kStateTutorial);
+    controller_->onSceneTransitionFinished();
+    controller_->pauseGame();
+    EXPECT_EQ(context_->state, XJGameController::kStatePaused);
+    controller_->resumeGame();
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
 }
 
 }  // namespace
