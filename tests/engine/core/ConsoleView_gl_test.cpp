@@ -13,35 +13,21 @@
 #include "engine/core/EventListenerTouchOneByOne.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
-#include "tests/support/FixtureGLView.h"
-#include "tests/support/GLFixture.h"
-#include "tests/support/TestAppDelegate.h"
+#include "tests/support/RendererFixture.h"
 
 namespace dk {
 namespace {
 
-class ConsoleViewTest : public test::GLTest {
+class ConsoleViewTest : public test::RendererTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        RendererTest::SetUp();
         if (HasFatalFailure()) return;
-        _app = std::make_unique<test::TestAppDelegate>();
-        _director = Director::getInstance();
-        _view = test::FixtureGLView::create(gl());
-        _view->retain();
-        _director->setGLView(_view);
         _console = new Console();
     }
     void TearDown() override {
         if (_console) _console->release();
-        if (_director) {
-            _director->end();
-            _director->mainLoop();
-        }
-        if (_view) _view->release();
-        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        _app.reset();
-        GLTest::TearDown();
+        RendererTest::TearDown();
     }
     // Runs a command without a connection (its answers go nowhere) and the engine-thread work.
     void run(const char* name, const char* sub, const std::string& args) {
@@ -53,9 +39,6 @@ protected:
         _director->getScheduler()->update(0.0f);
     }
 
-    std::unique_ptr<test::TestAppDelegate> _app;
-    Director* _director = nullptr;
-    test::FixtureGLView* _view = nullptr;
     Console* _console = nullptr;
 };
 

@@ -5,7 +5,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
 #include "engine/scene/Node.h"
-#include "tests/support/FixtureGLView.h"
+#include "tests/support/RendererFixture.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/TestAppDelegate.h"
 
@@ -16,33 +16,15 @@ using dk::Touch;
 using dk::Vec2;
 
 // Touch points arrive in view coordinates (y down); the GL location and node space are y up.
-class TouchLocationTest : public dk::test::GLTest {
+class TouchLocationTest : public dk::test::RendererTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        RendererTest::SetUp();
         if (HasFatalFailure()) return;
-        _app = std::make_unique<dk::test::TestAppDelegate>();
-        _director = Director::getInstance();
-        _view = dk::test::FixtureGLView::create(gl());
-        _view->retain();
-        _director->setGLView(_view);
         _director->setProjection(Director::Projection::_2D);
         _view->setDesignResolutionSize(480, 320, dk::ResolutionPolicy::EXACT_FIT);
     }
-    void TearDown() override {
-        if (_director) {
-            _director->end();
-            _director->mainLoop();
-        }
-        if (_view) _view->release();
-        dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        _app.reset();
-        GLTest::TearDown();
-    }
 
-    std::unique_ptr<dk::test::TestAppDelegate> _app;
-    Director* _director = nullptr;
-    dk::test::FixtureGLView* _view = nullptr;
 };
 
 TEST_F(TouchLocationTest, LocationsAreConvertedToGLCoordinates) {

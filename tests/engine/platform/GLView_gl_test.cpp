@@ -15,7 +15,7 @@
 #include "engine/core/EventListenerTouchAllAtOnce.h"
 #include "engine/core/EventTouch.h"
 #include "engine/core/Touch.h"
-#include "tests/support/FixtureGLView.h"
+#include "tests/support/RendererFixture.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/TestAppDelegate.h"
 
@@ -31,16 +31,11 @@ struct Delivery {
     std::vector<dk::Vec2> points;
 };
 
-class GLViewTest : public dk::test::GLTest {
+class GLViewTest : public dk::test::RendererTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        RendererTest::SetUp();
         if (HasFatalFailure()) return;
-        _app = std::make_unique<dk::test::TestAppDelegate>();
-        _director = Director::getInstance();
-        _view = dk::test::FixtureGLView::create(gl());
-        _view->retain();
-        _director->setGLView(_view);
 
         auto* listener = dk::EventListenerTouchAllAtOnce::create();
         auto record = [this](dk::EventTouch::EventCode code) {
@@ -59,16 +54,6 @@ protected:
         listener->onTouchesCancelled = record(dk::EventTouch::EventCode::CANCELLED);
         _director->getEventDispatcher()->addListenerWithPriority(listener, 1);
     }
-    void TearDown() override {
-        if (_director) {
-            _director->end();
-            _director->mainLoop();
-        }
-        if (_view) _view->release();
-        dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        _app.reset();
-        GLTest::TearDown();
-    }
 
     void begin(std::vector<intptr_t> ids, float x = 0, float y = 0) {
         std::vector<float> xs(ids.size(), x), ys(ids.size(), y);
@@ -79,9 +64,6 @@ protected:
         _view->handleTouchesEnd(int(ids.size()), ids.data(), xs.data(), ys.data());
     }
 
-    std::unique_ptr<dk::test::TestAppDelegate> _app;
-    Director* _director = nullptr;
-    dk::test::FixtureGLView* _view = nullptr;
     std::vector<Delivery> _deliveries;
 };
 

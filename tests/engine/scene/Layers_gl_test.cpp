@@ -12,38 +12,21 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/Scene.h"
-#include "tests/support/FixtureGLView.h"
-#include "tests/support/GLFixture.h"
-#include "tests/support/TestAppDelegate.h"
+#include "tests/support/RendererFixture.h"
 
 namespace dk {
 namespace {
 
 using test::RGBA;
 
-class LayersTest : public test::GLTest {
+class LayersTest : public test::RendererTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        RendererTest::SetUp();
         if (HasFatalFailure()) return;
-        _app = std::make_unique<test::TestAppDelegate>();
-        _director = Director::getInstance();
-        _view = test::FixtureGLView::create(gl());
-        _view->retain();
-        _director->setGLView(_view);
         // Exact pixel edges need the orthographic camera: the default perspective's eye distance
         // (height / 1.1566) scales the plane z = 0 very slightly, which can move an edge by a pixel.
         _director->setProjection(Director::Projection::_2D);
-    }
-    void TearDown() override {
-        if (_director) {
-            _director->end();
-            _director->mainLoop();
-        }
-        if (_view) _view->release();
-        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        _app.reset();
-        GLTest::TearDown();
     }
     // Runs the scene for one frame and returns what was on screen at the swap.
     const test::Frame& frameOf(Scene* scene) {
@@ -57,9 +40,6 @@ protected:
             << "(" << x << ", " << y << ") is " << got << ", expected " << expected;
     }
 
-    std::unique_ptr<test::TestAppDelegate> _app;
-    Director* _director = nullptr;
-    test::FixtureGLView* _view = nullptr;
 };
 
 TEST_F(LayersTest, ColourAndGradientLayersOverBlack) {

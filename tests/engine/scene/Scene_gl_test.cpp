@@ -14,9 +14,7 @@
 #include "engine/renderer/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
-#include "tests/support/FixtureGLView.h"
-#include "tests/support/GLFixture.h"
-#include "tests/support/TestAppDelegate.h"
+#include "tests/support/RendererFixture.h"
 
 namespace dk {
 namespace {
@@ -38,16 +36,11 @@ private:
     CustomCommand _command;
 };
 
-class SceneRenderTest : public test::GLTest {
+class SceneRenderTest : public test::RendererTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        RendererTest::SetUp();
         if (HasFatalFailure()) return;
-        _app = std::make_unique<test::TestAppDelegate>();
-        _director = Director::getInstance();
-        _view = test::FixtureGLView::create(gl());
-        _view->retain();
-        _director->setGLView(_view);
         _scene = Scene::create();
         _scene->getDefaultCamera()->setName("default");
         auto* probe = new CameraProbe(&_log);
@@ -56,16 +49,6 @@ protected:
         _director->runWithScene(_scene);
         _director->mainLoop();
         _log.clear();
-    }
-    void TearDown() override {
-        if (_director) {
-            _director->end();
-            _director->mainLoop();
-        }
-        if (_view) _view->release();
-        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-        _app.reset();
-        GLTest::TearDown();
     }
     Camera* camera(const std::string& name) {
         Camera* c = Camera::create();
@@ -79,9 +62,6 @@ protected:
         return _log;
     }
 
-    std::unique_ptr<test::TestAppDelegate> _app;
-    Director* _director = nullptr;
-    test::FixtureGLView* _view = nullptr;
     Scene* _scene = nullptr;
     std::vector<std::string> _log;
 };

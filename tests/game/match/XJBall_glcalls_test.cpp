@@ -26,6 +26,7 @@
 #include "game/match/XJPlayer.h"
 #include "game/match/XJPlayerModel.h"
 #include "tests/game/match/MatchTestResources.h"
+#include "tests/game/match/TestBall.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
 
@@ -67,21 +68,7 @@ protected:
     }
 
     std::shared_ptr<XJBall> makeBall() {
-        auto model = std::make_shared<XJBodyModel>();
-        model->key = "ball";
-        model->image = "ball_basket.png";
-        model->shape.radius = 19.0f;
-        model->density = 1.3f;
-        model->position = dk::Vec2(565.0f, 565.0f);
-        auto b = XJBall::create();
-        EXPECT_TRUE(b->init(owner.get(), model));
-        b->setController(&controller);
-        EXPECT_NE(b->createBody(&world), nullptr);
-        b2Filter filter;
-        filter.categoryBits = XJCollisionFilter::localBall().category;
-        filter.maskBits = XJCollisionFilter::localBall().mask;
-        b->getFixture()->SetFilterData(filter);
-        b->setActive(false);
+        auto b = matchtest::makeLocalBall(owner.get(), &controller, &world, dk::Vec2(565.0f, 565.0f));
         b->setActionManager(manager);
         b->onEnter();
         return b;

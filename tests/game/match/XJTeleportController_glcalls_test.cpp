@@ -32,6 +32,7 @@
 #include "game/match/XJSoundManager.h"
 #include "engine/scene/Sprite.h"
 #include "tests/game/match/MatchTestResources.h"
+#include "tests/game/match/TestBall.h"
 #include "tests/support/RecordingAudioPlayer.h"
 #include "tests/support/TestPaths.h"
 
@@ -97,20 +98,8 @@ protected:
     }
 
     std::shared_ptr<XJBall> addBall(const b2Vec2& at, const b2Vec2& velocity) {
-        auto model = std::make_shared<XJBodyModel>();
-        model->key = "ball";
-        model->image = "ball_basket.png";
-        model->shape.radius = kBallRadius;
-        model->density = 1.3f;
-        model->position = dk::Vec2(at.x * kPtm, at.y * kPtm);
-        auto b = XJBall::create();
-        EXPECT_TRUE(b->init(owner.get(), model));
-        b->setController(&controller);
-        EXPECT_NE(b->createBody(&world), nullptr);
-        b2Filter filter;
-        filter.categoryBits = XJCollisionFilter::localBall().category;
-        filter.maskBits = XJCollisionFilter::localBall().mask;
-        b->getFixture()->SetFilterData(filter);
+        auto b = matchtest::makeLocalBall(owner.get(), &controller, &world, dk::Vec2(at.x * kPtm, at.y * kPtm),
+                                          kBallRadius);
         b->setActive(true);
         b->getBody()->SetLinearVelocity(velocity);
         balls.push_back(b);
