@@ -431,6 +431,10 @@ void XJGameController::updateBallShadows() {
     }
 }
 
+void XJGameController::updateHudScores() {
+    // The scoreboards come with the head-up display.
+}
+
 void XJGameController::processGameEvents() {
     auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
     while (!gameEvents_.empty()) {

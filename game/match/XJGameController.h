@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "engine/core/math/Vec2.h"
+#include "game/match/XJPlayerAction.h"
+#include "game/match/XJPlayerActionData.h"
 #include "game/match/XJPlayerScoreState.h"
 
 class XJBall;
@@ -30,10 +32,15 @@ class XJObstacle;
 class XJPlayer;
 class XJTeleportController;
 class XJTrail;
+class XJWorldEdge;
+class XJWorldSensor;
+class XJWorldStaticBody;
 class TargetActor;
 namespace dk {
+class Event;
 class EventListenerCustom;
 class Node;
+class Touch;
 }  // namespace dk
 
 class XJGameController : public b2ContactListener {
@@ -96,11 +103,24 @@ public:
     void queueGameEvent(std::int32_t kind, XJBall* ball = nullptr) { gameEvents_.push_back({kind, ball}); }
     void onShotCounted() {}
 
-    // The contact rules come with their own change; both are empty until then.
-    void BeginContact(b2Contact*) override {}
-    void EndContact(b2Contact*) override {}
+    // Contact rules (XJGameControllerContacts.cpp). They run inside b2World::Step, so they change
+    // only velocities, flags and lists and queue the rest for after the step.
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
     void PreSolve(b2Contact*, const b2Manifold*) override {}
     void PostSolve(b2Contact*, const b2ContactImpulse*) override {}
+
+    // Aiming, throwing and online messages (XJGameControllerThrows.cpp).
+    void onTouchBegan(dk::Touch* touch, dk::Event* event);
+    void onTouchMoved(dk::Touch* touch, dk::Event* event);
+    void onTouchEnded(dk::Touch* touch, dk::Event* event);
+    void onTouchCancelled(dk::Touch* touch, dk::Event* event);
+    void sendPlayerAction(const std::shared_ptr<XJMultiplayerMatch>& match, const XJPlayerAction& action);
+    std::vector<XJPlayerScoreState> collectPlayerScores() const;
+    void processMessage(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId);
+    void syncPlayerScore(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action);
+    void commitNextPendingActionDelayed();
+    void commitNextPendingAction();
 
     std::function<void(bool finished)> onGameEnded;
     std::function<void(int ballNumber)> onBallThrown;
@@ -142,6 +162,15 @@ public:
     static void setMonotonicClock(std::function<std::int64_t()> clock);
 
 private:
+    void handleSensorContact(XJBall* ball, XJWorldSensor* sensor);
+    void handleEdgeContact(XJBall* ball, XJWorldEdge* edge, float speed);
+    void handleStaticBodyContact(XJBall* ball, XJWorldStaticBody* staticBody, float speed);
+    void handleNetContact(XJBall* ball);
+    void handleObstacleContact(XJBall* ball, XJObstacle* obstacle, float speed);
+    static float getContactSpeed(b2Contact* contact);
+    // Every player's scoreboard shows that player's current score.
+    void updateHudScores();
+
     void createPlayers();
     void createLayers();
     void createWorldElements();
@@ -178,6 +207,7 @@ private:
     std::vector<std::shared_ptr<XJMultiplayerMatch>> matches_;
     std::shared_ptr<XJPlayer> localPlayer_;
     std::vector<XJPlayerScoreState> lastSentScores_;
+    std::deque<std::shared_ptr<XJPlayerActionData>> pendingActions_;
     bool clockStarted_ = false;
     float groundLine_ = 0.0f;
     std::vector<dk::EventListenerCustom*> appListeners_;
