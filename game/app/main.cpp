@@ -17,18 +17,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
 #include "engine/core/Log.h"
-#include "engine/core/math/Vec4.h"
 #include "engine/platform/Application.h"
-#include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
-#include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GLProgram.h"
-#include "engine/renderer/GLProgramCache.h"
-#include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/Renderer.h"
-#include "engine/renderer/Texture2D.h"
 #include "engine/scene/LayerGradient.h"
 #include "engine/scene/Scene.h"
+#include "engine/text/TextLine.h"
 
 namespace {
 
@@ -75,82 +68,6 @@ bool writeFrame(const std::string& path) {
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), -png_int_32(width * 4), nullptr) != 0;
 }
 
-// One line of text in a system font, drawn as a textured quad. Stands in for the system-font label
-// until labels and sprites can show it.
-class TextLine : public dk::Node {
-public:
-    static TextLine* create(const std::string& text, const std::string& font, int size, const dk::Color3B& colour) {
-        auto* line = new (std::nothrow) TextLine();
-        if (!line) return nullptr;
-        line->autorelease();
-        dk::TextDefinition def;
-        def.fontName = font;
-        def.fontSize = size;
-        def.fontFillColor = colour;
-        int width = 0, height = 0;
-        bool premultiplied = false;
-        const dk::Data pixels = dk::Device::getTextureDataForText(text.c_str(), def, dk::Device::TextAlign::CENTER,
-                                                                  width, height, premultiplied);
-        if (pixels.isNull()) return line;  // nothing to show, nothing to fail over
-        line->_texture = new (std::nothrow) dk::Texture2D();
-        if (line->_texture &&
-            !line->_texture->initWithData(pixels.getBytes(), pixels.getSize(), dk::PixelFormat::RGBA8888, width, height,
-                                          dk::Size(float(width), float(height)))) {
-            line->_texture->release();
-            line->_texture = nullptr;
-        }
-        line->setContentSize(dk::Size(float(width), float(height)));
-        line->setAnchorPoint(dk::Vec2(0.5f, 0.5f));
-        return line;
-    }
-    ~TextLine() override {
-        if (_texture) _texture->release();
-    }
-
-    void draw(dk::Renderer* renderer, const dk::Mat4& transform, std::uint32_t flags) override {
-        if (!_texture) return;
-        const dk::Size& size = getContentSize();
-        const float corners[4][2] = {{0, 0}, {size.width, 0}, {0, size.height}, {size.width, size.height}};
-        for (int i = 0; i < 4; ++i) {
-            dk::Vec4 p(corners[i][0], corners[i][1], 0, 1);
-            transform.transformVector(&p);
-            _positions[i * 3 + 0] = p.x / p.w;
-            _positions[i * 3 + 1] = p.y / p.w;
-            _positions[i * 3 + 2] = p.z / p.w;
-        }
-        _command.init(getGlobalZOrder(), transform, flags);
-        _command.func = [this] { onDraw(); };
-        renderer->addCommand(&_command);
-    }
-
-private:
-    TextLine() = default;
-
-    void onDraw() {
-        dk::GLProgram* program =
-            dk::GLProgramCache::getInstance()->getGLProgram(dk::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
-        if (!program) return;
-        // Bitmap rows run top first: the top edge takes v = 0.
-        static const GLfloat texCoords[] = {0, 1, 1, 1, 0, 0, 1, 0};
-        static const GLfloat colours[] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-        program->use();
-        program->setBuiltinUniforms(dk::Mat4::IDENTITY);
-        dk::GLStateCache::bindTexture2D(_texture->getGLName());
-        dk::GLStateCache::enableVertexAttribs(dk::GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glVertexAttribPointer(dk::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _positions);
-        glVertexAttribPointer(dk::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, colours);
-        glVertexAttribPointer(dk::GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, texCoords);
-        // The pixels are premultiplied.
-        dk::GLStateCache::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    }
-
-    dk::Texture2D* _texture = nullptr;
-    dk::CustomCommand _command;
-    GLfloat _positions[12] = {};
-};
-
 // Stand-in for the game's application delegate: the start-up that the game's own delegate
 // replaces once its loader and menus exist.
 class PreviewAppDelegate : public dk::Application {
@@ -174,7 +91,7 @@ public:
         }
 
         const dk::Rect visible = director->getOpenGLView()->getVisibleRect();
-        if (TextLine* line = TextLine::create("Dunkora", "DejaVu Sans", 96, dk::Color3B(255, 255, 255))) {
+        if (dk::TextLine* line = dk::TextLine::create("Dunkora", "DejaVu Sans", 96, dk::Color3B(255, 255, 255))) {
             line->setPosition(visible.origin.x + visible.size.width / 2, visible.origin.y + visible.size.height / 2);
             scene->addChild(line);
         }
