@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <set>
 
 #include "engine/core/Director.h"
 #include "engine/core/EventDispatcher.h"
@@ -30,9 +31,24 @@
 #include "game/match/XJWorldForce.h"
 #include "game/match/XJWorldSensor.h"
 #include "game/match/XJWorldStaticBody.h"
-#include "game/presentation/VisibleRect.h"
-#include "game/presentation/XJNodeTimer.h"
+#include "engine/core/Log.h"
 #include "engine/scene/ActionManager.h"
+#include "game/flow/XJTutorialController.h"
+#include "game/gui/GUIUtilities.h"
+#include "game/match/XJMovBasketStruct.h"
+#include "game/match/XJScoreModel.h"
+#include "game/presentation/VisibleRect.h"
+#include "game/presentation/XJAlert.h"
+#include "game/presentation/XJBonusTimeDialog.h"
+#include "game/presentation/XJClassicFScene.h"
+#include "game/presentation/XJDialog.h"
+#include "game/presentation/XJHUD.h"
+#include "game/presentation/XJJupiterFScene.h"
+#include "game/presentation/XJLiveRanking.h"
+#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/XJStormFScene.h"
+#include "game/presentation/XJStreetFScene.h"
+#include "game/services/ExternalService.h"
 
 namespace {
 
@@ -74,6 +90,8 @@ XJGameController::~XJGameController() {
         scheduler()->unscheduleAllForTarget(this);
     }
     if (scene_) {
+        // The director may keep the scene on screen after the match; it must not call back here.
+        scene_->setController(nullptr);
         scene_->release();
         scene_ = nullptr;
     }
@@ -129,14 +147,14 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
         hoopController_->setController(this);
     }
 
-    // The field scenes come with the presentation; until then the layers hang under a bare node.
-    scene_ = dk::Node::create();
-    scene_->retain();
-
+    createScene();
     createPlayers();
     createLayers();
     createWorldElements();
     createPhysicsWorld();
+    scene_->buildBackground(backgroundLayer_);
+    scene_->buildForeground(foregroundLayer_);
+    scene_->buildOverlay(overlayLayer_);
     ensureSpawnArea();
     if (localPlayer_ && ballContainer_) {
         localPlayer_->createBallIndicator(ballContainer_);
@@ -160,11 +178,10 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     createNet();
     addObstacleNodes();
     addFieldParticles();
-
-    if (XJNodeTimer* clock = XJNodeTimer::create()) {
-        clock->initWithModel(context->model.field);
-        game_->setNodeTimer(clock);
-        hud_->addChild(clock);
+    createHud();
+    createLiveRanking();
+    if (hoopController_ || context->model.field.type == 0) {
+        createBasketStructure();
     }
     if (hoopController_) {
         hoopController_->init();
@@ -177,7 +194,7 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
         teleportController_->setController(this);
     }
     if (context->model.tutorial) {
-        setState(kStateTutorial);
+        startTutorial();
     }
     initAppEventListeners();
     gameEvents_.clear();
@@ -185,11 +202,89 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     scheduler()->scheduleUpdate(this, 0, false);
 }
 
+void XJGameController::createScene() {
+    switch (game_->getContext()->model.field.type) {
+        case 1:
+            scene_ = XJStreetFScene::create();
+            break;
+        case 2:
+            scene_ = XJJupiterFScene::create();
+            break;
+        case 3:
+            scene_ = XJStormFScene::create();
+            break;
+        default:
+            scene_ = XJClassicFScene::create();
+            break;
+    }
+    scene_->retain();
+    scene_->setController(this);
+    GUIUtilities::transitionScene(scene_, true);
+}
+
+void XJGameController::createHud() {
+    updateHudScores();
+    scene_->addCelebrationAnims(hud_);
+    if (XJNodeTimer* clock = XJNodeTimer::create()) {
+        clock->initWithModel(game_->getContext()->model.field);
+        game_->setNodeTimer(clock);
+        hud_->setClock(clock);
+        hud_->addChild(clock);
+    }
+}
+
+void XJGameController::createLiveRanking() {
+    const auto& model = game_->getContext()->model;
+    const bool signedInLocal =
+        model.mode == 0 && XJUtilities::isConnected() && ExternalService::getInstance()->isLoggedIn();
+    const bool classicTutorial = model.mode == 5 && model.field.key == "classic";
+    if (!signedInLocal && !classicTutorial) {
+        return;
+    }
+    liveRanking_ = XJLiveRanking::create();
+    liveRanking_->start(model.field.type);
+    hud_->showRankingButton();
+    hud_->addChild(liveRanking_);
+}
+
+void XJGameController::createBasketStructure() {
+    const auto& model = game_->getContext()->model;
+    basketStructure_ = XJMovBasketStruct::create();
+    const b2Vec2 rim = game_->requireStaticBody(kHoopKey)->getBody()->GetPosition();
+    dk::Vec2 position(rim.x * model.ptm, rim.y * model.ptm);
+    basketStructure_->initBasket(position, foregroundLayer_, model.field.type, groundLine_);
+    scene_->addBasketStructure(basketStructure_, backgroundLayer_);
+    if (hoopController_) {
+        hoopController_->setStructureParts(basketStructure_->getParts());
+    }
+}
+
+void XJGameController::startTutorial() {
+    setState(kStateTutorial);
+    tutorial_ = std::make_shared<XJTutorialController>();
+    tutorial_->init(this);
+    tutorial_->buildScript(getBasketPosition(), levelMode);
+    tutorial_->setFinishedFunction([] {});
+    tutorial_->runCurrentStep();
+}
+
 void XJGameController::createPlayers() {
     auto context = game_->getContext();
+    // A peer's player must not pass for this device's player or for another player of the match.
+    std::set<std::string> takenIds;
+    for (const auto& model : context->players) {
+        if (model->kind == 0) {
+            takenIds.insert(model->playerId);
+        }
+    }
     unsigned index = 0;
     bool localChosen = false;
     for (const auto& model : context->players) {
+        if (model->kind == 2 && !takenIds.insert(model->playerId).second) {
+            dk::log("XJGameController: remote player '%s' refused: its id is already in the match",
+                    model->playerId.c_str());
+            continue;
+        }
         auto player = std::make_shared<XJPlayer>();
         player->setController(this);
         player->init(context, model);
@@ -223,7 +318,9 @@ void XJGameController::createLayers() {
     netLayer_ = makeLayer();
     obstacleLayer_ = makeLayer();
     particleLayer_ = makeLayer();
-    hud_ = makeLayer();
+    hud_ = XJHUD::create();
+    hud_->setPosition(VisibleRect::getLeftBottom());
+    hud_->initWithController(this);
     overlayLayer_ = makeLayer();
     ballContainer_ = makeLayer();
 
@@ -369,22 +466,27 @@ void XJGameController::addFieldParticles() {
     if (XJUtilities::isLowResDevice()) {
         particles->shrinkParticleSystem(XJParticleManager::kFire, 0.4f);
     }
+    scene_->addAmbientParticles(particleLayer_);
 }
 
 void XJGameController::update(float dt) {
     if (!game_ || getState() == kStatePaused) {
         return;
     }
+    trace("net");
     if (net_) {
         net_->update(dt);
     }
+    trace("forces");
     for (const auto& force : game_->getForces()) {
         force->apply();
     }
     if (world_) {
+        trace("step");
         const int iterations = XJUtilities::isLowResDevice() ? 6 : 10;
         world_->Step(game_->getContext()->model.timestep, iterations, iterations);
 
+        trace("sync");
         const int ptmInt = static_cast<int>(game_->getContext()->model.ptm);
         for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext()) {
             if (!body->IsAwake()) {
@@ -401,21 +503,28 @@ void XJGameController::update(float dt) {
             }
         }
     }
+    trace("events");
     processGameEvents();
+    trace("opponents");
     for (const auto& opponent : opponents_) {
         opponent->update(dt);
     }
+    trace("removals");
     for (XJObstacle* obstacle : removalList_) {
         obstacle->processHit();
     }
     removalList_.clear();
+    trace("teleports");
     if (teleportController_) {
         teleportController_->processPendingTeleports();
     }
+    trace("hoop");
     if (hoopController_) {
         hoopController_->update();
     }
+    trace("shadows");
     updateBallShadows();
+    trace("scene");
     if (scene_) {
         scene_->update(dt);
     }
@@ -432,7 +541,9 @@ void XJGameController::updateBallShadows() {
 }
 
 void XJGameController::updateHudScores() {
-    // The scoreboards come with the head-up display.
+    if (hud_ && game_) {
+        hud_->updateScores(game_->getPlayers());
+    }
 }
 
 void XJGameController::processGameEvents() {
@@ -453,8 +564,12 @@ void XJGameController::processGameEvents() {
                     clock->runCleanShotAnim(5);
                 }
                 break;
+            case eventRanking:
+                if (liveRanking_ && event.ball && event.ball->getPlayer() && event.ball->getPlayer()->getScoreModel()) {
+                    liveRanking_->updateLocalScore(event.ball->getPlayer()->getScoreModel()->getScore());
+                }
+                break;
             default:
-                // The live ranking comes with the presentation.
                 break;
         }
     }
@@ -513,11 +628,14 @@ void XJGameController::clockTimerEnd() {
     for (const auto& opponent : opponents_) {
         opponent->stop();
     }
-    // The head-up display's time-up picture comes with the presentation; its end leads here.
     if (XJNodeTimer* clock = game_->getNodeTimer()) {
         clock->showTimeUp();
     }
-    tryShowBonusTime();
+    if (hud_) {
+        hud_->showMatchEnd(2, [this] { tryShowBonusTime(); });
+    } else {
+        tryShowBonusTime();
+    }
 }
 
 void XJGameController::tryShowBonusTime() {
@@ -527,12 +645,29 @@ void XJGameController::tryShowBonusTime() {
         }
         return;
     }
-    // The offer dialog comes with the presentation; until then a match that may take bonus time
-    // waits in state 3 for addBonusTime or finishGame.
-    if (isBonusTimeAllowed()) {
+    if (!isBonusTimeAllowed()) {
+        finishGame();
         return;
     }
-    finishGame();
+    XJBonusTimeDialog* dialog = XJBonusTimeDialog::create();
+    if (!dialog || !hud_) {
+        finishGame();
+        return;
+    }
+    const int seconds = game_->getContext()->model.field.bonusTime;
+    dialog->setBonusTime(seconds);
+    dialog->setAcceptFunction([this, seconds] {
+        ExternalService::getInstance()->showRewardedVideo(true, [this, seconds](bool granted) {
+            if (granted) {
+                addBonusTime(seconds);
+            } else {
+                finishGame();
+            }
+        });
+    });
+    dialog->setDeclineFunction([this] { finishGame(); });
+    // The HUD owns the offer from here on.
+    dialog->show(true, hud_);
 }
 
 bool XJGameController::isBonusTimeAllowed() const { return getMode() == 0 && bonusCount_ < 1; }
@@ -566,10 +701,15 @@ void XJGameController::cancelCountdown() {
 void XJGameController::stopGame() {
     cancelCountdown();
     clockStarted_ = false;
+    if (liveRanking_) {
+        liveRanking_->stop();
+    }
     scheduler()->unscheduleUpdate(this);
     removeAppEventListeners();
     scheduler()->unscheduleAllForTarget(this);
-    if (onGameEnded) {
+    // A match ends once: an exit or a handler stopping a finished match again reports nothing.
+    if (onGameEnded && !endReported_) {
+        endReported_ = true;
         onGameEnded(finished_);
     }
 }
@@ -598,6 +738,46 @@ void XJGameController::setMatchActionsPaused(bool paused) {
             hoopController_->resumeMotion();
         }
     }
+    if (tutorial_) {
+        if (paused) {
+            tutorial_->pause();
+        } else {
+            tutorial_->resume();
+        }
+    }
+    if (scene_) {
+        if (paused) {
+            scene_->pauseAll();
+        } else {
+            scene_->resumeAll();
+        }
+    }
+}
+
+void XJGameController::showPauseMenu() {
+    pauseGame();
+    XJAlert* alert = XJAlert::create();
+    if (!alert) {
+        return;
+    }
+    alert->initWithTitle(XJUtilities::localize("menu_paused", true), "");
+    alert->addButton(XJUtilities::localize("Continue", true), [this] { resumeGame(); });
+    alert->addButton(XJUtilities::localize("Exit", true), [this] { stopGame(); });
+    // The back key closes the menu with -1: that too continues the match.
+    alert->setDismissFunction([this](int result) {
+        if (result < 0) {
+            resumeGame();
+        }
+    });
+    alert->show(true, hud_);
+}
+
+void XJGameController::handleBack() {
+    if (XJDialog* dialog = XJDialog::getTopDialog()) {
+        dialog->close(true, -1);
+        return;
+    }
+    showPauseMenu();
 }
 
 void XJGameController::pauseGame() {

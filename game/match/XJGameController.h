@@ -3,9 +3,6 @@
 // elements, the physics world and the net from the match context, then drives the match with one
 // fixed physics step per frame, counts the clock down, offers bonus time, pauses and ends.
 // Main thread only; the controller is the physics world's contact listener.
-//
-// Work in progress: the presentation pieces (scene, HUD, clock node, dialogs, live ranking), the
-// online wrappers and the tutorial are not built yet, so set-up stops short of them.
 #include <box2d/box2d.h>
 
 #include <cstdint>
@@ -24,6 +21,10 @@ class XJBall;
 class XJGame;
 class XJGameContext;
 class XJGameControllerIA;
+class XJGameplayScene;
+class XJHUD;
+class XJLiveRanking;
+class XJTutorialController;
 class XJHoopInMotionController;
 class XJMovBasketStruct;
 class XJMultiplayerMatch;
@@ -97,6 +98,16 @@ public:
     void resumeGame();
     void initAppEventListeners();
     void removeAppEventListeners();
+    // The pause menu: pauses where the mode allows it, Continue resumes, Exit stops the match.
+    void showPauseMenu();
+    // The back key: closes the open dialog (result -1), else opens the pause menu.
+    void handleBack();
+    void startTutorial();
+    // Every player's scoreboard shows that player's current score.
+    void updateHudScores();
+
+    // Called with the name of each frame stage as the frame reaches it; tests read the order.
+    void setFrameTrace(std::function<void(const char* stage)> trace) { frameTrace_ = std::move(trace); }
 
     void clearWorld();
     void processGameEvents();
@@ -156,6 +167,17 @@ public:
     void markForRemoval(XJObstacle* obstacle) { removalList_.push_back(obstacle); }
     int getBonusCount() const { return bonusCount_; }
     bool isClockStarted() const { return clockStarted_; }
+    XJGameplayScene* getScene() const { return scene_; }
+    XJHUD* getHUD() const { return hud_; }
+    // The display the clock, the offers and the menus go to; init builds it, tests set one.
+    void setHUD(XJHUD* hud) { hud_ = hud; }
+    std::shared_ptr<XJTrail> getTrail() const { return trail_; }
+    std::shared_ptr<XJHoopInMotionController> getHoopController() const { return hoopController_; }
+    std::shared_ptr<XJTutorialController> getTutorial() const { return tutorial_; }
+    XJLiveRanking* getLiveRanking() const { return liveRanking_; }
+    XJMovBasketStruct* getBasketStructure() const { return basketStructure_; }
+    dk::Node* getBallContainer() const { return ballContainer_; }
+    std::vector<std::shared_ptr<XJGameControllerIA>> getOpponents() const { return opponents_; }
 
     // The monotonic clock used for the time spent in the background, in microseconds; tests
     // replace it.
@@ -168,9 +190,8 @@ private:
     void handleNetContact(XJBall* ball);
     void handleObstacleContact(XJBall* ball, XJObstacle* obstacle, float speed);
     static float getContactSpeed(b2Contact* contact);
-    // Every player's scoreboard shows that player's current score.
-    void updateHudScores();
 
+    void createScene();
     void createPlayers();
     void createLayers();
     void createWorldElements();
@@ -179,6 +200,12 @@ private:
     void createNet();
     void addObstacleNodes();
     void addFieldParticles();
+    void createHud();
+    void createLiveRanking();
+    void createBasketStructure();
+    void trace(const char* stage) const {
+        if (frameTrace_) frameTrace_(stage);
+    }
     void updateBallShadows();
     static std::int64_t monotonicMicros();
     void onEnterForeground();
@@ -186,7 +213,7 @@ private:
     void setMatchActionsPaused(bool paused);
 
     // Fields in the order the match keeps them.
-    dk::Node* scene_ = nullptr;
+    XJGameplayScene* scene_ = nullptr;  // retained
     std::shared_ptr<XJGame> game_;
     dk::Node* ballContainer_ = nullptr;
     TargetActor* aimMarker_ = nullptr;
@@ -199,7 +226,7 @@ private:
     dk::Node* obstacleLayer_ = nullptr;
     dk::Node* particleLayer_ = nullptr;
     dk::Node* overlayLayer_ = nullptr;
-    dk::Node* hud_ = nullptr;
+    XJHUD* hud_ = nullptr;
     dk::Vec2 aimOffset_;
     std::shared_ptr<XJTrail> trail_;
     std::shared_ptr<XJNet> net_;
@@ -218,10 +245,14 @@ private:
     std::vector<XJObstacle*> removalList_;
     std::shared_ptr<XJTeleportController> teleportController_;
     bool throwsBlocked_ = false;
+    XJLiveRanking* liveRanking_ = nullptr;
     XJMovBasketStruct* basketStructure_ = nullptr;
     std::deque<GameEvent> gameEvents_;
     int bonusCount_ = 0;
+    std::shared_ptr<XJTutorialController> tutorial_;
     std::shared_ptr<XJHoopInMotionController> hoopController_;
     bool finished_ = false;
+    bool endReported_ = false;  // onGameEnded runs once per match
     bool scheduled_ = false;  // something of this controller may be in the scheduler
+    std::function<void(const char*)> frameTrace_;
 };

@@ -1,0 +1,12 @@
+#include "game/flow/XJTutorialController.h"
+
+void XJTutorialController::buildScript(const dk::Vec2& basketPosition, bool levelMode) {
+    basketPosition_ = basketPosition;
+    levelMode_ = levelMode;
+}
+
+void XJTutorialController::runCurrentStep() {
+    if (finished_) {
+        finished_();
+    }
+}

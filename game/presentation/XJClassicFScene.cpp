@@ -1,0 +1,11 @@
+#include "game/presentation/XJClassicFScene.h"
+
+#include "game/match/XJMovBasketStruct.h"
+
+XJClassicFScene* XJClassicFScene::create() { return createScene<XJClassicFScene>(); }
+
+void XJClassicFScene::addBasketStructure(XJMovBasketStruct* structure, dk::Node* layer) {
+    if (structure && layer) {
+        layer->addChild(structure, 10);
+    }
+}

@@ -1,0 +1,11 @@
+#include "game/presentation/XJJupiterFScene.h"
+
+#include "game/match/XJMovBasketStruct.h"
+
+XJJupiterFScene* XJJupiterFScene::create() { return createScene<XJJupiterFScene>(); }
+
+void XJJupiterFScene::addBasketStructure(XJMovBasketStruct* structure, dk::Node* layer) {
+    if (structure && layer) {
+        layer->addChild(structure, 10);
+    }
+}

@@ -1,0 +1,3 @@
+#include "game/presentation/XJStreetFScene.h"
+
+XJStreetFScene* XJStreetFScene::create() { return createScene<XJStreetFScene>(); }

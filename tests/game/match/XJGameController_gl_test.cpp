@@ -1,0 +1,229 @@
+// A match built for real on the offscreen context from the generated catalogue: the field scene's
+// layers and z orders for every field type, one frame's stages in order, the fixed time step, the
+// end of the match and the tear-down. The set-up classic match is written as match_setup.png.
+#include "game/match/XJGameController.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SpriteFrameCache.h"
+#include "engine/text/TextLine.h"
+#include "game/match/XJGame.h"
+#include "game/match/XJGameConfiguration.h"
+#include "game/match/XJGameContext.h"
+#include "game/match/XJGameControllerIA.h"
+#include "game/match/XJMovBasketStruct.h"
+#include "game/match/XJNet.h"
+#include "game/match/XJPlayerModel.h"
+#include "game/presentation/XJGameplayScene.h"
+#include "game/presentation/XJHUD.h"
+#include "game/presentation/XJNodeTimer.h"
+#include "tests/assets/GameData.h"
+#include "tests/game/match/GameplaySheet.h"
+#include "tests/support/RendererFixture.h"
+
+namespace {
+
+class ControllerMatch : public dk::test::RendererTest {
+protected:
+    void SetUp() override {
+        RendererTest::SetUp();
+        if (HasFatalFailure()) return;
+        sheet_ = std::make_unique<matchtest::ScopedGameplaySheet>();
+        ASSERT_TRUE(XJShapeCache::getInstance()->addShapesWithFile("shapes/shapes.plist", 2.0f));
+        for (const char* name : {"classic_f", "jupiter_f"}) {
+            const std::string base = matchtest::resDir() + "/sd/" + name;
+            dk::Texture2D* texture = _director->getTextureCache()->addImage(base + ".webp");
+            ASSERT_NE(texture, nullptr) << base;
+            dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(base + ".plist", texture);
+        }
+    }
+
+    void TearDown() override {
+        controller_.reset();
+        sheet_.reset();
+        RendererTest::TearDown();
+    }
+
+    static std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, int kind) {
+        auto model = std::make_shared<XJPlayerModel>();
+        model->playerId = id;
+        model->kind = kind;
+        model->ball = std::make_shared<XJBodyModel>();
+        model->ball->key = "ball";
+        model->ball->image = "ball_basket.png";
+        model->ball->shape.radius = 19.0f;
+        return model;
+    }
+
+    // The field's context in the mode, with a local player and optionally a computer.
+    static std::shared_ptr<XJGameContext> contextFor(const std::string& key, int mode, bool computer = false) {
+        XJGameConfiguration config;
+        config.field = gamedata::findItem(key);
+        if (!config.field) return nullptr;
+        auto context = config.createGameContext();
+        context->model.mode = mode;
+        context->players.push_back(playerModel("local", 0));
+        if (computer) context->players.push_back(playerModel("cpu", 1));
+        return context;
+    }
+
+    XJGameController& start(const std::shared_ptr<XJGameContext>& context) {
+        controller_ = std::make_unique<XJGameController>();
+        controller_->init(context);
+        return *controller_;
+    }
+
+    // The director's next frame puts the scene on screen, which ends its entrance.
+    void runFrame() { _director->mainLoop(); }
+
+    std::unique_ptr<matchtest::ScopedGameplaySheet> sheet_;
+    std::unique_ptr<XJGameController> controller_;
+};
+
+TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
+    struct Case {
+        const char* key;
+        int type;
+        bool basketStructure;
+    };
+    for (const Case& c : {Case{"classic", 0, true}, Case{"street", 1, false}, Case{"jupiter", 2, true},
+                          Case{"storm", 3, false}}) {
+        SCOPED_TRACE(c.key);
+        auto context = contextFor(c.key, 0);
+        ASSERT_NE(context, nullptr);
+        ASSERT_EQ(context->model.field.type, c.type);
+        XJGameController& controller = start(context);
+        XJGameplayScene* scene = controller.getScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->getFieldType(), c.type);
+        EXPECT_EQ(scene->getController(), &controller);
+        EXPECT_EQ(context->state, XJGameController::kStateCreated);
+
+        // Children after the default camera, in the order they joined.
+        std::vector<int> orders;
+        for (dk::Node* child : scene->getChildren()) {
+            if (child != static_cast<dk::Node*>(scene->getDefaultCamera())) orders.push_back(child->getLocalZOrder());
+        }
+        EXPECT_EQ(orders, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 7, 9, 10}));
+        EXPECT_EQ(controller.getHUD()->getLocalZOrder(), 9);
+        EXPECT_EQ(controller.getForegroundLayer()->getLocalZOrder(), 6);
+        EXPECT_EQ(controller.getBallContainer()->getLocalZOrder(), 4);
+        EXPECT_EQ(controller.getNet()->getLocalZOrder(), -1);
+        EXPECT_EQ(controller.getHUD()->getClock(), controller.getGame()->getNodeTimer());
+        EXPECT_EQ(controller.getHUD()->getClock()->getParent(), controller.getHUD());
+        EXPECT_EQ(controller.getHUD()->getUpdateScoresCount(), 1);
+        EXPECT_EQ(controller.getHUD()->getShownScores(), std::vector<int>{0});
+
+        // Classic and Jupiter stand their basket structure in the background at z 10.
+        XJMovBasketStruct* structure = controller.getBasketStructure();
+        EXPECT_EQ(structure != nullptr, c.basketStructure);
+        if (structure) {
+            ASSERT_NE(structure->getParent(), nullptr);
+            EXPECT_EQ(structure->getParent()->getLocalZOrder(), 1);
+            EXPECT_EQ(structure->getLocalZOrder(), 10);
+        }
+        controller_.reset();
+        runFrame();
+    }
+}
+
+TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {
+    auto context = contextFor("classic", 0, true);
+    ASSERT_NE(context, nullptr);
+    XJGameController& controller = start(context);
+    ASSERT_EQ(controller.getOpponents().size(), 1u);
+
+    std::vector<std::string> stages;
+    controller.setFrameTrace([&](const char* stage) { stages.emplace_back(stage); });
+
+    // A free body well above the field: one frame of dt 0.1 still advances it by 0.02 s.
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(100.0f, 100.0f);
+    b2Body* probe = controller.getWorld()->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = 0.1f;
+    probe->CreateFixture(&circle, 1.0f);
+
+    controller.update(0.1f);
+    EXPECT_EQ(stages, (std::vector<std::string>{"net", "forces", "step", "sync", "events", "opponents", "removals",
+                                                "teleports", "hoop", "shadows", "scene"}));
+    EXPECT_NEAR(probe->GetLinearVelocity().y, context->model.field.gravity * 0.02f, 1e-5f);
+
+    // Paused: nothing of the frame runs, the world stands still.
+    stages.clear();
+    const b2Vec2 velocity = probe->GetLinearVelocity();
+    controller.setState(XJGameController::kStatePaused);
+    controller.update(0.1f);
+    EXPECT_TRUE(stages.empty());
+    EXPECT_EQ(probe->GetLinearVelocity().y, velocity.y);
+    controller.getWorld()->DestroyBody(probe);
+}
+
+TEST_F(ControllerMatch, TheEntranceCountsDownAndTheMatchEndsOnce) {
+    auto context = contextFor("classic", 2);
+    ASSERT_NE(context, nullptr);
+    context->model.field.maxTime = 1;
+    XJGameController& controller = start(context);
+    int ended = 0;
+    controller.onGameEnded = [&](bool) { ++ended; };
+    runFrame();
+    EXPECT_EQ(_director->getRunningScene(), controller.getScene());
+    EXPECT_EQ(context->state, XJGameController::kStateIntro);
+
+    // Countdown, then one second of play, run on the scheduler as the director would.
+    auto* scheduler = _director->getScheduler();
+    for (int i = 0; i < 500 && ended == 0; ++i) scheduler->update(0.01f);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(controller.getHUD()->getClock()->getTime(), 0);
+    for (int i = 0; i < 50; ++i) scheduler->update(0.01f);
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ControllerMatch, ATornDownMatchLeavesNothingInTheScheduler) {
+    auto context = contextFor("classic", 0, true);
+    ASSERT_NE(context, nullptr);
+    start(context);
+    runFrame();
+    auto* scheduler = _director->getScheduler();
+    for (int i = 0; i < 10; ++i) scheduler->update(0.02f);
+    // Frame update, countdown and opponents are scheduled; after the controller is gone none of
+    // them may run (under ASan a leftover entry is a use after free).
+    controller_.reset();
+    for (int i = 0; i < 400; ++i) scheduler->update(0.02f);
+    runFrame();
+    SUCCEED();
+}
+
+TEST_F(ControllerMatch, TheSetUpClassicMatchIsDrawn) {
+    auto context = contextFor("classic", 0);
+    ASSERT_NE(context, nullptr);
+    XJGameController& controller = start(context);
+    runFrame();
+    controller.getHUD()->refreshClock();
+    ASSERT_NE(controller.getHUD()->getClockLine(), nullptr);
+    EXPECT_EQ(controller.getHUD()->getClockLine()->getString(), "1:30");  // 90 s
+    controller.update(0.02f);
+    dk::Scene* scene = controller.getScene();
+    renderThroughCamera(scene, scene->getDefaultCamera());
+    const dk::test::Frame frame = readFrame();
+    ASSERT_FALSE(frame.empty());
+    EXPECT_TRUE(frame.writePng("match_setup.png"));
+    int lit = 0;
+    for (std::size_t i = 0; i < frame.pixels.size(); i += 4) {
+        lit += frame.pixels[i] + frame.pixels[i + 1] + frame.pixels[i + 2] > 60;
+    }
+    // Net, basket structure, fire and the head-up text show over the empty field.
+    EXPECT_GT(lit, 2000);
+}
+
+}  // namespace
