@@ -6,6 +6,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,7 +23,13 @@
 #include "game/match/XJGameControllerIA.h"
 #include "game/match/XJMovBasketStruct.h"
 #include "game/match/XJNet.h"
+#include "game/match/XJPlayer.h"
 #include "game/match/XJPlayerModel.h"
+#include "game/match/XJWorldForce.h"
+#include "game/flow/XJTutorialController.h"
+#include "game/presentation/XJAlert.h"
+#include "game/presentation/XJDialog.h"
+#include "game/presentation/XJLiveRanking.h"
 #include "game/presentation/XJGameplayScene.h"
 #include "game/presentation/XJHUD.h"
 #include "game/presentation/XJNodeTimer.h"
@@ -131,9 +138,101 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
             EXPECT_EQ(structure->getParent()->getLocalZOrder(), 1);
             EXPECT_EQ(structure->getLocalZOrder(), 10);
         }
+        // The storm's wind carries every dynamic body of the net from the start.
+        if (c.type == 3) {
+            auto storm = controller.getGame()->getForce("storm");
+            ASSERT_NE(storm, nullptr);
+            const auto& carried = storm->getBodies();
+            const auto netBodies = controller.getNet()->getDynamicBodies();
+            ASSERT_FALSE(netBodies.empty());
+            for (b2Body* body : netBodies) {
+                EXPECT_NE(std::find(carried.begin(), carried.end(), body), carried.end());
+            }
+        }
+        // Not signed in: no live ranking outside the classic tutorial.
+        EXPECT_EQ(controller.getLiveRanking(), nullptr);
         controller_.reset();
         runFrame();
     }
+}
+
+TEST_F(ControllerMatch, ARemotePlayerWithATakenIdIsRefused) {
+    auto context = contextFor("classic", 0);
+    ASSERT_NE(context, nullptr);
+    context->players.push_back(playerModel("local", 2));   // poses as this device's player
+    context->players.push_back(playerModel("peer", 2));
+    context->players.push_back(playerModel("peer", 2));    // the same peer twice
+    context->players.push_back(playerModel("other", 2));
+    XJGameController& controller = start(context);
+    std::vector<std::string> ids;
+    for (const auto& player : controller.getGame()->getPlayers()) ids.push_back(player->getId());
+    EXPECT_EQ(ids, (std::vector<std::string>{"local", "peer", "other"}));
+    EXPECT_EQ(controller.getLocalPlayer()->getId(), "local");
+    EXPECT_EQ(controller.getLocalPlayer()->getModel()->kind, 0);
+    // Indices stay contiguous; only the kept players' balls are in the container.
+    for (std::size_t i = 0; i < controller.getGame()->getPlayers().size(); ++i) {
+        EXPECT_EQ(controller.getGame()->getPlayers()[i]->getIndex(), i);
+    }
+}
+
+TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay) {
+    auto context = contextFor("classic", 5);
+    ASSERT_NE(context, nullptr);
+    context->model.tutorial = true;
+    XJGameController& controller = start(context);
+    EXPECT_EQ(context->state, XJGameController::kStateTutorial);
+    ASSERT_NE(controller.getTutorial(), nullptr);
+    EXPECT_EQ(controller.getTutorial()->getBasketPosition(), controller.getBasketPosition());
+    ASSERT_NE(controller.getLiveRanking(), nullptr);
+    EXPECT_TRUE(controller.getLiveRanking()->isStarted());
+    EXPECT_EQ(controller.getLiveRanking()->getParent(), controller.getHUD());
+    EXPECT_TRUE(controller.getHUD()->isRankingButtonVisible());
+
+    runFrame();
+    auto* scheduler = _director->getScheduler();
+    const int clock = controller.getHUD()->getClock()->getTime();
+    for (int i = 0; i < 100; ++i) scheduler->update(0.02f);
+    EXPECT_EQ(context->state, XJGameController::kStateTutorial);
+    EXPECT_TRUE(controller.isClockStarted());
+    EXPECT_EQ(controller.getHUD()->getClock()->getTime(), clock);
+
+    // A timer deep in the scene stops with the pause and goes on after it.
+    int ticks = 0;
+    dk::Node* probe = dk::Node::create();
+    controller.getForegroundLayer()->addChild(probe);
+    scheduler->schedule([&](float) { ++ticks; }, probe, 0.0f, false, "probe");
+    scheduler->update(0.02f);
+    scheduler->update(0.02f);
+    const int before = ticks;
+    EXPECT_GT(before, 0);
+    controller.pauseGame();
+    EXPECT_EQ(context->state, XJGameController::kStatePaused);
+    EXPECT_TRUE(controller.getTutorial()->isPaused());
+    for (int i = 0; i < 10; ++i) scheduler->update(0.02f);
+    EXPECT_EQ(ticks, before);
+    controller.resumeGame();
+    EXPECT_EQ(context->state, XJGameController::kStatePlaying);
+    EXPECT_FALSE(controller.getTutorial()->isPaused());
+    scheduler->update(0.02f);
+    EXPECT_GT(ticks, before);
+    scheduler->unschedule("probe", probe);
+    controller.stopGame();
+    EXPECT_FALSE(controller.getLiveRanking()->isStarted());
+}
+
+TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
+    auto context = contextFor("classic", 0);
+    ASSERT_NE(context, nullptr);
+    XJGameController& controller = start(context);
+    runFrame();
+    controller.getScene()->handleBack();
+    XJDialog* menu = XJDialog::getTopDialog();
+    ASSERT_NE(dynamic_cast<XJAlert*>(menu), nullptr);
+    EXPECT_EQ(menu->getParent(), controller.getHUD());
+    EXPECT_EQ(context->state, XJGameController::kStatePaused);
+    controller.getScene()->handleBack();
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
+    EXPECT_EQ(context->state, XJGameController::kStateIntro);  // the countdown has not ended yet
 }
 
 TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {
@@ -212,6 +311,12 @@ TEST_F(ControllerMatch, TheSetUpClassicMatchIsDrawn) {
     controller.getHUD()->refreshClock();
     ASSERT_NE(controller.getHUD()->getClockLine(), nullptr);
     EXPECT_EQ(controller.getHUD()->getClockLine()->getString(), "1:30");  // 90 s
+    XJNodeTimer* clock = controller.getHUD()->getClock();
+    clock->setTime(4550);
+    controller.getHUD()->refreshClock();
+    EXPECT_EQ(controller.getHUD()->getClockLine()->getString(), "0:46");
+    clock->setTime(9000);
+    controller.getHUD()->refreshClock();
     controller.update(0.02f);
     dk::Scene* scene = controller.getScene();
     renderThroughCamera(scene, scene->getDefaultCamera());
