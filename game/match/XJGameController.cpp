@@ -89,11 +89,31 @@ XJGameController::~XJGameController() {
     if (scheduled_) {
         scheduler()->unscheduleAllForTarget(this);
     }
+    forgetOpenDialogs();
     if (scene_) {
         // The director may keep the scene on screen after the match; it must not call back here.
         scene_->setController(nullptr);
         scene_->release();
         scene_ = nullptr;
+    }
+}
+
+void XJGameController::forgetOpenDialogs() {
+    if (!hud_) {
+        return;
+    }
+    // The offer and the pause menu call back into the match: none may outlive it on screen.
+    if (XJBonusTimeDialog* offer = XJBonusTimeDialog::getShownDialog(); offer && offer->getParent() == hud_) {
+        offer->setAcceptFunction(nullptr);
+        offer->setDeclineFunction(nullptr);
+        offer->decline();
+    }
+    while (XJDialog* dialog = XJDialog::getTopDialog()) {
+        if (dialog->getParent() != hud_) {
+            break;
+        }
+        dialog->setDismissFunction(nullptr);
+        dialog->close(false, -1);
     }
 }
 
@@ -628,14 +648,14 @@ void XJGameController::clockTimerEnd() {
     for (const auto& opponent : opponents_) {
         opponent->stop();
     }
+    if (hud_) {
+        hud_->showMatchEnd(2, [this] { tryShowBonusTime(); });
+        return;
+    }
     if (XJNodeTimer* clock = game_->getNodeTimer()) {
         clock->showTimeUp();
     }
-    if (hud_) {
-        hud_->showMatchEnd(2, [this] { tryShowBonusTime(); });
-    } else {
-        tryShowBonusTime();
-    }
+    tryShowBonusTime();
 }
 
 void XJGameController::tryShowBonusTime() {

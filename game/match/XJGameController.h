@@ -210,6 +210,7 @@ private:
     static std::int64_t monotonicMicros();
     void onEnterForeground();
     void cancelCountdown();
+    void forgetOpenDialogs();
     void setMatchActionsPaused(bool paused);
 
     // Fields in the order the match keeps them.

@@ -105,6 +105,9 @@ void XJHUD::onExit() {
 
 void XJHUD::showMatchEnd(int kind, const std::function<void()>& done) {
     lastMatchEndKind_ = kind;
+    if (kind == 2 && clock_) {
+        clock_->showTimeUp();
+    }
     if (done) {
         done();
     }

@@ -32,7 +32,8 @@ public:
     const std::vector<dk::TextLine*>& getScoreLines() const { return scoreLines_; }
     dk::TextLine* getClockLine() const { return clockLine_; }
 
-    // End-of-match feedback of that kind; without its animation, `done` runs at once.
+    // End-of-match feedback of that kind (2: the clock's time-up picture); without its animation,
+    // `done` runs at once.
     void showMatchEnd(int kind, const std::function<void()>& done);
     int getLastMatchEndKind() const { return lastMatchEndKind_; }
 

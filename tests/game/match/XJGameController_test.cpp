@@ -224,6 +224,20 @@ TEST_F(ControllerClock, ExitInThePauseMenuEndsTheMatchOnce) {
     EXPECT_EQ(ended_, 1);
 }
 
+TEST_F(ControllerClock, AMatchTornDownTakesItsOfferAndMenuAlong) {
+    start(0, 1);
+    tick(1);
+    ASSERT_NE(XJBonusTimeDialog::getShownDialog(), nullptr);
+    controller_->showPauseMenu();
+    ASSERT_NE(XJDialog::getTopDialog(), nullptr);
+    controller_.reset();
+    // Nothing left on the display can call into the gone match.
+    EXPECT_EQ(XJBonusTimeDialog::getShownDialog(), nullptr);
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
+    EXPECT_EQ(hud_->getChildCount(), 0u);
+    EXPECT_EQ(ended_, 0);
+}
+
 TEST_F(ControllerClock, AStoppedMatchRunsNoMoreTimers) {
     auto* scheduler = dk::Director::getInstance()->getScheduler();
     start(0, 1000);
