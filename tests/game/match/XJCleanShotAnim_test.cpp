@@ -9,17 +9,14 @@
 #include <algorithm>
 
 #include "engine/core/Director.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "game/app/XJUtilities.h"
-#include "tests/game/match/GameplayFrames.h"
+#include "tests/game/match/CelebrationTest.h"
 
 namespace {
-
-constexpr float kDt = 1.0f / 64.0f;  // exact in binary: elapsed times land on the boundaries
 
 // The wipe's percentage at `t` seconds after the call.
 float percentAt(float t) {
@@ -28,38 +25,15 @@ float percentAt(float t) {
     return std::max(100.0f - 1000.0f * (t - 1.1f), 0.0f);
 }
 
-class XJCleanShotAnimTest : public ::testing::Test {
+class XJCleanShotAnimTest : public matchtest::CelebrationTest<XJCleanShotAnim> {
 protected:
-    XJCleanShotAnimTest() {
-        if (!anim) return;
-        anim->retain();
-        anim->onEnter();
-    }
-    ~XJCleanShotAnimTest() override {
-        if (!anim) return;
-        anim->cleanup();
-        anim->onExit();
-        anim->release();
-    }
-
-    // One frame; the first after a call starts the banner's clock at 0.
-    void frame() {
-        dk::Director::getInstance()->getScheduler()->update(kDt);
-        clock = started ? clock + kDt : 0.0f;
-        started = true;
-    }
     void play(const dk::Vec2& at) {
         anim->resetAnim(at);
-        started = false;
+        restartClock();
     }
     static size_t actionsOf(const dk::Node* node) {
         return dk::Director::getInstance()->getActionManager()->getNumberOfRunningActionsInTarget(node);
     }
-
-    matchtest::ScopedGameplayFrames frames;
-    XJCleanShotAnim* anim = XJCleanShotAnim::create();
-    float clock = 0.0f;
-    bool started = false;
 };
 
 TEST_F(XJCleanShotAnimTest, BeforeAnyCallTheClosedBannerWaitsAtItsPlace) {

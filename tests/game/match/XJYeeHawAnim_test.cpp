@@ -7,17 +7,13 @@
 
 #include <cmath>
 
-#include "engine/core/Director.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/Sprite.h"
 #include "engine/scene/SpriteFrame.h"
 #include "game/app/XJUtilities.h"
 #include "game/presentation/VisibleRect.h"
-#include "tests/game/match/GameplayFrames.h"
+#include "tests/game/match/CelebrationTest.h"
 
 namespace {
-
-constexpr float kDt = 1.0f / 64.0f;  // exact in binary: elapsed times land on the boundaries
 
 // The cheer at `t` seconds after its start.
 float scaleAt(float t) {
@@ -35,29 +31,11 @@ float rotationAt(float t) {
     return 10.0f - 20.0f * u * u * u;
 }
 
-class XJYeeHawAnimTest : public ::testing::Test {
+class XJYeeHawAnimTest : public matchtest::CelebrationTest<XJYeeHawAnim> {
 protected:
-    XJYeeHawAnimTest() {
-        if (!anim) return;
-        anim->retain();
-        anim->onEnter();
-    }
-    ~XJYeeHawAnimTest() override {
-        if (!anim) return;
-        anim->cleanup();
-        anim->onExit();
-        anim->release();
-    }
-
-    // One frame; the first after a reset starts the cheer's clock at 0.
-    void frame() {
-        dk::Director::getInstance()->getScheduler()->update(kDt);
-        clock = started ? clock + kDt : 0.0f;
-        started = true;
-    }
     void reset() {
         anim->resetAnim();
-        started = false;
+        restartClock();
     }
     void expectAtClock() const {
         SCOPED_TRACE(testing::Message() << "at " << clock << " s");
@@ -74,11 +52,15 @@ protected:
         EXPECT_EQ(s->getOpacity(), 0);
         EXPECT_EQ(s->getRotation(), 10.0f);
     }
-
-    matchtest::ScopedGameplayFrames frames;
-    XJYeeHawAnim* anim = XJYeeHawAnim::create();
-    float clock = 0.0f;
-    bool started = false;
+    // The rest of the play, frame by frame as the clock says, and hidden in the first frame past 0.7 s.
+    void expectPlayedOut() {
+        while (clock < 0.6875f) {
+            frame();
+            expectAtClock();
+        }
+        frame();
+        EXPECT_FALSE(anim->getSprite()->isVisible()) << "at " << clock << " s";
+    }
 };
 
 TEST_F(XJYeeHawAnimTest, TheHiddenPictureWaitsInTheMiddleOfTheScreen) {
@@ -102,13 +84,7 @@ TEST_F(XJYeeHawAnimTest, APlayGrowsFadesAndTurnsAndIsHiddenAfterSevenTenths) {
     ASSERT_NE(anim, nullptr);
     reset();
     expectRestarted();
-    // The last frame before 0.7 s still shows the cheer, the first one past it does not.
-    while (clock < 0.6875f) {
-        frame();
-        expectAtClock();
-    }
-    frame();
-    EXPECT_FALSE(anim->getSprite()->isVisible()) << "at " << clock << " s";
+    expectPlayedOut();
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_FALSE(anim->getSprite()->isVisible());
 }
@@ -121,12 +97,7 @@ TEST_F(XJYeeHawAnimTest, ASecondPlayStartsOverAndTheFirstHideNeverComes) {
     reset();
     expectRestarted();
     // 0.7 s after the first play and up to 0.7 s after the second, the second one runs on.
-    while (clock < 0.6875f) {
-        frame();
-        expectAtClock();
-    }
-    frame();
-    EXPECT_FALSE(anim->getSprite()->isVisible()) << "at " << clock << " s";
+    expectPlayedOut();
 }
 
 TEST(XJYeeHawAnim, WithoutItsFrameThereIsNoCheer) {
