@@ -11,7 +11,8 @@ public:
     static FShake* create(float duration, float strengthX, float strengthY);
 
     // A fresh shake with the same duration and strengths and no offset applied. Only a caller that
-    // holds an FShake gets one: asked through the plain action interface a shake answers null.
+    // holds a (non-const) FShake gets one: asked through the plain action interface a shake answers
+    // null, as an interval action does.
     virtual FShake* clone();
     using dk::FiniteTimeAction::clone;
 
