@@ -61,6 +61,14 @@ void playBounce(XJSoundManager* sounds, int kind, float speed) {
     if (sounds) sounds->playBounceSound(kind, speed);
 }
 
+// A rim of the clean-shot challenge: the ball flies back, the spring sounds, and the screen shakes
+// once the step is over.
+void knockBackOffRim(XJGameController& controller, XJBall* ball, XJSoundManager* sounds) {
+    ball->knockBack();
+    playEffect(sounds, kSpringEffect);
+    controller.queueGameEvent(XJGameController::eventShake);
+}
+
 }  // namespace
 
 XJSoundManager* XJGameController::contactSounds() const {
@@ -172,11 +180,7 @@ void XJGameController::handleEdgeContact(XJBall* ball, XJWorldEdge* edge, float 
     } else if (key == kEdgeRim) {
         playBounce(sounds, kBounceRim, speed);
         ball->setClean(false);
-        if (game_ && game_->isCleanShot()) {
-            ball->knockBack();
-            playEffect(sounds, kSpringEffect);
-            queueGameEvent(eventShake);
-        }
+        if (game_ && game_->isCleanShot()) knockBackOffRim(*this, ball, sounds);
     }
 }
 
@@ -190,9 +194,7 @@ void XJGameController::handleStaticBodyContact(XJBall* ball, XJWorldStaticBody* 
         ball->setClean(false);
         if (game_ && game_->isCleanShot()) {
             // The front rim of a clean-shot challenge throws the ball back without the rim's sound.
-            ball->knockBack();
-            playEffect(sounds, kSpringEffect);
-            queueGameEvent(eventShake);
+            knockBackOffRim(*this, ball, sounds);
         } else {
             playBounce(sounds, kBounceRim, speed);
         }

@@ -31,6 +31,7 @@
 #include "game/match/XJPlayerModel.h"
 #include "game/match/XJScoreModel.h"
 #include "game/match/XJShapeCache.h"
+#include "game/match/XJWorldForce.h"
 #include "game/match/XJSoundManager.h"
 #include "game/presentation/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
@@ -51,12 +52,6 @@ constexpr float kUnderBasketY = 200.0f;
 
 enum Kind { kLocal = 0, kComputer = 1 };
 
-struct MatchSetup {
-    int mode = 0;
-    bool cleanShot = false;
-    bool computer = false;
-    std::vector<XJObstacleModel> obstacles;
-};
 
 class ContactMatch : public dk::test::RendererTest {
 protected:
@@ -93,21 +88,24 @@ protected:
         RendererTest::TearDown();
     }
 
-    void start(const MatchSetup& setup) {
+    // A match of the mode on the field (the computer as second player on request), with extra
+    // obstacles added to the layout's.
+    void start(int mode = 0, bool cleanShot = false, bool computer = false, const std::string& field = "classic",
+               const std::vector<XJObstacleModel>& obstacles = {}) {
         controller_.reset();
         scored_.clear();
         events_.clear();
-        auto item = gamedata::findItem("classic");
+        auto item = gamedata::findItem(field);
         ASSERT_NE(item, nullptr);
         XJGameConfiguration config;
         config.field = std::make_shared<XJGameItemField>(*item);
         context_ = config.createGameContext();
         ASSERT_NE(context_, nullptr);
-        context_->model.mode = setup.mode;
-        context_->model.field.cleanShot = setup.cleanShot;
-        for (const auto& o : setup.obstacles) context_->model.obstacles.push_back(o);
+        context_->model.mode = mode;
+        context_->model.field.cleanShot = cleanShot;
+        for (const auto& o : obstacles) context_->model.obstacles.push_back(o);
         context_->players.push_back(playerModel("me", kLocal));
-        if (setup.computer) context_->players.push_back(playerModel("cpu", kComputer));
+        if (computer) context_->players.push_back(playerModel("cpu", kComputer));
 
         controller_ = std::make_unique<XJGameController>();
         controller_->init(context_);
@@ -197,7 +195,7 @@ protected:
 // A throw down through the basket scores once: the owner gains the ball's points times the
 // multiplier in force, and the callback gets the throw's number and its cleanness.
 TEST_F(ContactMatch, DownThroughBothSensorsScoresTheBallsPointsTimesTheMultiplier) {
-    start({});
+    start();
     player().getScoreModel()->setClock([] { return std::uint64_t{1'000'000}; });
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
@@ -229,7 +227,7 @@ TEST_F(ContactMatch, AThrowThatFirstMeetsAnotherSensorNeverScores) {
     for (const Case& c : {Case{"S02 then S01", 370.0f, 3.0f, "SBasketS02"},
                           Case{"SForbidden first", 250.0f, 6.3f, "SForbidden"}}) {
         SCOPED_TRACE(c.name);
-        start({});
+        start();
         XJBall& ball = throwFrom(player(), kCentreX, c.y, 0.0f, c.vy);
         frames(20);
         ASSERT_GE(ball.getPassedSensorCount(), 1);
@@ -247,7 +245,7 @@ TEST_F(ContactMatch, AThrowThatFirstMeetsAnotherSensorNeverScores) {
 }
 
 TEST_F(ContactMatch, TheForbiddenSensorUnderACountedBasketDoesNotStopTheNext) {
-    start({});
+    start();
     XJBall& ball = throwFrom(player(), kCentreX, kDropY);
     fallBelow(ball, kUnderBasketY);
     ASSERT_EQ(scored_.size(), 1u);
@@ -271,7 +269,7 @@ TEST_F(ContactMatch, ACleanLocalBasketPaysOutAfterTheStep) {
     };
     for (const Case& c : {Case{0, 500, 50}, Case{1, 0, 50}, Case{4, 0, 50}, Case{5, 500, 50}}) {
         SCOPED_TRACE(c.mode);
-        start({.mode = c.mode});
+        start(c.mode);
         const int clockBefore = clock();
         XJBall& ball = throwFrom(player(), kCentreX, kDropY);
         for (int i = 0; i < 100 && scored_.empty(); ++i) stepOnly();
@@ -295,7 +293,7 @@ TEST_F(ContactMatch, ACleanLocalBasketPaysOutAfterTheStep) {
 }
 
 TEST_F(ContactMatch, TheComputersBasketIsNeverClean) {
-    start({.mode = 3, .computer = true});
+    start(3, false, true);
     const int clockBefore = clock();
     XJBall& ball = throwFrom(player(1), kCentreX, kDropY);
     fallBelow(ball, kUnderBasketY);
@@ -311,7 +309,7 @@ TEST_F(ContactMatch, TheComputersBasketIsNeverClean) {
 
 // In the clean-shot challenge only clean baskets count, and they count without points.
 TEST_F(ContactMatch, TheCleanShotChallengeIgnoresABasketOffTheBackboard) {
-    start({.mode = 4, .cleanShot = true});
+    start(4, true);
     XJBall& ball = throwFrom(player(), 275.0f, 490.0f, -1.5f, 0.0f);
     fallBelow(ball, kUnderBasketY);
     EXPECT_EQ(effects("bbackboard"), 1);
@@ -327,7 +325,7 @@ TEST_F(ContactMatch, TheCleanShotChallengeIgnoresABasketOffTheBackboard) {
 }
 
 TEST_F(ContactMatch, TheCleanShotChallengeCountsACleanBasketWithoutPoints) {
-    start({.mode = 4, .cleanShot = true});
+    start(4, true);
     const int clockBefore = clock();
     XJBall& ball = throwFrom(player(), kCentreX, kDropY);
     fallBelow(ball, kUnderBasketY);
@@ -351,7 +349,7 @@ TEST_F(ContactMatch, TheCleanShotChallengesRimKnocksTheBallBack) {
     };
     for (const Case& c : {Case{"EBasketHoop", 276.0f, 1}, Case{"SBBasketHoop", kRimX, 0}}) {
         SCOPED_TRACE(c.rim);
-        start({.mode = 4, .cleanShot = true});
+        start(4, true);
         XJBall& ball = throwFrom(player(), c.x, kDropY);
         float fall = 0.0f;
         for (int i = 0; i < 100 && effects("spring") == 0; ++i) {
@@ -371,9 +369,43 @@ TEST_F(ContactMatch, TheCleanShotChallengesRimKnocksTheBallBack) {
     }
 }
 
+// A level challenge (same basket as the classic field) reports its baskets without points.
+TEST_F(ContactMatch, ALevelChallengeBasketIsReportedWithoutPoints) {
+    start(4, false, false, "level_00");
+    ASSERT_TRUE(controller_->isLevelMode());
+    XJBall& ball = throwFrom(player(), kCentreX, kDropY);
+    fallBelow(ball, kUnderBasketY);
+    ASSERT_EQ(scored_.size(), 1u);
+    EXPECT_EQ(scored_[0], std::make_pair(0, true));
+    EXPECT_TRUE(ball.isScored());
+    EXPECT_EQ(score(), 0);
+    EXPECT_EQ(swishes(), 1);
+}
+
+// The storm pushes a ball while the two touch, and lets go once the contact ends.
+TEST_F(ContactMatch, AForceAreaHoldsTheBallOnlyWhileTheyTouch) {
+    start(0, false, false, "storm");
+    auto storm = game().getForce("storm");
+    ASSERT_NE(storm, nullptr);
+    XJBall& ball = throwFrom(player(), 900.0f, 400.0f, -3.0f, 3.0f);
+    const auto holds = [&] {
+        const auto& bodies = storm->getBodies();
+        return std::find(bodies.begin(), bodies.end(), ball.getBody()) != bodies.end();
+    };
+    EXPECT_FALSE(holds());
+    frames(1);
+    EXPECT_TRUE(holds());
+    const float vx = ball.getBody()->GetLinearVelocity().x;
+    frames(5);
+    EXPECT_GT(ball.getBody()->GetLinearVelocity().x, vx);  // the wind blows to the right
+    // Out of play the ball's contacts end.
+    ball.setActive(false);
+    EXPECT_FALSE(holds());
+}
+
 // The ball pushes through several net nodes on its way down: one net sound per throw.
 TEST_F(ContactMatch, TheNetSoundsOncePerThrow) {
-    start({});
+    start();
     for (int throwIndex = 1; throwIndex <= 2; ++throwIndex) {
         SCOPED_TRACE(throwIndex);
         XJBall& ball = throwFrom(player(), kCentreX, kDropY);
@@ -401,7 +433,7 @@ TEST_F(ContactMatch, ABombGoesOffOnceAfterTheStepThatHitIt) {
     bomb.shape.radius = 22.0f;
     bomb.x = 800.0f;
     bomb.y = 300.0f;
-    start({.obstacles = {bomb}});
+    start(0, false, false, "classic", {bomb});
     ASSERT_EQ(game().getObstacles().size(), 1u);
     XJObstacle& obstacle = *game().getObstacles()[0];
     ASSERT_EQ(obstacle.getKind(), XJObstacle::kindBomb);
