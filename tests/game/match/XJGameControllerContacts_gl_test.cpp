@@ -52,7 +52,6 @@ constexpr float kUnderBasketY = 200.0f;
 
 enum Kind { kLocal = 0, kComputer = 1 };
 
-
 class ContactMatch : public dk::test::RendererTest {
 protected:
     void SetUp() override {
