@@ -25,11 +25,13 @@ class XJGame;
 class XJGameContext;
 class XJGameControllerIA;
 class XJHoopInMotionController;
+class XJLiveRanking;
 class XJMovBasketStruct;
 class XJMultiplayerMatch;
 class XJNet;
 class XJObstacle;
 class XJPlayer;
+class XJSoundManager;
 class XJTeleportController;
 class XJTrail;
 class XJWorldEdge;
@@ -109,6 +111,10 @@ public:
     void EndContact(b2Contact* contact) override;
     void PreSolve(b2Contact*, const b2Manifold*) override {}
     void PostSolve(b2Contact*, const b2ContactImpulse*) override {}
+    // The sound manager the contact rules play through; the shared one unless a test gives another.
+    void setSoundManager(XJSoundManager* sounds) { contactSounds_ = sounds; }
+    // Obstacles the contacts of the current step marked; emptied once the frame has processed them.
+    const std::vector<XJObstacle*>& getRemovalList() const { return removalList_; }
 
     // Aiming, throwing and online messages (XJGameControllerThrows.cpp).
     void onTouchBegan(dk::Touch* touch, dk::Event* event);
@@ -168,6 +174,7 @@ private:
     void handleNetContact(XJBall* ball);
     void handleObstacleContact(XJBall* ball, XJObstacle* obstacle, float speed);
     static float getContactSpeed(b2Contact* contact);
+    XJSoundManager* contactSounds() const;
     // Every player's scoreboard shows that player's current score.
     void updateHudScores();
 
@@ -218,10 +225,12 @@ private:
     std::vector<XJObstacle*> removalList_;
     std::shared_ptr<XJTeleportController> teleportController_;
     bool throwsBlocked_ = false;
+    XJLiveRanking* liveRanking_ = nullptr;
     XJMovBasketStruct* basketStructure_ = nullptr;
     std::deque<GameEvent> gameEvents_;
     int bonusCount_ = 0;
     std::shared_ptr<XJHoopInMotionController> hoopController_;
     bool finished_ = false;
     bool scheduled_ = false;  // something of this controller may be in the scheduler
+    XJSoundManager* contactSounds_ = nullptr;  // not owned; null: the shared manager
 };
