@@ -11,6 +11,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/XJUtilities.h"
+#include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/XJBallContainer.h"
 #include "game/match/TargetActor.h"
 #include "game/match/XJBall.h"
 #include "game/match/XJBody.h"
@@ -80,6 +82,10 @@ XJGameController::XJGameController() = default;
 XJGameController::~XJGameController() {
     cancelCountdown();
     if (!destroyed_) {
+        for (const auto& match : matches_) {
+            match->stop();
+            match->setDelegate(nullptr);
+        }
         destroyed_ = true;
         clearWorld();
     }
@@ -177,7 +183,7 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     scene_->buildOverlay(overlayLayer_);
     ensureSpawnArea();
     if (localPlayer_ && ballContainer_) {
-        localPlayer_->createBallIndicator(ballContainer_);
+        localPlayer_->createBallIndicator(ballContainer_.get());
     }
     aimMarker_ = TargetActor::create();
     if (aimMarker_) {
@@ -205,6 +211,10 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     }
     if (hoopController_) {
         hoopController_->init();
+    }
+    // Messages that arrived while the match was being built reach it now, in order.
+    for (const auto& match : matches_) {
+        match->start();
     }
 
     const int mode = context->model.mode;
@@ -323,6 +333,7 @@ void XJGameController::createPlayers() {
         if (model->match && !localChosen) {
             localChosen = true;
             localPlayer_ = player;
+            model->match->setDelegate(this);
         }
     }
     if (context->model.mode != 1 && !game_->getPlayers().empty()) {
@@ -342,7 +353,10 @@ void XJGameController::createLayers() {
     hud_->setPosition(VisibleRect::getLeftBottom());
     hud_->initWithController(this);
     overlayLayer_ = makeLayer();
-    ballContainer_ = makeLayer();
+    ballContainer_ = std::shared_ptr<XJBallContainer>(new XJBallContainer(), [](XJBallContainer* c) { c->release(); });
+    ballContainer_->init();
+    ballContainer_->setTouchEnabled(true);
+    ballContainer_->setController(this);
 
     for (const auto& player : game_->getPlayers()) {
         for (const auto& ball : player->getBalls()) {
@@ -356,7 +370,7 @@ void XJGameController::createLayers() {
     scene_->addChild(backgroundLayer_, 1);
     scene_->addChild(trailLayer_, 2);
     scene_->addChild(aimLayer_, 3);
-    scene_->addChild(ballContainer_, 4);
+    scene_->addChild(ballContainer_.get(), 4);
     scene_->addChild(netLayer_, 5);
     scene_->addChild(foregroundLayer_, 6);
     scene_->addChild(obstacleLayer_, 8);

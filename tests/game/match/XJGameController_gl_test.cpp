@@ -17,6 +17,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/SpriteFrameCache.h"
 #include "engine/text/TextLine.h"
+#include "game/match/XJBallContainer.h"
 #include "game/match/XJGame.h"
 #include "game/match/XJGameConfiguration.h"
 #include "game/match/XJGameContext.h"
