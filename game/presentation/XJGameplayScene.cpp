@@ -3,13 +3,21 @@
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/core/EventCustom.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/core/EventListenerCustom.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/ActionManager.h"
 #include "game/match/XJGame.h"
 #include "game/match/XJGameContext.h"
 #include "game/match/XJGameController.h"
 #include "game/match/XJHoopInMotionController.h"
+#include "game/match/FShake.h"
+#include "game/match/XJCleanShotAnim.h"
+#include "game/match/XJScoreModel.h"
 #include "game/match/XJSoundManager.h"
+#include "game/match/XJYeeHawAnim.h"
+#include "game/app/XJUtilities.h"
 
 namespace {
 
@@ -29,7 +37,14 @@ void setPausedRecursive(dk::Node* node, bool paused) {
 
 }  // namespace
 
-XJGameplayScene::~XJGameplayScene() = default;
+XJGameplayScene::~XJGameplayScene() {
+    if (listeners_.empty()) return;
+    auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
+    for (auto* listener : listeners_) {
+        dispatcher->removeEventListener(listener);
+        listener->release();
+    }
+}
 
 void XJGameplayScene::update(float dt) { dk::Scene::update(dt); }
 
@@ -61,7 +76,35 @@ void XJGameplayScene::buildForeground(dk::Node*) {}
 void XJGameplayScene::buildOverlay(dk::Node*) {}
 void XJGameplayScene::addAmbientParticles(dk::Node*) {}
 void XJGameplayScene::addBasketStructure(XJMovBasketStruct*, dk::Node*) {}
-void XJGameplayScene::addCelebrationAnims(dk::Node*) {}
+void XJGameplayScene::addCelebrationAnims(dk::Node* layer) {
+    if (!layer || !listeners_.empty()) return;
+    yeeHaw_ = XJYeeHawAnim::create();
+    if (yeeHaw_) layer->addChild(yeeHaw_);
+    cleanShot_ = XJCleanShotAnim::create();
+    if (cleanShot_) layer->addChild(cleanShot_);
+
+    auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
+    auto* multiplier = dispatcher->addCustomListener(XJScoreModel::kMultiplierEvent, [this](dk::EventCustom* event) {
+        const auto* value = event ? static_cast<const int*>(event->getUserData()) : nullptr;
+        if (yeeHaw_ && value && *value == 3) yeeHaw_->resetAnim();
+    });
+    auto* cleanShot = dispatcher->addCustomListener("GAMEPLAY_CLEAN_SHOT", [this](dk::EventCustom*) {
+        if (cleanShot_ && controller_) {
+            cleanShot_->resetAnim(XJUtilities::subtractVisibleOrigin(controller_->getBasketPosition()));
+        }
+    });
+    auto* shake = dispatcher->addCustomListener("GAMEPLAY_SHAKE_SCREEN", [](dk::EventCustom*) {
+        if (dk::Scene* running = dk::Director::getInstance()->getRunningScene()) {
+            if (FShake* action = FShake::create(0.3f, 4.0f)) running->runAction(action);
+        }
+    });
+    for (auto* listener : {multiplier, cleanShot, shake}) {
+        if (listener) {
+            listener->retain();
+            listeners_.push_back(listener);
+        }
+    }
+}
 
 void XJGameplayScene::pauseAll() { setPausedRecursive(this, true); }
 

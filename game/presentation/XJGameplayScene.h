@@ -1,10 +1,17 @@
 #pragma once
 // Least stand-in for the field scene of a match until the match presentation lands: a bare scene
 // with empty decoration hooks whose entrance ends as soon as it is on screen.
+#include <vector>
+
 #include "engine/scene/Scene.h"
 
+class XJCleanShotAnim;
 class XJGameController;
 class XJMovBasketStruct;
+class XJYeeHawAnim;
+namespace dk {
+class EventListenerCustom;
+}
 
 class XJGameplayScene : public dk::Scene {
 public:
@@ -29,7 +36,11 @@ public:
     virtual void buildOverlay(dk::Node* layer);
     virtual void addAmbientParticles(dk::Node* layer);
     virtual void addBasketStructure(XJMovBasketStruct* structure, dk::Node* layer);
+    // The triple-multiplier cheer and the clean-shot banner, and the screen shake, each played
+    // when its game event arrives.
     virtual void addCelebrationAnims(dk::Node* layer);
+    XJYeeHawAnim* getYeeHawAnim() const { return yeeHaw_; }
+    XJCleanShotAnim* getCleanShotAnim() const { return cleanShot_; }
 
     // Pause or resume the actions and timers of the scene and of every node below it.
     void pauseAll();
@@ -43,6 +54,9 @@ protected:
 private:
     XJGameController* controller_ = nullptr;
     bool entranceFinished_ = false;
+    XJYeeHawAnim* yeeHaw_ = nullptr;        // a child of the celebration layer
+    XJCleanShotAnim* cleanShot_ = nullptr;  // a child of the celebration layer
+    std::vector<dk::EventListenerCustom*> listeners_;
 };
 
 template <class T>

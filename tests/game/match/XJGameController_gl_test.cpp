@@ -24,7 +24,13 @@
 #include "game/match/XJGameControllerIA.h"
 #include "game/match/XJMovBasketStruct.h"
 #include "game/match/XJNet.h"
+#include "game/match/XJCleanShotAnim.h"
 #include "game/match/XJPlayer.h"
+#include "game/match/XJScoreModel.h"
+#include "game/match/XJYeeHawAnim.h"
+#include "engine/core/EventDispatcher.h"
+#include "engine/scene/ActionManager.h"
+#include "engine/scene/Sprite.h"
 #include "game/match/XJPlayerModel.h"
 #include "game/match/XJWorldForce.h"
 #include "game/flow/XJTutorialController.h"
@@ -302,6 +308,35 @@ TEST_F(ControllerMatch, ATornDownMatchLeavesNothingInTheScheduler) {
     for (int i = 0; i < 400; ++i) scheduler->update(0.02f);
     runFrame();
     SUCCEED();
+}
+
+TEST_F(ControllerMatch, GameEventsPlayTheCelebrationsAndShakeTheScreen) {
+    auto context = contextFor("classic", 0);
+    ASSERT_NE(context, nullptr);
+    XJGameController& controller = start(context);
+    runFrame();
+    XJGameplayScene* scene = controller.getScene();
+    ASSERT_NE(scene->getYeeHawAnim(), nullptr);
+    ASSERT_NE(scene->getCleanShotAnim(), nullptr);
+    EXPECT_EQ(scene->getYeeHawAnim()->getParent(), controller.getHUD());
+    auto* dispatcher = _director->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+
+    int multiplier = 2;
+    dispatcher->dispatchCustom(XJScoreModel::kMultiplierEvent, &multiplier);
+    EXPECT_FALSE(scene->getYeeHawAnim()->getSprite()->isVisible());
+    multiplier = 3;
+    dispatcher->dispatchCustom(XJScoreModel::kMultiplierEvent, &multiplier);
+    EXPECT_TRUE(scene->getYeeHawAnim()->getSprite()->isVisible());
+
+    EXPECT_EQ(_director->getActionManager()->getNumberOfRunningActionsInTarget(scene), 0u);
+    controller.queueGameEvent(XJGameController::eventCleanShot);
+    controller.queueGameEvent(XJGameController::eventShake);
+    controller.processGameEvents();
+    EXPECT_TRUE(scene->getCleanShotAnim()->isVisible());
+    EXPECT_EQ(_director->getActionManager()->getNumberOfRunningActionsInTarget(scene), 1u);
+    dispatcher->setEnabled(wasEnabled);
 }
 
 TEST_F(ControllerMatch, TheSetUpClassicMatchIsDrawn) {
