@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 #include "engine/scene/Node.h"
 #include "engine/scene/ParticleSystem.h"
@@ -56,6 +57,15 @@ void point(Writer& w, const char* key, const dk::Vec2& p) {
     w.Double(p.x);
     w.Double(p.y);
     w.EndArray();
+}
+
+void segment(Writer& w, const std::string& key, const dk::Vec2& start, const dk::Vec2& end) {
+    w.StartObject();
+    w.Key("key");
+    w.String(key.c_str());
+    point(w, "start", start);
+    point(w, "end", end);
+    w.EndObject();
 }
 
 // The z order of the scene child that holds `node`, or -1.
@@ -155,26 +165,12 @@ std::string summarize(const XJGameController& controller, int frames) {
 
     w.Key("edges");
     w.StartArray();
-    for (const auto& edge : game->getEdges()) {
-        w.StartObject();
-        w.Key("key");
-        w.String(edge->getKey().c_str());
-        point(w, "start", edge->getStart());
-        point(w, "end", edge->getEnd());
-        w.EndObject();
-    }
+    for (const auto& edge : game->getEdges()) segment(w, edge->getKey(), edge->getStart(), edge->getEnd());
     w.EndArray();
 
     w.Key("sensors");
     w.StartArray();
-    for (const auto& sensor : game->getSensors()) {
-        w.StartObject();
-        w.Key("key");
-        w.String(sensor->getName().c_str());
-        point(w, "start", sensor->getStart());
-        point(w, "end", sensor->getEnd());
-        w.EndObject();
-    }
+    for (const auto& sensor : game->getSensors()) segment(w, sensor->getName(), sensor->getStart(), sensor->getEnd());
     w.EndArray();
 
     w.Key("statics");

@@ -37,6 +37,16 @@ std::vector<Segment> segments(const rapidjson::Value& list) {
     return out;
 }
 
+void expectSegments(const rapidjson::Value& list, const std::vector<Segment>& expected, const std::string& what) {
+    const auto actual = segments(list);
+    ASSERT_EQ(actual.size(), expected.size()) << what;
+    for (size_t i = 0; i < actual.size(); ++i) {
+        EXPECT_EQ(actual[i].key, expected[i].key) << what;
+        expectNear(actual[i].start, expected[i].start, what + " start " + actual[i].key);
+        expectNear(actual[i].end, expected[i].end, what + " end " + actual[i].key);
+    }
+}
+
 int bodies(const rapidjson::Document& d, const char* kind) {
     const auto& b = d["bodies"];
     return b.HasMember(kind) ? b[kind].GetInt() : 0;
@@ -73,13 +83,7 @@ void checkAgainstLayout(const rapidjson::Document& d, const XJGameItemField& ite
             expectedEdges.push_back({e.key, e.points[i - 1], end});
         }
     }
-    const auto edges = segments(d["edges"]);
-    ASSERT_EQ(edges.size(), expectedEdges.size());
-    for (size_t i = 0; i < edges.size(); ++i) {
-        EXPECT_EQ(edges[i].key, expectedEdges[i].key);
-        expectNear(edges[i].start, expectedEdges[i].start, "edge start " + edges[i].key);
-        expectNear(edges[i].end, expectedEdges[i].end, "edge end " + edges[i].key);
-    }
+    expectSegments(d["edges"], expectedEdges, "edge");
     ASSERT_TRUE(d.HasMember("ground"));
     const Segment* ground = nullptr;
     for (const auto& e : expectedEdges)
@@ -91,13 +95,7 @@ void checkAgainstLayout(const rapidjson::Document& d, const XJGameItemField& ite
     std::vector<Segment> expectedSensors;
     for (const auto& s : layout.sensors)
         for (size_t i = 1; i < s.points.size(); ++i) expectedSensors.push_back({s.key, s.points[i - 1], s.points[i]});
-    const auto sensors = segments(d["sensors"]);
-    ASSERT_EQ(sensors.size(), expectedSensors.size());
-    for (size_t i = 0; i < sensors.size(); ++i) {
-        EXPECT_EQ(sensors[i].key, expectedSensors[i].key);
-        expectNear(sensors[i].start, expectedSensors[i].start, "sensor start " + sensors[i].key);
-        expectNear(sensors[i].end, expectedSensors[i].end, "sensor end " + sensors[i].key);
-    }
+    expectSegments(d["sensors"], expectedSensors, "sensor");
 
     // The physics world: a body per edge and sensor segment, static body, force and obstacle, and
     // the local player's six balls.
