@@ -30,6 +30,7 @@
 #include "game/app/XJMatchResources.h"
 #include "game/match/XJGame.h"
 #include "game/match/XJGameConfiguration.h"
+#include "game/match/XJGameContext.h"
 #include "game/match/XJGameController.h"
 #include "game/match/XJPlayer.h"
 #include "game/match/XJScoreModel.h"
@@ -256,10 +257,21 @@ private:
         const dk::Vec2 rim = _controller->getBasketPosition();
         // The ring runs from 78 points behind the front rim point to it.
         const dk::Vec2 ring(rim.x - 38.0f, rim.y);
+        const auto& model = _controller->getGame()->getContext()->model;
+        const float ptm = float(int(model.ptm));
+        const float g = std::fabs(model.field.gravity);
+        const float dt = model.timestep;
+        // The throw rises to 310 points above the ring; its launch speed follows from that height.
         const float apexY = std::max(ball.y, ring.y) + 310.0f;
-        const float rise = std::sqrt(apexY - ball.y);
-        const float fall = std::sqrt(apexY - ring.y);
-        const dk::Vec2 apex(ball.x + (ring.x - ball.x) * rise / (rise + fall), apexY);
+        const float vy = std::sqrt(2.0f * g * (apexY - ball.y) / ptm);
+        // The fixed step loses half a step of gravity per second of flight against the true
+        // parabola, so the ball comes down sooner: solve for the moment it reaches the ring then.
+        const float drop = (ball.y - ring.y) / ptm;
+        const float b = vy - g * dt / 2.0f;
+        const float landing = (b + std::sqrt(std::max(0.0f, b * b + 2.0f * g * drop))) / g;
+        const float vx = (ring.x - ball.x) / ptm / landing;
+        // The aim point is the apex of the true parabola of that launch.
+        const dk::Vec2 apex(ball.x + vx * (vy / g) * ptm, apexY);
         // The aim marker sits 100 points left of and above the finger.
         const dk::Vec2 finger = apex + dk::Vec2(100.0f, -100.0f);
         _dragTo = sceneToWindow(finger);

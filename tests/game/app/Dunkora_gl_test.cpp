@@ -116,12 +116,14 @@ TEST(DunkoraExecutable, DISABLED_TheFirstMatchIsPlayedWithTheMouse) {
     EXPECT_NE(run.out.find("match: scripted throw released"), std::string::npos) << run.out;
     const std::vector<int> states = logged(run.out, "state");
     EXPECT_NE(std::find(states.begin(), states.end(), 2), states.end()) << run.out;
-    // The clock counts down from the field's 90 seconds.
+    // The clock counts down from the field's 90 seconds (a clean basket gives five back).
     const std::vector<int> clock = logged(run.out, "clock");
     ASSERT_GE(clock.size(), 3u) << run.out;
     EXPECT_EQ(clock.front(), 9000);
-    EXPECT_TRUE(std::is_sorted(clock.rbegin(), clock.rend())) << run.out;
-    EXPECT_LT(clock.back(), 8900);
+    int ticksDown = 0;
+    for (size_t i = 1; i < clock.size(); ++i) ticksDown += clock[i] < clock[i - 1];
+    EXPECT_GE(ticksDown, 2) << run.out;
+    EXPECT_LT(*std::min_element(clock.begin(), clock.end()), 8900) << run.out;
     // One basket, worth points.
     const std::regex basket("match: basket, ball 0, clean [01], score ([0-9]+)");
     std::smatch m;
@@ -142,8 +144,8 @@ TEST(DunkoraExecutable, DISABLED_TheFirstMatchIsPlayedWithTheMouse) {
     EXPECT_GT(count(picture, rimX - 0.04, rimY + 0.01, rimX, rimY + 0.09, light), 20) << "net";
     // The ball, resting after the basket or waiting for the next throw.
     EXPECT_GT(count(picture, 0, 0, 1, 1, orange), 200) << "ball";
-    // The score: text in the top band.
-    EXPECT_GT(count(picture, 0, 0, 1, 0.15, light), 50) << "score";
+    // The score: text at the top left.
+    EXPECT_GT(count(picture, 0, 0, 0.25, 0.15, light), 30) << "score";
 }
 
 }  // namespace
