@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/ParticleSystem.h"
 #include "game/match/XJBall.h"
@@ -115,6 +116,8 @@ std::string summarize(const XJGameController& controller, int frames) {
     w.StartArray();
     if (scene) {
         for (const dk::Node* layer : scene->getChildren()) {
+            // The scene's own camera is no layer.
+            if (dynamic_cast<const dk::Camera*>(layer)) continue;
             w.StartObject();
             w.Key("name");
             w.String(layerName(layer->getLocalZOrder()));
