@@ -264,8 +264,8 @@ private:
         // The throw rises to 310 points above the ring; its launch speed follows from that height.
         const float apexY = std::max(ball.y, ring.y) + 310.0f;
         const float vy = std::sqrt(2.0f * g * (apexY - ball.y) / ptm);
-        // The fixed step loses half a step of gravity per second of flight against the true
-        // parabola, so the ball comes down sooner: solve for the moment it reaches the ring then.
+        // With a fixed step the ball has fallen g * dt * t / 2 further than the true parabola by
+        // the time t, so it comes down sooner: solve for the moment it reaches the ring height.
         const float drop = (ball.y - ring.y) / ptm;
         const float b = vy - g * dt / 2.0f;
         const float landing = (b + std::sqrt(std::max(0.0f, b * b + 2.0f * g * drop))) / g;
