@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -61,19 +62,38 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args, std::chrono::seconds limit) {
+    return runProcesses(program, {args}, limit, 1).front();
+}
+
+std::vector<ProcessResult> runProcesses(const std::string& program, const std::vector<std::vector<std::string>>& argLists,
+                                        std::chrono::seconds limit, std::size_t parallel) {
     static std::atomic<int> counter{0};
     const std::string dir = makeTempDir("process");
-    const std::string tag = std::to_string(getpid()) + "-" + std::to_string(counter++);
-    const std::string out = dir + "/out-" + tag, err = dir + "/err-" + tag;
-    ProcessResult result;
-    const pid_t pid = startProcess(program, args, out, err);
-    if (pid <= 0) return result;
-    result.status = waitForProcess(pid, limit);
-    result.out = slurp(out);
-    result.err = slurp(err);
-    unlink(out.c_str());
-    unlink(err.c_str());
-    return result;
+    std::vector<ProcessResult> results(argLists.size());
+    parallel = std::max<std::size_t>(parallel, 1);
+    for (std::size_t first = 0; first < argLists.size(); first += parallel) {
+        struct Running {
+            pid_t pid;
+            std::string out, err;
+        };
+        std::vector<Running> batch;
+        for (std::size_t i = first; i < std::min(first + parallel, argLists.size()); ++i) {
+            const std::string tag = std::to_string(getpid()) + "-" + std::to_string(counter++);
+            Running r{-1, dir + "/out-" + tag, dir + "/err-" + tag};
+            r.pid = startProcess(program, argLists[i], r.out, r.err);
+            batch.push_back(r);
+        }
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            ProcessResult& result = results[first + k];
+            if (batch[k].pid <= 0) continue;
+            result.status = waitForProcess(batch[k].pid, limit);
+            result.out = slurp(batch[k].out);
+            result.err = slurp(batch[k].err);
+            unlink(batch[k].out.c_str());
+            unlink(batch[k].err.c_str());
+        }
+    }
+    return results;
 }
 
 }  // namespace dk::test

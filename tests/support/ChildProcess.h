@@ -26,4 +26,9 @@ struct ProcessResult {
 // Runs the program to its end, with its output and error text.
 ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args, std::chrono::seconds limit);
 
+// Runs the program once per argument list, at most `parallel` at a time; the results in the
+// order of the lists. `limit` holds for each run.
+std::vector<ProcessResult> runProcesses(const std::string& program, const std::vector<std::vector<std::string>>& argLists,
+                                        std::chrono::seconds limit, std::size_t parallel);
+
 }  // namespace dk::test

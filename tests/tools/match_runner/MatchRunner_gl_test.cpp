@@ -116,12 +116,18 @@ void checkAgainstLayout(const rapidjson::Document& d, const XJGameItemField& ite
 TEST(MatchRunner, EveryFieldAndChallengeBuildsAsItsLayoutSays) {
     const auto items = gamedata::allItems();
     ASSERT_GE(items.size(), 2u);
+    std::vector<std::vector<std::string>> runs;
+    for (const auto& item : items)
+        runs.push_back({"--headless", "--frames", "3", "--field", item->key, "--res", gamedata::resDir().string()});
+    // A few at a time: each run makes its own GL context.
+    const auto results = dk::test::runProcesses(DK_MATCH_RUNNER, runs, std::chrono::seconds(120), 4);
     bool sawStorm = false;
-    for (const auto& item : items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        const auto& item = items[i];
+        const auto& run = results[i];
         SCOPED_TRACE(item->key);
         const auto layout = gamedata::loadLayout(*item);
         ASSERT_TRUE(layout.has_value());
-        const auto run = runTool({"--headless", "--frames", "3", "--field", item->key, "--res", gamedata::resDir().string()});
         ASSERT_EQ(run.status, 0) << run.err;
         rapidjson::Document d;
         d.Parse(run.out.c_str());
