@@ -10,6 +10,8 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Sprite.h"
 #include "game/app/XJUtilities.h"
+#include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/XJBallContainer.h"
 #include "game/match/TargetActor.h"
 #include "game/match/XJBall.h"
 #include "game/match/XJBody.h"
@@ -64,6 +66,10 @@ XJGameController::XJGameController() = default;
 XJGameController::~XJGameController() {
     cancelCountdown();
     if (!destroyed_) {
+        for (const auto& match : matches_) {
+            match->stop();
+            match->setDelegate(nullptr);
+        }
         destroyed_ = true;
         clearWorld();
     }
@@ -139,7 +145,7 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     createPhysicsWorld();
     ensureSpawnArea();
     if (localPlayer_ && ballContainer_) {
-        localPlayer_->createBallIndicator(ballContainer_);
+        localPlayer_->createBallIndicator(ballContainer_.get());
     }
     aimMarker_ = TargetActor::create();
     if (aimMarker_) {
@@ -168,6 +174,10 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     }
     if (hoopController_) {
         hoopController_->init();
+    }
+    // Messages that arrived while the match was being built reach it now, in order.
+    for (const auto& match : matches_) {
+        match->start();
     }
 
     const int mode = context->model.mode;
@@ -208,6 +218,7 @@ void XJGameController::createPlayers() {
         if (model->match && !localChosen) {
             localChosen = true;
             localPlayer_ = player;
+            model->match->setDelegate(this);
         }
     }
     if (context->model.mode != 1 && !game_->getPlayers().empty()) {
@@ -225,7 +236,10 @@ void XJGameController::createLayers() {
     particleLayer_ = makeLayer();
     hud_ = makeLayer();
     overlayLayer_ = makeLayer();
-    ballContainer_ = makeLayer();
+    ballContainer_ = std::shared_ptr<XJBallContainer>(new XJBallContainer(), [](XJBallContainer* c) { c->release(); });
+    ballContainer_->init();
+    ballContainer_->setTouchEnabled(true);
+    ballContainer_->setController(this);
 
     for (const auto& player : game_->getPlayers()) {
         for (const auto& ball : player->getBalls()) {
@@ -239,7 +253,7 @@ void XJGameController::createLayers() {
     scene_->addChild(backgroundLayer_, 1);
     scene_->addChild(trailLayer_, 2);
     scene_->addChild(aimLayer_, 3);
-    scene_->addChild(ballContainer_, 4);
+    scene_->addChild(ballContainer_.get(), 4);
     scene_->addChild(netLayer_, 5);
     scene_->addChild(foregroundLayer_, 6);
     scene_->addChild(obstacleLayer_, 8);

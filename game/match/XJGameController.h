@@ -11,25 +11,30 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/math/Vec2.h"
+#include "game/flow/XJMultiplayerMatchDelegate.h"
 #include "game/match/XJPlayerAction.h"
 #include "game/match/XJPlayerActionData.h"
 #include "game/match/XJPlayerScoreState.h"
 
 class XJBall;
+class XJBallContainer;
 class XJGame;
 class XJGameContext;
 class XJGameControllerIA;
 class XJHoopInMotionController;
+class XJLiveRanking;
 class XJMovBasketStruct;
 class XJMultiplayerMatch;
 class XJNet;
 class XJObstacle;
 class XJPlayer;
+class XJSoundManager;
 class XJTeleportController;
 class XJTrail;
 class XJWorldEdge;
@@ -43,7 +48,7 @@ class Node;
 class Touch;
 }  // namespace dk
 
-class XJGameController : public b2ContactListener {
+class XJGameController : public b2ContactListener, public XJMultiplayerMatchDelegate {
 public:
     // Match states, as kept in the context.
     static constexpr int kStateCreated = 0;
@@ -109,8 +114,24 @@ public:
     void EndContact(b2Contact* contact) override;
     void PreSolve(b2Contact*, const b2Manifold*) override {}
     void PostSolve(b2Contact*, const b2ContactImpulse*) override {}
+    // The sound manager the contact rules play through; the shared one unless a test gives another.
+    void setSoundManager(XJSoundManager* sounds) { contactSounds_ = sounds; }
+    // Obstacles the contacts of the current step marked; emptied once the frame has processed them.
+    const std::vector<XJObstacle*>& getRemovalList() const { return removalList_; }
 
-    // Aiming, throwing and online messages (XJGameControllerThrows.cpp).
+    // Aiming, throwing and online messages (XJGameControllerThrows.cpp). Remote throws are
+    // replayed by one-shot timers of this controller keyed kReplayKey + a process-wide counter.
+    static constexpr const char* kReplayKey = "commitNextPendingAction";
+    // Limits on a peer's throws: launch speed, and remote actions waiting for their replay.
+    static constexpr float kMaxRemoteSpeed = 30.0f;
+    static constexpr std::size_t kMaxPendingActions = 6;
+    // How far outside the spawn area, in points, a peer's release point may lie.
+    static constexpr float kSpawnTolerance = 4.0f;
+    // The most points one basket can bring (long shot at the top multiplier).
+    static constexpr int kMaxBasketPoints = 75 * 3;
+    static std::uint32_t getReplayCounter();
+    void onMessage(XJMultiplayerMatch* match, const std::shared_ptr<rapidjson::Document>& document,
+                   const std::string& senderId) override;
     void onTouchBegan(dk::Touch* touch, dk::Event* event);
     void onTouchMoved(dk::Touch* touch, dk::Event* event);
     void onTouchEnded(dk::Touch* touch, dk::Event* event);
@@ -121,6 +142,11 @@ public:
     void syncPlayerScore(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action);
     void commitNextPendingActionDelayed();
     void commitNextPendingAction();
+    std::shared_ptr<XJBallContainer> getBallContainer() const { return ballContainer_; }
+    TargetActor* getAimMarker() const { return aimMarker_; }
+    std::shared_ptr<XJTrail> getTrail() const { return trail_; }
+    const std::vector<XJPlayerScoreState>& getLastSentScores() const { return lastSentScores_; }
+    std::size_t getPendingActionCount() const { return pendingActions_.size(); }
 
     std::function<void(bool finished)> onGameEnded;
     std::function<void(int ballNumber)> onBallThrown;
@@ -168,8 +194,12 @@ private:
     void handleNetContact(XJBall* ball);
     void handleObstacleContact(XJBall* ball, XJObstacle* obstacle, float speed);
     static float getContactSpeed(b2Contact* contact);
+    XJSoundManager* contactSounds() const;
     // Every player's scoreboard shows that player's current score.
     void updateHudScores();
+    // Checks of what a peer sends (XJGameControllerThrows.cpp); each logs why it refuses.
+    bool acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const;
+    bool acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action);
 
     void createPlayers();
     void createLayers();
@@ -188,7 +218,7 @@ private:
     // Fields in the order the match keeps them.
     dk::Node* scene_ = nullptr;
     std::shared_ptr<XJGame> game_;
-    dk::Node* ballContainer_ = nullptr;
+    std::shared_ptr<XJBallContainer> ballContainer_;
     TargetActor* aimMarker_ = nullptr;
     b2World* world_ = nullptr;  // owned
     dk::Node* backgroundLayer_ = nullptr;
@@ -208,6 +238,8 @@ private:
     std::shared_ptr<XJPlayer> localPlayer_;
     std::vector<XJPlayerScoreState> lastSentScores_;
     std::deque<std::shared_ptr<XJPlayerActionData>> pendingActions_;
+    // The counters each peer last reported for itself: its reports never go down.
+    std::map<std::string, XJPlayerAction> reportedScores_;
     bool clockStarted_ = false;
     float groundLine_ = 0.0f;
     std::vector<dk::EventListenerCustom*> appListeners_;
@@ -218,10 +250,12 @@ private:
     std::vector<XJObstacle*> removalList_;
     std::shared_ptr<XJTeleportController> teleportController_;
     bool throwsBlocked_ = false;
+    XJLiveRanking* liveRanking_ = nullptr;
     XJMovBasketStruct* basketStructure_ = nullptr;
     std::deque<GameEvent> gameEvents_;
     int bonusCount_ = 0;
     std::shared_ptr<XJHoopInMotionController> hoopController_;
     bool finished_ = false;
     bool scheduled_ = false;  // something of this controller may be in the scheduler
+    XJSoundManager* contactSounds_ = nullptr;  // not owned; null: the shared manager
 };

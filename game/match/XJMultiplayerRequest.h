@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "game/match/XJMultiplayerMatch.h"
+#include "game/flow/XJMultiplayerMatch.h"
 
 struct XJMultiplayerRequest {
     int minPlayers = 2;

@@ -1,0 +1,23 @@
+#pragma once
+// Stand-in until online play lands (the online messages replace it): the type-1 message, one
+// local throw with every player's score as the sender saw them.
+#include <vector>
+
+#include "game/flow/XJMessage.h"
+#include "game/match/XJPlayerAction.h"
+#include "game/match/XJPlayerScoreState.h"
+
+class XJMessagePlayerAction : public XJMessage {
+public:
+    static constexpr std::int32_t kType = 1;
+
+    XJMessagePlayerAction() : XJMessage(kType) {}
+
+    // {"msg": 1, "state": {"ps": [...]}, "action": {...}}
+    std::shared_ptr<rapidjson::Document> toJson() const override;
+    // "state" and "action", each only when present; a present "state" empties the list first.
+    bool fromJson(const std::shared_ptr<rapidjson::Document>& document) override;
+
+    std::vector<XJPlayerScoreState> playerStates;
+    XJPlayerAction action;
+};

@@ -1,0 +1,16 @@
+#include "game/flow/XJMessageScoreSync.h"
+
+std::shared_ptr<rapidjson::Document> XJMessageScoreSync::toJson() const {
+    auto document = XJMessage::toJson();
+    rapidjson::Value actionValue(rapidjson::kObjectType);
+    action.toJson(actionValue, document->GetAllocator());
+    document->AddMember("action", actionValue, document->GetAllocator());
+    return document;
+}
+
+bool XJMessageScoreSync::fromJson(const std::shared_ptr<rapidjson::Document>& document) {
+    if (!document || !document->IsObject()) return true;
+    auto it = document->FindMember("action");
+    if (it == document->MemberEnd()) return true;
+    return it->value.IsObject() && action.fromJson(it->value);
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Stand-in until online play lands (the online messages replace it): the type-3 message, a
+// player's score counters; its final flag marks the sender's final score.
+#include "game/flow/XJMessage.h"
+#include "game/match/XJPlayerAction.h"
+
+class XJMessageScoreSync : public XJMessage {
+public:
+    static constexpr std::int32_t kType = 3;
+
+    XJMessageScoreSync() : XJMessage(kType) {}
+
+    // {"msg": 3, "action": {...}}
+    std::shared_ptr<rapidjson::Document> toJson() const override;
+    // "action", only when present.
+    bool fromJson(const std::shared_ptr<rapidjson::Document>& document) override;
+
+    XJPlayerAction action;
+};

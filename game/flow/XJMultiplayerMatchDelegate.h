@@ -1,0 +1,17 @@
+#pragma once
+// Stand-in until online play lands: the receiver of the documents an online match wrapper hands
+// over, as that subsystem defines it.
+#include <rapidjson/document.h>
+
+#include <memory>
+#include <string>
+
+class XJMultiplayerMatch;
+
+class XJMultiplayerMatchDelegate {
+public:
+    virtual ~XJMultiplayerMatchDelegate() = default;
+    // One decoded document from `senderId`, on the main thread.
+    virtual void onMessage(XJMultiplayerMatch* match, const std::shared_ptr<rapidjson::Document>& document,
+                           const std::string& senderId) = 0;
+};
