@@ -1,16 +1,21 @@
-// Starts the game's window. Until the game's own scenes exist, the window shows a gradient and a
-// line of text; closing it ends the process with 0.
+// Starts the game's window. Until the menus exist, the window opens straight into a local match on
+// the first field of the catalogue, played with the mouse; closing it ends the process with 0.
 //
 // Options, for checks of a running build:
-//   --frames=N        end after N frames
-//   --screenshot=PATH with --frames, write the last frame as a PNG before ending
+//   --frames=N          end after N frames
+//   --screenshot=PATH   with --frames, write the last frame as a PNG before ending
+//   --scripted-throw    once play has started, drag the mouse and release it as a player aiming
+//                       at the hoop would; the events go through the window's own input path
 #include <GLES2/gl2.h>
+#include <SDL.h>
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,15 +24,27 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
-#include "engine/scene/LayerGradient.h"
-#include "engine/scene/Scene.h"
-#include "engine/text/TextLine.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/scene/Sprite.h"
+#include "game/app/XJLocalMatch.h"
+#include "game/app/XJMatchResources.h"
+#include "game/match/XJGame.h"
+#include "game/match/XJGameConfiguration.h"
+#include "game/match/XJGameContext.h"
+#include "game/match/XJGameController.h"
+#include "game/match/XJPlayer.h"
+#include "game/match/XJScoreModel.h"
+#include "game/presentation/VisibleRect.h"
+#include "game/presentation/XJNodeTimer.h"
 
 namespace {
+
+constexpr int kModeLocal = 0;
 
 struct Options {
     long frames = 0;
     std::string screenshot;
+    bool scriptedThrow = false;
     bool ok = true;
 };
 
@@ -41,6 +58,8 @@ Options parseOptions(int argc, char** argv) {
             if (!end || *end != '\0' || options.frames <= 0) options.ok = false;
         } else if (arg.rfind("--screenshot=", 0) == 0 && arg.size() > 13) {
             options.screenshot = arg.substr(13);
+        } else if (arg == "--scripted-throw") {
+            options.scriptedThrow = true;
         } else {
             options.ok = false;
         }
@@ -68,11 +87,60 @@ bool writeFrame(const std::string& path) {
     return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), -png_int_32(width * 4), nullptr) != 0;
 }
 
-// Stand-in for the game's application delegate: the start-up that the game's own delegate
-// replaces once its loader and menus exist.
-class PreviewAppDelegate : public dk::Application {
+// A scene point as the window's mouse coordinates.
+dk::Vec2 sceneToWindow(const dk::Vec2& point) {
+    dk::Director* director = dk::Director::getInstance();
+    dk::GLView* view = director->getOpenGLView();
+    const dk::Rect& viewport = view->getViewPortRect();
+    // Scene y grows upwards, window y downwards.
+    const float pixelX = point.x * view->getScaleX() + viewport.origin.x;
+    const float pixelY = (director->getWinSize().height - point.y) * view->getScaleY() + viewport.origin.y;
+    int width = 0, height = 0;
+    SDL_Window* window = static_cast<SDL_Window*>(view->getEAGLView());
+    SDL_GetWindowSize(window, &width, &height);
+    const float toWindowX = width > 0 ? float(width) / view->getFrameSize().width : 1.0f;
+    const float toWindowY = height > 0 ? float(height) / view->getFrameSize().height : 1.0f;
+    return dk::Vec2(pixelX * toWindowX, pixelY * toWindowY);
+}
+
+// Puts one left-button mouse event into SDL's queue, as the window system would.
+void pushMouse(Uint32 type, const dk::Vec2& at) {
+    dk::GLView* view = dk::Director::getInstance()->getOpenGLView();
+    SDL_Window* window = static_cast<SDL_Window*>(view->getEAGLView());
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.windowID = SDL_GetWindowID(window);
+        event.motion.state = SDL_BUTTON_LMASK;
+        event.motion.x = int(std::lround(at.x));
+        event.motion.y = int(std::lround(at.y));
+    } else {
+        event.button.windowID = SDL_GetWindowID(window);
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = int(std::lround(at.x));
+        event.button.y = int(std::lround(at.y));
+    }
+    SDL_PushEvent(&event);
+}
+
+// The largest window of the field's 2:1 shape on the display, so the whole field is seen.
+dk::Rect fieldWindowRect() {
+    SDL_Rect bounds{0, 0, 0, 0};
+    const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!video || SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) bounds = {0, 0, 1500, 750};
+    if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const int width = std::min(bounds.w, bounds.h * 2);
+    return dk::Rect(0, 0, float(width), float(width / 2));
+}
+
+// Stand-in for the game's application delegate until its loader and menus exist: loads what a
+// match reads, then plays a local match on the first field of the catalogue.
+class GameAppDelegate : public dk::Application {
 public:
-    explicit PreviewAppDelegate(Options options) : _options(std::move(options)) {}
+    explicit GameAppDelegate(Options options) : _options(std::move(options)) {}
 
     void initGLContextAttrs() override { dk::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
 
@@ -82,31 +150,30 @@ public:
         director->setAnimationInterval(1.0f / 60);
         director->getOpenGLView()->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::NO_BORDER);
 
-        dk::Scene* scene = dk::Scene::create();
-        if (!scene) return false;
-        dk::LayerGradient* gradient = dk::LayerGradient::create();
-        if (gradient) {
-            gradient->initWithColor(dk::Color4B(255, 140, 0, 255), dk::Color4B(40, 20, 90, 255), dk::Vec2(0, -1));
-            scene->addChild(gradient);
+        // A launch that stops here ends the process with 1, not as a normal end.
+        if (!XJMatchResources::load(XJMatchResources::defaultFolder())) {
+            _failed = true;
+            return false;
         }
+        auto configuration = XJGameConfiguration::createDefault();
+        std::string error;
+        _controller = configuration ? XJLocalMatch::start(*configuration, kModeLocal, &error) : nullptr;
+        if (!_controller) {
+            dk::log("match: cannot start: %s", configuration ? error.c_str() : "no configuration");
+            _failed = true;
+            return false;
+        }
+        _controller->onBallScored = [this](int ball, bool clean) {
+            dk::log("match: basket, ball %d, clean %d, score %d", ball, clean ? 1 : 0, localScore());
+        };
+        _controller->onGameEnded = [this](bool finished) {
+            dk::log("match: ended, finished %d, score %d", finished ? 1 : 0, localScore());
+        };
 
-        const dk::Rect visible = director->getOpenGLView()->getVisibleRect();
-        if (dk::TextLine* line = dk::TextLine::create("Dunkora", "DejaVu Sans", 96, dk::Color3B(255, 255, 255))) {
-            line->setPosition(visible.origin.x + visible.size.width / 2, visible.origin.y + visible.size.height / 2);
-            scene->addChild(line);
-        }
-
-        if (_options.frames > 0) {
-            director->getEventDispatcher()->addCustomListener(dk::Director::EVENT_AFTER_DRAW, [this](dk::EventCustom*) {
-                if (++_drawn != _options.frames) return;
-                if (!_options.screenshot.empty() && !writeFrame(_options.screenshot)) {
-                    dk::log("screenshot: cannot write %s", _options.screenshot.c_str());
-                    _failed = true;
-                }
-                dk::Director::getInstance()->end();
-            });
-        }
-        director->runWithScene(scene);
+        auto* dispatcher = director->getEventDispatcher();
+        // The match goes before the director tears its scene and caches down.
+        dispatcher->addCustomListener(dk::Director::EVENT_RESET, [this](dk::EventCustom*) { _controller.reset(); });
+        dispatcher->addCustomListener(dk::Director::EVENT_AFTER_DRAW, [this](dk::EventCustom*) { afterFrame(); });
         return true;
     }
 
@@ -123,9 +190,104 @@ public:
     bool failed() const { return _failed; }
 
 private:
+    int localScore() const {
+        auto player = _controller ? _controller->getLocalPlayer() : nullptr;
+        return player && player->getScoreModel() ? player->getScoreModel()->getScore() : 0;
+    }
+
+    // A line for every change of state and every second of the clock.
+    void logProgress() {
+        if (!_controller) return;
+        const int state = _controller->getState();
+        if (state != _loggedState) {
+            dk::log("match: state %d", state);
+            _loggedState = state;
+        }
+        XJNodeTimer* clock = _controller->getGame() ? _controller->getGame()->getNodeTimer() : nullptr;
+        if (clock && clock->getTime() / 100 != _loggedSecond) {
+            _loggedSecond = clock->getTime() / 100;
+            dk::log("match: clock %d", clock->getTime());
+        }
+    }
+
+    void afterFrame() {
+        ++_drawn;
+        logProgress();
+        if (_options.scriptedThrow) scriptThrow();
+        if (_options.frames > 0 && _drawn == _options.frames) {
+            if (!_options.screenshot.empty() && !writeFrame(_options.screenshot)) {
+                dk::log("screenshot: cannot write %s", _options.screenshot.c_str());
+                _failed = true;
+            }
+            dk::Director::getInstance()->end();
+        }
+    }
+
+    // One step a frame: press below the aim point, move up to it, release. The aim point is the
+    // apex of a parabola from the ball that comes down through the middle of the ring.
+    void scriptThrow() {
+        if (!_controller || _throwStep > 7) return;
+        if (_throwStep == 0) {
+            if (_controller->getState() != XJGameController::kStatePlaying) return;
+            if (!planThrow()) {
+                _throwStep = 8;
+                return;
+            }
+        }
+        const float t = std::min(1.0f, float(_throwStep) / 5.0f);
+        const dk::Vec2 at = _dragFrom + (_dragTo - _dragFrom) * t;
+        if (_throwStep == 0) {
+            pushMouse(SDL_MOUSEBUTTONDOWN, at);
+        } else if (_throwStep <= 6) {
+            pushMouse(SDL_MOUSEMOTION, at);
+        } else {
+            pushMouse(SDL_MOUSEBUTTONUP, _dragTo);
+            dk::log("match: scripted throw released");
+        }
+        ++_throwStep;
+    }
+
+    bool planThrow() {
+        auto player = _controller->getLocalPlayer();
+        dk::Sprite* indicator = player ? player->getBallIndicator() : nullptr;
+        if (!indicator) return false;
+        const dk::Vec2 origin = VisibleRect::getLeftBottom();
+        // Scene points: the ball waits in the ball layer, which sits at the visible origin.
+        const dk::Vec2 ball = indicator->getPosition() + origin;
+        const dk::Vec2 rim = _controller->getBasketPosition();
+        // The ring runs from 78 points behind the front rim point to it.
+        const dk::Vec2 ring(rim.x - 38.0f, rim.y);
+        const auto& model = _controller->getGame()->getContext()->model;
+        const float ptm = float(int(model.ptm));
+        const float g = std::fabs(model.field.gravity);
+        const float dt = model.timestep;
+        // The throw rises to 310 points above the ring; its launch speed follows from that height.
+        const float apexY = std::max(ball.y, ring.y) + 310.0f;
+        const float vy = std::sqrt(2.0f * g * (apexY - ball.y) / ptm);
+        // With a fixed step the ball has fallen g * dt * t / 2 further than the true parabola by
+        // the time t, so it comes down sooner: solve for the moment it reaches the ring height.
+        const float drop = (ball.y - ring.y) / ptm;
+        const float b = vy - g * dt / 2.0f;
+        const float landing = (b + std::sqrt(std::max(0.0f, b * b + 2.0f * g * drop))) / g;
+        const float vx = (ring.x - ball.x) / ptm / landing;
+        // The aim point is the apex of the true parabola of that launch.
+        const dk::Vec2 apex(ball.x + vx * (vy / g) * ptm, apexY);
+        // The aim marker sits 100 points left of and above the finger.
+        const dk::Vec2 finger = apex + dk::Vec2(100.0f, -100.0f);
+        _dragTo = sceneToWindow(finger);
+        _dragFrom = sceneToWindow(finger + dk::Vec2(0.0f, -60.0f));
+        dk::log("match: scripted throw from (%.0f, %.0f) to the apex (%.0f, %.0f)", ball.x, ball.y, apex.x, apex.y);
+        return true;
+    }
+
     Options _options;
+    std::shared_ptr<XJGameController> _controller;
     long _drawn = 0;
     bool _failed = false;
+    int _loggedState = -1;
+    int _loggedSecond = -1;
+    int _throwStep = 0;
+    dk::Vec2 _dragFrom, _dragTo;
 };
 
 }  // namespace
@@ -133,10 +295,17 @@ private:
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     if (!options.ok) {
-        std::fprintf(stderr, "usage: %s [--frames=N [--screenshot=PATH]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--frames=N [--screenshot=PATH]] [--scripted-throw]\n", argv[0]);
         return 2;
     }
-    PreviewAppDelegate app(options);
+    GameAppDelegate app(options);
+    app.initGLContextAttrs();
+    dk::GLViewImpl* view = dk::GLViewImpl::createWithRect("Dunkora", fieldWindowRect());
+    if (!view) {
+        std::fprintf(stderr, "dunkora: no window could be opened\n");
+        return 1;
+    }
+    dk::Director::getInstance()->setGLView(view);
     const int status = app.run();
     if (status != 0) return status;
     return app.failed() ? 1 : 0;

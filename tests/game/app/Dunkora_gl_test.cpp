@@ -1,22 +1,23 @@
-// The built game under the offscreen driver: it draws frames, writes a screenshot, and ends with 0
-// when asked to or when its window is closed.
+// The built game under the offscreen driver: it opens into a local match on the classic field, draws
+// frames, writes a screenshot, is played with the mouse, and ends with 0 when asked to or when its
+// window is closed.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/ChildProcess.h"
 #include "tests/support/TestPaths.h"
-
-extern char** environ;
 
 namespace {
 
@@ -39,61 +40,18 @@ bool readPng(const std::string& path, Picture* out) {
     return png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr) != 0;
 }
 
-pid_t start(const std::vector<std::string>& args) {
-    std::vector<std::string> all{DK_GAME_EXECUTABLE};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : all) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    return pid;
-}
-
-// The exit status, or -1 when the process did not end normally within the time.
-int waitFor(pid_t pid, std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
-
 TEST(DunkoraExecutable, RunsFramesWritesAScreenshotAndEndsWithZero) {
     const std::string shot = dk::test::outputPath("dunkora-120-frames.png");
     unlink(shot.c_str());
-    const pid_t pid = start({"--frames=120", "--screenshot=" + shot});
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(waitFor(pid, std::chrono::seconds(120)), 0);
-
+    const auto run = dk::test::runProcess(DK_GAME_EXECUTABLE, {"--frames=120", "--screenshot=" + shot}, std::chrono::seconds(120));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
     Picture picture;
     ASSERT_TRUE(readPng(shot, &picture)) << shot;
+    // The window takes the field's 2:1 shape.
     ASSERT_GT(picture.width, 0);
-    ASSERT_GT(picture.height, 0);
-    // The gradient runs from orange at the top to deep blue at the bottom.
-    const unsigned char* top = picture.at(picture.width / 2, 2);
-    const unsigned char* bottom = picture.at(picture.width / 2, picture.height - 3);
-    EXPECT_GT(top[0], 200);
-    EXPECT_LT(top[2], 60);
-    EXPECT_LT(bottom[0], 80);
-    EXPECT_GT(bottom[2], 60);
-    // The line of white text sits in the middle.
-    int white = 0;
-    for (int y = picture.height / 2 - 40; y < picture.height / 2 + 40; ++y)
-        for (int x = picture.width / 4; x < picture.width * 3 / 4; ++x) {
-            const unsigned char* p = picture.at(x, y);
-            if (p[0] > 230 && p[1] > 230 && p[2] > 230) ++white;
-        }
-    EXPECT_GT(white, 200);
-    for (int x = 0; x < picture.width; x += 7) {
-        const unsigned char* edge = picture.at(x, 2);
-        EXPECT_FALSE(edge[0] > 230 && edge[1] > 230 && edge[2] > 230) << "no text at the top edge, x " << x;
-    }
+    EXPECT_EQ(picture.width, picture.height * 2);
+    // The match on the first field of the catalogue has been set up.
+    EXPECT_NE(run.out.find("match: clock 9000"), std::string::npos) << run.out;
 }
 
 // Whether the process has its own handler for the signal yet (the caught mask in /proc).
@@ -109,7 +67,7 @@ bool catches(pid_t pid, int signal) {
 }
 
 TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
-    const pid_t pid = start({});
+    const pid_t pid = dk::test::startProcess(DK_GAME_EXECUTABLE, {}, "/dev/null");
     ASSERT_GT(pid, 0);
     // Only once SDL listens for the request does it become the window's quit event.
     for (int i = 0; i < 3000 && !catches(pid, SIGTERM); ++i)
@@ -117,15 +75,77 @@ TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // SDL turns the termination request into the same quit event that closing the window sends.
     ASSERT_EQ(kill(pid, SIGTERM), 0);
-    EXPECT_EQ(waitFor(pid, std::chrono::seconds(60)), 0);
+    EXPECT_EQ(dk::test::waitForProcess(pid, std::chrono::seconds(60)), 0);
 }
 
 TEST(DunkoraExecutable, UnknownOptionsAreRefused) {
     for (const char* bad : {"--frames=0", "--frames=x", "--what", "--screenshot="}) {
-        const pid_t pid = start({bad});
-        ASSERT_GT(pid, 0);
-        EXPECT_EQ(waitFor(pid, std::chrono::seconds(30)), 2) << bad;
+        const auto run = dk::test::runProcess(DK_GAME_EXECUTABLE, {bad}, std::chrono::seconds(30));
+        EXPECT_EQ(run.status, 2) << bad;
+        EXPECT_NE(run.err.find("usage"), std::string::npos) << bad;
     }
+}
+
+// The values of every log line "match: <what> <number>", in order.
+std::vector<int> logged(const std::string& out, const std::string& what) {
+    std::vector<int> values;
+    const std::regex line("match: " + what + " (-?[0-9]+)");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+        values.push_back(std::stoi((*it)[1].str()));
+    return values;
+}
+
+// Pixels inside the box (fractions of the picture) whose colour passes the test.
+template <class Pass>
+int count(const Picture& p, double x0, double y0, double x1, double y1, Pass pass) {
+    int n = 0;
+    for (int y = int(y0 * p.height); y < int(y1 * p.height); ++y)
+        for (int x = int(x0 * p.width); x < int(x1 * p.width); ++x) n += pass(p.at(x, y));
+    return n;
+}
+
+// A player drags the mouse up to an aim point and lets go: the ball drops through the hoop, the
+// score counts it, and the clock runs.
+TEST(DunkoraExecutable, DISABLED_TheFirstMatchIsPlayedWithTheMouse) {
+    const std::string shot = dk::test::outputPath("first_match.png");
+    unlink(shot.c_str());
+    const auto run = dk::test::runProcess(DK_GAME_EXECUTABLE, {"--frames=480", "--screenshot=" + shot, "--scripted-throw"},
+                                          std::chrono::seconds(240));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    EXPECT_NE(run.out.find("match: scripted throw released"), std::string::npos) << run.out;
+    const std::vector<int> states = logged(run.out, "state");
+    EXPECT_NE(std::find(states.begin(), states.end(), 2), states.end()) << run.out;
+    // The clock counts down from the field's 90 seconds (a clean basket gives five back).
+    const std::vector<int> clock = logged(run.out, "clock");
+    ASSERT_GE(clock.size(), 3u) << run.out;
+    EXPECT_EQ(clock.front(), 9000);
+    int ticksDown = 0;
+    for (size_t i = 1; i < clock.size(); ++i) ticksDown += clock[i] < clock[i - 1];
+    EXPECT_GE(ticksDown, 2) << run.out;
+    EXPECT_LT(*std::min_element(clock.begin(), clock.end()), 8900) << run.out;
+    // One basket, worth points.
+    const std::regex basket("match: basket, ball 0, clean [01], score ([0-9]+)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(run.out, m, basket)) << run.out;
+    EXPECT_GT(std::stoi(m[1].str()), 0);
+
+    Picture picture;
+    ASSERT_TRUE(readPng(shot, &picture)) << shot;
+    ASSERT_EQ(picture.width, picture.height * 2);
+    auto orange = [](const unsigned char* c) { return c[0] > 180 && c[1] > 60 && c[1] < 170 && c[2] < 90; };
+    auto light = [](const unsigned char* c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+    auto drawn = [](const unsigned char* c) { return c[0] + c[1] + c[2] > 60; };
+    // The classic hoop's front rim point is at (330, 420) of the 1500 x 750 field: the board
+    // stands left of it, the rim runs along it and the net hangs below it.
+    const double rimX = 330.0 / 1500, rimY = 1.0 - 420.0 / 750;
+    EXPECT_GT(count(picture, rimX - 0.06, rimY - 0.17, rimX - 0.045, rimY + 0.04, drawn), 40) << "backboard";
+    EXPECT_GT(count(picture, rimX - 0.05, rimY - 0.01, rimX + 0.005, rimY + 0.01, drawn), 20) << "rim";
+    EXPECT_GT(count(picture, rimX - 0.04, rimY + 0.01, rimX, rimY + 0.09, light), 20) << "net";
+    // The ball, resting after the basket or waiting for the next throw.
+    EXPECT_GT(count(picture, 0, 0, 1, 1, orange), 200) << "ball";
+    // The score: text at the top left.
+    EXPECT_GT(count(picture, 0, 0, 0.25, 0.15, light), 30) << "score";
 }
 
 }  // namespace

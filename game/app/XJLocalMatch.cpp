@@ -1,0 +1,55 @@
+#include "game/app/XJLocalMatch.h"
+
+#include <exception>
+
+#include "game/match/XJBodyModel.h"
+#include "game/match/XJGameConfiguration.h"
+#include "game/match/XJGameContext.h"
+#include "game/match/XJGameController.h"
+#include "game/match/XJGameItemBody.h"
+#include "game/match/XJGameItemCatalog.h"
+#include "game/match/XJGameItemField.h"
+#include "game/match/XJPlayerModel.h"
+
+namespace XJLocalMatch {
+
+std::shared_ptr<XJGameItemField> findItem(const std::string& key) {
+    for (const auto* list : {&XJGameItemCatalog::getFields(), &XJGameItemCatalog::getChallenges()}) {
+        for (const auto& item : *list) {
+            if (item && item->key == key) return item;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<XJGameController> start(const XJGameConfiguration& configuration, int mode, std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return std::shared_ptr<XJGameController>();
+    };
+    auto context = configuration.createGameContext();
+    if (!context) return fail("no field chosen");
+
+    std::shared_ptr<XJGameItemBody> ball = configuration.ball;
+    if (!ball && !XJGameItemCatalog::getBalls().empty()) ball = XJGameItemCatalog::getBalls().front();
+    if (!ball) return fail("the catalogue has no ball");
+
+    auto player = std::make_shared<XJPlayerModel>();
+    player->playerId = "local";
+    player->alias = "Player";
+    player->kind = 0;
+    player->ball = std::make_shared<XJBodyModel>(ball->body);
+    context->model.mode = mode;
+    context->players.push_back(player);
+
+    auto controller = std::make_shared<XJGameController>();
+    try {
+        controller->init(context);
+    } catch (const std::exception& e) {
+        // A layout without an element the match is built from (the hoop) is refused by name.
+        return fail(e.what());
+    }
+    return controller;
+}
+
+}  // namespace XJLocalMatch

@@ -1,0 +1,152 @@
+// Builds a match of the generated catalogue for one field or challenge, runs frames of it and
+// prints what the match consists of as JSON on standard output.
+//
+//   match_runner [--headless] [--frames N] --field KEY [--res DIR]
+//
+// --headless draws on SDL's offscreen driver, so no window is shown (the sprites still need a GL
+// context). --res names the resource folder; by default "res" beside the executable. Fields are
+// played in the local mode, challenges in the challenge mode. Time advances by 1/60 s per frame.
+// Exit status: 0 with the summary; 1 when the match cannot be built; 2 for bad options.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/AutoreleasePool.h"
+#include "engine/core/AutoreleasePoolManager.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/linux/GLViewImpl.h"
+#include "engine/scene/Scene.h"
+#include "game/app/XJLocalMatch.h"
+#include "game/app/XJMatchResources.h"
+#include "game/match/XJGameConfiguration.h"
+#include "game/match/XJGameController.h"
+#include "game/match/XJGameItemCatalog.h"
+#include "game/match/XJGameItemField.h"
+#include "tools/match_runner/MatchSummary.h"
+
+namespace {
+
+constexpr int kModeLocal = 0;
+constexpr int kModeChallenge = 4;
+
+struct Options {
+    bool headless = false;
+    long frames = 1;
+    std::string field;
+    std::string res;
+};
+
+bool parse(int argc, char** argv, Options* options) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--headless") {
+            options->headless = true;
+        } else if (arg == "--frames" && hasValue) {
+            char* end = nullptr;
+            options->frames = std::strtol(argv[++i], &end, 10);
+            if (!end || *end != '\0' || options->frames < 0 || options->frames > 1000000) return false;
+        } else if (arg == "--field" && hasValue) {
+            options->field = argv[++i];
+        } else if (arg == "--res" && hasValue) {
+            options->res = argv[++i];
+        } else {
+            return false;
+        }
+    }
+    return !options->field.empty();
+}
+
+// The application the director expects; the tool drives the frames itself.
+class RunnerApp : public dk::Application {
+public:
+    void initGLContextAttrs() override { dk::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
+    bool applicationDidFinishLaunching() override { return true; }
+    void applicationDidEnterBackground() override {}
+    void applicationWillEnterForeground() override {}
+};
+
+int run(const Options& options, int summaryFd) {
+    RunnerApp app;
+    app.initGLContextAttrs();
+    dk::GLViewImpl* view = dk::GLViewImpl::createWithRect("match_runner", dk::Rect(0, 0, 1500, 750));
+    if (!view) {
+        std::fprintf(stderr, "match_runner: no GL context could be made\n");
+        return 1;
+    }
+    dk::Director* director = dk::Director::getInstance();
+    director->setGLView(view);
+    view->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::NO_BORDER);
+
+    // Frames are not paced by a display: each advances the match's time by one display refresh.
+    auto now = dk::Director::Clock::time_point(std::chrono::seconds(1));
+    dk::Director::setClockSource([&now] { return now; });
+
+    int status = 0;
+    std::string summary;
+    {
+        std::shared_ptr<XJGameController> controller;
+        if (!XJMatchResources::load(options.res)) {
+            std::fprintf(stderr, "match_runner: no generated resources in %s\n", options.res.c_str());
+            status = 1;
+        } else if (auto item = XJLocalMatch::findItem(options.field); !item) {
+            std::fprintf(stderr, "match_runner: no field or challenge \"%s\" in the catalogue\n",
+                         options.field.c_str());
+            status = 1;
+        } else {
+            XJGameConfiguration configuration;
+            configuration.field = item;
+            bool challenge = false;
+            for (const auto& c : XJGameItemCatalog::getChallenges()) challenge = challenge || c == item;
+            std::string error;
+            controller = XJLocalMatch::start(configuration, challenge ? kModeChallenge : kModeLocal, &error);
+            if (!controller) {
+                std::fprintf(stderr, "match_runner: the match of \"%s\" cannot be built: %s\n", options.field.c_str(),
+                             error.c_str());
+                status = 1;
+            }
+        }
+        if (controller) {
+            for (long i = 0; i < options.frames; ++i) {
+                now += std::chrono::microseconds(1000000 / 60);
+                director->mainLoop();
+            }
+            summary = match_runner::summarize(*controller, int(options.frames));
+            controller->stopGame();
+            controller.reset();
+        }
+    }
+    director->end();
+    director->mainLoop();
+    dk::Director::setClockSource(nullptr);
+    dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+    if (status == 0) {
+        std::FILE* out = fdopen(summaryFd, "w");
+        if (!out || std::fprintf(out, "%s\n", summary.c_str()) < 0 || std::fclose(out) != 0) return 1;
+    }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parse(argc, argv, &options)) {
+        std::fprintf(stderr, "usage: %s [--headless] [--frames N] --field KEY [--res DIR]\n", argv[0]);
+        return 2;
+    }
+    if (options.res.empty()) options.res = XJMatchResources::defaultFolder();
+    // Before SDL starts: the offscreen driver draws without a window.
+    if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    // The engine logs on standard output: it goes to standard error, so that standard output
+    // carries nothing but the summary.
+    std::fflush(stdout);
+    const int summaryFd = dup(STDOUT_FILENO);
+    if (summaryFd < 0 || dup2(STDERR_FILENO, STDOUT_FILENO) < 0) return 1;
+    return run(options, summaryFd);
+}
