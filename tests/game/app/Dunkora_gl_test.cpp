@@ -106,7 +106,7 @@ int count(const Picture& p, double x0, double y0, double x1, double y1, Pass pas
 
 // A player drags the mouse up to an aim point and lets go: the ball drops through the hoop, the
 // score counts it, and the clock runs.
-TEST(DunkoraExecutable, DISABLED_TheFirstMatchIsPlayedWithTheMouse) {
+TEST(DunkoraExecutable, TheFirstMatchIsPlayedWithTheMouse) {
     const std::string shot = dk::test::outputPath("first_match.png");
     unlink(shot.c_str());
     const auto run = dk::test::runProcess(DK_GAME_EXECUTABLE, {"--frames=480", "--screenshot=" + shot, "--scripted-throw"},
