@@ -36,6 +36,7 @@
 #include "game/presentation/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/GameplaySheet.h"
+#include "tests/game/match/TestPlayerModel.h"
 #include "tests/support/RecordingAudioPlayer.h"
 #include "tests/support/RendererFixture.h"
 
@@ -116,17 +117,7 @@ protected:
     }
 
     static std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, int kind) {
-        auto model = std::make_shared<XJPlayerModel>();
-        model->playerId = id;
-        model->kind = kind;
-        model->ball = std::make_shared<XJBodyModel>();
-        model->ball->key = "ball";
-        model->ball->image = "ball_basket.png";
-        model->ball->shape.radius = 19.0f;
-        model->ball->density = 1.3f;
-        model->ball->restitution = 0.5f;
-        model->ball->friction = 0.66f;
-        return model;
+        return matchtest::basketballPlayerModel(id, kind);
     }
 
     XJGame& game() { return *controller_->getGame(); }

@@ -42,6 +42,7 @@
 #include "game/presentation/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/GameplaySheet.h"
+#include "tests/game/match/TestPlayerModel.h"
 #include "tests/support/RendererFixture.h"
 
 namespace {
@@ -68,14 +69,7 @@ protected:
     }
 
     static std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, int kind) {
-        auto model = std::make_shared<XJPlayerModel>();
-        model->playerId = id;
-        model->kind = kind;
-        model->ball = std::make_shared<XJBodyModel>();
-        model->ball->key = "ball";
-        model->ball->image = "ball_basket.png";
-        model->ball->shape.radius = 19.0f;
-        return model;
+        return matchtest::basketballPlayerModel(id, kind);
     }
 
     // The field's context in the mode, with a local player and optionally a computer.
