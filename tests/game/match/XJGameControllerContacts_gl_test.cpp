@@ -33,6 +33,7 @@
 #include "game/match/XJShapeCache.h"
 #include "game/match/XJWorldForce.h"
 #include "game/match/XJSoundManager.h"
+#include "game/presentation/XJHUD.h"
 #include "game/presentation/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/GameplaySheet.h"
@@ -300,8 +301,11 @@ TEST_F(ContactMatch, TheComputersBasketIsNeverClean) {
 // In the clean-shot challenge only clean baskets count, and they count without points.
 TEST_F(ContactMatch, TheCleanShotChallengeIgnoresABasketOffTheBackboard) {
     start(4, true);
+    ASSERT_NE(controller_->getHUD(), nullptr);
+    const int hudUpdates = controller_->getHUD()->getUpdateScoresCount();
     XJBall& ball = throwFrom(player(), 275.0f, 490.0f, -1.5f, 0.0f);
     fallBelow(ball, kUnderBasketY);
+    EXPECT_EQ(controller_->getHUD()->getUpdateScoresCount(), hudUpdates);
     EXPECT_EQ(effects("bbackboard"), 1);
     EXPECT_FALSE(ball.isClean());
     EXPECT_TRUE(scored_.empty());
@@ -317,8 +321,11 @@ TEST_F(ContactMatch, TheCleanShotChallengeIgnoresABasketOffTheBackboard) {
 TEST_F(ContactMatch, TheCleanShotChallengeCountsACleanBasketWithoutPoints) {
     start(4, true);
     const int clockBefore = clock();
+    ASSERT_NE(controller_->getHUD(), nullptr);
+    const int hudUpdates = controller_->getHUD()->getUpdateScoresCount();
     XJBall& ball = throwFrom(player(), kCentreX, kDropY);
     fallBelow(ball, kUnderBasketY);
+    EXPECT_EQ(controller_->getHUD()->getUpdateScoresCount(), hudUpdates + 1);
     ASSERT_EQ(scored_.size(), 1u);
     EXPECT_EQ(scored_[0], std::make_pair(0, true));
     EXPECT_TRUE(ball.isScored());
