@@ -36,7 +36,7 @@
 #include "game/presentation/XJHUD.h"
 #include "game/presentation/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
-#include "tests/game/match/GameplaySheet.h"
+#include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
 #include "tests/support/RecordingAudioPlayer.h"
 #include "tests/support/RendererFixture.h"
@@ -54,13 +54,11 @@ constexpr float kUnderBasketY = 200.0f;
 
 enum Kind { kLocal = 0, kComputer = 1 };
 
-class ContactMatch : public dk::test::RendererTest {
+class ContactMatch : public matchtest::MatchGLTest {
 protected:
     void SetUp() override {
-        RendererTest::SetUp();
+        MatchGLTest::SetUp();
         if (HasFatalFailure()) return;
-        sheet_ = std::make_unique<matchtest::ScopedGameplaySheet>();
-        ASSERT_TRUE(XJShapeCache::getInstance()->addShapesWithFile("shapes/shapes.plist", 2.0f));
 
         auto recording = std::make_unique<dk::test::RecordingAudioPlayer>();
         audioPlayer_ = recording.get();
@@ -85,8 +83,7 @@ protected:
             if (dispatcher) dispatcher->removeEventListener(listener);
             listener->release();
         }
-        sheet_.reset();
-        RendererTest::TearDown();
+        MatchGLTest::TearDown();
     }
 
     // A match of the mode on the field (the computer as second player on request), with extra
@@ -172,14 +169,12 @@ protected:
     int score(int index = 0) { return player(index).getScoreModel()->getScore(); }
     int swishes(int index = 0) { return player(index).getScoreModel()->getSwishes(); }
 
-    std::unique_ptr<matchtest::ScopedGameplaySheet> sheet_;
     dk::test::RecordingAudioPlayer* audioPlayer_ = nullptr;
     std::unique_ptr<dkaudio::SimpleAudioEngine> audio_;
     std::unique_ptr<XJSoundManager> sounds_;
     std::vector<dk::EventListenerCustom*> listeners_;
     std::map<std::string, int> events_;
     std::shared_ptr<XJGameContext> context_;
-    std::unique_ptr<XJGameController> controller_;
     std::vector<std::pair<int, bool>> scored_;
 };
 

@@ -33,7 +33,7 @@
 #include "game/match/XJScoreModel.h"
 #include "game/match/XJTrail.h"
 #include "tests/assets/GameData.h"
-#include "tests/game/match/GameplaySheet.h"
+#include "tests/game/match/MatchGLTest.h"
 #include "tests/support/RendererFixture.h"
 
 namespace {
@@ -45,15 +45,13 @@ constexpr const char* kThem = "them";
 
 // A classic-field match of the local player "me" against the remote player "them", built by
 // init; "me" holds the online wrapper.
-class ThrowsMatch : public dk::test::RendererTest {
+class ThrowsMatch : public matchtest::MatchGLTest {
 protected:
     void SetUp() override {
-        RendererTest::SetUp();
+        MatchGLTest::SetUp();
         if (HasFatalFailure()) return;
         _director->setProjection(dk::Director::Projection::_2D);
         _view->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::EXACT_FIT);
-        sheet_ = std::make_unique<matchtest::ScopedGameplaySheet>();
-        ASSERT_TRUE(gamedata::loadShapes());
         dispatcher()->setEnabled(true);
         // Touches reach node listeners of the running scene only: the match's layers hang below it.
         running_ = dk::Scene::create();
@@ -63,9 +61,7 @@ protected:
 
     void TearDown() override {
         detach();
-        controller_.reset();
-        sheet_.reset();
-        RendererTest::TearDown();
+        MatchGLTest::TearDown();
     }
 
     // The match's layers leave the running scene.
@@ -189,10 +185,8 @@ protected:
         return Vec2(p.x * ptm, p.y * ptm) - dk::Director::getInstance()->getVisibleOrigin();
     }
 
-    std::unique_ptr<matchtest::ScopedGameplaySheet> sheet_;
     std::shared_ptr<XJGameContext> context_;
     std::shared_ptr<XJMultiplayerMatch> wrapper_;
-    std::unique_ptr<XJGameController> controller_;
     dk::Scene* running_ = nullptr;
     dk::Node* scene_ = nullptr;
     std::shared_ptr<XJPlayer> me_;

@@ -41,31 +41,23 @@
 #include "game/presentation/XJHUD.h"
 #include "game/presentation/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
-#include "tests/game/match/GameplaySheet.h"
+#include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
 #include "tests/support/RendererFixture.h"
 
 namespace {
 
-class ControllerMatch : public dk::test::RendererTest {
+class ControllerMatch : public matchtest::MatchGLTest {
 protected:
     void SetUp() override {
-        RendererTest::SetUp();
+        MatchGLTest::SetUp();
         if (HasFatalFailure()) return;
-        sheet_ = std::make_unique<matchtest::ScopedGameplaySheet>();
-        ASSERT_TRUE(XJShapeCache::getInstance()->addShapesWithFile("shapes/shapes.plist", 2.0f));
         for (const char* name : {"classic_f", "jupiter_f"}) {
             const std::string base = matchtest::resDir() + "/sd/" + name;
             dk::Texture2D* texture = _director->getTextureCache()->addImage(base + ".webp");
             ASSERT_NE(texture, nullptr) << base;
             dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(base + ".plist", texture);
         }
-    }
-
-    void TearDown() override {
-        controller_.reset();
-        sheet_.reset();
-        RendererTest::TearDown();
     }
 
     static std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, int kind) {
@@ -93,8 +85,6 @@ protected:
     // The director's next frame puts the scene on screen, which ends its entrance.
     void runFrame() { _director->mainLoop(); }
 
-    std::unique_ptr<matchtest::ScopedGameplaySheet> sheet_;
-    std::unique_ptr<XJGameController> controller_;
 };
 
 TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
