@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "engine/scene/ParticleSystem.h"
+#include "engine/scene/particles/ParticleSystem.h"
 
 namespace {
 

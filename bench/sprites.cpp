@@ -18,17 +18,17 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/Value.h"
+#include "engine/core/base/Value.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene/Image.h"
+#include "engine/renderer/images/Image.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
-#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ endforeach()
 # Field layouts: the basket around the rim point is laid out by the generator.
 # Obstacle polygons are checked with the game's own polygon check (Box2D headers only).
 add_executable(dk_layoutgen ${CMAKE_CURRENT_SOURCE_DIR}/data/layoutgen.cpp
-  ${PROJECT_SOURCE_DIR}/game/match/XJShapeCheck.cpp)
+  ${PROJECT_SOURCE_DIR}/game/match/model/XJShapeCheck.cpp)
 target_include_directories(dk_layoutgen PRIVATE ${PROJECT_SOURCE_DIR} ${RAPIDJSON_INCLUDE_DIR})
 file(GLOB layout_sources CONFIGURE_DEPENDS ${DK_DATA_SRC}/fields/layouts/*.json)
 foreach(src IN LISTS layout_sources)

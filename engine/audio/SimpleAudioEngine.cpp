@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "engine/core/FileUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/platform/linux/SdlAudioPlayer.h"
 
 namespace dkaudio {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/EventCustom.h"
-#include "engine/core/Version.h"
+#include "engine/core/events/EventCustom.h"
+#include "engine/core/base/Version.h"
 
 namespace dk {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/GLExtensions.h"
-#include "engine/core/Ref.h"
-#include "engine/core/Value.h"
+#include "engine/core/base/Ref.h"
+#include "engine/core/base/Value.h"
 
 namespace dk {
 

@@ -13,14 +13,14 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/core/Base64.h"
+#include "engine/core/base/Base64.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
-#include "engine/core/NumberUtils.h"
+#include "engine/core/files/FileUtils.h"
+#include "engine/core/base/Log.h"
+#include "engine/core/base/NumberUtils.h"
 #include "engine/core/Scheduler.h"
-#include "engine/core/Version.h"
+#include "engine/core/base/Version.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
 #include "engine/platform/GLView.h"

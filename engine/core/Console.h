@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 
 namespace dk {
 

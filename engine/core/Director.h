@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Ref.h"
-#include "engine/core/Vector.h"
+#include "engine/core/base/Ref.h"
+#include "engine/core/base/Vector.h"
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Size.h"
 #include "engine/core/math/Vec2.h"

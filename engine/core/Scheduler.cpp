@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "engine/core/CArray.h"
+#include "engine/core/base/CArray.h"
 
 namespace dk {
 

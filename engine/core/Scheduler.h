@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 #include "engine/core/Timer.h"
 
 struct dkCArray;

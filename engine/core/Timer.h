@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 
 namespace dk {
 

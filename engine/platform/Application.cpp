@@ -5,9 +5,9 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/core/AutoreleasePoolManager.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/core/base/Log.h"
 #include "engine/platform/linux/DesktopURLOpener.h"
 #include "engine/platform/linux/GLViewImpl.h"
 

@@ -3,7 +3,7 @@
 // font into an RGBA bitmap (the route by which labels in system fonts get their texture).
 #include <cstdint>
 
-#include "engine/core/Data.h"
+#include "engine/core/base/Data.h"
 #include "engine/text/TextDefinition.h"
 
 namespace dk {

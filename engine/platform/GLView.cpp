@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventTouch.h"
+#include "engine/core/events/Touch.h"
 #include "engine/renderer/Viewport.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
 #include "engine/core/math/Vec2.h"

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 #include "engine/core/math/Color.h"
 
 namespace dk {

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/core/base/Log.h"
 #include "engine/renderer/GLStateCache.h"
 
 namespace dk {

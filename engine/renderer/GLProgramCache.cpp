@@ -5,8 +5,8 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerCustom.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerCustom.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/GLProgram.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 
 namespace dk {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/renderer/AttributeValue.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/renderer/RenderCommand.h"
+#include "engine/renderer/commands/RenderCommand.h"
 #include "engine/renderer/RenderState.h"
 
 namespace dk {

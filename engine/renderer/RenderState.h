@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 
 namespace dk {
 

@@ -1,7 +1,7 @@
 #include "engine/renderer/StencilStateManager.h"
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/core/base/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"

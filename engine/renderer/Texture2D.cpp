@@ -5,15 +5,15 @@
 #include <cstdlib>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/Data.h"
+#include "engine/core/base/Data.h"
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/core/base/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/PixelFormatConversion.h"
-#include "engine/scene/Image.h"
+#include "engine/renderer/images/PixelFormatConversion.h"
+#include "engine/renderer/images/Image.h"
 
 namespace dk {
 

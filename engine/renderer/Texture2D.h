@@ -11,7 +11,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
 #include "engine/renderer/PixelFormat.h"

@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "engine/core/Director.h"
-#include "engine/core/FileUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/core/Scheduler.h"
-#include "engine/scene/NinePatchImageParser.h"
+#include "engine/scene/sprites/NinePatchImageParser.h"
 
 namespace dk {
 

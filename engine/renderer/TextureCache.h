@@ -13,9 +13,9 @@
 #include <thread>
 #include <unordered_map>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 #include "engine/renderer/Texture2D.h"
-#include "engine/scene/Image.h"
+#include "engine/renderer/images/Image.h"
 
 namespace dk {
 

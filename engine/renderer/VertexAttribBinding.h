@@ -8,7 +8,7 @@
 #include <array>
 #include <cstdint>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 
 namespace dk {
 

@@ -1,7 +1,7 @@
 #pragma once
 // What a camera clears before its scene is drawn. The base clears nothing.
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 
 namespace dk {
 

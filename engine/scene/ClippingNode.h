@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "engine/renderer/CustomCommand.h"
-#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
+#include "engine/renderer/commands/GroupCommand.h"
 #include "engine/scene/Node.h"
 
 namespace dk {

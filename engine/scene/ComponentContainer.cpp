@@ -1,6 +1,6 @@
 #include "engine/scene/ComponentContainer.h"
 
-#include "engine/core/Vector.h"
+#include "engine/core/base/Vector.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 

@@ -3,12 +3,12 @@
 #include <new>
 
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerAcceleration.h"
-#include "engine/core/EventListenerKeyboard.h"
-#include "engine/core/EventListenerTouchAllAtOnce.h"
-#include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/StringUtils.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerAcceleration.h"
+#include "engine/core/events/EventListenerKeyboard.h"
+#include "engine/core/events/EventListenerTouchAllAtOnce.h"
+#include "engine/core/events/EventListenerTouchOneByOne.h"
+#include "engine/core/base/StringUtils.h"
 #include "engine/platform/Device.h"
 
 namespace dk {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/EventKeyboard.h"
+#include "engine/core/events/EventKeyboard.h"
 #include "engine/scene/Node.h"
 
 namespace dk {

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "engine/core/Director.h"
-#include "engine/core/StringUtils.h"
+#include "engine/core/base/StringUtils.h"
 #include "engine/core/math/Vec4.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"

@@ -8,7 +8,7 @@
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/core/math/Vec3.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene/BlendProtocol.h"
 #include "engine/scene/Layer.h"
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/core/Director.h"
-#include "engine/core/StringUtils.h"
+#include "engine/core/base/StringUtils.h"
 
 namespace dk {
 

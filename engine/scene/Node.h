@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Ref.h"
-#include "engine/core/Vector.h"
+#include "engine/core/base/Ref.h"
+#include "engine/core/base/Vector.h"
 #include "engine/core/math/AffineTransform.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Mat4.h"

@@ -8,12 +8,12 @@
 #include <new>
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/core/base/Log.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene/Sprite.h"
+#include "engine/scene/sprites/Sprite.h"
 
 namespace dk {
 

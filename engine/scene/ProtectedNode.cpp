@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/core/base/Log.h"
 #include "engine/scene/SortNodes.h"
 
 namespace dk {

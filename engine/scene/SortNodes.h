@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Vector.h"
+#include "engine/core/base/Vector.h"
 
 namespace dk {
 

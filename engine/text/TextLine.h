@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/math/Color.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene/Node.h"
 
 namespace dk {

@@ -5,17 +5,17 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
+#include "engine/core/files/FileUtils.h"
+#include "engine/core/base/Log.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene/SpriteFrameCache.h"
-#include "game/match/XJParticleManager.h"
-#include "game/match/XJShapeCache.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/match/effects/XJParticleManager.h"
+#include "game/match/world/XJShapeCache.h"
 
 namespace XJMatchResources {
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "game/flow/XJMessage.h"
-#include "game/match/XJPlayerAction.h"
-#include "game/match/XJPlayerScoreState.h"
+#include "game/match/model/XJPlayerAction.h"
+#include "game/match/model/XJPlayerScoreState.h"
 
 class XJMessagePlayerAction : public XJMessage {
 public:

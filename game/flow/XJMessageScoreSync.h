@@ -2,7 +2,7 @@
 // Stand-in until online play lands (the online messages replace it): the type-3 message, a
 // player's score counters; its final flag marks the sender's final score.
 #include "game/flow/XJMessage.h"
-#include "game/match/XJPlayerAction.h"
+#include "game/match/model/XJPlayerAction.h"
 
 class XJMessageScoreSync : public XJMessage {
 public:

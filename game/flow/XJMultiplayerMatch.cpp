@@ -1,7 +1,7 @@
 #include "game/flow/XJMultiplayerMatch.h"
 
-#include "engine/core/Log.h"
-#include "game/app/XJUtilities.h"
+#include "engine/core/base/Log.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/flow/XJMultiplayerMatchDelegate.h"
 
 XJMultiplayerMatch::XJMultiplayerMatch(std::string localPlayerId) : localPlayerId_(std::move(localPlayerId)) {}

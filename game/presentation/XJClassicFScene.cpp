@@ -1,6 +1,6 @@
 #include "game/presentation/XJClassicFScene.h"
 
-#include "game/match/XJMovBasketStruct.h"
+#include "game/match/world/XJMovBasketStruct.h"
 
 XJClassicFScene* XJClassicFScene::create() { return createScene<XJClassicFScene>(); }
 

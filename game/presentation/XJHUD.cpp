@@ -6,8 +6,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/text/TextLine.h"
-#include "game/match/XJPlayer.h"
-#include "game/match/XJScoreModel.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
 #include "game/presentation/XJNodeTimer.h"
 
 namespace {

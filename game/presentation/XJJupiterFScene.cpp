@@ -1,6 +1,6 @@
 #include "game/presentation/XJJupiterFScene.h"
 
-#include "game/match/XJMovBasketStruct.h"
+#include "game/match/world/XJMovBasketStruct.h"
 
 XJJupiterFScene* XJJupiterFScene::create() { return createScene<XJJupiterFScene>(); }
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
-#include "game/match/XJFieldModel.h"
+#include "game/match/model/XJFieldModel.h"
 
 XJNodeTimer* XJNodeTimer::create() {
     auto* timer = new (std::nothrow) XJNodeTimer();

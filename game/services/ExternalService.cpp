@@ -1,6 +1,6 @@
 #include "game/services/ExternalService.h"
 
-#include "engine/core/Log.h"
+#include "engine/core/base/Log.h"
 #include "game/services/XJLeaderboardManager.h"
 
 ExternalService* ExternalService::getInstance() {

@@ -1,6 +1,6 @@
 // Every catalogue entry's layout: the parts the match acts on by name, its obstacles and throwing
 // areas, a stable physics world, and baskets that can really be made from every throwing area.
-#include "game/match/XJMatchResourceNames.h"
+#include "game/match/model/XJMatchResourceNames.h"
 #include "tests/assets/GameData.h"
 
 #include "tests/support/TestPaths.h"

@@ -3,9 +3,9 @@
 // layouts and the shape cache), and a Box2D world built from a layout's records with XJUtilities'
 // shape and sensor builders, in the order the match builds its world. The match controller's own
 // world build takes the builder's place once it exists.
-#include "game/app/XJUtilities.h"
-#include "game/match/XJGameItemCatalog.h"
-#include "game/match/XJShapeCache.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/world/XJShapeCache.h"
 #include "tests/game/match/MatchTestResources.h"
 
 #include <box2d/box2d.h>

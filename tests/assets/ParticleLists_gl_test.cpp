@@ -2,9 +2,9 @@
 // changes what the offscreen window shows; each one's frame is written as particles_<list>.png.
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/LayerColor.h"
-#include "engine/scene/ParticleSystemQuad.h"
+#include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/scene/Scene.h"
-#include "game/match/XJMatchResourceNames.h"
+#include "game/match/model/XJMatchResourceNames.h"
 #include "tests/assets/ResourceScene.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // A director on the offscreen context that reads the generated resource tree: files are looked up
 // in res/, time advances only when a test ticks, and every tick draws one frame.
 #include "engine/core/Director.h"
-#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/RendererFixture.h"
 

@@ -2,8 +2,8 @@
 // meteorites name, and polygons Box2D takes without aborting.
 #include "tests/assets/GameData.h"
 
-#include "engine/core/FileUtils.h"
-#include "game/match/XJShapeCheck.h"
+#include "engine/core/files/FileUtils.h"
+#include "game/match/model/XJShapeCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // cache and its frames through the sprite-frame cache. Frames lie inside their texture, apart and
 // not empty; every frame name the match uses resolves; and the gameplay and classic sheets are drawn
 // frame by frame into sheets_contact.png for a person to look at.
-#include "engine/core/FileUtils.h"
-#include "engine/core/Value.h"
+#include "engine/core/files/FileUtils.h"
+#include "engine/core/base/Value.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
-#include "engine/scene/SpriteFrame.h"
-#include "engine/scene/SpriteFrameCache.h"
-#include "game/match/XJMatchResourceNames.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "engine/scene/sprites/SpriteFrame.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/match/model/XJMatchResourceNames.h"
 #include "tests/assets/ResourceScene.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/core/Base64.h"
+#include "engine/core/base/Base64.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > UINT32_MAX) return 0;

@@ -2,7 +2,7 @@
 // image must own exactly the bytes it reports.
 #include <cstdlib>
 
-#include "engine/scene/Image.h"
+#include "engine/renderer/images/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     dk::Image image;

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "engine/core/FileUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "tests/support/TestPaths.h"
 

@@ -14,7 +14,7 @@
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Rect.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/commands/TrianglesCommand.h"
 #include "tests/support/FixtureGLView.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/TestAppDelegate.h"

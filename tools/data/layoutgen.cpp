@@ -6,7 +6,7 @@
 // point, so every field gets the same, tested basket geometry.
 //
 // Usage: layoutgen <source.json> <layout.json>
-#include "game/match/XJShapeCheck.h"
+#include "game/match/model/XJShapeCheck.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>

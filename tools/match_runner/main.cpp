@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/AutoreleasePoolManager.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/Application.h"
@@ -23,10 +23,10 @@
 #include "engine/scene/Scene.h"
 #include "game/app/XJLocalMatch.h"
 #include "game/app/XJMatchResources.h"
-#include "game/match/XJGameConfiguration.h"
-#include "game/match/XJGameController.h"
-#include "game/match/XJGameItemCatalog.h"
-#include "game/match/XJGameItemField.h"
+#include "game/match/model/XJGameConfiguration.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/model/XJGameItemField.h"
 #include "tools/match_runner/MatchSummary.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "engine/core/math/GeometryText.h"
 
-#include "engine/core/NumberUtils.h"
+#include "engine/core/base/NumberUtils.h"
 
 namespace dk {
 

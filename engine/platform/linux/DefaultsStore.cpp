@@ -8,8 +8,8 @@
 #include <rapidjson/writer.h>
 #include <rapidjson/stringbuffer.h>
 
-#include "engine/core/Base64.h"
-#include "engine/core/FileUtils.h"
+#include "engine/core/base/Base64.h"
+#include "engine/core/files/FileUtils.h"
 
 namespace dk {
 

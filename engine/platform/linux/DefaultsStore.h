@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include "engine/core/Data.h"
-#include "engine/core/Value.h"
+#include "engine/core/base/Data.h"
+#include "engine/core/base/Value.h"
 
 namespace dk {
 

@@ -5,7 +5,7 @@
 
 #include <cctype>
 
-#include "engine/core/Log.h"
+#include "engine/core/base/Log.h"
 
 extern char** environ;
 

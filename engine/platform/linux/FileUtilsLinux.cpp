@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "engine/core/Log.h"
+#include "engine/core/base/Log.h"
 #include "engine/platform/linux/PropertyList.h"
 #include "engine/platform/linux/UserFolders.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/core/FileUtils.h"
+#include "engine/core/files/FileUtils.h"
 
 namespace dk {
 

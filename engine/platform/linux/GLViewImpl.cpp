@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/core/Director.h"
-#include "engine/core/Log.h"
+#include "engine/core/base/Log.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/linux/SdlTextInput.h"
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "engine/core/Value.h"
+#include "engine/core/base/Value.h"
 
 namespace dk {
 

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/core/IMEDispatcher.h"
+#include "engine/core/events/IMEDispatcher.h"
 
 namespace dk {
 

@@ -12,7 +12,7 @@
 #include <map>
 #include <strings.h>
 
-#include "engine/core/StringUtils.h"
+#include "engine/core/base/StringUtils.h"
 
 namespace dk {
 

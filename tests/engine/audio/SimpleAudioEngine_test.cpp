@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/audio/SimpleAudioEngine.h"
-#include "engine/core/FileUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "tests/support/RecordingAudioPlayer.h"
 #include "tests/support/TestPaths.h"
 

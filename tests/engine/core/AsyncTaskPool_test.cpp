@@ -12,7 +12,7 @@
 
 #include "engine/core/AsyncTaskPool.h"
 #include "engine/core/Director.h"
-#include "engine/core/FileUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/core/Scheduler.h"
 #include "tests/support/TestPaths.h"
 

@@ -14,8 +14,8 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Director.h"
-#include "engine/core/FileUtils.h"
-#include "engine/core/Log.h"
+#include "engine/core/files/FileUtils.h"
+#include "engine/core/base/Log.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/AutoreleasePoolManager.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerTouchAllAtOnce.h"
-#include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerTouchAllAtOnce.h"
+#include "engine/core/events/EventTouch.h"
+#include "engine/core/events/Touch.h"
 #include "tests/support/RendererFixture.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/TestAppDelegate.h"

@@ -3,8 +3,8 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/AutoreleasePoolManager.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/Viewport.h"
 #include "tests/support/FixtureGLView.h"

@@ -11,7 +11,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"

@@ -8,7 +8,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/renderer/FrameBuffer.h"
-#include "engine/renderer/GroupCommand.h"
+#include "engine/renderer/commands/GroupCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"

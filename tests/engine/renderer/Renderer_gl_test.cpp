@@ -7,10 +7,10 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/GroupCommand.h"
-#include "engine/renderer/MeshCommand.h"
+#include "engine/renderer/commands/GroupCommand.h"
+#include "engine/renderer/commands/MeshCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"

@@ -9,7 +9,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/renderer/TrianglesCommand.h"
+#include "engine/renderer/commands/TrianglesCommand.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
 
 namespace dk {

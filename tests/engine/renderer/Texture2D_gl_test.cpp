@@ -13,7 +13,7 @@
 #include "engine/core/StandInTrace.h"
 #include "engine/core/math/Mat4.h"
 #include "engine/renderer/GLProgram.h"
-#include "engine/scene/Image.h"
+#include "engine/renderer/images/Image.h"
 #include "tests/engine/renderer/TextureTestSupport.h"
 #include "tests/support/ImageFixtures.h"
 

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/FileUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/core/Scheduler.h"
-#include "engine/scene/Image.h"
+#include "engine/renderer/images/Image.h"
 #include "tests/engine/renderer/TextureTestSupport.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TestPaths.h"

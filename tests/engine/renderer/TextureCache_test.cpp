@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/FileUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/core/Scheduler.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TestPaths.h"

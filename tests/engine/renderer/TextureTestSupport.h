@@ -8,8 +8,8 @@
 
 #include <memory>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/AutoreleasePoolManager.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/StandInTrace.h"
 #include "engine/renderer/GLStateCache.h"

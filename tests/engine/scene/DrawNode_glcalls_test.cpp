@@ -8,11 +8,11 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/AutoreleasePoolManager.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/renderer/CustomCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
 

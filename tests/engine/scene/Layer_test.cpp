@@ -5,17 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Acceleration.h"
+#include "engine/core/events/Acceleration.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventAcceleration.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventKeyboard.h"
-#include "engine/core/EventListenerAcceleration.h"
-#include "engine/core/EventListenerKeyboard.h"
-#include "engine/core/EventListenerTouchAllAtOnce.h"
-#include "engine/core/EventListenerTouchOneByOne.h"
-#include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/core/events/EventAcceleration.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventKeyboard.h"
+#include "engine/core/events/EventListenerAcceleration.h"
+#include "engine/core/events/EventListenerKeyboard.h"
+#include "engine/core/events/EventListenerTouchAllAtOnce.h"
+#include "engine/core/events/EventListenerTouchOneByOne.h"
+#include "engine/core/events/EventTouch.h"
+#include "engine/core/events/Touch.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/scene/NodeTestSupport.h"
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/AutoreleasePoolManager.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"

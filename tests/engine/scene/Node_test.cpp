@@ -8,9 +8,9 @@
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
-#include "engine/scene/ActionManager.h"
-#include "engine/scene/DelayTime.h"
-#include "engine/scene/RepeatForever.h"
+#include "engine/scene/actions/ActionManager.h"
+#include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/RepeatForever.h"
 #include "engine/scene/Scene.h"
 #include "tests/engine/scene/NodeTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/ProgressTimer.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/Sprite.h"
+#include "engine/scene/sprites/Sprite.h"
 #include "tests/engine/scene/SceneFrameTest.h"
 
 namespace dk::test {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "engine/scene/Sprite.h"
+#include "engine/scene/sprites/Sprite.h"
 #include "tests/engine/scene/NodeTestSupport.h"
 
 namespace dk::test {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/scene/Camera.h"
 #include "tests/engine/scene/NodeTestSupport.h"
 

@@ -4,7 +4,7 @@
 // the object.
 #include <string>
 
-#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
 #include "tests/game/match/MatchTestResources.h"
 
 namespace matchtest {

@@ -8,7 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene/SpriteFrameCache.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
 #include "tests/game/match/MatchTestResources.h"
 
 namespace matchtest {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "game/match/XJGameController.h"
+#include "game/match/control/XJGameController.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/GameplaySheet.h"
 #include "tests/support/RendererFixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/FileUtils.h"
+#include "engine/core/files/FileUtils.h"
 
 namespace matchtest {
 

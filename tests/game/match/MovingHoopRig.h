@@ -12,18 +12,18 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/scene/Node.h"
-#include "game/app/XJUtilities.h"
-#include "game/match/XJGame.h"
-#include "game/match/XJGameContext.h"
-#include "game/match/XJGameController.h"
-#include "game/match/XJHoopInMotionController.h"
-#include "game/match/XJNet.h"
-#include "game/match/XJWorldEdge.h"
-#include "game/match/XJWorldSensor.h"
-#include "game/match/XJWorldStaticBody.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/world/XJHoopInMotionController.h"
+#include "game/match/world/XJNet.h"
+#include "game/match/world/XJWorldEdge.h"
+#include "game/match/world/XJWorldSensor.h"
+#include "game/match/world/XJWorldStaticBody.h"
 
 namespace hooptest {
 

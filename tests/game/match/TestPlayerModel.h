@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "game/match/XJBodyModel.h"
-#include "game/match/XJPlayerModel.h"
+#include "game/match/model/XJBodyModel.h"
+#include "game/match/model/XJPlayerModel.h"
 
 namespace matchtest {
 

@@ -10,13 +10,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/AutoreleasePoolManager.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerTouchAllAtOnce.h"
-#include "engine/core/EventTouch.h"
-#include "engine/core/Touch.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerTouchAllAtOnce.h"
+#include "engine/core/events/EventTouch.h"
+#include "engine/core/events/Touch.h"
 #include "engine/platform/Application.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/IMEDispatcher.h"
+#include "engine/core/events/IMEDispatcher.h"
 #include "engine/platform/linux/SdlTextInput.h"
 
 namespace {

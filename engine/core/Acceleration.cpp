@@ -1,7 +1,0 @@
-#include "engine/core/Acceleration.h"
-
-namespace dk {
-
-Acceleration::~Acceleration() = default;
-
-}  // namespace dk

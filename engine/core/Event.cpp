@@ -1,9 +1,0 @@
-#include "engine/core/Event.h"
-
-namespace dk {
-
-Event::Event(Type type) : _type(type) {}
-
-Event::~Event() = default;
-
-}  // namespace dk

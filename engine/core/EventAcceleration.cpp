@@ -1,8 +1,0 @@
-#include "engine/core/EventAcceleration.h"
-
-namespace dk {
-
-EventAcceleration::EventAcceleration(const Acceleration& acceleration)
-    : Event(Type::ACCELERATION), _acceleration(acceleration) {}
-
-}  // namespace dk

@@ -1,8 +1,0 @@
-#include "engine/core/EventFocus.h"
-
-namespace dk {
-
-EventFocus::EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus)
-    : Event(Type::FOCUS), _widgetGetFocus(widgetGetFocus), _widgetLoseFocus(widgetLoseFocus) {}
-
-}  // namespace dk

@@ -1,8 +1,0 @@
-#include "engine/core/EventKeyboard.h"
-
-namespace dk {
-
-EventKeyboard::EventKeyboard(KeyCode keyCode, bool isPressed)
-    : Event(Type::KEYBOARD), _keyCode(keyCode), _isPressed(isPressed) {}
-
-}  // namespace dk

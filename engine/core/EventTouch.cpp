@@ -1,9 +1,0 @@
-#include "engine/core/EventTouch.h"
-
-namespace dk {
-
-EventTouch::EventTouch() : Event(Type::TOUCH) {
-    _touches.reserve(MAX_TOUCHES);
-}
-
-}  // namespace dk

@@ -1,7 +1,0 @@
-#include "engine/core/Version.h"
-
-namespace dk {
-
-const char* getEngineVersion() { return "dk-engine-1.0"; }
-
-}  // namespace dk

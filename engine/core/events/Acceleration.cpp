@@ -1,0 +1,7 @@
+#include "engine/core/events/Acceleration.h"
+
+namespace dk {
+
+Acceleration::~Acceleration() = default;
+
+}  // namespace dk

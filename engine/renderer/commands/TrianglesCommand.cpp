@@ -1,0 +1,54 @@
+#include "engine/renderer/commands/TrianglesCommand.h"
+
+#include <xxhash.h>
+
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Texture2D.h"
+
+namespace dk {
+
+namespace {
+void putLE(unsigned char* out, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+}  // namespace
+
+std::uint32_t TrianglesCommand::computeMaterialId(GLuint textureID, BlendFunc blend, const GLProgramState* state) {
+    unsigned char block[24] = {};
+    putLE(block, textureID, 4);
+    putLE(block + 4, blend.src, 4);
+    putLE(block + 8, blend.dst, 4);
+    // block[12..15] stay zero
+    putLE(block + 16, static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(state)), 8);
+    return XXH32(block, sizeof block, 0);
+}
+
+void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
+                            const Triangles& triangles, const Mat4& mv, std::uint32_t flags) {
+    RenderCommand::init(globalOrder, mv, flags);
+    _triangles = triangles;
+    // Trailing indices that do not make a whole triangle are ignored.
+    if (_triangles.indexCount % 3 != 0) _triangles.indexCount -= _triangles.indexCount % 3;
+    _mv = mv;
+    if (_textureID == textureID && _blendType == blendType && _glProgramState == glProgramState) return;
+    _textureID = textureID;
+    _blendType = blendType;
+    _glProgramState = glProgramState;
+    _materialID = computeMaterialId(textureID, blendType, glProgramState);
+}
+
+void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,
+                            const Triangles& triangles, const Mat4& mv, std::uint32_t flags) {
+    init(globalOrder, texture ? texture->getGLName() : 0, glProgramState, blendType, triangles, mv, flags);
+    _alphaTextureID = texture ? texture->getAlphaTextureName() : 0;
+}
+
+void TrianglesCommand::applyMaterial() {
+    GLStateCache::bindTexture2D(_textureID);
+    if (_alphaTextureID != 0) GLStateCache::bindTexture2DN(1, _alphaTextureID);
+    GLStateCache::blendFunc(_blendType.src, _blendType.dst);
+    if (_glProgramState) _glProgramState->apply(_mv);
+}
+
+}  // namespace dk

@@ -1,7 +1,0 @@
-#include "engine/scene/ActionInstant.h"
-
-namespace dk {
-
-void ActionInstant::step(float) { update(1.0f); }
-
-}  // namespace dk

@@ -1,0 +1,20 @@
+#include "engine/scene/actions/Action.h"
+
+#include "engine/core/base/StringUtils.h"
+
+namespace dk {
+
+std::string Action::getDescription() const { return StringUtils::format("<Action | Tag = %d", _tag); }
+
+void Action::startWithTarget(Node* target) {
+    _originalTarget = target;
+    _target = target;
+}
+
+void Action::stop() { _target = nullptr; }
+
+void Action::step(float) {}
+
+void Action::update(float) {}
+
+}  // namespace dk

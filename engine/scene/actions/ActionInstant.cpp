@@ -1,0 +1,7 @@
+#include "engine/scene/actions/ActionInstant.h"
+
+namespace dk {
+
+void ActionInstant::step(float) { update(1.0f); }
+
+}  // namespace dk

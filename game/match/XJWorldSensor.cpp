@@ -1,3 +1,0 @@
-#include "game/match/XJWorldSensor.h"
-
-XJWorldSensor::XJWorldSensor() : userData_{XJBodyUserData::kindSensor, this} {}

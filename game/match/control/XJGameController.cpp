@@ -1,0 +1,903 @@
+#include "game/match/control/XJGameController.h"
+
+#include <chrono>
+#include <cmath>
+#include <set>
+
+#include "engine/core/Director.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerCustom.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/control/XJBallContainer.h"
+#include "game/match/effects/TargetActor.h"
+#include "game/match/world/XJBall.h"
+#include "game/match/world/XJBody.h"
+#include "game/match/world/XJBodyUserData.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/match/control/XJGameControllerIA.h"
+#include "game/match/world/XJHoopInMotionController.h"
+#include "game/match/world/XJNet.h"
+#include "game/match/world/XJObstacle.h"
+#include "game/match/effects/XJParticleManager.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/effects/XJSoundManager.h"
+#include "game/match/world/XJTeleportController.h"
+#include "game/match/effects/XJTrail.h"
+#include "game/match/world/XJWorldEdge.h"
+#include "game/match/world/XJWorldForce.h"
+#include "game/match/world/XJWorldSensor.h"
+#include "game/match/world/XJWorldStaticBody.h"
+#include "engine/core/base/Log.h"
+#include "engine/scene/actions/ActionManager.h"
+#include "game/flow/XJTutorialController.h"
+#include "game/gui/GUIUtilities.h"
+#include "game/match/world/XJMovBasketStruct.h"
+#include "game/match/control/XJScoreModel.h"
+#include "game/presentation/VisibleRect.h"
+#include "game/presentation/XJAlert.h"
+#include "game/presentation/XJBonusTimeDialog.h"
+#include "game/presentation/XJClassicFScene.h"
+#include "game/presentation/XJDialog.h"
+#include "game/presentation/XJHUD.h"
+#include "game/presentation/XJJupiterFScene.h"
+#include "game/presentation/XJLiveRanking.h"
+#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/XJStormFScene.h"
+#include "game/presentation/XJStreetFScene.h"
+#include "game/services/ExternalService.h"
+
+namespace {
+
+constexpr const char* kHoopKey = "SBBasketHoop";
+constexpr const char* kGroundKey = "EGround";
+constexpr const char* kStormKey = "storm";
+constexpr float kDesignWidth = 1500.0f;
+constexpr float kDesignHeight = 750.0f;
+
+std::function<std::int64_t()>& monotonicSource() {
+    static std::function<std::int64_t()> source;
+    return source;
+}
+
+dk::Node* makeLayer() {
+    dk::Node* layer = dk::Node::create();
+    layer->setAnchorPoint(dk::Vec2(0.0f, 0.0f));
+    layer->setPosition(VisibleRect::getLeftBottom());
+    layer->setContentSize(dk::Size(kDesignWidth, kDesignHeight));
+    return layer;
+}
+
+dk::Scheduler* scheduler() { return dk::Director::getInstance()->getScheduler(); }
+
+}  // namespace
+
+XJGameController::XJGameController() = default;
+
+XJGameController::~XJGameController() {
+    cancelCountdown();
+    if (!destroyed_) {
+        for (const auto& match : matches_) {
+            match->stop();
+            match->setDelegate(nullptr);
+        }
+        destroyed_ = true;
+        clearWorld();
+    }
+    matches_.clear();
+    // A controller torn down without stopGame must leave nothing behind in the scheduler.
+    removeAppEventListeners();
+    if (scheduled_) {
+        scheduler()->unscheduleAllForTarget(this);
+    }
+    forgetOpenDialogs();
+    if (scene_) {
+        // The director may keep the scene on screen after the match; it must not call back here.
+        scene_->setController(nullptr);
+        scene_->release();
+        scene_ = nullptr;
+    }
+}
+
+void XJGameController::forgetOpenDialogs() {
+    if (!hud_) {
+        return;
+    }
+    // The offer and the pause menu call back into the match: none may outlive it on screen.
+    if (XJBonusTimeDialog* offer = XJBonusTimeDialog::getShownDialog(); offer && offer->getParent() == hud_) {
+        offer->setAcceptFunction(nullptr);
+        offer->setDeclineFunction(nullptr);
+        offer->decline();
+    }
+    while (XJDialog* dialog = XJDialog::getTopDialog()) {
+        if (dialog->getParent() != hud_) {
+            break;
+        }
+        dialog->setDismissFunction(nullptr);
+        dialog->close(false, -1);
+    }
+}
+
+void XJGameController::setMonotonicClock(std::function<std::int64_t()> clock) {
+    monotonicSource() = std::move(clock);
+}
+
+std::int64_t XJGameController::monotonicMicros() {
+    if (monotonicSource()) {
+        return monotonicSource()();
+    }
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+void XJGameController::setState(int state) {
+    if (game_ && game_->getContext()) {
+        game_->getContext()->state = state;
+    }
+}
+
+int XJGameController::getState() const {
+    return game_ && game_->getContext() ? game_->getContext()->state : kStateCreated;
+}
+
+int XJGameController::getMode() const {
+    return game_ && game_->getContext() ? game_->getContext()->model.mode : 0;
+}
+
+dk::Vec2 XJGameController::getBasketPosition() const {
+    if (game_) {
+        if (auto hoop = game_->getStaticBody(kHoopKey); hoop && hoop->getBody()) {
+            const float ptm = game_->getContext()->model.ptm;
+            const b2Vec2 p = hoop->getBody()->GetPosition();
+            return dk::Vec2(p.x * ptm, p.y * ptm);
+        }
+    }
+    return basketPosition;
+}
+
+void XJGameController::init(std::shared_ptr<XJGameContext> context) {
+    scheduled_ = true;
+    game_ = std::make_shared<XJGame>();
+    game_->setContext(context);
+    setState(kStateCreated);
+    clearWorld();
+
+    if (context->model.field.hoopInMotion) {
+        hoopController_ = std::make_shared<XJHoopInMotionController>();
+        hoopController_->setController(this);
+    }
+
+    createScene();
+    createPlayers();
+    createLayers();
+    createWorldElements();
+    createPhysicsWorld();
+    scene_->buildBackground(backgroundLayer_);
+    scene_->buildForeground(foregroundLayer_);
+    scene_->buildOverlay(overlayLayer_);
+    ensureSpawnArea();
+    if (localPlayer_ && ballContainer_) {
+        localPlayer_->createBallIndicator(ballContainer_.get());
+    }
+    aimMarker_ = TargetActor::create();
+    if (aimMarker_) {
+        const dk::Vec2 centre = VisibleRect::getCenter();
+        aimMarker_->setPosition(dk::Vec2(centre.x - 100.0f, centre.y + 100.0f));
+        aimMarker_->setVisible(false);
+        aimLayer_->addChild(aimMarker_);
+    }
+    trail_ = XJTrail::create();
+    trail_->setController(this);
+    trail_->setContext(context);
+    if (localPlayer_ && localPlayer_->getBallIndicator()) {
+        trail_->setPosition(localPlayer_->getBallIndicator()->getPosition());
+    }
+    trailLayer_->addChild(trail_.get());
+    aimOffset_ = XJUtilities::subtractVisibleOrigin(dk::Vec2(-100.0f, 100.0f));
+
+    createNet();
+    addObstacleNodes();
+    addFieldParticles();
+    createHud();
+    createLiveRanking();
+    if (hoopController_ || context->model.field.type == 0) {
+        createBasketStructure();
+    }
+    if (hoopController_) {
+        hoopController_->init();
+    }
+    // Messages that arrived while the match was being built reach it now, in order.
+    for (const auto& match : matches_) {
+        match->start();
+    }
+
+    const int mode = context->model.mode;
+    levelMode = (mode == 4 || mode == 5) && game_->isLevel();
+    if (levelMode) {
+        teleportController_ = std::make_shared<XJTeleportController>();
+        teleportController_->setController(this);
+    }
+    if (context->model.tutorial) {
+        startTutorial();
+    }
+    initAppEventListeners();
+    gameEvents_.clear();
+    bonusCount_ = 0;
+    scheduler()->scheduleUpdate(this, 0, false);
+}
+
+void XJGameController::createScene() {
+    switch (game_->getContext()->model.field.type) {
+        case 1:
+            scene_ = XJStreetFScene::create();
+            break;
+        case 2:
+            scene_ = XJJupiterFScene::create();
+            break;
+        case 3:
+            scene_ = XJStormFScene::create();
+            break;
+        default:
+            scene_ = XJClassicFScene::create();
+            break;
+    }
+    scene_->retain();
+    scene_->setController(this);
+    GUIUtilities::transitionScene(scene_, true);
+}
+
+void XJGameController::createHud() {
+    updateHudScores();
+    scene_->addCelebrationAnims(hud_);
+    if (XJNodeTimer* clock = XJNodeTimer::create()) {
+        clock->initWithModel(game_->getContext()->model.field);
+        game_->setNodeTimer(clock);
+        hud_->setClock(clock);
+        hud_->addChild(clock);
+    }
+}
+
+void XJGameController::createLiveRanking() {
+    const auto& model = game_->getContext()->model;
+    const bool signedInLocal =
+        model.mode == 0 && XJUtilities::isConnected() && ExternalService::getInstance()->isLoggedIn();
+    const bool classicTutorial = model.mode == 5 && model.field.key == "classic";
+    if (!signedInLocal && !classicTutorial) {
+        return;
+    }
+    liveRanking_ = XJLiveRanking::create();
+    liveRanking_->start(model.field.type);
+    hud_->showRankingButton();
+    hud_->addChild(liveRanking_);
+}
+
+void XJGameController::createBasketStructure() {
+    const auto& model = game_->getContext()->model;
+    basketStructure_ = XJMovBasketStruct::create();
+    const b2Vec2 rim = game_->requireStaticBody(kHoopKey)->getBody()->GetPosition();
+    dk::Vec2 position(rim.x * model.ptm, rim.y * model.ptm);
+    basketStructure_->initBasket(position, foregroundLayer_, model.field.type, groundLine_);
+    scene_->addBasketStructure(basketStructure_, backgroundLayer_);
+    if (hoopController_) {
+        hoopController_->setStructureParts(basketStructure_->getParts());
+    }
+}
+
+void XJGameController::startTutorial() {
+    setState(kStateTutorial);
+    tutorial_ = std::make_shared<XJTutorialController>();
+    tutorial_->init(this);
+    tutorial_->buildScript(getBasketPosition(), levelMode);
+    tutorial_->setFinishedFunction([] {});
+    tutorial_->runCurrentStep();
+}
+
+void XJGameController::createPlayers() {
+    auto context = game_->getContext();
+    // A peer's player must not pass for this device's player or for another player of the match.
+    std::set<std::string> takenIds;
+    for (const auto& model : context->players) {
+        if (model->kind == 0) {
+            takenIds.insert(model->playerId);
+        }
+    }
+    unsigned index = 0;
+    bool localChosen = false;
+    for (const auto& model : context->players) {
+        if (model->kind == 2 && !takenIds.insert(model->playerId).second) {
+            dk::log("XJGameController: remote player '%s' refused: its id is already in the match",
+                    model->playerId.c_str());
+            continue;
+        }
+        auto player = std::make_shared<XJPlayer>();
+        player->setController(this);
+        player->init(context, model);
+        player->setIndex(index++);
+        game_->addPlayer(player);
+        if (model->kind == 1) {
+            auto opponent = std::make_shared<XJGameControllerIA>();
+            const int difficulty = static_cast<int>(XJUtilities::randomInt(2, 4));
+            model->difficulty = difficulty;
+            opponent->init(this, player.get(), difficulty);
+            opponents_.push_back(opponent);
+        }
+        if (model->match && model->kind == 0) {
+            matches_.push_back(model->match);
+        }
+        if (model->match && !localChosen) {
+            localChosen = true;
+            localPlayer_ = player;
+            model->match->setDelegate(this);
+        }
+    }
+    if (context->model.mode != 1 && !game_->getPlayers().empty()) {
+        localPlayer_ = game_->getPlayers().front();
+    }
+}
+
+void XJGameController::createLayers() {
+    backgroundLayer_ = makeLayer();
+    aimLayer_ = makeLayer();
+    trailLayer_ = makeLayer();
+    foregroundLayer_ = makeLayer();
+    netLayer_ = makeLayer();
+    obstacleLayer_ = makeLayer();
+    particleLayer_ = makeLayer();
+    hud_ = XJHUD::create();
+    hud_->setPosition(VisibleRect::getLeftBottom());
+    hud_->initWithController(this);
+    overlayLayer_ = makeLayer();
+    ballContainer_ = std::shared_ptr<XJBallContainer>(new XJBallContainer(), [](XJBallContainer* c) { c->release(); });
+    ballContainer_->init();
+    ballContainer_->setTouchEnabled(true);
+    ballContainer_->setController(this);
+
+    for (const auto& player : game_->getPlayers()) {
+        for (const auto& ball : player->getBalls()) {
+            ballContainer_->addChild(ball.get(), 1);
+            if (dk::Node* shadow = ball->createShadow()) {
+                ballContainer_->addChild(shadow, 0);
+            }
+        }
+    }
+
+    scene_->addChild(backgroundLayer_, 1);
+    scene_->addChild(trailLayer_, 2);
+    scene_->addChild(aimLayer_, 3);
+    scene_->addChild(ballContainer_.get(), 4);
+    scene_->addChild(netLayer_, 5);
+    scene_->addChild(foregroundLayer_, 6);
+    scene_->addChild(obstacleLayer_, 8);
+    scene_->addChild(particleLayer_, 7);
+    scene_->addChild(hud_, 9);
+    scene_->addChild(overlayLayer_, 10);
+}
+
+void XJGameController::createWorldElements() {
+    auto context = game_->getContext();
+    for (const auto& record : context->model.edges) {
+        for (size_t i = 1; i < record.points.size(); ++i) {
+            auto edge = std::make_shared<XJWorldEdge>();
+            edge->setStart(XJUtilities::addVisibleOrigin(record.points[i - 1]));
+            if (record.key == kGroundKey) {
+                edge->setEnd(VisibleRect::getRightBottom() + record.points[i]);
+                groundLine_ = edge->getStart().y;
+            } else {
+                edge->setEnd(XJUtilities::addVisibleOrigin(record.points[i]));
+            }
+            edge->setLeft(record.l);
+            edge->setRight(record.r);
+            edge->setRestitution(record.restitution);
+            edge->setFriction(record.friction);
+            edge->setKey(record.key);
+            game_->addEdge(edge);
+        }
+    }
+    for (const auto& record : context->model.staticBodies) {
+        auto body = std::make_shared<XJWorldStaticBody>();
+        body->setShape(record.shape);
+        body->setPosition(XJUtilities::addVisibleOrigin(dk::Vec2(record.x, record.y)));
+        body->setRestitution(record.restitution);
+        body->setFriction(record.friction);
+        body->setKey(record.key);
+        game_->addStaticBody(body);
+    }
+    for (const auto& record : context->model.sensors) {
+        for (size_t i = 1; i < record.points.size(); ++i) {
+            auto sensor = std::make_shared<XJWorldSensor>();
+            sensor->setStart(XJUtilities::addVisibleOrigin(record.points[i - 1]));
+            sensor->setEnd(XJUtilities::addVisibleOrigin(record.points[i]));
+            sensor->setName(record.key);
+            game_->addSensor(sensor);
+        }
+    }
+    for (const auto& record : context->model.forces) {
+        auto force = std::make_shared<XJWorldForce>();
+        force->initWithDefinition(record);
+        game_->addForce(force);
+    }
+    for (auto& model : context->model.obstacles) {
+        const dk::Vec2 shifted = XJUtilities::addVisibleOrigin(dk::Vec2(model.x, model.y));
+        model.x = shifted.x;
+        model.y = shifted.y;
+        auto obstacle = XJObstacle::create();
+        obstacle->init(context, model);
+        game_->addObstacle(obstacle);
+    }
+}
+
+void XJGameController::createPhysicsWorld() {
+    const auto& model = game_->getContext()->model;
+    world_ = new b2World(b2Vec2(0.0f, model.field.gravity));
+    world_->SetContinuousPhysics(true);
+    world_->SetContactListener(this);
+
+    const int ptmInt = static_cast<int>(model.ptm);
+    for (const auto& edge : game_->getEdges()) {
+        edge->createBody(world_, static_cast<float>(ptmInt));
+    }
+    for (const auto& body : game_->getStaticBodies()) {
+        body->createBody(world_, ptmInt);
+    }
+    for (const auto& player : game_->getPlayers()) {
+        player->createBallBodies(world_);
+    }
+    for (const auto& sensor : game_->getSensors()) {
+        XJUtilities::createSensorBody(*sensor, world_, static_cast<float>(ptmInt));
+    }
+    for (const auto& force : game_->getForces()) {
+        force->createBody(world_, ptmInt);
+    }
+    for (const auto& obstacle : game_->getObstacles()) {
+        obstacle->createBody(world_);
+    }
+}
+
+void XJGameController::ensureSpawnArea() {
+    auto& field = game_->getContext()->model.field;
+    if (field.spawnAreas.empty()) {
+        field.spawnAreas.push_back(XJUtilities::defaultSpawnArea(getBasketPosition()));
+    }
+}
+
+void XJGameController::createNet() {
+    auto context = game_->getContext();
+    const float ptm = context->model.ptm;
+    // A layout without the hoop cannot hang a net: the registry reports it by name.
+    const b2Vec2 rim = game_->requireStaticBody(kHoopKey)->getBody()->GetPosition();
+    netAnchor_ = dk::Vec2(static_cast<float>((static_cast<double>(rim.x) - 0.33) * ptm), rim.y * ptm);
+
+    net_ = XJNet::create();
+    net_->setController(this);
+    net_->init(netAnchor_, world_, static_cast<int>(ptm));
+    net_->setPosition(-dk::Director::getInstance()->getVisibleOrigin());
+    net_->setContext(context);
+    netLayer_->addChild(net_.get(), -1);
+
+    if (context->model.field.key == kStormKey) {
+        if (auto storm = game_->getForce(kStormKey)) {
+            net_->addDynamicBodiesTo(storm);
+        }
+    }
+}
+
+void XJGameController::addObstacleNodes() {
+    for (const auto& obstacle : game_->getObstacles()) {
+        obstacleLayer_->addChild(obstacle.get());
+    }
+}
+
+void XJGameController::addFieldParticles() {
+    auto* particles = XJParticleManager::getInstance();
+    particles->attachParticleSystem(XJParticleManager::kFire, particleLayer_,
+                                    XJUtilities::subtractVisibleOrigin(netAnchor_) + dk::Vec2(10.0f, 20.0f), 0.6f);
+    if (XJUtilities::isLowResDevice()) {
+        particles->shrinkParticleSystem(XJParticleManager::kFire, 0.4f);
+    }
+    scene_->addAmbientParticles(particleLayer_);
+}
+
+void XJGameController::update(float dt) {
+    if (!game_ || getState() == kStatePaused) {
+        return;
+    }
+    trace("net");
+    if (net_) {
+        net_->update(dt);
+    }
+    trace("forces");
+    for (const auto& force : game_->getForces()) {
+        force->apply();
+    }
+    if (world_) {
+        trace("step");
+        const int iterations = XJUtilities::isLowResDevice() ? 6 : 10;
+        world_->Step(game_->getContext()->model.timestep, iterations, iterations);
+
+        trace("sync");
+        const int ptmInt = static_cast<int>(game_->getContext()->model.ptm);
+        for (b2Body* body = world_->GetBodyList(); body; body = body->GetNext()) {
+            if (!body->IsAwake()) {
+                continue;
+            }
+            auto* data = reinterpret_cast<XJBodyUserData*>(body->GetUserData().pointer);
+            if (!data || !data->object) {
+                continue;
+            }
+            if (data->kind == 1 || data->kind == XJBodyUserData::kindBody) {
+                static_cast<XJBody*>(data->object)->syncFromBody(body, static_cast<float>(ptmInt));
+            } else if (data->kind == XJBodyUserData::kindObstacle) {
+                static_cast<XJObstacle*>(data->object)->syncFromBody(body, static_cast<float>(ptmInt));
+            }
+        }
+    }
+    trace("events");
+    processGameEvents();
+    trace("opponents");
+    for (const auto& opponent : opponents_) {
+        opponent->update(dt);
+    }
+    trace("removals");
+    for (XJObstacle* obstacle : removalList_) {
+        obstacle->processHit();
+    }
+    removalList_.clear();
+    trace("teleports");
+    if (teleportController_) {
+        teleportController_->processPendingTeleports();
+    }
+    trace("hoop");
+    if (hoopController_) {
+        hoopController_->update();
+    }
+    trace("shadows");
+    updateBallShadows();
+    trace("scene");
+    if (scene_) {
+        scene_->update(dt);
+    }
+}
+
+void XJGameController::updateBallShadows() {
+    for (const auto& player : game_->getPlayers()) {
+        for (const auto& ball : player->getBalls()) {
+            if (ball->getActive() != 0.0f) {
+                ball->setShadowPosition(dk::Vec2(ball->getPositionX(), groundLine_));
+            }
+        }
+    }
+}
+
+void XJGameController::updateHudScores() {
+    if (hud_ && game_) {
+        hud_->updateScores(game_->getPlayers());
+    }
+}
+
+void XJGameController::processGameEvents() {
+    auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
+    while (!gameEvents_.empty()) {
+        const GameEvent event = gameEvents_.front();
+        gameEvents_.pop_front();
+        switch (event.kind) {
+            case eventCleanShot:
+                dispatcher->dispatchCustom(kCleanShotEvent);
+                break;
+            case eventShake:
+                dispatcher->dispatchCustom(kShakeEvent);
+                break;
+            case eventClockBonus:
+                if (XJNodeTimer* clock = game_->getNodeTimer()) {
+                    clock->setTime(clock->getTime() + 500);
+                    clock->runCleanShotAnim(5);
+                }
+                break;
+            case eventRanking:
+                if (liveRanking_ && event.ball && event.ball->getPlayer() && event.ball->getPlayer()->getScoreModel()) {
+                    liveRanking_->updateLocalScore(event.ball->getPlayer()->getScoreModel()->getScore());
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void XJGameController::onSceneTransitionFinished() {
+    if (getMode() == 5) {
+        clockStarted_ = true;
+        return;
+    }
+    if (levelMode) {
+        clockStarted_ = true;
+        startPlaying();
+        return;
+    }
+    setState(kStateIntro);
+    if (XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr) {
+        clock->initCountdownTimer([this] { startPlaying(); });
+    }
+}
+
+void XJGameController::startPlaying() {
+    clockTimerStart();
+    clockStarted_ = true;
+    for (const auto& opponent : opponents_) {
+        opponent->start();
+    }
+}
+
+void XJGameController::clockTimerStart() {
+    setState(kStatePlaying);
+    scheduled_ = true;
+    scheduler()->schedule([this](float) { clockTick(); }, this, kClockInterval, false, kClockKey);
+}
+
+void XJGameController::clockTimerStop() { scheduler()->unschedule(kClockKey, this); }
+
+void XJGameController::clockTick() {
+    XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr;
+    if (getState() != kStatePlaying || !clock) {
+        return;
+    }
+    clock->tick();
+    if (clock->getTime() < 1) {
+        clockTimerEnd();
+    }
+}
+
+void XJGameController::clockTimerEnd() {
+    if (!clockStarted_) {
+        return;
+    }
+    XJSoundManager::getInstance()->playEffect("airhorn", false, 1.0f, 1.0f);
+    clockTimerStop();
+    setState(kStateTimeUp);
+    for (const auto& opponent : opponents_) {
+        opponent->stop();
+    }
+    if (hud_) {
+        hud_->showMatchEnd(2, [this] { tryShowBonusTime(); });
+        return;
+    }
+    if (XJNodeTimer* clock = game_->getNodeTimer()) {
+        clock->showTimeUp();
+    }
+    tryShowBonusTime();
+}
+
+void XJGameController::tryShowBonusTime() {
+    if (getMode() == 1) {
+        if (game_->getBallsInFlight() == 0 && onBallFinished) {
+            onBallFinished();
+        }
+        return;
+    }
+    if (!isBonusTimeAllowed()) {
+        finishGame();
+        return;
+    }
+    XJBonusTimeDialog* dialog = XJBonusTimeDialog::create();
+    if (!dialog || !hud_) {
+        finishGame();
+        return;
+    }
+    const int seconds = game_->getContext()->model.field.bonusTime;
+    dialog->setBonusTime(seconds);
+    dialog->setAcceptFunction([this, seconds] {
+        ExternalService::getInstance()->showRewardedVideo(true, [this, seconds](bool granted) {
+            if (granted) {
+                addBonusTime(seconds);
+            } else {
+                finishGame();
+            }
+        });
+    });
+    dialog->setDeclineFunction([this] { finishGame(); });
+    // The HUD owns the offer from here on.
+    dialog->show(true, hud_);
+}
+
+bool XJGameController::isBonusTimeAllowed() const { return getMode() == 0 && bonusCount_ < 1; }
+
+void XJGameController::addBonusTime(int seconds) {
+    ++bonusCount_;
+    setState(kStatePlaying);
+    if (XJNodeTimer* clock = game_->getNodeTimer()) {
+        clock->hideTimeUp();
+        clock->setTime(seconds * 100 + 100);
+    }
+    clockTimerStart();
+}
+
+void XJGameController::finishGame() {
+    game_->markWinner();
+    finished_ = true;
+    stopGame();
+    if (getMode() == 0 && localPlayer_) {
+        localPlayer_->submitScore();
+    }
+}
+
+void XJGameController::cancelCountdown() {
+    // The countdown runs on the clock node, which may outlive the match inside the HUD.
+    if (XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr) {
+        scheduler()->unschedule(XJNodeTimer::kCountdownKey, clock);
+    }
+}
+
+void XJGameController::stopGame() {
+    cancelCountdown();
+    clockStarted_ = false;
+    if (liveRanking_) {
+        liveRanking_->stop();
+    }
+    scheduler()->unscheduleUpdate(this);
+    removeAppEventListeners();
+    scheduler()->unscheduleAllForTarget(this);
+    // A match ends once: an exit or a handler stopping a finished match again reports nothing.
+    if (onGameEnded && !endReported_) {
+        endReported_ = true;
+        onGameEnded(finished_);
+    }
+}
+
+void XJGameController::setMatchActionsPaused(bool paused) {
+    auto* actions = dk::Director::getInstance()->getActionManager();
+    auto apply = [&](dk::Node* node) {
+        if (paused) {
+            actions->pauseTarget(node);
+        } else {
+            actions->resumeTarget(node);
+        }
+    };
+    if (localPlayer_) {
+        for (const auto& ball : localPlayer_->getBalls()) {
+            apply(ball.get());
+        }
+    }
+    for (const auto& obstacle : game_->getObstacles()) {
+        apply(obstacle.get());
+    }
+    if (hoopController_) {
+        if (paused) {
+            hoopController_->pauseMotion();
+        } else {
+            hoopController_->resumeMotion();
+        }
+    }
+    if (tutorial_) {
+        if (paused) {
+            tutorial_->pause();
+        } else {
+            tutorial_->resume();
+        }
+    }
+    if (scene_) {
+        if (paused) {
+            scene_->pauseAll();
+        } else {
+            scene_->resumeAll();
+        }
+    }
+}
+
+void XJGameController::showPauseMenu() {
+    pauseGame();
+    XJAlert* alert = XJAlert::create();
+    if (!alert) {
+        return;
+    }
+    alert->initWithTitle(XJUtilities::localize("menu_paused", true), "");
+    alert->addButton(XJUtilities::localize("Continue", true), [this] { resumeGame(); });
+    alert->addButton(XJUtilities::localize("Exit", true), [this] { stopGame(); });
+    // The back key closes the menu with -1: that too continues the match.
+    alert->setDismissFunction([this](int result) {
+        if (result < 0) {
+            resumeGame();
+        }
+    });
+    alert->show(true, hud_);
+}
+
+void XJGameController::handleBack() {
+    if (XJDialog* dialog = XJDialog::getTopDialog()) {
+        dialog->close(true, -1);
+        return;
+    }
+    showPauseMenu();
+}
+
+void XJGameController::pauseGame() {
+    const int mode = getMode();
+    if (mode != 0 && mode != 4 && mode != 5) {
+        return;
+    }
+    setState(kStatePaused);
+    setMatchActionsPaused(true);
+}
+
+void XJGameController::resumeGame() {
+    setState(clockStarted_ ? kStatePlaying : kStateIntro);
+    const int mode = getMode();
+    if (mode == 0 || mode == 4 || mode == 5) {
+        setMatchActionsPaused(false);
+    }
+}
+
+void XJGameController::onEnterForeground() {
+    inBackground_ = false;
+    const int mode = getMode();
+    if (!clockStarted_ || mode < 1 || mode > 3) {
+        return;
+    }
+    XJNodeTimer* clock = game_->getNodeTimer();
+    if (!clock) {
+        return;
+    }
+    // Measured on the monotonic clock: processor time stands still while the process sleeps.
+    const std::int64_t away = monotonicMicros() - backgroundMark_;
+    if (away > 0) {
+        const std::int64_t hundredths = away / 10000;
+        const std::int64_t left = clock->getTime() - hundredths;
+        // Below 1 the next tick ends the time.
+        clock->setTime(static_cast<int>(left < 0 ? 0 : left));
+    }
+}
+
+void XJGameController::initAppEventListeners() {
+    auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
+    auto* background = dispatcher->addCustomListener(kBackgroundEvent, [this](dk::EventCustom*) {
+        inBackground_ = true;
+        backgroundMark_ = monotonicMicros();
+    });
+    auto* foreground =
+        dispatcher->addCustomListener(kForegroundEvent, [this](dk::EventCustom*) { onEnterForeground(); });
+    for (auto* listener : {background, foreground}) {
+        if (listener) {
+            listener->retain();
+            appListeners_.push_back(listener);
+        }
+    }
+}
+
+void XJGameController::removeAppEventListeners() {
+    if (appListeners_.empty()) {
+        return;
+    }
+    auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
+    for (auto* listener : appListeners_) {
+        dispatcher->removeEventListener(listener);
+        listener->release();
+    }
+    appListeners_.clear();
+}
+
+void XJGameController::clearWorld() {
+    delete world_;
+    world_ = nullptr;
+    if (ballContainer_) {
+        ballContainer_->removeAllChildren(true);
+        ballContainer_->removeFromParent(true);
+        ballContainer_ = nullptr;
+    }
+    if (trail_) {
+        trail_->clearPoints();
+        trail_->removeFromParent(true);
+        trail_.reset();
+    }
+    if (net_) {
+        net_->destroy();
+        net_->removeFromParent(true);
+        net_.reset();
+    }
+    if (game_) {
+        game_->clear();
+    }
+}

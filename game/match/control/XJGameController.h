@@ -1,0 +1,289 @@
+#pragma once
+// Runs one match: builds the field scene, its layers, the players and computer opponents, the world
+// elements, the physics world and the net from the match context, then drives the match with one
+// fixed physics step per frame, counts the clock down, offers bonus time, pauses and ends.
+// Main thread only; the controller is the physics world's contact listener.
+#include <box2d/box2d.h>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math/Vec2.h"
+#include "game/flow/XJMultiplayerMatchDelegate.h"
+#include "game/match/model/XJPlayerAction.h"
+#include "game/match/model/XJPlayerActionData.h"
+#include "game/match/model/XJPlayerScoreState.h"
+
+class XJBall;
+class XJBallContainer;
+class XJGame;
+class XJGameContext;
+class XJGameControllerIA;
+class XJGameplayScene;
+class XJHUD;
+class XJLiveRanking;
+class XJTutorialController;
+class XJHoopInMotionController;
+class XJMovBasketStruct;
+class XJMultiplayerMatch;
+class XJNet;
+class XJObstacle;
+class XJPlayer;
+class XJSoundManager;
+class XJTeleportController;
+class XJTrail;
+class XJWorldEdge;
+class XJWorldSensor;
+class XJWorldStaticBody;
+class TargetActor;
+namespace dk {
+class Event;
+class EventListenerCustom;
+class Node;
+class Touch;
+}  // namespace dk
+
+class XJGameController : public b2ContactListener, public XJMultiplayerMatchDelegate {
+public:
+    // Match states, as kept in the context.
+    static constexpr int kStateCreated = 0;
+    static constexpr int kStateIntro = 1;
+    static constexpr int kStatePlaying = 2;
+    static constexpr int kStateTimeUp = 3;
+    static constexpr int kStatePaused = 5;
+    static constexpr int kStateTutorial = 7;
+
+    // Game events queued by contacts during the step and applied right after it.
+    enum GameEventKind : std::int32_t { eventClockBonus = 0, eventCleanShot = 1, eventRanking = 2, eventShake = 3 };
+    struct GameEvent {
+        std::int32_t kind = 0;
+        XJBall* ball = nullptr;  // only for eventRanking
+    };
+
+    static constexpr const char* kClockKey = "clockTick";
+    static constexpr float kClockInterval = 0.01f;
+    static constexpr const char* kCleanShotEvent = "GAMEPLAY_CLEAN_SHOT";
+    static constexpr const char* kShakeEvent = "GAMEPLAY_SHAKE_SCREEN";
+    static constexpr const char* kBackgroundEvent = "APP_ENTER_BACKGROUND";
+    static constexpr const char* kForegroundEvent = "APP_ENTER_FOREGROUND";
+
+    XJGameController();
+    ~XJGameController() override;
+    XJGameController(const XJGameController&) = delete;
+    XJGameController& operator=(const XJGameController&) = delete;
+
+    // Builds the match from the context; called once, right after construction.
+    void init(std::shared_ptr<XJGameContext> context);
+    // The frame: one physics step of the context's time step, whatever dt is.
+    void update(float dt);
+
+    void setState(int state);
+    int getState() const;
+    int getMode() const;
+
+    // Clock, start of play, time-up, end and application events.
+    void onSceneTransitionFinished();
+    void startPlaying();
+    void clockTimerStart();
+    void clockTimerStop();
+    void clockTick();
+    void clockTimerEnd();
+    void tryShowBonusTime();
+    bool isBonusTimeAllowed() const;
+    void addBonusTime(int seconds);
+    void finishGame();
+    void stopGame();
+    void pauseGame();
+    void resumeGame();
+    void initAppEventListeners();
+    void removeAppEventListeners();
+    // The pause menu: pauses where the mode allows it, Continue resumes, Exit stops the match.
+    void showPauseMenu();
+    // The back key: closes the open dialog (result -1), else opens the pause menu.
+    void handleBack();
+    void startTutorial();
+    // Every player's scoreboard shows that player's current score.
+    void updateHudScores();
+
+    // Called with the name of each frame stage as the frame reaches it; tests read the order.
+    void setFrameTrace(std::function<void(const char* stage)> trace) { frameTrace_ = std::move(trace); }
+
+    void clearWorld();
+    void processGameEvents();
+    void queueGameEvent(std::int32_t kind, XJBall* ball = nullptr) { gameEvents_.push_back({kind, ball}); }
+    void onShotCounted() {}
+
+    // Contact rules (XJGameControllerContacts.cpp). They run inside b2World::Step, so they change
+    // only velocities, flags and lists and queue the rest for after the step.
+    void BeginContact(b2Contact* contact) override;
+    void EndContact(b2Contact* contact) override;
+    void PreSolve(b2Contact*, const b2Manifold*) override {}
+    void PostSolve(b2Contact*, const b2ContactImpulse*) override {}
+    // The sound manager the contact rules play through; the shared one unless a test gives another.
+    void setSoundManager(XJSoundManager* sounds) { contactSounds_ = sounds; }
+    // Obstacles the contacts of the current step marked; emptied once the frame has processed them.
+    const std::vector<XJObstacle*>& getRemovalList() const { return removalList_; }
+
+    // Aiming, throwing and online messages (XJGameControllerThrows.cpp). Remote throws are
+    // replayed by one-shot timers of this controller keyed kReplayKey + a process-wide counter.
+    static constexpr const char* kReplayKey = "commitNextPendingAction";
+    // Limits on a peer's throws: launch speed, and remote actions waiting for their replay.
+    static constexpr float kMaxRemoteSpeed = 30.0f;
+    static constexpr std::size_t kMaxPendingActions = 6;
+    // How far outside the spawn area, in points, a peer's release point may lie.
+    static constexpr float kSpawnTolerance = 4.0f;
+    // The most points one basket can bring (long shot at the top multiplier).
+    static constexpr int kMaxBasketPoints = 75 * 3;
+    static std::uint32_t getReplayCounter();
+    void onMessage(XJMultiplayerMatch* match, const std::shared_ptr<rapidjson::Document>& document,
+                   const std::string& senderId) override;
+    void onTouchBegan(dk::Touch* touch, dk::Event* event);
+    void onTouchMoved(dk::Touch* touch, dk::Event* event);
+    void onTouchEnded(dk::Touch* touch, dk::Event* event);
+    void onTouchCancelled(dk::Touch* touch, dk::Event* event);
+    void sendPlayerAction(const std::shared_ptr<XJMultiplayerMatch>& match, const XJPlayerAction& action);
+    std::vector<XJPlayerScoreState> collectPlayerScores() const;
+    void processMessage(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId);
+    void syncPlayerScore(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action);
+    void commitNextPendingActionDelayed();
+    void commitNextPendingAction();
+    std::shared_ptr<XJBallContainer> getBallContainer() const { return ballContainer_; }
+    TargetActor* getAimMarker() const { return aimMarker_; }
+    std::shared_ptr<XJTrail> getTrail() const { return trail_; }
+    const std::vector<XJPlayerScoreState>& getLastSentScores() const { return lastSentScores_; }
+    std::size_t getPendingActionCount() const { return pendingActions_.size(); }
+
+    std::function<void(bool finished)> onGameEnded;
+    std::function<void(int ballNumber)> onBallThrown;
+    std::function<void(int ballNumber, bool clean)> onBallScored;
+    std::function<void(int ballNumber)> onBallMissed;
+    std::function<void()> onReplayRequest;
+    std::function<void()> onBallFinished;
+    std::function<void()> onRemoteFinalScore;
+
+    // The hoop's static body "SBBasketHoop" in points (scene coordinates). Before a world exists
+    // (or without the hoop) the value set directly is answered.
+    dk::Vec2 getBasketPosition() const;
+    // A challenge or tutorial on a field whose key contains "level".
+    bool isLevelMode() const { return levelMode; }
+
+    dk::Vec2 basketPosition;
+    bool levelMode = false;
+
+    std::shared_ptr<XJGame> getGame() const { return game_; }
+    void setGame(std::shared_ptr<XJGame> game) { game_ = std::move(game); }
+    // Where the net hangs, in points: the hoop body's x - 0.33 m and its y, times ptm.
+    const dk::Vec2& getNetAnchor() const { return netAnchor_; }
+    void setNetAnchor(const dk::Vec2& anchor) { netAnchor_ = anchor; }
+    std::shared_ptr<XJNet> getNet() const { return net_; }
+    void setNet(std::shared_ptr<XJNet> net) { net_ = std::move(net); }
+    dk::Node* getForegroundLayer() const { return foregroundLayer_; }
+    void setForegroundLayer(dk::Node* layer) { foregroundLayer_ = layer; }
+    b2World* getWorld() const { return world_; }
+    float getGroundLine() const { return groundLine_; }
+    std::shared_ptr<XJPlayer> getLocalPlayer() const { return localPlayer_; }
+    bool areThrowsBlocked() const { return throwsBlocked_; }
+    void setThrowsBlocked(bool blocked) { throwsBlocked_ = blocked; }
+    void markForRemoval(XJObstacle* obstacle) { removalList_.push_back(obstacle); }
+    int getBonusCount() const { return bonusCount_; }
+    bool isClockStarted() const { return clockStarted_; }
+    XJGameplayScene* getScene() const { return scene_; }
+    XJHUD* getHUD() const { return hud_; }
+    // The display the clock, the offers and the menus go to; init builds it, tests set one.
+    void setHUD(XJHUD* hud) { hud_ = hud; }
+    std::shared_ptr<XJHoopInMotionController> getHoopController() const { return hoopController_; }
+    std::shared_ptr<XJTutorialController> getTutorial() const { return tutorial_; }
+    XJLiveRanking* getLiveRanking() const { return liveRanking_; }
+    XJMovBasketStruct* getBasketStructure() const { return basketStructure_; }
+    std::vector<std::shared_ptr<XJGameControllerIA>> getOpponents() const { return opponents_; }
+
+    // The monotonic clock used for the time spent in the background, in microseconds; tests
+    // replace it.
+    static void setMonotonicClock(std::function<std::int64_t()> clock);
+
+private:
+    void handleSensorContact(XJBall* ball, XJWorldSensor* sensor);
+    void handleEdgeContact(XJBall* ball, XJWorldEdge* edge, float speed);
+    void handleStaticBodyContact(XJBall* ball, XJWorldStaticBody* staticBody, float speed);
+    void handleNetContact(XJBall* ball);
+    void handleObstacleContact(XJBall* ball, XJObstacle* obstacle, float speed);
+    static float getContactSpeed(b2Contact* contact);
+    XJSoundManager* contactSounds() const;
+    // Checks of what a peer sends (XJGameControllerThrows.cpp); each logs why it refuses.
+    bool acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const;
+    bool acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action);
+
+    void createScene();
+    void createPlayers();
+    void createLayers();
+    void createWorldElements();
+    void createPhysicsWorld();
+    void ensureSpawnArea();
+    void createNet();
+    void addObstacleNodes();
+    void addFieldParticles();
+    void createHud();
+    void createLiveRanking();
+    void createBasketStructure();
+    void trace(const char* stage) const {
+        if (frameTrace_) frameTrace_(stage);
+    }
+    void updateBallShadows();
+    static std::int64_t monotonicMicros();
+    void onEnterForeground();
+    void cancelCountdown();
+    void forgetOpenDialogs();
+    void setMatchActionsPaused(bool paused);
+
+    // Fields in the order the match keeps them.
+    XJGameplayScene* scene_ = nullptr;  // retained
+    std::shared_ptr<XJGame> game_;
+    std::shared_ptr<XJBallContainer> ballContainer_;
+    TargetActor* aimMarker_ = nullptr;
+    b2World* world_ = nullptr;  // owned
+    dk::Node* backgroundLayer_ = nullptr;
+    dk::Node* aimLayer_ = nullptr;
+    dk::Node* trailLayer_ = nullptr;
+    dk::Node* foregroundLayer_ = nullptr;  // the scene's
+    dk::Node* netLayer_ = nullptr;
+    dk::Node* obstacleLayer_ = nullptr;
+    dk::Node* particleLayer_ = nullptr;
+    dk::Node* overlayLayer_ = nullptr;
+    XJHUD* hud_ = nullptr;
+    dk::Vec2 aimOffset_;
+    std::shared_ptr<XJTrail> trail_;
+    std::shared_ptr<XJNet> net_;
+    bool destroyed_ = false;
+    std::vector<std::shared_ptr<XJMultiplayerMatch>> matches_;
+    std::shared_ptr<XJPlayer> localPlayer_;
+    std::vector<XJPlayerScoreState> lastSentScores_;
+    std::deque<std::shared_ptr<XJPlayerActionData>> pendingActions_;
+    // The counters each peer last reported for itself: its reports never go down.
+    std::map<std::string, XJPlayerAction> reportedScores_;
+    bool clockStarted_ = false;
+    float groundLine_ = 0.0f;
+    std::vector<dk::EventListenerCustom*> appListeners_;
+    bool inBackground_ = false;
+    std::int64_t backgroundMark_ = 0;
+    std::vector<std::shared_ptr<XJGameControllerIA>> opponents_;
+    dk::Vec2 netAnchor_;
+    std::vector<XJObstacle*> removalList_;
+    std::shared_ptr<XJTeleportController> teleportController_;
+    bool throwsBlocked_ = false;
+    XJLiveRanking* liveRanking_ = nullptr;
+    XJMovBasketStruct* basketStructure_ = nullptr;
+    std::deque<GameEvent> gameEvents_;
+    int bonusCount_ = 0;
+    std::shared_ptr<XJTutorialController> tutorial_;
+    std::shared_ptr<XJHoopInMotionController> hoopController_;
+    bool finished_ = false;
+    bool endReported_ = false;  // onGameEnded runs once per match
+    bool scheduled_ = false;  // something of this controller may be in the scheduler
+    std::function<void(const char*)> frameTrace_;
+    XJSoundManager* contactSounds_ = nullptr;  // not owned; null: the shared manager
+};

@@ -1,0 +1,253 @@
+// Aiming and throwing with the touch, and the throws and score messages of an online peer.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Director.h"
+#include "engine/core/base/Log.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/events/Touch.h"
+#include "engine/platform/GLView.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/flow/XJMessage.h"
+#include "game/flow/XJMessagePlayerAction.h"
+#include "game/flow/XJMessageScoreSync.h"
+#include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/effects/TargetActor.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/control/XJScoreModel.h"
+#include "game/match/effects/XJTrail.h"
+
+namespace {
+
+// Numbers the replay timers of every controller; never reset, so no key is ever reused.
+std::uint32_t replayCounter = 0;
+
+bool isAimingState(int state) {
+    return state == XJGameController::kStatePlaying || state == XJGameController::kStateTutorial;
+}
+
+}  // namespace
+
+std::uint32_t XJGameController::getReplayCounter() { return replayCounter; }
+
+void XJGameController::onTouchBegan(dk::Touch*, dk::Event*) {}
+
+void XJGameController::onTouchMoved(dk::Touch* touch, dk::Event*) {
+    if (throwsBlocked_ || !isAimingState(getState()) || !touch || !aimMarker_) return;
+    if (!aimMarker_->isVisible()) aimMarker_->setVisible(true);
+    aimMarker_->setPosition(touch->getLocation() + aimOffset_);
+    dk::Sprite* indicator = localPlayer_ ? localPlayer_->getBallIndicator() : nullptr;
+    if (trail_ && indicator) trail_->update(aimMarker_->getPosition(), indicator->getPosition());
+}
+
+void XJGameController::onTouchEnded(dk::Touch*, dk::Event*) {
+    dk::Sprite* indicator = localPlayer_ ? localPlayer_->getBallIndicator() : nullptr;
+    const auto score = localPlayer_ ? localPlayer_->getScoreModel() : nullptr;
+    if (!localPlayer_ || !localPlayer_->canThrow() || throwsBlocked_ || !isAimingState(getState()) || !indicator ||
+        !score || !aimMarker_) {
+        if (trail_) trail_->clear();
+        return;
+    }
+    const auto& model = game_->getContext()->model;
+    const dk::Vec2 release = indicator->getPosition();
+    const dk::Vec2 velocity = XJUtilities::apexThrowVelocity(aimMarker_->getPosition() - release,
+                                                             static_cast<int>(model.ptm), model.field.gravity);
+    XJPlayerAction action;
+    action.releaseX = release.x;
+    action.releaseY = release.y;
+    action.velocityX = velocity.x;
+    action.velocityY = velocity.y;
+    // The counters as they stand before this throw.
+    action.score = score->getScore();
+    action.inShots = score->getInShots();
+    action.totalShots = score->getTotalShots();
+    action.final = false;
+    localPlayer_->throwBall(action);
+
+    const dk::Vec2 next = localPlayer_->placeNextBall();
+    if (trail_) {
+        trail_->clear();
+        trail_->setPosition(next);
+    }
+    aimMarker_->setVisible(false);
+    if (model.mode == 1) sendPlayerAction(localPlayer_->getMultiplayerMatch(), action);
+}
+
+void XJGameController::onTouchCancelled(dk::Touch*, dk::Event*) {
+    if (trail_) trail_->clear();
+}
+
+void XJGameController::sendPlayerAction(const std::shared_ptr<XJMultiplayerMatch>& match, const XJPlayerAction& action) {
+    XJMessagePlayerAction message;
+    message.action = action;
+    lastSentScores_ = collectPlayerScores();
+    message.playerStates = lastSentScores_;
+    if (match) match->send(message.toJson());
+}
+
+std::vector<XJPlayerScoreState> XJGameController::collectPlayerScores() const {
+    std::vector<XJPlayerScoreState> scores;
+    if (!game_) return scores;
+    for (const auto& player : game_->getPlayers()) scores.push_back(player->getPlayerState());
+    return scores;
+}
+
+void XJGameController::onMessage(XJMultiplayerMatch* match, const std::shared_ptr<rapidjson::Document>& document,
+                                 const std::string& senderId) {
+    // Keeps one of our wrappers alive while its message is handled.
+    std::shared_ptr<XJMultiplayerMatch> held;
+    for (const auto& candidate : matches_) {
+        if (candidate.get() == match) held = candidate;
+    }
+    processMessage(document, senderId);
+}
+
+void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId) {
+    if (!game_ || !game_->getContext()) return;
+    const std::int32_t type = XJMessage::getType(document);
+    if (type == XJMessagePlayerAction::kType) {
+        if (inBackground_) {
+            dk::log("XJGameController: throw of \"%s\" dropped: the application is in the background", senderId.c_str());
+            return;
+        }
+        XJMessagePlayerAction message;
+        if (!message.fromJson(document)) {
+            dk::log("XJGameController: malformed throw of \"%s\" dropped", senderId.c_str());
+            return;
+        }
+        const auto player = game_->getPlayer(senderId);
+        // Our own broadcast comes back as the local player's: nothing to replay.
+        if (!player || !player->getModel() || player->getModel()->kind == 0) return;
+        if (!acceptRemoteAction(player, message.action)) return;
+
+        auto data = std::make_shared<XJPlayerActionData>();
+        data->senderId = senderId;
+        data->action = message.action;
+        data->playerStates = message.playerStates;
+        if (message.action.score != player->getScoreModel()->getScore() && acceptScoreSync(player, message.action)) {
+            syncPlayerScore(player, message.action);
+        }
+        pendingActions_.push_back(data);
+        commitNextPendingActionDelayed();
+    } else if (type == XJMessageScoreSync::kType) {
+        XJMessageScoreSync message;
+        if (!message.fromJson(document)) {
+            dk::log("XJGameController: malformed score of \"%s\" dropped", senderId.c_str());
+            return;
+        }
+        const auto player = game_->getPlayer(senderId);
+        if (!player || player == localPlayer_ || !player->getModel() || player->getModel()->kind == 0) return;
+        if (player != game_->getOpponentPlayer()) {
+            dk::log("XJGameController: score of \"%s\" ignored: not the opponent", senderId.c_str());
+            return;
+        }
+        if (acceptScoreSync(player, message.action)) syncPlayerScore(player, message.action);
+        // The sender has finished even when its counters were refused: the match can still end.
+        if (message.action.final && onRemoteFinalScore) onRemoteFinalScore();
+    }
+}
+
+bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const {
+    const std::string id = player->getId();
+    auto refuse = [&id](const char* why) {
+        dk::log("XJGameController: throw of \"%s\" dropped: %s", id.c_str(), why);
+        return false;
+    };
+    if (player == localPlayer_ || player != game_->getOpponentPlayer()) return refuse("not the opponent");
+    if (getState() != kStatePlaying) return refuse("the match is not being played");
+    if (!std::isfinite(action.releaseX) || !std::isfinite(action.releaseY) || !std::isfinite(action.velocityX) ||
+        !std::isfinite(action.velocityY)) {
+        return refuse("a value is not a number");
+    }
+    if (std::hypot(action.velocityX, action.velocityY) > kMaxRemoteSpeed) return refuse("too fast");
+
+    const auto& field = game_->getContext()->model.field;
+    const int at = field.spawnIndex;
+    if (at < 0 || static_cast<std::size_t>(at) >= field.spawnAreas.size() || field.spawnAreas[at].size() < 2) {
+        return refuse("the field has no spawn area");
+    }
+    // Areas are kept in scene points, release points relative to the visible origin.
+    auto* director = dk::Director::getInstance();
+    const dk::Vec2 p0 = field.spawnAreas[at][0] - director->getVisibleOrigin();
+    const dk::Vec2 p1 = field.spawnAreas[at][1] - director->getVisibleOrigin();
+    // An area that reaches to the right edge reaches further on a peer whose screen shows more of
+    // the design width than ours.
+    float wider = 0.0f;
+    if (const dk::GLView* view = director->getOpenGLView()) {
+        wider = std::max(0.0f, view->getDesignResolutionSize().width - director->getVisibleSize().width);
+    }
+    const float left = std::min(p0.x, p1.x) - kSpawnTolerance;
+    const float right = std::max(p0.x, p1.x) + kSpawnTolerance + wider;
+    const float bottom = std::min(p0.y, p1.y) - kSpawnTolerance;
+    const float top = std::max(p0.y, p1.y) + kSpawnTolerance;
+    if (action.releaseX < left || action.releaseX > right || action.releaseY < bottom || action.releaseY > top) {
+        return refuse("released outside the spawn area");
+    }
+
+    std::size_t waiting = 0;
+    for (const auto& pending : pendingActions_) waiting += pending->senderId == id;
+    if (player->getBallsInFlight() + static_cast<int>(waiting) >= XJPlayer::kBallCount) {
+        return refuse("six balls already in flight");
+    }
+    if (pendingActions_.size() >= kMaxPendingActions) return refuse("too many throws waiting");
+    return true;
+}
+
+bool XJGameController::acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) {
+    const std::string id = player->getId();
+    const XJPlayerAction& last = reportedScores_[id];
+    const char* why = nullptr;
+    if (action.inShots < 0 || action.inShots > action.totalShots) {
+        why = "in shots outside 0 .. total shots";
+    } else if (action.score < 0 ||
+               static_cast<std::int64_t>(action.score) > static_cast<std::int64_t>(action.inShots) * kMaxBasketPoints) {
+        why = "more points than its baskets can bring";
+    } else if (action.score < last.score || action.inShots < last.inShots || action.totalShots < last.totalShots) {
+        // Compared with the peer's own earlier report, not with our copy: our physics may have
+        // counted a basket the peer's did not.
+        why = "lower than its last report";
+    }
+    if (why) {
+        dk::log("XJGameController: score of \"%s\" ignored (%d, %d of %d): %s", id.c_str(), action.score, action.inShots,
+                action.totalShots, why);
+        return false;
+    }
+    reportedScores_[id] = action;
+    return true;
+}
+
+void XJGameController::syncPlayerScore(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) {
+    const auto score = player ? player->getScoreModel() : nullptr;
+    if (!score) return;
+    score->setScore(action.score);
+    score->setTotalShots(action.totalShots);
+    score->setInShots(action.inShots);
+    updateHudScores();
+}
+
+void XJGameController::commitNextPendingActionDelayed() {
+    const std::string key = std::string(kReplayKey) + std::to_string(replayCounter++);
+    // The controller's own timer: stopping or destroying the controller removes it.
+    scheduled_ = true;
+    dk::Director::getInstance()->getScheduler()->schedule([this](float) { commitNextPendingAction(); }, this, 0.0f, 0,
+                                                          0.0f, false, key);
+}
+
+void XJGameController::commitNextPendingAction() {
+    if (pendingActions_.empty()) return;
+    const auto data = pendingActions_.front();
+    pendingActions_.pop_front();
+    const auto player = game_ ? game_->getPlayer(data->senderId) : nullptr;
+    if (!player) {
+        dk::log("XJGameController: throw of \"%s\" dropped: no such player any more", data->senderId.c_str());
+        return;
+    }
+    player->throwBall(data->action);
+}

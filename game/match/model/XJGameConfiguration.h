@@ -1,0 +1,28 @@
+#pragma once
+// What the player chose for the next match; builds a fresh match context on demand.
+#include <memory>
+#include <vector>
+
+#include "game/match/world/XJGameContext.h"
+#include "game/match/model/XJGameItemBody.h"
+#include "game/match/model/XJGameItemField.h"
+#include "game/match/model/XJGameItemObstacle.h"
+#include "game/match/model/XJGameItemOnlineLevel.h"
+
+class XJGameConfiguration {
+public:
+    std::shared_ptr<XJGameItemField> field;
+    bool extraObstacles = false;
+    bool againstComputer = false;
+    std::vector<std::shared_ptr<XJGameItemObstacle>> obstacleItems;
+    std::shared_ptr<XJGameItemBody> ball;
+    std::shared_ptr<XJGameItemOnlineLevel> onlineLevel;
+
+    // Field = the first field of the catalogue (none when the catalogue is empty).
+    static std::shared_ptr<XJGameConfiguration> createDefault();
+
+    // A new context from the chosen field, its layout reloaded; null without a field.
+    std::shared_ptr<XJGameContext> createGameContext() const;
+
+    void clearObstacles();
+};

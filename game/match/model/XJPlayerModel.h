@@ -1,0 +1,51 @@
+#pragma once
+// A player's public record and its "player" JSON form.
+#include <rapidjson/document.h>
+
+#include <memory>
+#include <string>
+
+#include "game/match/model/XJBodyModel.h"
+
+namespace dk {
+class Node;
+}
+class XJMultiplayerMatch;
+
+class XJPlayerModel {
+public:
+    // Longest alias taken from a peer, in bytes of UTF-8.
+    static constexpr std::size_t kMaxAliasBytes = 32;
+
+    XJPlayerModel() = default;
+    ~XJPlayerModel();
+    XJPlayerModel(const XJPlayerModel&) = delete;
+    XJPlayerModel& operator=(const XJPlayerModel&) = delete;
+
+    std::shared_ptr<XJMultiplayerMatch> match;
+    std::shared_ptr<XJBodyModel> ball;
+    std::string playerId;
+    std::string alias;
+    int kind = 0;  // XJPlayerKind: local, computer or remote
+    int level = 0;
+    int inShots = 0;
+    int totalShots = 0;
+    int score = 0;
+    int swishes = 0;
+    int difficulty = 1;
+
+    // Retains the new picture before releasing the old one; null clears it.
+    void setAvatar(dk::Node* avatar);
+    dk::Node* getAvatar() const { return _avatar; }
+
+    // False for a malformed document; the record is then unchanged. The alias is cleaned for
+    // display: control characters removed, cut to kMaxAliasBytes on a code-point boundary.
+    bool fromJson(const rapidjson::Value& obj);
+    // Needs a ball; without one nothing is written and false is answered.
+    bool toJson(rapidjson::Value& obj, rapidjson::Document::AllocatorType& alloc) const;
+
+    static std::string cleanAlias(const std::string& text);
+
+private:
+    dk::Node* _avatar = nullptr;
+};

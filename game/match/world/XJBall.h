@@ -1,0 +1,122 @@
+#pragma once
+// The ball a player throws: a body with a sprite, a meteor trail, a shadow, the sensors it has
+// crossed since the throw, its scoring flags and points, and a life countdown that retires it a
+// fixed time after the throw.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/math/Vec2.h"
+#include "game/match/world/XJBody.h"
+
+class XJGameController;
+class XJPlayer;
+
+namespace dk {
+class Action;
+class ParticleSystem;
+class Sprite;
+}
+
+class XJBall : public XJBody {
+public:
+    static constexpr const char* kTrailFile = "particles/d_meteor.plist";
+    static constexpr const char* kShadowFrame = "shadow.png";
+
+    // A new ball, not autoreleased, held by a shared pointer that gives up the ball's reference
+    // when the last holder lets go (players own their balls this way).
+    static std::shared_ptr<XJBall> create();
+    ~XJBall() override;
+
+    using XJBody::init;
+    // XJBody::init with the owner's context; the sprite of the model's image; the field's ball
+    // life time; the meteor trail. False without an owner (or when the body's init fails).
+    bool init(XJPlayer* owner, std::shared_ptr<XJBodyModel> model);
+
+    // "particles/d_meteor.plist" from the particle manager's factory, a quarter of its particles on a
+    // low-end device, none on the "weirdBalls" field; stopped, hidden, under the ball sprite at z -1,
+    // at the sprite's centre.
+    void createMeteorTrail();
+    // The trail's particle count for a definition of `defined` particles.
+    static int trailParticleCount(int defined, bool lowEndDevice, bool weirdBalls);
+
+    // The "shadow.png" sprite, kept for the frame update; the caller adds it to the ball's layer.
+    dk::Sprite* createShadow();
+    void setShadowPosition(const dk::Vec2& position);
+
+    // As the body; also the active value, the trail (shown and restarted, or hidden and stopped)
+    // and the shadow's visibility.
+    void setActive(bool active) override;
+
+    // Starts the life countdown of a throw: after the life time, the controller's onBallMissed
+    // (when the ball has not scored), then reset, then `onFinished`. A countdown still running from
+    // the previous throw first ends that throw: its miss and finished calls run once, and the
+    // throw's sensors and flags start afresh, so the owner's count of balls in flight stays right.
+    void initCountDown(std::function<void()> onFinished);
+    bool isCountingDown() const { return countdown_ != nullptr; }
+
+    // Inactive, no countdown, no passed sensors, not scored, clean, net untouched, trail hidden
+    // and stopped.
+    void reset();
+
+    void addPassedSensor(const std::string& name) { passedSensors_.push_back(name); }
+    void clearPassedSensors() { passedSensors_.clear(); }
+    int getPassedSensorCount() const { return static_cast<int>(passedSensors_.size()); }
+    const std::vector<std::string>& getPassedSensors() const { return passedSensors_; }
+    // The passed sensors begin with "SBasketS01", "SBasketS02".
+    bool isBasket() const;
+
+    XJPlayer* getPlayer() const { return owner_; }
+    void setController(XJGameController* controller) { controller_ = controller; }
+    XJGameController* getController() const { return controller_; }
+
+    // Throws the ball back: velocity to zero, then the impulse -v / 2 clamped to [-2, 2] per axis.
+    void knockBack();
+    // Velocity to zero, then the impulse polarToVector(magnitude, angle); plays "spring".
+    void springPush(float angle, float magnitude);
+    // Speed squared s clamped to [0, 100] and truncated; start and end colour (1, c, c, 1) with
+    // c = 1 - s / 100: red from 10 m/s on, white at rest.
+    void setTrailColorBySpeed(const dk::Vec2& velocity);
+
+    bool isScored() const { return scored_; }
+    void setScored(bool scored) { scored_ = scored; }
+    bool isClean() const { return clean_; }
+    void setClean(bool clean) { clean_ = clean; }
+    bool isNetTouched() const { return netTouched_; }
+    void setNetTouched(bool touched) { netTouched_ = touched; }
+    int getPoints() const { return points_; }
+    void setPoints(int points) { points_ = points; }
+    float getLifeTime() const { return lifeTime_; }
+    void setLifeTime(float seconds) { lifeTime_ = seconds; }
+    // 1 while the ball is in play, else 0.
+    float getActive() const { return active_; }
+
+    dk::Sprite* getSprite() const { return sprite_; }
+    dk::Sprite* getShadow() const { return shadow_; }
+    dk::ParticleSystem* getTrail() const { return trail_; }
+
+protected:
+    XJBall() = default;
+
+private:
+    void stopCountDown();
+    void onCountDownEnded();
+    // What ends a throw besides the retirement: the miss report when it never scored.
+    void reportMiss();
+
+    dk::Sprite* sprite_ = nullptr;
+    dk::Sprite* shadow_ = nullptr;     // retained
+    dk::Action* countdown_ = nullptr;  // retained while it runs
+    std::vector<std::string> passedSensors_;
+    bool scored_ = false;
+    bool clean_ = true;
+    bool netTouched_ = false;
+    int points_ = 50;
+    XJPlayer* owner_ = nullptr;  // not retained
+    dk::ParticleSystem* trail_ = nullptr;  // retained
+    XJGameController* controller_ = nullptr;  // not retained
+    float lifeTime_ = 4.0f;
+    float active_ = 0.0f;
+    std::function<void()> onFinished_;
+};

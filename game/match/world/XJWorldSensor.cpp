@@ -1,0 +1,3 @@
+#include "game/match/world/XJWorldSensor.h"
+
+XJWorldSensor::XJWorldSensor() : userData_{XJBodyUserData::kindSensor, this} {}

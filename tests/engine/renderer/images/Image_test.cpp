@@ -1,0 +1,411 @@
+#include "engine/renderer/images/Image.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "tests/support/ImageFixtures.h"
+#include "tests/support/TestPaths.h"
+
+namespace {
+
+using dk::Image;
+using dk::PixelFormat;
+using dk::test::Bytes;
+
+Bytes rgbaPixels(int w, int h) {
+    Bytes p;
+    for (int i = 0; i < w * h; ++i) {
+        p.insert(p.end(), {static_cast<uint8_t>(40 * i), static_cast<uint8_t>(200 - 10 * i), 90,
+                           static_cast<uint8_t>(i % 2 ? 255 : 128)});
+    }
+    return p;
+}
+
+Bytes rgbaPng() { return dk::test::makePng({2, 2, PNG_COLOR_TYPE_RGBA, 8, rgbaPixels(2, 2), {}, {}}); }
+
+bool decodes(Image& image, const Bytes& bytes) {
+    return image.initWithImageData(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+TEST(ImageDetection, FirstBytesAndMinimumLengths) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Image::Format format;
+    };
+    Bytes pvr2(52, 0);
+    std::memcpy(pvr2.data() + 44, "PVR!", 4);
+    Bytes riff(13, 0);
+    std::memcpy(riff.data(), "RIFF", 4);
+    std::memcpy(riff.data() + 8, "WEBP", 4);
+    const Case cases[] = {
+        {"PNG signature alone", {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A}, Image::Format::UNRECOGNIZED},
+        {"PNG signature and one byte", {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0}, Image::Format::PNG},
+        {"JPEG start of 4 bytes", {0xFF, 0xD8, 0xFF, 0xE0}, Image::Format::UNRECOGNIZED},
+        {"JPEG start of 5 bytes", {0xFF, 0xD8, 0xFF, 0xE0, 0}, Image::Format::JPG},
+        {"TIFF little-endian", {0x49, 0x49, 0x2A, 0x00, 0}, Image::Format::TIFF},
+        {"TIFF big-endian", {0x4D, 0x4D, 0x00, 0x2A, 0}, Image::Format::TIFF},
+        {"WebP", riff, Image::Format::WEBP},
+        {"WebP one byte short", Bytes(riff.begin(), riff.end() - 1), Image::Format::UNRECOGNIZED},
+        {"PVR version 2", pvr2, Image::Format::PVR},
+        {"PVR version 3", dk::test::pvr3Header(0, 4, 4, 1), Image::Format::PVR},
+        {"PKM", dk::test::pkmFile(4, 4, 4, 4, 0), Image::Format::ETC},
+        {"DDS", {'D', 'D', 'S'}, Image::Format::S3TC},
+        {"KTX", {0xAB, 'K', 'T', 'X'}, Image::Format::ATITC},
+        {"anything else", {1, 2, 3, 4, 5, 6}, Image::Format::UNRECOGNIZED},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Image::detectFormat(c.bytes.data(), static_cast<int64_t>(c.bytes.size())), c.format) << c.name;
+    }
+}
+
+TEST(ImagePng, ColourTypesAndDepths) {
+    struct Case {
+        const char* name;
+        dk::test::PngSpec spec;
+        PixelFormat format;
+        Bytes expected;  // first pixel
+        bool premultiplied;
+    };
+    const Case cases[] = {
+        {"RGBA premultiplied", {2, 2, PNG_COLOR_TYPE_RGBA, 8, {200, 100, 50, 128, 1, 2, 3, 255, 0, 0, 0, 0, 9, 9, 9, 9}, {}, {}},
+         PixelFormat::RGBA8888, {(200 * 129) >> 8, (100 * 129) >> 8, (50 * 129) >> 8, 128}, true},
+        {"RGB", {1, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30}, {}, {}}, PixelFormat::RGB888, {10, 20, 30}, false},
+        {"grey", {1, 1, PNG_COLOR_TYPE_GRAY, 8, {77}, {}, {}}, PixelFormat::I8, {77}, false},
+        {"grey 1-bit widened", {8, 1, PNG_COLOR_TYPE_GRAY, 1, {0x80}, {}, {}}, PixelFormat::I8, {255, 0}, false},
+        {"grey-alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {50, 60}, {}, {}}, PixelFormat::AI88, {50, 60}, false},
+        {"16-bit stripped", {1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, {}, {}}, PixelFormat::RGB888,
+         {0x12, 0x56, 0x9A}, false},
+        {"palette", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 40, 50, 60}, {}}, PixelFormat::RGB888,
+         {40, 50, 60, 10, 20, 30}, false},
+        {"palette with transparency", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 40, 50, 60}, {255, 127}},
+         PixelFormat::RGBA8888, {(40 * 128) >> 8, (50 * 128) >> 8, (60 * 128) >> 8, 127, 10, 20, 30, 255}, true},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = dk::test::makePng(c.spec);
+        ASSERT_FALSE(file.empty()) << c.name;
+        Image image;
+        ASSERT_TRUE(decodes(image, file)) << c.name;
+        EXPECT_EQ(image.getFileType(), Image::Format::PNG);
+        EXPECT_EQ(image.getRenderFormat(), c.format) << c.name;
+        EXPECT_EQ(image.getWidth(), c.spec.width);
+        EXPECT_EQ(image.getHeight(), c.spec.height);
+        EXPECT_EQ(image.hasPremultipliedAlpha(), c.premultiplied) << c.name;
+        EXPECT_EQ(image.getDataLen(), static_cast<int64_t>(c.spec.width) * c.spec.height * image.getBitsPerPixel() / 8);
+        EXPECT_EQ(Bytes(image.getData(), image.getData() + c.expected.size()), c.expected) << c.name;
+    }
+}
+
+TEST(ImageContainers, GzipAndDkzWrappedPngDecodeLikeThePlainFile) {
+    const Bytes plain = rgbaPng();
+    Image reference;
+    ASSERT_TRUE(decodes(reference, plain));
+    const Bytes expected(reference.getData(), reference.getData() + reference.getDataLen());
+    for (const Bytes& wrapped : {dk::test::gzipped(plain), dk::test::dkzWrapped(plain)}) {
+        Image image;
+        ASSERT_TRUE(decodes(image, wrapped));
+        EXPECT_EQ(image.getFileType(), Image::Format::PNG);
+        EXPECT_EQ(Bytes(image.getData(), image.getData() + image.getDataLen()), expected);
+    }
+    // A wrapper whose content does not unpack fails.
+    Bytes broken = dk::test::gzipped(plain);
+    broken.resize(broken.size() / 2);
+    Image image;
+    EXPECT_FALSE(decodes(image, broken));
+}
+
+TEST(ImageJpeg, GreyAndColour) {
+    Bytes colour;
+    for (int i = 0; i < 16 * 8; ++i) colour.insert(colour.end(), {200, 40, 40});
+    Image rgb;
+    ASSERT_TRUE(decodes(rgb, dk::test::makeJpeg(16, 8, false, colour)));
+    EXPECT_EQ(rgb.getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_EQ(rgb.getDataLen(), 16 * 8 * 3);
+    EXPECT_NEAR(rgb.getData()[0], 200, 4);
+    EXPECT_NEAR(rgb.getData()[1], 40, 4);
+
+    Image grey;
+    ASSERT_TRUE(decodes(grey, dk::test::makeJpeg(8, 8, true, Bytes(64, 120))));
+    EXPECT_EQ(grey.getRenderFormat(), PixelFormat::I8);
+    EXPECT_EQ(grey.getDataLen(), 64);
+    EXPECT_NEAR(grey.getData()[10], 120, 2);
+}
+
+TEST(ImageWebp, AlphaIsPremultipliedAndFlagged) {
+    Image withAlpha;
+    ASSERT_TRUE(decodes(withAlpha, dk::test::makeWebp(2, 1, true, {200, 100, 50, 128, 10, 20, 30, 255})));
+    EXPECT_EQ(withAlpha.getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_TRUE(withAlpha.hasPremultipliedAlpha());
+    EXPECT_NEAR(withAlpha.getData()[0], 200 * 128 / 255, 1);
+    EXPECT_EQ(withAlpha.getData()[3], 128);
+
+    Image opaque;
+    ASSERT_TRUE(decodes(opaque, dk::test::makeWebp(2, 1, false, {200, 100, 50, 10, 20, 30})));
+    EXPECT_EQ(opaque.getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_FALSE(opaque.hasPremultipliedAlpha());
+    EXPECT_EQ(Bytes(opaque.getData(), opaque.getData() + 6), (Bytes{200, 100, 50, 10, 20, 30}));
+}
+
+TEST(ImagePkm, ThirtyByThirtyDecodesToRgb888) {
+    const Bytes file = dk::test::pkmFile(30, 30, 32, 32, 8 * 8 * 8);
+    Image image;
+    ASSERT_TRUE(decodes(image, file));
+    EXPECT_EQ(image.getFileType(), Image::Format::ETC);
+    EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_EQ(image.getWidth(), 30);
+    EXPECT_EQ(image.getHeight(), 30);
+    ASSERT_EQ(image.getDataLen(), 30 * 30 * 3);
+    EXPECT_EQ(image.getData()[0], 0x8A);
+    EXPECT_EQ(image.getData()[30 * 30 * 3 - 1], 0x8A);
+}
+
+constexpr uint64_t kPvr3Rgba8888 = 0x0808080861626772ull;  // "rgba" then 8, 8, 8, 8
+
+TEST(ImagePvr, Version3LevelsAtTheTwoBlockMinimum) {
+    Bytes file = dk::test::pvr3Header(kPvr3Rgba8888, 8, 8, 3, 0x02);
+    for (int i = 0; i < 256 + 64 + 16; ++i) file.push_back(static_cast<uint8_t>(i));
+    Image image;
+    ASSERT_TRUE(decodes(image, file));
+    EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_TRUE(image.hasPremultipliedAlpha());
+    ASSERT_EQ(image.getNumberOfMipmaps(), 3);
+    const dk::MipmapInfo* levels = image.getMipmaps();
+    EXPECT_EQ(levels[0].len, 256);
+    EXPECT_EQ(levels[1].len, 64);
+    EXPECT_EQ(levels[2].len, 16);
+    EXPECT_EQ(levels[1].address, levels[0].address + 256);
+    EXPECT_EQ(levels[2].address[0], static_cast<uint8_t>(256 + 64));
+}
+
+TEST(ImagePvr, Version2UncompressedAndPvrtcInSoftware) {
+    Bytes rgba = dk::test::pvr2Header(0x12, 4, 4, 64 + 16);
+    rgba.resize(rgba.size() + 80, 7);
+    Image plain;
+    ASSERT_TRUE(decodes(plain, rgba));
+    EXPECT_EQ(plain.getRenderFormat(), PixelFormat::RGBA8888);
+    ASSERT_EQ(plain.getNumberOfMipmaps(), 2);
+    EXPECT_EQ(plain.getMipmaps()[0].len, 64);
+    EXPECT_EQ(plain.getMipmaps()[1].len, 16);
+
+    // PVRTC 4 bpp, 8 x 8 with two levels of 2 x 2 blocks: decoded to RGBA in buffers of their own.
+    Bytes pvrtc = dk::test::pvr2Header(0x19, 8, 8, 64);
+    for (int i = 0; i < 8; ++i) {
+        const uint8_t block[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x80, 0xFF, 0xFF};  // all colour B (white)
+        pvrtc.insert(pvrtc.end(), block, block + 8);
+    }
+    Image decoded;
+    ASSERT_TRUE(decodes(decoded, pvrtc));
+    EXPECT_EQ(decoded.getRenderFormat(), PixelFormat::RGBA8888);
+    ASSERT_EQ(decoded.getNumberOfMipmaps(), 2);
+    EXPECT_EQ(decoded.getMipmaps()[0].len, 8 * 8 * 4);
+    EXPECT_EQ(decoded.getMipmaps()[1].len, 4 * 4 * 4);
+    EXPECT_EQ(decoded.getData(), decoded.getMipmaps()[0].address);
+    EXPECT_EQ(decoded.getDataLen(), 256);
+    EXPECT_EQ(Bytes(decoded.getData(), decoded.getData() + 4), (Bytes{255, 255, 255, 255}));
+}
+
+TEST(ImagePvr, Version3Etc1InSoftware) {
+    Bytes file = dk::test::pvr3Header(6, 8, 8, 1);
+    for (int i = 0; i < 4; ++i) file.insert(file.end(), {0x88, 0x88, 0x88, 0, 0, 0, 0, 0});
+    Image image;
+    ASSERT_TRUE(decodes(image, file));
+    EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGB888);
+    ASSERT_EQ(image.getNumberOfMipmaps(), 1);
+    EXPECT_EQ(image.getDataLen(), 8 * 8 * 3);
+    EXPECT_EQ(image.getData()[8 * 8 * 3 - 1], 0x8A);
+}
+
+TEST(ImageDds, ZeroMipmapsMeansOneLevel) {
+    Bytes file = dk::test::ddsHeader("DXT1", 4, 4, 0);
+    file.insert(file.end(), {0x00, 0xF8, 0x00, 0xF8, 0, 0, 0, 0});  // red, index 0
+    Image image;
+    ASSERT_TRUE(decodes(image, file));
+    EXPECT_EQ(image.getFileType(), Image::Format::S3TC);
+    EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGBA8888);
+    ASSERT_EQ(image.getNumberOfMipmaps(), 1);
+    EXPECT_EQ(image.getMipmaps()[0].len, 64);
+    EXPECT_EQ(Bytes(image.getData(), image.getData() + 4), (Bytes{248, 0, 0, 255}));
+}
+
+TEST(ImageDds, LevelsAreDecodedOneAfterAnother) {
+    Bytes file = dk::test::ddsHeader("DXT5", 8, 8, 4);
+    file.resize(file.size() + 16 * 4 + 16 + 16 + 16, 0);
+    Image image;
+    ASSERT_TRUE(decodes(image, file));
+    ASSERT_EQ(image.getNumberOfMipmaps(), 4);
+    EXPECT_EQ(image.getDataLen(), (64 + 16 + 4 + 1) * 4);
+    EXPECT_EQ(image.getMipmaps()[3].len, 4);
+    EXPECT_EQ(image.getMipmaps()[3].address, image.getData() + (64 + 16 + 4) * 4);
+}
+
+TEST(ImageKtx, AtcDecodedInSoftware) {
+    Bytes file = dk::test::ktxHeader(0x8C92, 4, 4, 1);
+    file.insert(file.end(), {8, 0, 0, 0});                      // the level's size word
+    file.insert(file.end(), {0x00, 0x7C, 0, 0, 0, 0, 0, 0});  // c0: third byte 248, index 0
+    Image image;
+    ASSERT_TRUE(decodes(image, file));
+    EXPECT_EQ(image.getFileType(), Image::Format::ATITC);
+    EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGBA8888);
+    ASSERT_EQ(image.getNumberOfMipmaps(), 1);
+    EXPECT_EQ(Bytes(image.getData(), image.getData() + 4), (Bytes{0, 0, 248, 255}));
+}
+
+TEST(ImageTga, FormatsByTypeAndDepth) {
+    struct Case {
+        int type;
+        int depth;
+        bool ok;
+        PixelFormat format;
+    };
+    const Case cases[] = {{2, 32, true, PixelFormat::RGBA8888}, {2, 24, true, PixelFormat::RGB888},
+                          {2, 16, true, PixelFormat::RGB5A1},   {3, 8, true, PixelFormat::I8},
+                          {2, 8, false, PixelFormat::NONE},     {3, 16, false, PixelFormat::NONE}};
+    for (const Case& c : cases) {
+        Bytes file(18, 0);
+        file[2] = static_cast<uint8_t>(c.type);
+        file[12] = 2;
+        file[14] = 2;
+        file[16] = static_cast<uint8_t>(c.depth);
+        file.resize(18 + 4 * c.depth / 8, 0x33);
+        Image image;
+        EXPECT_EQ(decodes(image, file), c.ok) << c.type << "/" << c.depth;
+        if (c.ok) {
+            EXPECT_EQ(image.getFileType(), Image::Format::TGA);
+            EXPECT_EQ(image.getRenderFormat(), c.format);
+            EXPECT_EQ(image.getDataLen(), 4 * c.depth / 8);
+        }
+    }
+}
+
+TEST(ImageFailures, UnsupportedOrRejectedData) {
+    Image image;
+    const Bytes tiff = {0x49, 0x49, 0x2A, 0x00, 8, 0, 0, 0, 0, 0};
+    EXPECT_FALSE(decodes(image, tiff));
+    EXPECT_EQ(image.getFileType(), Image::Format::TIFF);
+    const Bytes random = {0x13, 0x57, 0x9B, 0xDF, 0x24, 0x68, 0xAC, 0xE0, 0x11, 0x22};
+    EXPECT_FALSE(decodes(image, random));
+    EXPECT_FALSE(image.initWithImageData(nullptr, 10));
+    EXPECT_FALSE(image.initWithImageData(tiff.data(), 0));
+}
+
+// Every header field is checked against the data: short files and lying headers give false without
+// reading or allocating past what the data holds (the sanitizer build checks the "without").
+TEST(ImageFailures, TruncatedAndLyingHeaders) {
+    const Bytes png = rgbaPng();
+    Bytes hugePng = png;  // IHDR width 100000, CRC fixed
+    hugePng[16] = 0x00, hugePng[17] = 0x01, hugePng[18] = 0x86, hugePng[19] = 0xA0;
+    const uint32_t crc = crc32(0, &hugePng[12], 17);
+    for (int i = 0; i < 4; ++i) hugePng[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+
+    Bytes colour(32 * 32 * 3, 90);
+    const Bytes jpeg = dk::test::makeJpeg(32, 32, false, colour);
+    const Bytes webp = dk::test::makeWebp(2, 1, true, {1, 2, 3, 4, 5, 6, 7, 8});
+
+    Bytes pvr2Short = dk::test::pvr2Header(0x12, 4, 4, 64);
+    pvr2Short.resize(pvr2Short.size() + 63);  // header promises 64 bytes
+    Bytes pvr2Level = dk::test::pvr2Header(0x12, 4, 4, 32);
+    pvr2Level.resize(pvr2Level.size() + 32);  // a 4 x 4 RGBA level needs 64
+    Bytes pvr3Short = dk::test::pvr3Header(kPvr3Rgba8888, 8, 8, 3);
+    pvr3Short.resize(pvr3Short.size() + 256 + 64);  // third level missing
+    Bytes pvr3Meta = dk::test::pvr3Header(kPvr3Rgba8888, 2, 2, 1, 0, 0x7FFFFFFF);
+    pvr3Meta.resize(pvr3Meta.size() + 16);
+    Bytes pvr3Levels = dk::test::pvr3Header(kPvr3Rgba8888, 2, 2, 17);
+    pvr3Levels.resize(pvr3Levels.size() + 17 * 16);
+    Bytes pvr3Huge = dk::test::pvr3Header(kPvr3Rgba8888, 100000, 2, 1);
+    pvr3Huge.resize(pvr3Huge.size() + 64);
+    Bytes pvr3Pvrtc = dk::test::pvr3Header(3, 16, 16, 1);
+    pvr3Pvrtc.resize(pvr3Pvrtc.size() + 100);  // 128 needed
+
+    Bytes ddsShort = dk::test::ddsHeader("DXT1", 4, 4, 1);
+    ddsShort.resize(100);
+    Bytes ddsBig = dk::test::ddsHeader("DXT1", 4096, 4096, 1);
+    ddsBig.resize(ddsBig.size() + 8);
+    Bytes ddsLevels = dk::test::ddsHeader("DXT1", 4, 4, 1000);
+    ddsLevels.resize(ddsLevels.size() + 8000);
+    Bytes ddsFourCC = dk::test::ddsHeader("ABCD", 4, 4, 1);
+    ddsFourCC.resize(ddsFourCC.size() + 16);
+
+    Bytes ktxShort = dk::test::ktxHeader(0x8C92, 4, 4, 1);
+    ktxShort.resize(40);
+    Bytes ktxKeyValue = dk::test::ktxHeader(0x8C92, 4, 4, 1, 0xFFFFFFF0u);
+    ktxKeyValue.resize(ktxKeyValue.size() + 12);
+    Bytes ktxFormat = dk::test::ktxHeader(0x1234, 4, 4, 1);
+    ktxFormat.resize(ktxFormat.size() + 12);
+    Bytes ktxBig = dk::test::ktxHeader(0x8C93, 1024, 1024, 1);
+    ktxBig.resize(ktxBig.size() + 20);
+
+    Bytes pkmShort = dk::test::pkmFile(30, 30, 32, 32, 8 * 8 * 8 - 8);
+    Bytes pkmZero = dk::test::pkmFile(0, 0, 0, 0, 0);
+
+    Bytes tgaShort(18, 0);
+    tgaShort[2] = 2, tgaShort[12] = 100, tgaShort[14] = 100, tgaShort[16] = 32;
+    tgaShort.resize(18 + 1000);
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"PNG cut in half", Bytes(png.begin(), png.begin() + png.size() / 2)},
+        {"PNG header only", Bytes(png.begin(), png.begin() + 33)},
+        {"PNG wider than any texture", hugePng},
+        {"JPEG cut in half", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2)},
+        {"JPEG header only", Bytes(jpeg.begin(), jpeg.begin() + 20)},
+        {"WebP cut", Bytes(webp.begin(), webp.end() - 4)},
+        {"PVR2 shorter than its data length", pvr2Short},
+        {"PVR2 level short of its pixels", pvr2Level},
+        {"PVR3 level missing", pvr3Short},
+        {"PVR3 metadata past the end", pvr3Meta},
+        {"PVR3 17 levels", pvr3Levels},
+        {"PVR3 wider than any texture", pvr3Huge},
+        {"PVR3 PVRTC data short", pvr3Pvrtc},
+        {"DDS header cut", ddsShort},
+        {"DDS blocks missing", ddsBig},
+        {"DDS 1000 levels", ddsLevels},
+        {"DDS unknown FourCC", ddsFourCC},
+        {"KTX header cut", ktxShort},
+        {"KTX key-value data past the end", ktxKeyValue},
+        {"KTX not ATC", ktxFormat},
+        {"KTX blocks missing", ktxBig},
+        {"PKM blocks missing", pkmShort},
+        {"PKM zero size", pkmZero},
+        {"TGA pixels missing", tgaShort},
+    };
+    for (const Case& c : cases) {
+        Image image;
+        EXPECT_FALSE(decodes(image, c.bytes)) << c.name;
+    }
+}
+
+TEST(ImageRawData, CopiesRgbaOfTheGivenSize) {
+    const Bytes pixels = rgbaPixels(2, 2);
+    Image image;
+    ASSERT_TRUE(image.initWithRawData(pixels.data(), 16, 2, 2, 8, true));
+    EXPECT_EQ(image.getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_TRUE(image.hasPremultipliedAlpha());
+    EXPECT_EQ(Bytes(image.getData(), image.getData() + 16), pixels);
+    EXPECT_EQ(image.getBitsPerPixel(), 32);
+
+    Image refused;
+    EXPECT_FALSE(refused.initWithRawData(pixels.data(), 16, 0, 2, 8));
+    EXPECT_FALSE(refused.initWithRawData(pixels.data(), 15, 2, 2, 8));  // shorter than 2 x 2 x 4
+}
+
+TEST(ImageFile, ReadsFromAFullPath) {
+    const std::string path = dk::test::makeTempDir("image") + "/plain.png";
+    const Bytes png = rgbaPng();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
+    Image image;
+    ASSERT_TRUE(image.initWithFullPath(path));
+    EXPECT_EQ(image.getFilePath(), path);
+    EXPECT_EQ(image.getWidth(), 2);
+    Image missing;
+    EXPECT_FALSE(missing.initWithImageFile(path + ".missing"));
+}
+
+}  // namespace

@@ -1,0 +1,626 @@
+// Aiming and throwing with synthetic touches on a match built on the classic field, and the
+// throws and scores an online peer sends, as the controller of a real match receives them.
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerTouchOneByOne.h"
+#include "engine/core/Scheduler.h"
+#include "engine/platform/GLView.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "game/flow/XJMessagePlayerAction.h"
+#include "game/flow/XJMessageScoreSync.h"
+#include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/effects/TargetActor.h"
+#include "game/match/world/XJBall.h"
+#include "game/match/control/XJBallContainer.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/model/XJGameConfiguration.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/control/XJScoreModel.h"
+#include "game/match/effects/XJTrail.h"
+#include "tests/assets/GameData.h"
+#include "tests/game/match/MatchGLTest.h"
+#include "tests/support/RendererFixture.h"
+
+namespace {
+
+using dk::Vec2;
+
+constexpr const char* kMe = "me";
+constexpr const char* kThem = "them";
+
+// A classic-field match of the local player "me" against the remote player "them", built by
+// init; "me" holds the online wrapper.
+class ThrowsMatch : public matchtest::MatchGLTest {
+protected:
+    void SetUp() override {
+        MatchGLTest::SetUp();
+        if (HasFatalFailure()) return;
+        _director->setProjection(dk::Director::Projection::_2D);
+        _view->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::EXACT_FIT);
+        dispatcher()->setEnabled(true);
+        // Touches reach node listeners of the running scene only: the match's layers hang below it.
+        running_ = dk::Scene::create();
+        _director->replaceScene(running_);
+        _director->mainLoop();
+    }
+
+    void TearDown() override {
+        detach();
+        MatchGLTest::TearDown();
+    }
+
+    // The match's layers leave the running scene.
+    void detach() {
+        if (scene_) scene_->removeFromParent();
+        scene_ = nullptr;
+    }
+
+    static dk::EventDispatcher* dispatcher() { return dk::Director::getInstance()->getEventDispatcher(); }
+    static dk::Scheduler* scheduler() { return dk::Director::getInstance()->getScheduler(); }
+
+    std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, int kind) {
+        auto model = std::make_shared<XJPlayerModel>();
+        model->playerId = id;
+        model->kind = kind;
+        model->ball = std::make_shared<XJBodyModel>(XJGameItemCatalog::getBalls().front()->body);
+        return model;
+    }
+
+    // Builds the match in `mode` and puts it in `state`; the scene runs, so its touch surface hears.
+    // `beforeInit` runs once the players' models and the wrapper exist.
+    void build(int mode, int state = XJGameController::kStatePlaying, const std::function<void()>& beforeInit = {}) {
+        matchtest::ScopedSearchPaths paths({matchtest::resDir()});
+        auto config = XJGameConfiguration::createDefault();
+        ASSERT_TRUE(config && config->field);
+        context_ = config->createGameContext();
+        ASSERT_TRUE(context_);
+        ASSERT_FALSE(XJGameItemCatalog::getBalls().empty());
+        context_->model.mode = mode;
+        context_->model.ptm = 113.0f;
+        context_->model.field.gravity = -9.8f;
+        wrapper_ = std::make_shared<XJMultiplayerMatch>(kMe);
+        auto me = playerModel(kMe, 0);
+        me->match = wrapper_;
+        context_->players = {me, playerModel(kThem, 2)};
+        if (beforeInit) beforeInit();
+
+        controller_ = std::make_unique<XJGameController>();
+        controller_->onBallThrown = [this](int n) { thrown_.push_back(n); };
+        controller_->onRemoteFinalScore = [this] { ++finalScores_; };
+        controller_->init(context_);
+        ASSERT_TRUE(controller_->getBallContainer());
+        scene_ = controller_->getBallContainer()->getParent();
+        ASSERT_NE(scene_, nullptr);
+        running_->addChild(scene_);
+        controller_->setState(state);
+        me_ = controller_->getGame()->getPlayer(kMe);
+        them_ = controller_->getGame()->getPlayer(kThem);
+        ASSERT_TRUE(me_ && them_);
+        ASSERT_EQ(controller_->getLocalPlayer(), me_);
+    }
+
+    // A touch of the first finger at a point of the scene (GL coordinates, y up).
+    void touch(int phase, Vec2 at) {
+        const Vec2 ui(at.x, _view->getDesignResolutionSize().height - at.y);
+        const intptr_t id = 0;
+        const float x = ui.x * _view->getScaleX() + _view->getViewPortRect().origin.x;
+        const float y = ui.y * _view->getScaleY() + _view->getViewPortRect().origin.y;
+        switch (phase) {
+            case 0: _view->handleTouchesBegin(1, &id, &x, &y); break;
+            case 1: _view->handleTouchesMove(1, &id, &x, &y); break;
+            case 2: _view->handleTouchesEnd(1, &id, &x, &y); break;
+            default: _view->handleTouchesCancel(1, &id, &x, &y); break;
+        }
+    }
+    // Drags the finger so that the aim marker ends at `aim` (aim-layer points).
+    void dragMarkerTo(Vec2 aim) {
+        const Vec2 finger = aim - aimOffset();
+        touch(0, finger + Vec2(30, -30));
+        touch(1, finger);
+    }
+    Vec2 aimOffset() const { return Vec2(-100, 100) - dk::Director::getInstance()->getVisibleOrigin(); }
+
+    Vec2 indicator() const { return me_->getBallIndicator()->getPosition(); }
+    TargetActor* marker() const { return controller_->getAimMarker(); }
+
+    // A release point in the middle of the current spawn area, relative to the visible origin.
+    Vec2 spawnCentre() const {
+        const auto& area = context_->model.field.spawnAreas.at(context_->model.field.spawnIndex);
+        return (area.at(0) + area.at(1)) * 0.5f - dk::Director::getInstance()->getVisibleOrigin();
+    }
+    XJPlayerAction remoteThrow(Vec2 release = Vec2(), Vec2 velocity = Vec2(3.0f, 6.0f)) const {
+        if (release == Vec2()) release = spawnCentre();
+        XJPlayerAction action;
+        action.releaseX = release.x;
+        action.releaseY = release.y;
+        action.velocityX = velocity.x;
+        action.velocityY = velocity.y;
+        action.score = them_->getScoreModel()->getScore();
+        action.inShots = them_->getScoreModel()->getInShots();
+        action.totalShots = them_->getScoreModel()->getTotalShots();
+        return action;
+    }
+    // The document reaches the controller through the local wrapper, as the online handler hands it.
+    void receive(const std::shared_ptr<rapidjson::Document>& document, const std::string& from = kThem) {
+        wrapper_->deliver(document, from);
+    }
+    void receiveThrow(const XJPlayerAction& action, const std::string& from = kThem) {
+        XJMessagePlayerAction message;
+        message.action = action;
+        receive(message.toJson(), from);
+    }
+    void receiveScore(int score, int inShots, int totalShots, bool final, const std::string& from = kThem) {
+        XJMessageScoreSync message;
+        message.action.score = score;
+        message.action.inShots = inShots;
+        message.action.totalShots = totalShots;
+        message.action.final = final;
+        receive(message.toJson(), from);
+    }
+    void frame() { scheduler()->update(1.0f / 60.0f); }
+    // A timer's first update only starts its clock: a zero-delay timer fires on the second.
+    void replayFrames() {
+        frame();
+        frame();
+    }
+
+    // Where a thrown ball's body was put: its release point, in points relative to the visible origin.
+    static Vec2 releaseOf(const XJBall& ball, float ptm) {
+        const b2Vec2 p = ball.getBody()->GetPosition();
+        return Vec2(p.x * ptm, p.y * ptm) - dk::Director::getInstance()->getVisibleOrigin();
+    }
+
+    std::shared_ptr<XJGameContext> context_;
+    std::shared_ptr<XJMultiplayerMatch> wrapper_;
+    dk::Scene* running_ = nullptr;
+    dk::Node* scene_ = nullptr;
+    std::shared_ptr<XJPlayer> me_;
+    std::shared_ptr<XJPlayer> them_;
+    std::vector<int> thrown_;
+    int finalScores_ = 0;
+};
+
+// --- aiming and the local throw ---------------------------------------------------------------
+
+TEST_F(ThrowsMatch, TheMarkerFollowsTheFingerAndTheThrowPeaksAtIt) {
+    struct Case {
+        Vec2 aim;       // marker minus ball, points
+        Vec2 velocity;  // metres per second
+    };
+    const float vy = std::sqrt(19.6f);           // 113 points = 1 m of rise at 9.8 m/s^2
+    const float vx = 1.0f / (vy / 9.8f);         // 1 m across in the rise time
+    const Case cases[] = {
+        {Vec2(0, 113), Vec2(0, vy)},
+        {Vec2(113, 113), Vec2(vx, vy)},
+        // An aim point below the ball still throws upward, as far up as it lies below.
+        {Vec2(113, -113), Vec2(vx, vy)},
+    };
+    build(0);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(n);
+        const Vec2 ball = indicator();
+        dragMarkerTo(ball + c.aim);
+        ASSERT_TRUE(marker()->isVisible());
+        EXPECT_NEAR(marker()->getPositionX(), ball.x + c.aim.x, 1e-3);
+        EXPECT_NEAR(marker()->getPositionY(), ball.y + c.aim.y, 1e-3);
+        EXPECT_FALSE(controller_->getTrail()->getPoints().empty());
+
+        touch(2, Vec2());
+        const XJBall& thrown = *me_->getBalls().at(n);
+        const b2Vec2 v = thrown.getBody()->GetLinearVelocity();
+        EXPECT_NEAR(v.x, c.velocity.x, 1e-3);
+        EXPECT_NEAR(v.y, c.velocity.y, 1e-3);
+        const Vec2 release = releaseOf(thrown, 113.0f);
+        EXPECT_NEAR(release.x, ball.x, 1e-2);
+        EXPECT_NEAR(release.y, ball.y, 1e-2);
+        // Thrown, counted, and the next ball waits with an empty trail and no marker.
+        EXPECT_EQ(me_->getBallsInFlight(), n + 1);
+        EXPECT_EQ(me_->getScoreModel()->getTotalShots(), n + 1);
+        EXPECT_FALSE(marker()->isVisible());
+        EXPECT_TRUE(controller_->getTrail()->getPoints().empty());
+        EXPECT_EQ(controller_->getTrail()->getPosition(), indicator());
+        ++n;
+    }
+    EXPECT_EQ(thrown_, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(ThrowsMatch, NoAimingOutsidePlayOrWhileThrowsAreBlocked) {
+    struct Case {
+        int state;
+        bool blocked;
+    };
+    build(0);
+    for (const Case& c : {Case{XJGameController::kStateIntro, false}, Case{XJGameController::kStateTimeUp, false},
+                          Case{XJGameController::kStatePlaying, true}}) {
+        SCOPED_TRACE(c.state);
+        controller_->setState(c.state);
+        controller_->setThrowsBlocked(c.blocked);
+        const Vec2 before = marker()->getPosition();
+        dragMarkerTo(indicator() + Vec2(50, 200));
+        EXPECT_FALSE(marker()->isVisible());
+        EXPECT_EQ(marker()->getPosition(), before);
+        EXPECT_TRUE(controller_->getTrail()->getPoints().empty());
+        touch(2, Vec2());
+        EXPECT_EQ(me_->getBallsInFlight(), 0);
+        EXPECT_TRUE(thrown_.empty());
+    }
+    // Lifting the finger after time-up only clears the trail drawn before it.
+    controller_->setThrowsBlocked(false);
+    controller_->setState(XJGameController::kStatePlaying);
+    dragMarkerTo(indicator() + Vec2(50, 200));
+    ASSERT_FALSE(controller_->getTrail()->getPoints().empty());
+    controller_->setState(XJGameController::kStateTimeUp);
+    touch(2, Vec2());
+    EXPECT_TRUE(controller_->getTrail()->getPoints().empty());
+    EXPECT_TRUE(thrown_.empty());
+}
+
+TEST_F(ThrowsMatch, WithSixBallsInFlightNothingIsThrownAndTheMarkerStays) {
+    build(0);
+    me_->setBallsInFlight(XJPlayer::kBallCount);
+    const Vec2 ball = indicator();
+    dragMarkerTo(ball + Vec2(40, 150));
+    ASSERT_FALSE(controller_->getTrail()->getPoints().empty());
+    touch(2, Vec2());
+    EXPECT_TRUE(thrown_.empty());
+    EXPECT_EQ(me_->getScoreModel()->getTotalShots(), 0);
+    EXPECT_TRUE(controller_->getTrail()->getPoints().empty());
+    EXPECT_TRUE(marker()->isVisible());
+    EXPECT_EQ(indicator(), ball);
+}
+
+TEST_F(ThrowsMatch, ACancelledTouchClearsTheTrailAndKeepsTheMarker) {
+    build(0);
+    const Vec2 aim = indicator() + Vec2(40, 150);
+    dragMarkerTo(aim);
+    touch(3, Vec2());
+    EXPECT_TRUE(controller_->getTrail()->getPoints().empty());
+    EXPECT_TRUE(marker()->isVisible());
+    EXPECT_NEAR(marker()->getPositionX(), aim.x, 1e-3);
+    EXPECT_TRUE(thrown_.empty());
+}
+
+TEST_F(ThrowsMatch, TheTouchSurfaceSwallowsEveryTouch) {
+    build(0);
+    int heardBelow = 0;
+    auto* below = dk::EventListenerTouchOneByOne::create();
+    below->onTouchBegan = [&](dk::Touch*, dk::Event*) {
+        ++heardBelow;
+        return true;
+    };
+    dispatcher()->addListenerWithPriority(below, 1);
+    touch(0, Vec2(700, 400));
+    touch(2, Vec2(700, 400));
+    EXPECT_EQ(heardBelow, 0);
+    dispatcher()->removeEventListener(below);
+
+    auto container = controller_->getBallContainer();
+    EXPECT_EQ(container->getController(), controller_.get());
+    EXPECT_EQ(container->getPosition(), dk::Director::getInstance()->getVisibleOrigin());
+    EXPECT_EQ(container->getContentSize(), dk::Director::getInstance()->getVisibleSize());
+    EXPECT_EQ(container->getLocalZOrder(), 4);
+}
+
+// --- what goes to the peer --------------------------------------------------------------------
+
+TEST_F(ThrowsMatch, AnOnlineThrowSendsTheCountersFromBeforeIt) {
+    build(1);
+    me_->getScoreModel()->setScore(150);
+    me_->getScoreModel()->setInShots(3);
+    me_->getScoreModel()->setTotalShots(5);
+    them_->getScoreModel()->setScore(75);
+    const Vec2 ball = indicator();
+    dragMarkerTo(ball + Vec2(0, 113));
+    touch(2, Vec2());
+
+    ASSERT_EQ(wrapper_->getSentDocuments().size(), 1u);
+    const rapidjson::Document& sent = *wrapper_->getSentDocuments().front();
+    EXPECT_EQ(XJMessage::getType(wrapper_->getSentDocuments().front()), 1);
+    ASSERT_TRUE(sent.HasMember("state") && sent["state"].HasMember("ps"));
+    const auto& ps = sent["state"]["ps"];
+    ASSERT_EQ(ps.Size(), 2u);
+    EXPECT_EQ(ps[0]["s"].GetInt(), 150);
+    EXPECT_EQ(ps[1]["s"].GetInt(), 75);
+    const auto& action = sent["action"];
+    EXPECT_EQ(action["sc"].GetInt(), 150);
+    EXPECT_EQ(action["is"].GetInt(), 3);
+    EXPECT_EQ(action["ts"].GetInt(), 5);
+    EXPECT_FALSE(action["tim"].GetBool());
+    EXPECT_NEAR(action["brpx"].GetDouble(), ball.x, 1e-3);
+    EXPECT_NEAR(action["brpy"].GetDouble(), ball.y, 1e-3);
+    EXPECT_NEAR(action["bvx"].GetDouble(), 0.0, 1e-3);
+    EXPECT_NEAR(action["bvy"].GetDouble(), std::sqrt(19.6), 1e-3);
+    EXPECT_EQ(me_->getScoreModel()->getTotalShots(), 6);
+    ASSERT_EQ(controller_->getLastSentScores().size(), 2u);
+    EXPECT_EQ(controller_->getLastSentScores()[0].score, 150);
+
+    // Our own broadcast comes back as the local player's and is not replayed.
+    replayFrames();
+    frame();
+    EXPECT_EQ(controller_->getPendingActionCount(), 0u);
+    EXPECT_EQ(thrown_, std::vector<int>{0});
+}
+
+TEST_F(ThrowsMatch, OtherModesSendNothing) {
+    for (int mode : {0, 2, 3, 4}) {
+        SCOPED_TRACE(mode);
+        detach();
+        build(mode);
+        dragMarkerTo(indicator() + Vec2(0, 113));
+        touch(2, Vec2());
+        EXPECT_EQ(me_->getBallsInFlight(), 1);
+        EXPECT_TRUE(wrapper_->getSentDocuments().empty());
+    }
+}
+
+// --- what comes from the peer -----------------------------------------------------------------
+
+TEST_F(ThrowsMatch, TwoRemoteThrowsOfOneFrameReplayAtTheNextUpdateInOrder) {
+    build(1);
+    const Vec2 first = spawnCentre();
+    const Vec2 second = first + Vec2(20, -10);
+    receiveThrow(remoteThrow(first));
+    receiveThrow(remoteThrow(second));
+    // Nothing is thrown inside the message callback.
+    EXPECT_EQ(them_->getThrowCount(), 0);
+    EXPECT_EQ(controller_->getPendingActionCount(), 2u);
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 2);
+    EXPECT_EQ(controller_->getPendingActionCount(), 0u);
+    for (int i = 0; i < 2; ++i) {
+        const Vec2 at = releaseOf(*them_->getBalls().at(i), 113.0f);
+        const Vec2 expected = i == 0 ? first : second;
+        EXPECT_NEAR(at.x, expected.x, 0.05f) << i;
+        EXPECT_NEAR(at.y, expected.y, 0.05f) << i;
+    }
+    EXPECT_EQ(me_->getThrowCount(), 0);
+}
+
+TEST_F(ThrowsMatch, ReplayTimersAreTheControllersOwnUnderNumberedKeys) {
+    build(1);
+    const std::uint32_t next = XJGameController::getReplayCounter();
+    receiveThrow(remoteThrow());
+    receiveThrow(remoteThrow());
+    EXPECT_EQ(XJGameController::getReplayCounter(), next + 2);
+    // Cancelling the first key on the controller leaves one replay: the first throw.
+    scheduler()->unschedule(std::string(XJGameController::kReplayKey) + std::to_string(next), controller_.get());
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 1);
+    EXPECT_EQ(controller_->getPendingActionCount(), 1u);
+}
+
+TEST_F(ThrowsMatch, ReplaysPendingWhenTheMatchStopsNeverRun) {
+    build(1);
+    receiveThrow(remoteThrow());
+    controller_->stopGame();
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 0);
+
+    // A controller destroyed with a replay pending leaves nothing behind in the scheduler (a
+    // timer reaching it would be a use after free under the sanitizers).
+    controller_->setState(XJGameController::kStatePlaying);
+    receiveThrow(remoteThrow());
+    ASSERT_EQ(controller_->getPendingActionCount(), 2u);
+    detach();
+    controller_.reset();
+    frame();
+    frame();
+}
+
+TEST_F(ThrowsMatch, ADifferingScoreIsSyncedBeforeTheReplay) {
+    build(1);
+    them_->getScoreModel()->setScore(100);
+    them_->getScoreModel()->setInShots(2);
+    them_->getScoreModel()->setTotalShots(4);
+    // The same score: the counters here stay as they are.
+    XJPlayerAction same = remoteThrow();
+    same.inShots = 1;
+    same.totalShots = 1;
+    receiveThrow(same);
+    EXPECT_EQ(them_->getScoreModel()->getInShots(), 2);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 4);
+    replayFrames();
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 5);
+
+    // Another score: score, total shots and in shots are copied before the throw is replayed.
+    XJPlayerAction differing = remoteThrow();
+    differing.score = 250;
+    differing.inShots = 4;
+    differing.totalShots = 7;
+    receiveThrow(differing);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 250);
+    EXPECT_EQ(them_->getScoreModel()->getInShots(), 4);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 7);
+    EXPECT_EQ(them_->getThrowCount(), 1);
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 2);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 8);
+}
+
+TEST_F(ThrowsMatch, TheOpponentsFinalScoreIsTakenAndReported) {
+    build(1);
+    receiveScore(300, 5, 9, false);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 300);
+    EXPECT_EQ(finalScores_, 0);
+    receiveScore(350, 6, 10, true);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 350);
+    EXPECT_EQ(them_->getScoreModel()->getInShots(), 6);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 10);
+    EXPECT_EQ(finalScores_, 1);
+
+    // The same message from our own id does nothing; nor does one from a stranger.
+    receiveScore(400, 7, 11, true, kMe);
+    receiveScore(400, 7, 11, true, "stranger");
+    EXPECT_EQ(me_->getScoreModel()->getScore(), 0);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 350);
+    EXPECT_EQ(finalScores_, 1);
+}
+
+TEST_F(ThrowsMatch, ScoresThatCannotBeTrueAreIgnored) {
+    struct Case {
+        const char* name;
+        int score, inShots, totalShots;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"plausible", 150, 2, 3, true},
+        {"more in shots than shots", 150, 4, 3, false},
+        {"negative in shots", 0, -1, 3, false},
+        {"negative score", -50, 2, 3, false},
+        {"more than three long shots a basket", 2 * 225 + 1, 2, 3, false},
+        {"three long shots a basket", 2 * 225, 2, 3, true},
+        {"lower than reported", 400, 2, 3, false},
+        {"fewer shots than reported", 450, 2, 2, false},
+        {"higher", 500, 3, 4, true},
+    };
+    build(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = them_->getScoreModel()->getScore();
+        receiveScore(c.score, c.inShots, c.totalShots, true);
+        EXPECT_EQ(them_->getScoreModel()->getScore(), c.applied ? c.score : before);
+        if (c.applied) {
+            EXPECT_EQ(them_->getScoreModel()->getInShots(), c.inShots);
+            EXPECT_EQ(them_->getScoreModel()->getTotalShots(), c.totalShots);
+        }
+    }
+    // A refused score still marks the sender's end of the match.
+    EXPECT_EQ(finalScores_, static_cast<int>(std::size(cases)));
+
+    // The score a throw carries passes the same checks; the throw itself is still replayed.
+    XJPlayerAction action = remoteThrow();
+    action.score = 100000;
+    receiveThrow(action);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 500);
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 1);
+}
+
+TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::function<void(XJPlayerAction&, Vec2 centre, Vec2 corner)> change;
+        std::string sender;
+        int state;
+        bool replayed;
+    };
+    const Case cases[] = {
+        {"valid", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJGameController::kStatePlaying, true},
+        {"NaN release", [&](XJPlayerAction& a, Vec2, Vec2) { a.releaseX = nan; }, kThem,
+         XJGameController::kStatePlaying, false},
+        {"NaN velocity", [&](XJPlayerAction& a, Vec2, Vec2) { a.velocityY = nan; }, kThem,
+         XJGameController::kStatePlaying, false},
+        {"endless velocity", [&](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = inf; }, kThem,
+         XJGameController::kStatePlaying, false},
+        {"100 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 100.0f; }, kThem,
+         XJGameController::kStatePlaying, false},
+        {"just over 30 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 18.0f, a.velocityY = 24.1f; }, kThem,
+         XJGameController::kStatePlaying, false},
+        {"30 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 18.0f, a.velocityY = 24.0f; }, kThem,
+         XJGameController::kStatePlaying, true},
+        {"left of the area", [](XJPlayerAction& a, Vec2, Vec2) { a.releaseX = 10.0f; }, kThem,
+         XJGameController::kStatePlaying, false},
+        {"above the area", [](XJPlayerAction& a, Vec2, Vec2) { a.releaseY = 740.0f; }, kThem,
+         XJGameController::kStatePlaying, false},
+        {"on the corner, within tolerance",
+         [](XJPlayerAction& a, Vec2, Vec2 corner) { a.releaseX = corner.x - 2.0f, a.releaseY = corner.y + 2.0f; }, kThem,
+         XJGameController::kStatePlaying, true},
+        {"beyond the tolerance",
+         [](XJPlayerAction& a, Vec2, Vec2 corner) { a.releaseX = corner.x - 10.0f; }, kThem,
+         XJGameController::kStatePlaying, false},
+        {"from ourselves", [](XJPlayerAction&, Vec2, Vec2) {}, kMe, XJGameController::kStatePlaying, false},
+        {"from a stranger", [](XJPlayerAction&, Vec2, Vec2) {}, "stranger", XJGameController::kStatePlaying, false},
+        {"during the countdown", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJGameController::kStateIntro, false},
+        {"after time-up", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJGameController::kStateTimeUp, false},
+    };
+    build(1);
+    const auto& area = context_->model.field.spawnAreas.at(0);
+    const Vec2 origin = dk::Director::getInstance()->getVisibleOrigin();
+    const Vec2 topLeft(std::min(area[0].x, area[1].x) - origin.x, std::max(area[0].y, area[1].y) - origin.y);
+    int replayed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        controller_->setState(c.state);
+        XJPlayerAction action = remoteThrow();
+        c.change(action, spawnCentre(), topLeft);
+        receiveThrow(action, c.sender);
+        replayFrames();
+        replayed += c.replayed;
+        EXPECT_EQ(them_->getThrowCount(), replayed);
+        EXPECT_EQ(controller_->getPendingActionCount(), 0u);
+        them_->setBallsInFlight(0);
+    }
+    EXPECT_EQ(me_->getThrowCount(), 0);
+}
+
+TEST_F(ThrowsMatch, NoMoreThanSixRemoteBallsAreInFlightOrWaiting) {
+    build(1);
+    them_->setBallsInFlight(4);
+    for (int i = 0; i < 4; ++i) receiveThrow(remoteThrow());
+    EXPECT_EQ(controller_->getPendingActionCount(), 2u);
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 2);
+    EXPECT_EQ(them_->getBallsInFlight(), 6);
+    receiveThrow(remoteThrow());
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 2);
+}
+
+TEST_F(ThrowsMatch, ThrowsArrivingInTheBackgroundAreLostButScoresAreTaken) {
+    build(1);
+    dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
+    receiveThrow(remoteThrow());
+    receiveScore(150, 2, 3, false);
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 0);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 150);
+    dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
+    receiveThrow(remoteThrow());
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 1);
+}
+
+TEST_F(ThrowsMatch, TheWrapperIsStartedForTheMatchAndStoppedWithIt) {
+    // A throw that arrives while the match is built waits in the wrapper, then replays.
+    build(1, XJGameController::kStatePlaying, [this] {
+        const auto& area = context_->model.field.spawnAreas.at(0);
+        const Vec2 release = (area.at(0) + area.at(1)) * 0.5f - dk::Director::getInstance()->getVisibleOrigin();
+        XJMessagePlayerAction message;
+        message.action.releaseX = release.x;
+        message.action.releaseY = release.y;
+        message.action.velocityY = 5.0f;
+        wrapper_->deliver(message.toJson(), kThem);
+        EXPECT_EQ(wrapper_->getPendingCount(), 1u);
+    });
+    EXPECT_TRUE(wrapper_->isStarted());
+    EXPECT_EQ(wrapper_->getDelegate(), controller_.get());
+    EXPECT_EQ(wrapper_->getPendingCount(), 0u);
+    frame();  // delivered
+    EXPECT_EQ(controller_->getPendingActionCount(), 1u);
+    replayFrames();  // replayed
+    EXPECT_EQ(them_->getThrowCount(), 1);
+    detach();
+    controller_.reset();
+    EXPECT_FALSE(wrapper_->isStarted());
+    EXPECT_EQ(wrapper_->getDelegate(), nullptr);
+}
+
+}  // namespace

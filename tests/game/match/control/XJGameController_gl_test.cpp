@@ -1,0 +1,354 @@
+// A match built for real on the offscreen context from the generated catalogue: the field scene's
+// layers and z orders for every field type, one frame's stages in order, the fixed time step, the
+// end of the match and the tear-down. The set-up classic match is written as match_setup.png.
+#include "game/match/control/XJGameController.h"
+
+#include <box2d/box2d.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/scene/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
+#include "engine/text/TextLine.h"
+#include "game/match/control/XJBallContainer.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/model/XJGameConfiguration.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/match/control/XJGameControllerIA.h"
+#include "game/match/world/XJMovBasketStruct.h"
+#include "game/match/world/XJNet.h"
+#include "game/match/effects/XJCleanShotAnim.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
+#include "game/match/effects/XJYeeHawAnim.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/scene/actions/ActionManager.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/world/XJWorldForce.h"
+#include "game/flow/XJTutorialController.h"
+#include "game/presentation/XJAlert.h"
+#include "game/presentation/XJDialog.h"
+#include "game/presentation/XJLiveRanking.h"
+#include "game/presentation/XJGameplayScene.h"
+#include "game/presentation/XJHUD.h"
+#include "game/presentation/XJNodeTimer.h"
+#include "tests/assets/GameData.h"
+#include "tests/game/match/MatchGLTest.h"
+#include "tests/game/match/TestPlayerModel.h"
+#include "tests/support/RendererFixture.h"
+
+namespace {
+
+class ControllerMatch : public matchtest::MatchGLTest {
+protected:
+    void SetUp() override {
+        MatchGLTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* name : {"classic_f", "jupiter_f"}) {
+            const std::string base = matchtest::resDir() + "/sd/" + name;
+            dk::Texture2D* texture = _director->getTextureCache()->addImage(base + ".webp");
+            ASSERT_NE(texture, nullptr) << base;
+            dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(base + ".plist", texture);
+        }
+    }
+
+    static std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, int kind) {
+        return matchtest::basketballPlayerModel(id, kind);
+    }
+
+    // The field's context in the mode, with a local player and optionally a computer.
+    static std::shared_ptr<XJGameContext> contextFor(const std::string& key, int mode, bool computer = false) {
+        XJGameConfiguration config;
+        config.field = gamedata::findItem(key);
+        if (!config.field) return nullptr;
+        auto context = config.createGameContext();
+        context->model.mode = mode;
+        context->players.push_back(playerModel("local", 0));
+        if (computer) context->players.push_back(playerModel("cpu", 1));
+        return context;
+    }
+
+    XJGameController& start(const std::shared_ptr<XJGameContext>& context) {
+        controller_ = std::make_unique<XJGameController>();
+        controller_->init(context);
+        return *controller_;
+    }
+
+    // The director's next frame puts the scene on screen, which ends its entrance.
+    void runFrame() { _director->mainLoop(); }
+
+};
+
+TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
+    struct Case {
+        const char* key;
+        int type;
+        bool basketStructure;
+    };
+    for (const Case& c : {Case{"classic", 0, true}, Case{"street", 1, false}, Case{"jupiter", 2, true},
+                          Case{"storm", 3, false}}) {
+        SCOPED_TRACE(c.key);
+        auto context = contextFor(c.key, 0);
+        ASSERT_NE(context, nullptr);
+        ASSERT_EQ(context->model.field.type, c.type);
+        XJGameController& controller = start(context);
+        XJGameplayScene* scene = controller.getScene();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_EQ(scene->getFieldType(), c.type);
+        EXPECT_EQ(scene->getController(), &controller);
+        EXPECT_EQ(context->state, XJGameController::kStateCreated);
+
+        // Children after the default camera, in the order they joined.
+        std::vector<int> orders;
+        for (dk::Node* child : scene->getChildren()) {
+            if (child != static_cast<dk::Node*>(scene->getDefaultCamera())) orders.push_back(child->getLocalZOrder());
+        }
+        EXPECT_EQ(orders, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 7, 9, 10}));
+        EXPECT_EQ(controller.getHUD()->getLocalZOrder(), 9);
+        EXPECT_EQ(controller.getForegroundLayer()->getLocalZOrder(), 6);
+        EXPECT_EQ(controller.getBallContainer()->getLocalZOrder(), 4);
+        EXPECT_EQ(controller.getNet()->getLocalZOrder(), -1);
+        EXPECT_EQ(controller.getHUD()->getClock(), controller.getGame()->getNodeTimer());
+        EXPECT_EQ(controller.getHUD()->getClock()->getParent(), controller.getHUD());
+        EXPECT_EQ(controller.getHUD()->getUpdateScoresCount(), 1);
+        EXPECT_EQ(controller.getHUD()->getShownScores(), std::vector<int>{0});
+
+        // Classic and Jupiter stand their basket structure in the background at z 10.
+        XJMovBasketStruct* structure = controller.getBasketStructure();
+        EXPECT_EQ(structure != nullptr, c.basketStructure);
+        if (structure) {
+            ASSERT_NE(structure->getParent(), nullptr);
+            EXPECT_EQ(structure->getParent()->getLocalZOrder(), 1);
+            EXPECT_EQ(structure->getLocalZOrder(), 10);
+        }
+        // The storm's wind carries every dynamic body of the net from the start.
+        if (c.type == 3) {
+            auto storm = controller.getGame()->getForce("storm");
+            ASSERT_NE(storm, nullptr);
+            const auto& carried = storm->getBodies();
+            const auto netBodies = controller.getNet()->getDynamicBodies();
+            ASSERT_FALSE(netBodies.empty());
+            for (b2Body* body : netBodies) {
+                EXPECT_NE(std::find(carried.begin(), carried.end(), body), carried.end());
+            }
+        }
+        // Not signed in: no live ranking outside the classic tutorial.
+        EXPECT_EQ(controller.getLiveRanking(), nullptr);
+        controller_.reset();
+        runFrame();
+    }
+}
+
+TEST_F(ControllerMatch, ARemotePlayerWithATakenIdIsRefused) {
+    auto context = contextFor("classic", 0);
+    ASSERT_NE(context, nullptr);
+    context->players.push_back(playerModel("local", 2));   // poses as this device's player
+    context->players.push_back(playerModel("peer", 2));
+    context->players.push_back(playerModel("peer", 2));    // the same peer twice
+    context->players.push_back(playerModel("other", 2));
+    XJGameController& controller = start(context);
+    std::vector<std::string> ids;
+    for (const auto& player : controller.getGame()->getPlayers()) ids.push_back(player->getId());
+    EXPECT_EQ(ids, (std::vector<std::string>{"local", "peer", "other"}));
+    EXPECT_EQ(controller.getLocalPlayer()->getId(), "local");
+    EXPECT_EQ(controller.getLocalPlayer()->getModel()->kind, 0);
+    // Indices stay contiguous; only the kept players' balls are in the container.
+    for (std::size_t i = 0; i < controller.getGame()->getPlayers().size(); ++i) {
+        EXPECT_EQ(controller.getGame()->getPlayers()[i]->getIndex(), i);
+    }
+}
+
+TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay) {
+    auto context = contextFor("classic", 5);
+    ASSERT_NE(context, nullptr);
+    context->model.tutorial = true;
+    XJGameController& controller = start(context);
+    EXPECT_EQ(context->state, XJGameController::kStateTutorial);
+    ASSERT_NE(controller.getTutorial(), nullptr);
+    EXPECT_EQ(controller.getTutorial()->getBasketPosition(), controller.getBasketPosition());
+    ASSERT_NE(controller.getLiveRanking(), nullptr);
+    EXPECT_TRUE(controller.getLiveRanking()->isStarted());
+    EXPECT_EQ(controller.getLiveRanking()->getParent(), controller.getHUD());
+    EXPECT_TRUE(controller.getHUD()->isRankingButtonVisible());
+
+    runFrame();
+    auto* scheduler = _director->getScheduler();
+    const int clock = controller.getHUD()->getClock()->getTime();
+    for (int i = 0; i < 100; ++i) scheduler->update(0.02f);
+    EXPECT_EQ(context->state, XJGameController::kStateTutorial);
+    EXPECT_TRUE(controller.isClockStarted());
+    EXPECT_EQ(controller.getHUD()->getClock()->getTime(), clock);
+
+    // A timer deep in the scene stops with the pause and goes on after it.
+    int ticks = 0;
+    dk::Node* probe = dk::Node::create();
+    controller.getForegroundLayer()->addChild(probe);
+    scheduler->schedule([&](float) { ++ticks; }, probe, 0.0f, false, "probe");
+    scheduler->update(0.02f);
+    scheduler->update(0.02f);
+    const int before = ticks;
+    EXPECT_GT(before, 0);
+    controller.pauseGame();
+    EXPECT_EQ(context->state, XJGameController::kStatePaused);
+    EXPECT_TRUE(controller.getTutorial()->isPaused());
+    for (int i = 0; i < 10; ++i) scheduler->update(0.02f);
+    EXPECT_EQ(ticks, before);
+    controller.resumeGame();
+    EXPECT_EQ(context->state, XJGameController::kStatePlaying);
+    EXPECT_FALSE(controller.getTutorial()->isPaused());
+    scheduler->update(0.02f);
+    EXPECT_GT(ticks, before);
+    scheduler->unschedule("probe", probe);
+    controller.stopGame();
+    EXPECT_FALSE(controller.getLiveRanking()->isStarted());
+}
+
+TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
+    auto context = contextFor("classic", 0);
+    ASSERT_NE(context, nullptr);
+    XJGameController& controller = start(context);
+    runFrame();
+    controller.getScene()->handleBack();
+    XJDialog* menu = XJDialog::getTopDialog();
+    ASSERT_NE(dynamic_cast<XJAlert*>(menu), nullptr);
+    EXPECT_EQ(menu->getParent(), controller.getHUD());
+    EXPECT_EQ(context->state, XJGameController::kStatePaused);
+    controller.getScene()->handleBack();
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
+    EXPECT_EQ(context->state, XJGameController::kStateIntro);  // the countdown has not ended yet
+}
+
+TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {
+    auto context = contextFor("classic", 0, true);
+    ASSERT_NE(context, nullptr);
+    XJGameController& controller = start(context);
+    ASSERT_EQ(controller.getOpponents().size(), 1u);
+
+    std::vector<std::string> stages;
+    controller.setFrameTrace([&](const char* stage) { stages.emplace_back(stage); });
+
+    // A free body well above the field: one frame of dt 0.1 still advances it by 0.02 s.
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.position.Set(100.0f, 100.0f);
+    b2Body* probe = controller.getWorld()->CreateBody(&def);
+    b2CircleShape circle;
+    circle.m_radius = 0.1f;
+    probe->CreateFixture(&circle, 1.0f);
+
+    controller.update(0.1f);
+    EXPECT_EQ(stages, (std::vector<std::string>{"net", "forces", "step", "sync", "events", "opponents", "removals",
+                                                "teleports", "hoop", "shadows", "scene"}));
+    EXPECT_NEAR(probe->GetLinearVelocity().y, context->model.field.gravity * 0.02f, 1e-5f);
+
+    // Paused: nothing of the frame runs, the world stands still.
+    stages.clear();
+    const b2Vec2 velocity = probe->GetLinearVelocity();
+    controller.setState(XJGameController::kStatePaused);
+    controller.update(0.1f);
+    EXPECT_TRUE(stages.empty());
+    EXPECT_EQ(probe->GetLinearVelocity().y, velocity.y);
+    controller.getWorld()->DestroyBody(probe);
+}
+
+TEST_F(ControllerMatch, TheEntranceCountsDownAndTheMatchEndsOnce) {
+    auto context = contextFor("classic", 2);
+    ASSERT_NE(context, nullptr);
+    context->model.field.maxTime = 1;
+    XJGameController& controller = start(context);
+    int ended = 0;
+    controller.onGameEnded = [&](bool) { ++ended; };
+    runFrame();
+    EXPECT_EQ(_director->getRunningScene(), controller.getScene());
+    EXPECT_EQ(context->state, XJGameController::kStateIntro);
+
+    // Countdown, then one second of play, run on the scheduler as the director would.
+    auto* scheduler = _director->getScheduler();
+    for (int i = 0; i < 500 && ended == 0; ++i) scheduler->update(0.01f);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(controller.getHUD()->getClock()->getTime(), 0);
+    for (int i = 0; i < 50; ++i) scheduler->update(0.01f);
+    EXPECT_EQ(ended, 1);
+}
+
+TEST_F(ControllerMatch, ATornDownMatchLeavesNothingInTheScheduler) {
+    auto context = contextFor("classic", 0, true);
+    ASSERT_NE(context, nullptr);
+    start(context);
+    runFrame();
+    auto* scheduler = _director->getScheduler();
+    for (int i = 0; i < 10; ++i) scheduler->update(0.02f);
+    // Frame update, countdown and opponents are scheduled; after the controller is gone none of
+    // them may run (under ASan a leftover entry is a use after free).
+    controller_.reset();
+    for (int i = 0; i < 400; ++i) scheduler->update(0.02f);
+    runFrame();
+    SUCCEED();
+}
+
+TEST_F(ControllerMatch, GameEventsPlayTheCelebrationsAndShakeTheScreen) {
+    auto context = contextFor("classic", 0);
+    ASSERT_NE(context, nullptr);
+    XJGameController& controller = start(context);
+    runFrame();
+    XJGameplayScene* scene = controller.getScene();
+    ASSERT_NE(scene->getYeeHawAnim(), nullptr);
+    ASSERT_NE(scene->getCleanShotAnim(), nullptr);
+    EXPECT_EQ(scene->getYeeHawAnim()->getParent(), controller.getHUD());
+    auto* dispatcher = _director->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+
+    int multiplier = 2;
+    dispatcher->dispatchCustom(XJScoreModel::kMultiplierEvent, &multiplier);
+    EXPECT_FALSE(scene->getYeeHawAnim()->getSprite()->isVisible());
+    multiplier = 3;
+    dispatcher->dispatchCustom(XJScoreModel::kMultiplierEvent, &multiplier);
+    EXPECT_TRUE(scene->getYeeHawAnim()->getSprite()->isVisible());
+
+    EXPECT_EQ(_director->getActionManager()->getNumberOfRunningActionsInTarget(scene), 0u);
+    controller.queueGameEvent(XJGameController::eventCleanShot);
+    controller.queueGameEvent(XJGameController::eventShake);
+    controller.processGameEvents();
+    EXPECT_TRUE(scene->getCleanShotAnim()->isVisible());
+    EXPECT_EQ(_director->getActionManager()->getNumberOfRunningActionsInTarget(scene), 1u);
+    dispatcher->setEnabled(wasEnabled);
+}
+
+TEST_F(ControllerMatch, TheSetUpClassicMatchIsDrawn) {
+    auto context = contextFor("classic", 0);
+    ASSERT_NE(context, nullptr);
+    XJGameController& controller = start(context);
+    runFrame();
+    controller.getHUD()->refreshClock();
+    ASSERT_NE(controller.getHUD()->getClockLine(), nullptr);
+    EXPECT_EQ(controller.getHUD()->getClockLine()->getString(), "1:30");  // 90 s
+    XJNodeTimer* clock = controller.getHUD()->getClock();
+    clock->setTime(4550);
+    controller.getHUD()->refreshClock();
+    EXPECT_EQ(controller.getHUD()->getClockLine()->getString(), "0:46");
+    clock->setTime(9000);
+    controller.getHUD()->refreshClock();
+    controller.update(0.02f);
+    dk::Scene* scene = controller.getScene();
+    renderThroughCamera(scene, scene->getDefaultCamera());
+    const dk::test::Frame frame = readFrame();
+    ASSERT_FALSE(frame.empty());
+    EXPECT_TRUE(frame.writePng("match_setup.png"));
+    int lit = 0;
+    for (std::size_t i = 0; i < frame.pixels.size(); i += 4) {
+        lit += frame.pixels[i] + frame.pixels[i + 1] + frame.pixels[i + 2] > 60;
+    }
+    // Net, basket structure, fire and the head-up text show over the empty field.
+    EXPECT_GT(lit, 2000);
+}
+
+}  // namespace

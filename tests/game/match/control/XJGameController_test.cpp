@@ -1,0 +1,321 @@
+#include "game/match/control/XJGameController.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/Director.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/Scheduler.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/presentation/XJAlert.h"
+#include "game/presentation/XJBonusTimeDialog.h"
+#include "game/presentation/XJDialog.h"
+#include "game/presentation/XJHUD.h"
+#include "game/presentation/XJNodeTimer.h"
+
+namespace {
+
+// A controller over a bare registry and clock node: the clock, end and foreground rules without a
+// built world.
+class ControllerClock : public ::testing::Test {
+protected:
+    void SetUp() override {
+        context_ = std::make_shared<XJGameContext>();
+        game_ = std::make_shared<XJGame>();
+        game_->setContext(context_);
+        clock_ = XJNodeTimer::create();
+        clock_->retain();
+        game_->setNodeTimer(clock_);
+        hud_ = XJHUD::create();
+        hud_->retain();
+        newMatch();
+    }
+    // A fresh controller over the same registry: each match reports its end once.
+    void newMatch() {
+        controller_.reset();  // its tear-down empties the registry
+        game_->setNodeTimer(clock_);
+        controller_ = std::make_unique<XJGameController>();
+        controller_->setGame(game_);
+        controller_->setHUD(hud_);
+        controller_->onGameEnded = [this](bool finished) {
+            ++ended_;
+            finishedFlag_ = finished;
+        };
+    }
+    void TearDown() override {
+        while (XJDialog* dialog = XJDialog::getTopDialog()) dialog->close(false, -1);
+        controller_.reset();
+        XJGameController::setMonotonicClock(nullptr);
+        clock_->release();
+        hud_->release();
+    }
+    void start(int mode, int hundredths) {
+        context_->model.mode = mode;
+        clock_->setTime(hundredths);
+        controller_->startPlaying();
+    }
+    void tick(int n) {
+        for (int i = 0; i < n; ++i) controller_->clockTick();
+    }
+
+    std::shared_ptr<XJGameContext> context_;
+    std::shared_ptr<XJGame> game_;
+    XJNodeTimer* clock_ = nullptr;
+    XJHUD* hud_ = nullptr;
+    std::unique_ptr<XJGameController> controller_;
+    int ended_ = 0;
+    bool finishedFlag_ = false;
+};
+
+TEST_F(ControllerClock, NinetySecondsRunOutAfterNineThousandTicks) {
+    context_->model.field.maxTime = 90;
+    clock_->initWithModel(context_->model.field);
+    EXPECT_EQ(clock_->getTime(), 9000);
+    start(2, clock_->getTime());
+    tick(8999);
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    tick(1);
+    EXPECT_EQ(clock_->getTime(), 0);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_TRUE(finishedFlag_);
+    tick(5);
+    EXPECT_EQ(ended_, 1);
+}
+
+TEST_F(ControllerClock, TimeUpEndsInTheTickThatReachesZero) {
+    struct Case {
+        int mode;
+        int start;
+        int ticksToEnd;
+    };
+    for (const Case& c : {Case{2, 1, 1}, Case{3, 0, 1}, Case{4, 1, 1}}) {
+        SCOPED_TRACE(c.mode);
+        newMatch();
+        ended_ = 0;
+        start(c.mode, c.start);
+        tick(c.ticksToEnd);
+        EXPECT_EQ(ended_, 1);
+        EXPECT_EQ(clock_->getTime(), 0);
+    }
+}
+
+TEST_F(ControllerClock, APausedClockDoesNotCount) {
+    start(0, 500);
+    controller_->pauseGame();
+    EXPECT_EQ(context_->state, XJGameController::kStatePaused);
+    tick(10);
+    EXPECT_EQ(clock_->getTime(), 500);
+    controller_->resumeGame();
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    tick(10);
+    EXPECT_EQ(clock_->getTime(), 490);
+}
+
+TEST_F(ControllerClock, BonusTimeIsOfferedOnceInALocalMatch) {
+    context_->model.field.bonusTime = 30;
+    const int offersBefore = XJBonusTimeDialog::getShownCount();
+    start(0, 1);
+    tick(1);
+    EXPECT_EQ(context_->state, XJGameController::kStateTimeUp);
+    EXPECT_EQ(hud_->getLastMatchEndKind(), 2);
+    XJBonusTimeDialog* offer = XJBonusTimeDialog::getShownDialog();
+    ASSERT_NE(offer, nullptr);
+    EXPECT_EQ(offer->getParent(), hud_);
+    EXPECT_EQ(offer->getBonusTime(), 30);
+    EXPECT_EQ(ended_, 0);
+    offer->accept();  // the rewarded video is granted at once
+    EXPECT_EQ(XJBonusTimeDialog::getShownDialog(), nullptr);
+    EXPECT_EQ(clock_->getTime(), 3100);
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    EXPECT_FALSE(controller_->isBonusTimeAllowed());
+    tick(3100);
+    EXPECT_EQ(XJBonusTimeDialog::getShownCount(), offersBefore + 1);
+    EXPECT_EQ(ended_, 1);
+    EXPECT_TRUE(finishedFlag_);
+}
+
+TEST_F(ControllerClock, ADeclinedOfferFinishesTheMatch) {
+    start(0, 1);
+    tick(1);
+    XJBonusTimeDialog* offer = XJBonusTimeDialog::getShownDialog();
+    ASSERT_NE(offer, nullptr);
+    offer->decline();
+    EXPECT_EQ(ended_, 1);
+    EXPECT_TRUE(finishedFlag_);
+    EXPECT_EQ(hud_->getChildCount(), 0u);
+}
+
+TEST_F(ControllerClock, OnlineTimeUpWaitsForABallInFlight) {
+    int finishedBalls = 0;
+    controller_->onBallFinished = [&] { ++finishedBalls; };
+    auto player = std::make_shared<XJPlayer>();
+    player->setBallsInFlight(1);
+    game_->addPlayer(player);
+    start(1, 1);
+    tick(1);
+    EXPECT_EQ(context_->state, XJGameController::kStateTimeUp);
+    EXPECT_EQ(finishedBalls, 0);
+    EXPECT_EQ(ended_, 0);
+    // The last ball's end reaches the handler through onBallFinished; the offer never shows.
+    player->setBallsInFlight(0);
+    controller_->tryShowBonusTime();
+    EXPECT_EQ(finishedBalls, 1);
+    EXPECT_EQ(ended_, 0);
+    EXPECT_EQ(XJBonusTimeDialog::getShownDialog(), nullptr);
+}
+
+TEST_F(ControllerClock, ThePauseMenuPausesOnlyWhereTheModeAllows) {
+    struct Case {
+        int mode;
+        bool pauses;
+    };
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true},
+                          Case{5, true}}) {
+        SCOPED_TRACE(c.mode);
+        start(c.mode, 1000);
+        controller_->showPauseMenu();
+        auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->getParent(), hud_);
+        EXPECT_EQ(menu->getButtonTexts().size(), 2u);
+        EXPECT_EQ(context_->state, c.pauses ? XJGameController::kStatePaused : XJGameController::kStatePlaying);
+        tick(10);
+        EXPECT_EQ(clock_->getTime(), c.pauses ? 1000 : 990);
+        menu->pressButton(0);  // Continue
+        EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
+        EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+        controller_->clockTimerStop();
+    }
+    EXPECT_EQ(ended_, 0);
+}
+
+TEST_F(ControllerClock, TheBackKeyClosesTheOpenDialogOrOpensThePauseMenu) {
+    start(0, 1000);
+    controller_->handleBack();
+    auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(context_->state, XJGameController::kStatePaused);
+    menu->retain();
+    controller_->handleBack();
+    EXPECT_EQ(menu->getCloseResult(), -1);
+    EXPECT_FALSE(menu->isOpen());
+    EXPECT_EQ(menu->getParent(), nullptr);
+    menu->release();
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+}
+
+TEST_F(ControllerClock, ExitInThePauseMenuEndsTheMatchOnce) {
+    start(0, 1000);
+    controller_->showPauseMenu();
+    auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+    ASSERT_NE(menu, nullptr);
+    menu->pressButton(1);  // Exit
+    EXPECT_EQ(ended_, 1);
+    EXPECT_FALSE(finishedFlag_);
+    EXPECT_FALSE(controller_->isClockStarted());
+    // A handler ending the match again reports nothing more.
+    controller_->stopGame();
+    controller_->finishGame();
+    EXPECT_EQ(ended_, 1);
+}
+
+TEST_F(ControllerClock, AMatchTornDownTakesItsOfferAndMenuAlong) {
+    start(0, 1);
+    tick(1);
+    ASSERT_NE(XJBonusTimeDialog::getShownDialog(), nullptr);
+    controller_->showPauseMenu();
+    ASSERT_NE(XJDialog::getTopDialog(), nullptr);
+    controller_.reset();
+    // Nothing left on the display can call into the gone match.
+    EXPECT_EQ(XJBonusTimeDialog::getShownDialog(), nullptr);
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
+    EXPECT_EQ(hud_->getChildCount(), 0u);
+    EXPECT_EQ(ended_, 0);
+}
+
+TEST_F(ControllerClock, AStoppedMatchRunsNoMoreTimers) {
+    auto* scheduler = dk::Director::getInstance()->getScheduler();
+    start(0, 1000);
+    scheduler->update(0.0f);  // a fresh timer's first update only starts it
+    scheduler->update(0.05f);
+    const int running = clock_->getTime();
+    EXPECT_LT(running, 1000);
+    controller_->stopGame();
+    for (int i = 0; i < 20; ++i) scheduler->update(0.05f);
+    EXPECT_EQ(clock_->getTime(), running);
+}
+
+TEST_F(ControllerClock, OnlineTimeUpWaitsForTheLastBall) {
+    int finishedBalls = 0;
+    controller_->onBallFinished = [&] { ++finishedBalls; };
+    start(1, 1);
+    tick(1);
+    EXPECT_EQ(finishedBalls, 1);  // no player, so no ball in flight
+    EXPECT_EQ(ended_, 0);
+}
+
+TEST_F(ControllerClock, ForegroundCorrectsOnlyOnlineAndComputerClocks) {
+    std::int64_t now = 1'000'000;
+    XJGameController::setMonotonicClock([&] { return now; });
+    controller_->initAppEventListeners();
+    auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
+    const bool wasEnabled = dispatcher->isEnabled();
+    dispatcher->setEnabled(true);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        start(mode, 1000);
+        dispatcher->dispatchCustom(XJGameController::kBackgroundEvent);
+        now += 2'000'000;
+        dispatcher->dispatchCustom(XJGameController::kForegroundEvent);
+        EXPECT_EQ(clock_->getTime(), mode == 1 ? 800 : 1000);
+    }
+    controller_->removeAppEventListeners();
+    dispatcher->setEnabled(wasEnabled);
+}
+
+TEST_F(ControllerClock, TheEntranceStartsPlayByKindOfMatch) {
+    auto* scheduler = dk::Director::getInstance()->getScheduler();
+    struct Case {
+        int mode;
+        bool level;
+        int stateAtOnce;
+        bool clockStarted;
+    };
+    // A tutorial waits with an idle clock; a level challenge plays at once; others count down.
+    for (const Case& c : {Case{5, false, XJGameController::kStateTutorial, true},
+                          Case{4, true, XJGameController::kStatePlaying, true},
+                          Case{0, false, XJGameController::kStateIntro, false}}) {
+        SCOPED_TRACE(c.mode);
+        controller_->stopGame();
+        context_->model.mode = c.mode;
+        controller_->levelMode = c.level;
+        controller_->setState(c.mode == 5 ? XJGameController::kStateTutorial : XJGameController::kStateCreated);
+        clock_->setTime(1000);
+        controller_->onSceneTransitionFinished();
+        EXPECT_EQ(context_->state, c.stateAtOnce);
+        EXPECT_EQ(controller_->isClockStarted(), c.clockStarted);
+        tick(10);
+        EXPECT_EQ(clock_->getTime(), c.stateAtOnce == XJGameController::kStatePlaying ? 990 : 1000);
+    }
+    // The countdown hands over to play after three seconds.
+    for (int i = 0; i < 40; ++i) scheduler->update(0.1f);
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    EXPECT_TRUE(controller_->isClockStarted());
+}
+
+TEST_F(ControllerClock, ATutorialResumedFromPausePlays) {
+    context_->model.mode = 5;
+    controller_->setState(XJGameController::kStateTutorial);
+    controller_->onSceneTransitionFinished();
+    controller_->pauseGame();
+    EXPECT_EQ(context_->state, XJGameController::kStatePaused);
+    controller_->resumeGame();
+    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+}
+
+}  // namespace
