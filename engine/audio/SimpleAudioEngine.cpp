@@ -109,8 +109,7 @@ void SimpleAudioEngine::setEffectsVolume(float volume) {
     }
 }
 
-uint32_t SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, float pitch, float pan,
-                                       float gain) {
+uint32_t SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain) {
     std::string full = resolve(filePath);
     audioUsed_ = true;
     return player_->playEffect(full, loop, pitch, pan, gain);

@@ -32,8 +32,7 @@ AsyncTaskPool::AsyncTaskPool() = default;
 
 AsyncTaskPool::~AsyncTaskPool() = default;
 
-void AsyncTaskPool::enqueue(TaskType type, CompletionCallback callback, void* parameter,
-                            std::function<void()> task) {
+void AsyncTaskPool::enqueue(TaskType type, CompletionCallback callback, void* parameter, std::function<void()> task) {
     int index = static_cast<int>(type);
     if (index < 0 || index >= kTaskTypeCount) return;
     _threadTasks[index].enqueue(std::move(callback), parameter, std::move(task));
@@ -55,8 +54,7 @@ AsyncTaskPool::ThreadTasks::~ThreadTasks() {
     if (_worker.joinable()) _worker.join();
 }
 
-void AsyncTaskPool::ThreadTasks::enqueue(CompletionCallback callback, void* parameter,
-                                         std::function<void()> task) {
+void AsyncTaskPool::ThreadTasks::enqueue(CompletionCallback callback, void* parameter, std::function<void()> task) {
     {
         std::lock_guard<std::mutex> lock(_queueLock);
         if (_stop) return;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/core/events/EventCustom.h"
 #include "engine/core/base/Version.h"
+#include "engine/core/events/EventCustom.h"
 
 namespace dk {
 

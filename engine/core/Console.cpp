@@ -13,14 +13,14 @@
 #include <memory>
 #include <sstream>
 
-#include "engine/core/base/Base64.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/core/files/FileUtils.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/base/Base64.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/base/NumberUtils.h"
-#include "engine/core/Scheduler.h"
 #include "engine/core/base/Version.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
 #include "engine/platform/GLView.h"
@@ -45,9 +45,7 @@ void runOnEngineThread(std::function<void()> function) {
 }
 
 // Sends the prompt itself; sendText refuses it.
-void sendPrompt(int fd) {
-    ::send(fd, s_prompt.data(), s_prompt.size(), MSG_NOSIGNAL);
-}
+void sendPrompt(int fd) { ::send(fd, s_prompt.data(), s_prompt.size(), MSG_NOSIGNAL); }
 
 // The director's GL view, when it has one; engine thread only.
 GLView* currentView() { return Director::getInstance()->getOpenGLView(); }
@@ -130,11 +128,10 @@ Console::Console() : _touchRandom(std::random_device{}()) {
     addCommand(debugMsg);
 
     Command director("director", "director commands, type -h or [director help] to list supported directives");
-    director.addSubCommand(
-        {"pause", "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
-         bind(&Console::commandDirectorSubCommandPause)});
-    director.addSubCommand(
-        {"resume", "resume all scheduled timers", bind(&Console::commandDirectorSubCommandResume)});
+    director.addSubCommand({"pause",
+                            "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
+                            bind(&Console::commandDirectorSubCommandPause)});
+    director.addSubCommand({"resume", "resume all scheduled timers", bind(&Console::commandDirectorSubCommandResume)});
     director.addSubCommand(
         {"stop", "Stops the animation. Nothing will be drawn.", bind(&Console::commandDirectorSubCommandStop)});
     director.addSubCommand(
@@ -152,8 +149,7 @@ Console::Console() : _touchRandom(std::random_device{}()) {
     addCommand(fileUtils);
 
     Command fps("fps", "Turn on / off the FPS. Args: [-h | help | on | off | ]", bind(&Console::commandFps));
-    fps.addSubCommand(
-        {"on", "Display the FPS on the bottom-left corner.", bind(&Console::commandFpsSubCommandOnOff)});
+    fps.addSubCommand({"on", "Display the FPS on the bottom-left corner.", bind(&Console::commandFpsSubCommandOnOff)});
     fps.addSubCommand({"off", "Hide the FPS on the bottom-left corner.", bind(&Console::commandFpsSubCommandOnOff)});
     addCommand(fps);
 
@@ -161,8 +157,8 @@ Console::Console() : _touchRandom(std::random_device{}()) {
 
     Command projection("projection", "Change or print the current projection. Args: [-h | help | 2d | 3d | ]",
                        bind(&Console::commandProjection));
-    projection.addSubCommand({"2d", "sets a 2D projection (orthogonal projection).",
-                              bind(&Console::commandProjectionSubCommand2d)});
+    projection.addSubCommand(
+        {"2d", "sets a 2D projection (orthogonal projection).", bind(&Console::commandProjectionSubCommand2d)});
     projection.addSubCommand({"3d", "sets a 3D projection with a fovy=60, znear=0.5f and zfar=1500.",
                               bind(&Console::commandProjectionSubCommand3d)});
     addCommand(projection);
@@ -181,10 +177,9 @@ Console::Console() : _touchRandom(std::random_device{}()) {
         {"flush", "Purges the dictionary of loaded textures.", bind(&Console::commandTexturesSubCommandFlush)});
     addCommand(texture);
 
-    Command touch("touch",
-                  "simulate touch event via console, type -h or [touch help] to list supported directives");
-    touch.addSubCommand({"tap", "touch tap x y: simulate touch tap at (x,y).",
-                         bind(&Console::commandTouchSubCommandTap)});
+    Command touch("touch", "simulate touch event via console, type -h or [touch help] to list supported directives");
+    touch.addSubCommand(
+        {"tap", "touch tap x y: simulate touch tap at (x,y).", bind(&Console::commandTouchSubCommandTap)});
     touch.addSubCommand({"swipe", "touch swipe x1 y1 x2 y2: simulate touch swipe from (x1,y1) to (x2,y2).",
                          bind(&Console::commandTouchSubCommandSwipe)});
     addCommand(touch);
@@ -312,7 +307,8 @@ bool Console::isNumber(const std::string& text) {
 // ---- handlers ---------------------------------------------------------------------------------------
 
 void Console::commandAllocator(int fd, const std::string&) {
-    sendFormat(fd, "allocator diagnostics not available. DK_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in dkConfig\n");
+    sendFormat(fd,
+               "allocator diagnostics not available. DK_ENABLE_ALLOCATOR_DIAGNOSTICS must be set to 1 in dkConfig\n");
 }
 
 void Console::commandConfig(int fd, const std::string&) {
@@ -385,7 +381,8 @@ void Console::commandFileUtilsSubCommandFlush(int, const std::string&) {
 }
 
 void Console::commandFps(int fd, const std::string&) {
-    runOnEngineThread([fd] { sendFormat(fd, "FPS is: %s\n", Director::getInstance()->isDisplayStats() ? "on" : "off"); });
+    runOnEngineThread(
+        [fd] { sendFormat(fd, "FPS is: %s\n", Director::getInstance()->isDisplayStats() ? "on" : "off"); });
 }
 
 void Console::commandFpsSubCommandOnOff(int, const std::string& args) {
@@ -453,9 +450,8 @@ void Console::commandResolutionSubCommandEmpty(int fd, const std::string&) {
                    "Resolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
                    static_cast<int>(points.width), static_cast<int>(points.height), static_cast<int>(pixels.width),
                    static_cast<int>(pixels.height), static_cast<int>(design.width), static_cast<int>(design.height),
-                   policy, static_cast<int>(visible.origin.x),
-                   static_cast<int>(visible.origin.y), static_cast<int>(visible.size.width),
-                   static_cast<int>(visible.size.height));
+                   policy, static_cast<int>(visible.origin.x), static_cast<int>(visible.origin.y),
+                   static_cast<int>(visible.size.width), static_cast<int>(visible.size.height));
     });
 }
 

@@ -7,15 +7,15 @@
 #include <new>
 
 #include "engine/core/AsyncTaskPool.h"
-#include "engine/core/base/AutoreleasePool.h"
-#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Console.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/StatsDigitsImage.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/files/FileUtils.h"
-#include "engine/core/Scheduler.h"
-#include "engine/core/StatsDigitsImage.h"
 #include "engine/core/files/UserDefault.h"
 #include "engine/core/math/Vec3.h"
 #include "engine/core/math/Vec4.h"
@@ -29,13 +29,13 @@
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/renderer/images/Image.h"
+#include "engine/scene/DrawPrimitives.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TransitionScene.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/AnimationCache.h"
-#include "engine/scene/DrawPrimitives.h"
-#include "engine/renderer/images/Image.h"
-#include "engine/scene/Scene.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
-#include "engine/scene/TransitionScene.h"
 #include "engine/text/BMFontConfiguration.h"
 #include "engine/text/FontAtlasPool.h"
 #include "engine/text/FontFreeType.h"
@@ -549,8 +549,7 @@ void Director::loadProjectionMatrix(const Mat4& mat, std::size_t index) {
 }
 
 const Mat4& Director::getProjectionMatrix(std::size_t index) const {
-    if (index >= _projectionMatrixStackList.size() || _projectionMatrixStackList[index].empty())
-        return Mat4::IDENTITY;
+    if (index >= _projectionMatrixStackList.size() || _projectionMatrixStackList[index].empty()) return Mat4::IDENTITY;
     return _projectionMatrixStackList[index].top();
 }
 

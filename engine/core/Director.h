@@ -36,8 +36,8 @@ enum class MatrixStackType { ModelView = 0, Projection = 1, Texture = 2 };
 
 // Texts of the statistics labels.
 std::string formatFrameRateText(float frameRate, float secondsPerFrame);  // "%.1f / %.3f"
-std::string formatDrawCallsText(unsigned long drawCalls);                 // "GL calls:%6lu"
-std::string formatVerticesText(unsigned long vertices);                   // "GL verts:%6lu"
+std::string formatDrawCallsText(unsigned long drawCalls);  // "GL calls:%6lu"
+std::string formatVerticesText(unsigned long vertices);  // "GL verts:%6lu"
 
 // Frame rate from a low-pass filter over the frame times: 0.1 of the newest, 0.9 of the history,
 // starting from 0.016 s.

@@ -32,9 +32,7 @@ std::int64_t findSelectorTimer(const dkCArray* timers, ScheduleSelector selector
 }
 }  // namespace
 
-Scheduler::Scheduler() {
-    _engineThreadFunctions.reserve(kReservedEngineThreadFunctions);
-}
+Scheduler::Scheduler() { _engineThreadFunctions.reserve(kReservedEngineThreadFunctions); }
 
 Scheduler::~Scheduler() {
     unscheduleAllWithMinPriority(PRIORITY_SYSTEM);
@@ -80,8 +78,8 @@ void Scheduler::addTimer(TimerTargetEntry* entry, Timer* timer) {
     timer->release();
 }
 
-void Scheduler::schedule(const ScheduleCallback& callback, void* target, float interval,
-                         std::uint32_t repeat, float delay, bool paused, const std::string& key) {
+void Scheduler::schedule(const ScheduleCallback& callback, void* target, float interval, std::uint32_t repeat,
+                         float delay, bool paused, const std::string& key) {
     // An empty key could never be unscheduled, so an exhausted timer could not cancel itself.
     if (target == nullptr || key.empty()) {
         return;
@@ -111,8 +109,8 @@ void Scheduler::schedule(const ScheduleCallback& callback, void* target, float i
     schedule(callback, target, interval, REPEAT_FOREVER, 0.0f, paused, key);
 }
 
-void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, std::uint32_t repeat,
-                         float delay, bool paused) {
+void Scheduler::schedule(ScheduleSelector selector, Ref* target, float interval, std::uint32_t repeat, float delay,
+                         bool paused) {
     if (target == nullptr || selector == nullptr) {
         return;
     }
@@ -253,8 +251,7 @@ void Scheduler::unlink(UpdateList& list, UpdateEntry* entry) {
     }
 }
 
-void Scheduler::schedulePerFrame(const ScheduleCallback& callback, void* target, int priority,
-                                 bool paused) {
+void Scheduler::schedulePerFrame(const ScheduleCallback& callback, void* target, int priority, bool paused) {
     if (target == nullptr) {
         return;
     }
@@ -350,9 +347,7 @@ void Scheduler::unscheduleAllWithMinPriority(int minPriority) {
     unscheduleFrom(_positiveList, minPriority);
 }
 
-void Scheduler::unscheduleAll() {
-    unscheduleAllWithMinPriority(PRIORITY_SYSTEM);
-}
+void Scheduler::unscheduleAll() { unscheduleAllWithMinPriority(PRIORITY_SYSTEM); }
 
 void Scheduler::pauseTarget(void* target) {
     if (TimerTargetEntry* entry = findTimerEntry(target)) {

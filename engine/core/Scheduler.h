@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/base/Ref.h"
 #include "engine/core/Timer.h"
+#include "engine/core/base/Ref.h"
 
 struct dkCArray;
 
@@ -69,10 +69,9 @@ public:
 
     // Schedules a keyed timer, or when the target already has one under the key, changes only its
     // interval. Ignored for a null target or an empty key.
-    void schedule(const ScheduleCallback& callback, void* target, float interval, std::uint32_t repeat,
-                  float delay, bool paused, const std::string& key);
-    void schedule(const ScheduleCallback& callback, void* target, float interval, bool paused,
-                  const std::string& key);
+    void schedule(const ScheduleCallback& callback, void* target, float interval, std::uint32_t repeat, float delay,
+                  bool paused, const std::string& key);
+    void schedule(const ScheduleCallback& callback, void* target, float interval, bool paused, const std::string& key);
     // The same for a member-function timer; ignored for a null target or selector.
     void schedule(ScheduleSelector selector, Ref* target, float interval, std::uint32_t repeat, float delay,
                   bool paused);

@@ -27,9 +27,7 @@ void Timer::cancelUnlessAborted() {
     }
 }
 
-bool Timer::isExhausted() const {
-    return !_runForever && _timesExecuted > _repeat;
-}
+bool Timer::isExhausted() const { return !_runForever && _timesExecuted > _repeat; }
 
 void Timer::update(float dt) {
     // The first update only starts the clock; its delta is not counted.
@@ -72,8 +70,8 @@ void Timer::update(float dt) {
     }
 }
 
-bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target,
-                                           float seconds, std::uint32_t repeat, float delay) {
+bool TimerTargetSelector::initWithSelector(Scheduler* scheduler, ScheduleSelector selector, Ref* target, float seconds,
+                                           std::uint32_t repeat, float delay) {
     _scheduler = scheduler;
     _target = target;
     _selector = selector;
@@ -87,13 +85,10 @@ void TimerTargetSelector::trigger(float dt) {
     }
 }
 
-void TimerTargetSelector::cancel() {
-    _scheduler->unschedule(_selector, _target);
-}
+void TimerTargetSelector::cancel() { _scheduler->unschedule(_selector, _target); }
 
 bool TimerTargetCallback::initWithCallback(Scheduler* scheduler, ScheduleCallback callback, void* target,
-                                           std::string key, float seconds, std::uint32_t repeat,
-                                           float delay) {
+                                           std::string key, float seconds, std::uint32_t repeat, float delay) {
     _scheduler = scheduler;
     _target = target;
     _callback = std::move(callback);
@@ -108,8 +103,6 @@ void TimerTargetCallback::trigger(float dt) {
     }
 }
 
-void TimerTargetCallback::cancel() {
-    _scheduler->unschedule(_key, _target);
-}
+void TimerTargetCallback::cancel() { _scheduler->unschedule(_key, _target); }
 
 }  // namespace dk

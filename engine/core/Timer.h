@@ -68,8 +68,8 @@ private:
 // A timer calling a function, known by its target and key. The target is opaque and not retained.
 class TimerTargetCallback : public Timer {
 public:
-    bool initWithCallback(Scheduler* scheduler, ScheduleCallback callback, void* target, std::string key,
-                          float seconds, std::uint32_t repeat, float delay);
+    bool initWithCallback(Scheduler* scheduler, ScheduleCallback callback, void* target, std::string key, float seconds,
+                          std::uint32_t repeat, float delay);
     const ScheduleCallback& getCallback() const { return _callback; }
     const std::string& getKey() const { return _key; }
 

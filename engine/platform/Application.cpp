@@ -5,8 +5,8 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/base/Log.h"
 #include "engine/platform/linux/DesktopURLOpener.h"
 #include "engine/platform/linux/GLViewImpl.h"
@@ -62,20 +62,20 @@ LanguageType Application::languageFromLocale(const std::string& locale) {
     const std::string code = languageCode(locale);
     if (code == "zh") {
         const bool traditional = locale.find("TW") != std::string::npos || locale.find("HK") != std::string::npos ||
-                                 locale.find("Hant") != std::string::npos;
+            locale.find("Hant") != std::string::npos;
         return traditional ? LanguageType::TRADITIONAL_CHINESE : LanguageType::CHINESE;
     }
     static const struct {
         const char* code;
         LanguageType type;
     } table[] = {
-        {"en", LanguageType::ENGLISH},    {"fr", LanguageType::FRENCH},     {"it", LanguageType::ITALIAN},
-        {"de", LanguageType::GERMAN},     {"es", LanguageType::SPANISH},    {"nl", LanguageType::DUTCH},
-        {"ru", LanguageType::RUSSIAN},    {"ko", LanguageType::KOREAN},     {"ja", LanguageType::JAPANESE},
-        {"hu", LanguageType::HUNGARIAN},  {"pt", LanguageType::PORTUGUESE}, {"ar", LanguageType::ARABIC},
-        {"nb", LanguageType::NORWEGIAN},  {"pl", LanguageType::POLISH},     {"tr", LanguageType::TURKISH},
-        {"uk", LanguageType::UKRAINIAN},  {"ro", LanguageType::ROMANIAN},   {"bg", LanguageType::BULGARIAN},
-        {"ca", LanguageType::CATALAN},    {"id", LanguageType::INDONESIAN},
+        {"en", LanguageType::ENGLISH},   {"fr", LanguageType::FRENCH},     {"it", LanguageType::ITALIAN},
+        {"de", LanguageType::GERMAN},    {"es", LanguageType::SPANISH},    {"nl", LanguageType::DUTCH},
+        {"ru", LanguageType::RUSSIAN},   {"ko", LanguageType::KOREAN},     {"ja", LanguageType::JAPANESE},
+        {"hu", LanguageType::HUNGARIAN}, {"pt", LanguageType::PORTUGUESE}, {"ar", LanguageType::ARABIC},
+        {"nb", LanguageType::NORWEGIAN}, {"pl", LanguageType::POLISH},     {"tr", LanguageType::TURKISH},
+        {"uk", LanguageType::UKRAINIAN}, {"ro", LanguageType::ROMANIAN},   {"bg", LanguageType::BULGARIAN},
+        {"ca", LanguageType::CATALAN},   {"id", LanguageType::INDONESIAN},
     };
     for (const auto& entry : table)
         if (code == entry.code) return entry.type;

@@ -45,8 +45,7 @@ void dispatchTouches(EventTouch::EventCode code, const std::vector<Touch*>& touc
     EventTouch event;
     event.setEventCode(code);
     event.setTouches(touches);
-    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher())
-        dispatcher->dispatchEvent(&event);
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) dispatcher->dispatchEvent(&event);
 }
 
 }  // namespace
@@ -127,8 +126,8 @@ Vec2 GLView::getVisibleOrigin() const {
 }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
-    _defaultViewport.setRect(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
-                             w * _scaleX, h * _scaleY);
+    _defaultViewport.setRect(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y, w * _scaleX,
+                             h * _scaleY);
     Camera::setDefaultViewport(experimental::Viewport(_defaultViewport.origin.x, _defaultViewport.origin.y,
                                                       _defaultViewport.size.width, _defaultViewport.size.height));
 }
@@ -174,8 +173,8 @@ void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], 
     handleTouchesMove(num, ids, xs, ys, nullptr, nullptr);
 }
 
-void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[],
-                               const float fs[], const float ms[]) {
+void GLView::handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[], const float fs[],
+                               const float ms[]) {
     std::vector<Touch*> touches;
     for (int i = 0; i < num; ++i) {
         auto it = s_touchIdReorderMap.find(ids[i]);
@@ -200,8 +199,7 @@ void GLView::handleTouchesCancel(int num, const intptr_t ids[], const float xs[]
     handleTouchesOfEndOrCancel(3, num, ids, xs, ys);
 }
 
-void GLView::handleTouchesOfEndOrCancel(int code, int num, const intptr_t ids[], const float xs[],
-                                        const float ys[]) {
+void GLView::handleTouchesOfEndOrCancel(int code, int num, const intptr_t ids[], const float xs[], const float ys[]) {
     std::vector<Touch*> touches;
     for (int i = 0; i < num; ++i) {
         auto it = s_touchIdReorderMap.find(ids[i]);

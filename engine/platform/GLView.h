@@ -16,7 +16,14 @@ namespace dk {
 class Renderer;
 class Scene;
 
-enum class ResolutionPolicy { EXACT_FIT = 0, NO_BORDER = 1, SHOW_ALL = 2, FIXED_HEIGHT = 3, FIXED_WIDTH = 4, UNSET = 5 };
+enum class ResolutionPolicy {
+    EXACT_FIT = 0,
+    NO_BORDER = 1,
+    SHOW_ALL = 2,
+    FIXED_HEIGHT = 3,
+    FIXED_WIDTH = 4,
+    UNSET = 5
+};
 
 struct GLContextAttrs {
     int redBits;
@@ -76,8 +83,8 @@ public:
     // top left. Each call dispatches at most one touch event.
     virtual void handleTouchesBegin(int num, const intptr_t ids[], const float xs[], const float ys[]);
     virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[]);
-    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[],
-                                   const float fs[], const float ms[]);
+    virtual void handleTouchesMove(int num, const intptr_t ids[], const float xs[], const float ys[], const float fs[],
+                                   const float ms[]);
     virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
     virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
 

@@ -344,7 +344,8 @@ attribute vec3 a_normal;
 attribute vec3 a_tangent;
 attribute vec3 a_binormal;
 #endif
-)" + kLitVertexDeclarations + R"(
+)" + kLitVertexDeclarations +
+    R"(
 void main()
 {
     vec4 ePosition = DK_MVMatrix * a_position;
@@ -366,7 +367,8 @@ attribute vec3 a_normal;
 attribute vec3 a_tangent;
 attribute vec3 a_binormal;
 #endif
-)" + kLitVertexDeclarations + R"(
+)" + kLitVertexDeclarations +
+    R"(
 void main()
 {
     vec4 r0;
@@ -777,6 +779,5 @@ void main()
 }
 )";
 const char* const separateAlphaGrayFrag = separateAlphaGrayFragSource.c_str();
-
 
 }  // namespace dk::shaders

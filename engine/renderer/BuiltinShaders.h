@@ -6,21 +6,21 @@
 namespace dk::shaders {
 
 // Vertex stages.
-extern const char* const positionTextureColorVert;          // MVP; colour and texture coordinate passed on
-extern const char* const positionTextureColorNoMVPVert;     // projection only: positions already in world space
-extern const char* const positionColorVert;                 // MVP; colour
-extern const char* const positionColorTexAsPointsizeVert;   // point size from texture coordinate x
-extern const char* const positionTextureVert;               // MVP; texture coordinate
-extern const char* const positionUColorVert;                // uniform colour and point size
-extern const char* const positionLengthTextureColorVert;    // draw-node fills: "a_texcoord"
-extern const char* const position3DTextureVert;             // texture coordinate flipped in y
-extern const char* const skinPositionTextureVert;           // skinned by a matrix palette
-extern const char* const positionNormalTextureVert;         // lit
-extern const char* const skinPositionNormalTextureVert;     // lit and skinned
-extern const char* const particle3DVert;                    // projection only; y-flipped texture coordinate
-extern const char* const skyboxVert;                        // reflection vector for a cube map
-extern const char* const terrainVert;                       // MVP; texture coordinate and normal
-extern const char* const cameraClearVert;                   // clip-space quad at a given depth
+extern const char* const positionTextureColorVert;  // MVP; colour and texture coordinate passed on
+extern const char* const positionTextureColorNoMVPVert;  // projection only: positions already in world space
+extern const char* const positionColorVert;  // MVP; colour
+extern const char* const positionColorTexAsPointsizeVert;  // point size from texture coordinate x
+extern const char* const positionTextureVert;  // MVP; texture coordinate
+extern const char* const positionUColorVert;  // uniform colour and point size
+extern const char* const positionLengthTextureColorVert;  // draw-node fills: "a_texcoord"
+extern const char* const position3DTextureVert;  // texture coordinate flipped in y
+extern const char* const skinPositionTextureVert;  // skinned by a matrix palette
+extern const char* const positionNormalTextureVert;  // lit
+extern const char* const skinPositionNormalTextureVert;  // lit and skinned
+extern const char* const particle3DVert;  // projection only; y-flipped texture coordinate
+extern const char* const skyboxVert;  // reflection vector for a cube map
+extern const char* const terrainVert;  // MVP; texture coordinate and normal
+extern const char* const cameraClearVert;  // clip-space quad at a given depth
 
 // Fragment stages.
 extern const char* const positionColorFrag;

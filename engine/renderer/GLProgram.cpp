@@ -99,19 +99,19 @@ const char* const GLProgram::SHADER_UNIFORMS =
 namespace {
 
 const char* const kBuiltinUniformNames[GLProgram::UNIFORM_MAX] = {
-    GLProgram::UNIFORM_NAME_AMBIENT_COLOR, GLProgram::UNIFORM_NAME_P_MATRIX,
+    GLProgram::UNIFORM_NAME_AMBIENT_COLOR,      GLProgram::UNIFORM_NAME_P_MATRIX,
     GLProgram::UNIFORM_NAME_MULTIVIEW_P_MATRIX, GLProgram::UNIFORM_NAME_MV_MATRIX,
-    GLProgram::UNIFORM_NAME_MVP_MATRIX, GLProgram::UNIFORM_NAME_MULTIVIEW_MVP_MATRIX,
-    GLProgram::UNIFORM_NAME_NORMAL_MATRIX, GLProgram::UNIFORM_NAME_TIME,
-    GLProgram::UNIFORM_NAME_SIN_TIME, GLProgram::UNIFORM_NAME_COS_TIME,
-    GLProgram::UNIFORM_NAME_RANDOM01, GLProgram::UNIFORM_NAME_SAMPLER0,
-    GLProgram::UNIFORM_NAME_SAMPLER1, GLProgram::UNIFORM_NAME_SAMPLER2,
+    GLProgram::UNIFORM_NAME_MVP_MATRIX,         GLProgram::UNIFORM_NAME_MULTIVIEW_MVP_MATRIX,
+    GLProgram::UNIFORM_NAME_NORMAL_MATRIX,      GLProgram::UNIFORM_NAME_TIME,
+    GLProgram::UNIFORM_NAME_SIN_TIME,           GLProgram::UNIFORM_NAME_COS_TIME,
+    GLProgram::UNIFORM_NAME_RANDOM01,           GLProgram::UNIFORM_NAME_SAMPLER0,
+    GLProgram::UNIFORM_NAME_SAMPLER1,           GLProgram::UNIFORM_NAME_SAMPLER2,
     GLProgram::UNIFORM_NAME_SAMPLER3,
 };
 
 // The attributes every link binds, at their own index.
 const char* const kBoundAttributes[] = {
-    GLProgram::ATTRIBUTE_NAME_POSITION,  GLProgram::ATTRIBUTE_NAME_COLOR,     GLProgram::ATTRIBUTE_NAME_TEX_COORD,
+    GLProgram::ATTRIBUTE_NAME_POSITION,   GLProgram::ATTRIBUTE_NAME_COLOR,      GLProgram::ATTRIBUTE_NAME_TEX_COORD,
     GLProgram::ATTRIBUTE_NAME_TEX_COORD1, GLProgram::ATTRIBUTE_NAME_TEX_COORD2, GLProgram::ATTRIBUTE_NAME_TEX_COORD3,
     GLProgram::ATTRIBUTE_NAME_NORMAL,
 };
@@ -144,13 +144,17 @@ std::string definesText(const std::string& defines) {
 // The info log of a shader or program; empty when GL has none.
 std::string infoLog(GLuint object, bool shader) {
     GLint length = 0;
-    if (shader) glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
-    else glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
+    if (shader)
+        glGetShaderiv(object, GL_INFO_LOG_LENGTH, &length);
+    else
+        glGetProgramiv(object, GL_INFO_LOG_LENGTH, &length);
     if (length <= 1) return {};
     std::string text(static_cast<std::size_t>(length), '\0');
     GLsizei written = 0;
-    if (shader) glGetShaderInfoLog(object, length, &written, text.data());
-    else glGetProgramInfoLog(object, length, &written, text.data());
+    if (shader)
+        glGetShaderInfoLog(object, length, &written, text.data());
+    else
+        glGetProgramInfoLog(object, length, &written, text.data());
     text.resize(static_cast<std::size_t>(written > 0 && written < length ? written : length - 1));
     return text;
 }
@@ -220,8 +224,8 @@ bool GLProgram::compileShader(GLuint* shader, GLenum type, const char* source, c
                               const std::string& defines) {
     if (!source) return false;
     const char* first = !header.empty() ? header.c_str()
-                        : type == GL_VERTEX_SHADER ? kVertexPrecision
-                                                   : kFragmentPrecision;
+        : type == GL_VERTEX_SHADER      ? kVertexPrecision
+                                        : kFragmentPrecision;
     const GLchar* sources[4] = {first, SHADER_UNIFORMS, defines.c_str(), source};
     *shader = glCreateShader(type);
     glShaderSource(*shader, 4, sources, nullptr);
@@ -318,7 +322,7 @@ void GLProgram::updateBuiltinUniformLocations() {
     _flags.usesMultiViewMVP = _builtInUniforms[UNIFORM_MULTIVIEW_MVP_MATRIX] != -1;
     _flags.usesNormal = _builtInUniforms[UNIFORM_NORMAL_MATRIX] != -1;
     _flags.usesTime = _builtInUniforms[UNIFORM_TIME] != -1 || _builtInUniforms[UNIFORM_SIN_TIME] != -1 ||
-                      _builtInUniforms[UNIFORM_COS_TIME] != -1;
+        _builtInUniforms[UNIFORM_COS_TIME] != -1;
     _flags.usesRandom = _builtInUniforms[UNIFORM_RANDOM01] != -1;
 
     use();

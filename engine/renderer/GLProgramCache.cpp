@@ -20,7 +20,7 @@ const char* const kNormalMapDefine = "\n#define USE_NORMAL_MAPPING 1 \n";
 
 struct BuiltinProgram {
     const char* key;
-    const char* const* vertex;    // the stage constants are read at build time, not at start-up
+    const char* const* vertex;  // the stage constants are read at build time, not at start-up
     const char* const* fragment;
     bool lit;
     bool normalMapped;
@@ -38,8 +38,8 @@ const BuiltinProgram kBuiltins[GLProgramCache::kShaderType_MAX] = {
     {GLProgram::SHADER_NAME_POSITION_COLOR, &shaders::positionColorVert, &shaders::positionColorFrag, false, false},
     {GLProgram::SHADER_NAME_POSITION_COLOR_TEXASPOINTSIZE, &shaders::positionColorTexAsPointsizeVert,
      &shaders::positionColorFrag, false, false},
-    {GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, &shaders::positionTextureColorNoMVPVert,
-     &shaders::positionColorFrag, false, false},
+    {GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP, &shaders::positionTextureColorNoMVPVert, &shaders::positionColorFrag,
+     false, false},
     {GLProgram::SHADER_NAME_POSITION_TEXTURE, &shaders::positionTextureVert, &shaders::positionTextureFrag, false,
      false},
     {GLProgram::SHADER_NAME_POSITION_TEXTURE_U_COLOR, &shaders::positionTextureVert,
@@ -54,17 +54,15 @@ const BuiltinProgram kBuiltins[GLProgramCache::kShaderType_MAX] = {
     {GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_GLOW, &shaders::positionTextureColorVert,
      &shaders::labelDistanceFieldGlowFrag, false, false},
     {GLProgram::SHADER_UI_GRAY_SCALE, &shaders::positionTextureColorNoMVPVert, &shaders::grayScaleFrag, false, false},
-    {GLProgram::SHADER_NAME_LABEL_NORMAL, &shaders::positionTextureColorVert, &shaders::labelNormalFrag, false,
-     false},
+    {GLProgram::SHADER_NAME_LABEL_NORMAL, &shaders::positionTextureColorVert, &shaders::labelNormalFrag, false, false},
     {GLProgram::SHADER_NAME_LABEL_OUTLINE, &shaders::positionTextureColorVert, &shaders::labelOutlineFrag, false,
      false},
     {GLProgram::SHADER_3D_POSITION, &shaders::position3DTextureVert, &shaders::colorFrag3D, false, false},
     {GLProgram::SHADER_3D_POSITION_TEXTURE, &shaders::position3DTextureVert, &shaders::colorTextureFrag3D, false,
      false},
-    {GLProgram::SHADER_3D_SKINPOSITION_TEXTURE, &shaders::skinPositionTextureVert, &shaders::colorTextureFrag3D,
-     false, false},
-    {GLProgram::SHADER_3D_POSITION_NORMAL, &shaders::positionNormalTextureVert, &shaders::colorNormalFrag, true,
+    {GLProgram::SHADER_3D_SKINPOSITION_TEXTURE, &shaders::skinPositionTextureVert, &shaders::colorTextureFrag3D, false,
      false},
+    {GLProgram::SHADER_3D_POSITION_NORMAL, &shaders::positionNormalTextureVert, &shaders::colorNormalFrag, true, false},
     {GLProgram::SHADER_3D_POSITION_NORMAL_TEXTURE, &shaders::positionNormalTextureVert,
      &shaders::colorNormalTextureFrag, true, false},
     {GLProgram::SHADER_3D_SKINPOSITION_NORMAL_TEXTURE, &shaders::skinPositionNormalTextureVert,
@@ -89,8 +87,10 @@ const BuiltinProgram kBuiltins[GLProgramCache::kShaderType_MAX] = {
 };
 
 const int kLightTypes[] = {
-    GLProgramCache::kShaderType_3DPositionNormal,          GLProgramCache::kShaderType_3DPositionNormalTex,
-    GLProgramCache::kShaderType_3DSkinPositionNormalTex,   GLProgramCache::kShaderType_3DPositionBumpedNormalTex,
+    GLProgramCache::kShaderType_3DPositionNormal,
+    GLProgramCache::kShaderType_3DPositionNormalTex,
+    GLProgramCache::kShaderType_3DSkinPositionNormalTex,
+    GLProgramCache::kShaderType_3DPositionBumpedNormalTex,
     GLProgramCache::kShaderType_3DSkinPositionBumpedNormalTex,
 };
 
@@ -135,9 +135,8 @@ bool GLProgramCache::init() {
     Director* director = Director::getInstance();
     EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
     if (dispatcher) {
-        _configListener = EventListenerCustom::create("config_file_loaded", [this](EventCustom*) {
-            reloadLightPrograms();
-        });
+        _configListener =
+            EventListenerCustom::create("config_file_loaded", [this](EventCustom*) { reloadLightPrograms(); });
         if (_configListener) {
             _configListener->retain();
             _dispatcher = dispatcher;
@@ -215,7 +214,8 @@ std::string GLProgramCache::getLightDefines() const {
     const int spot = conf ? conf->getMaxSpotLights() : 0;
     char text[255];
     std::snprintf(text, sizeof text,
-                  "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n\n#define MAX_POINT_LIGHT_NUM %d \n\n#define MAX_SPOT_LIGHT_NUM %d \n",
+                  "\n#define MAX_DIRECTIONAL_LIGHT_NUM %d \n\n#define MAX_POINT_LIGHT_NUM %d \n\n#define "
+                  "MAX_SPOT_LIGHT_NUM %d \n",
                   directional, point, spot);
     return text;
 }

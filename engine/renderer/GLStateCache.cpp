@@ -113,8 +113,10 @@ void enableVertexAttribs(std::uint32_t flags) {
         const bool wanted = (flags & bit) != 0;
         const bool enabled = (s_attributeFlags & bit) != 0;
         if (wanted == enabled) continue;
-        if (wanted) glEnableVertexAttribArray(GLuint(i));
-        else glDisableVertexAttribArray(GLuint(i));
+        if (wanted)
+            glEnableVertexAttribArray(GLuint(i));
+        else
+            glDisableVertexAttribArray(GLuint(i));
     }
     s_attributeFlags = flags;
 }

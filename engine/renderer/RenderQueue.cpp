@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/renderer/commands/RenderCommand.h"
 #include "engine/renderer/RenderState.h"
+#include "engine/renderer/commands/RenderCommand.h"
 
 namespace dk {
 

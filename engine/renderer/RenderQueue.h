@@ -14,11 +14,11 @@ class RenderCommand;
 class RenderQueue {
 public:
     enum Group {
-        NEGATIVE_Z = 0,      // global order < 0
-        OPAQUE_3D = 1,       // global order 0, 3D, opaque
+        NEGATIVE_Z = 0,  // global order < 0
+        OPAQUE_3D = 1,  // global order 0, 3D, opaque
         TRANSPARENT_3D = 2,  // global order 0, 3D, transparent
-        ZERO_Z = 3,          // global order 0, 2D
-        POSITIVE_Z = 4,      // global order > 0
+        ZERO_Z = 3,  // global order 0, 2D
+        POSITIVE_Z = 4,  // global order > 0
         QUEUE_COUNT = 5,
     };
 

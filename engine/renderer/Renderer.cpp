@@ -12,15 +12,15 @@
 #include "engine/core/base/Log.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Vec4.h"
-#include "engine/renderer/commands/BatchCommand.h"
-#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderState.h"
+#include "engine/renderer/commands/BatchCommand.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/commands/GroupCommand.h"
 #include "engine/renderer/commands/GroupCommandManager.h"
 #include "engine/renderer/commands/MeshCommand.h"
 #include "engine/renderer/commands/PrimitiveCommand.h"
-#include "engine/renderer/RenderState.h"
 #include "engine/renderer/commands/TrianglesCommand.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
@@ -43,13 +43,12 @@ void setVertexAttribPointers(const void* base) {
 RenderState::StateBlock* mirror() { return RenderState::StateBlock::getDefault(); }
 }  // namespace
 
-Renderer::Renderer()
-    : _verts(VBO_SIZE), _indices(INDEX_VBO_SIZE) {
+Renderer::Renderer() : _verts(VBO_SIZE), _indices(INDEX_VBO_SIZE) {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
-    _triBatchesToDraw = static_cast<TriangleBatch*>(std::calloc(std::size_t(_triBatchesToDrawCapacity),
-                                                                sizeof(TriangleBatch)));
+    _triBatchesToDraw =
+        static_cast<TriangleBatch*>(std::calloc(std::size_t(_triBatchesToDrawCapacity), sizeof(TriangleBatch)));
     if (!_triBatchesToDraw) _triBatchesToDrawCapacity = 0;
     _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
 }
@@ -215,32 +214,32 @@ void Renderer::drawQueue(RenderQueue& queue) {
 
 void Renderer::processCommand(RenderCommand* command) {
     switch (command->getType()) {
-    case RenderCommand::Type::CUSTOM:
-        flush();
-        static_cast<CustomCommand*>(command)->execute();
-        break;
-    case RenderCommand::Type::BATCH:
-        flush();
-        static_cast<BatchCommand*>(command)->execute();
-        break;
-    case RenderCommand::Type::GROUP: {
-        flush();
-        const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
-        if (id >= 0 && std::size_t(id) < _renderGroups.size()) drawQueue(_renderGroups[std::size_t(id)]);
-        break;
-    }
-    case RenderCommand::Type::MESH:
-        processMeshCommand(static_cast<MeshCommand*>(command));
-        break;
-    case RenderCommand::Type::PRIMITIVE:
-        flush();
-        static_cast<PrimitiveCommand*>(command)->execute();
-        break;
-    case RenderCommand::Type::TRIANGLES:
-        processTrianglesCommand(static_cast<TrianglesCommand*>(command));
-        break;
-    default:
-        break;  // unknown types are skipped without flushing
+        case RenderCommand::Type::CUSTOM:
+            flush();
+            static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::GROUP: {
+            flush();
+            const int id = static_cast<GroupCommand*>(command)->getRenderQueueID();
+            if (id >= 0 && std::size_t(id) < _renderGroups.size()) drawQueue(_renderGroups[std::size_t(id)]);
+            break;
+        }
+        case RenderCommand::Type::MESH:
+            processMeshCommand(static_cast<MeshCommand*>(command));
+            break;
+        case RenderCommand::Type::PRIMITIVE:
+            flush();
+            static_cast<PrimitiveCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::TRIANGLES:
+            processTrianglesCommand(static_cast<TrianglesCommand*>(command));
+            break;
+        default:
+            break;  // unknown types are skipped without flushing
     }
 }
 
@@ -277,8 +276,7 @@ void Renderer::processTrianglesCommand(TrianglesCommand* command) {
             int(t.vertCount), int(t.indexCount), VBO_SIZE, INDEX_VBO_SIZE);
         return;
     }
-    if (_filledVertex + t.vertCount > VBO_SIZE || _filledIndex + t.indexCount > INDEX_VBO_SIZE)
-        drawQueuedTriangles();
+    if (_filledVertex + t.vertCount > VBO_SIZE || _filledIndex + t.indexCount > INDEX_VBO_SIZE) drawQueuedTriangles();
     _queuedTriangleCommands.push_back(command);
     _filledVertex += t.vertCount;
     _filledIndex += t.indexCount;
@@ -377,8 +375,7 @@ void Renderer::drawQueuedTriangles() {
         setVertexAttribPointers(nullptr);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort)) * _filledIndex, _indices.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort)) * _filledIndex, _indices.data(), GL_STATIC_DRAW);
 
     for (int i = 0; i <= batch; ++i) {
         const TriangleBatch& b = _triBatchesToDraw[i];

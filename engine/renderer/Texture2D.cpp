@@ -5,15 +5,15 @@
 #include <cstdlib>
 
 #include "engine/core/Configuration.h"
-#include "engine/core/base/Data.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/Data.h"
 #include "engine/core/base/Log.h"
 #include "engine/platform/Device.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/images/PixelFormatConversion.h"
 #include "engine/renderer/images/Image.h"
+#include "engine/renderer/images/PixelFormatConversion.h"
 
 namespace dk {
 
@@ -27,8 +27,9 @@ const PixelFormatInfo* formatInfo(PixelFormat format) {
 
 bool anyCompressedTextureSupport() {
     const Configuration* configuration = Configuration::getInstance();
-    return configuration != nullptr && (configuration->supportsPVRTC() || configuration->supportsETC() ||
-                                         configuration->supportsS3TC() || configuration->supportsATITC());
+    return configuration != nullptr &&
+        (configuration->supportsPVRTC() || configuration->supportsETC() || configuration->supportsS3TC() ||
+         configuration->supportsATITC());
 }
 
 float contentScaleFactor() {
@@ -105,8 +106,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
 
     const GLenum pending = glGetError();
     if (pending != GL_NO_ERROR) {
-        log("OpenGL error 0x%04X in %s %s %d\n", static_cast<unsigned>(pending), __FILE__, "initWithMipmaps",
-            __LINE__);
+        log("OpenGL error 0x%04X in %s %s %d\n", static_cast<unsigned>(pending), __FILE__, "initWithMipmaps", __LINE__);
     }
 
     int width = pixelsWide;
@@ -137,8 +137,8 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     return true;
 }
 
-bool Texture2D::initWithData(const void* data, int64_t dataLen, PixelFormat pixelFormat, int pixelsWide,
-                             int pixelsHigh, const Size& /*contentSize*/) {
+bool Texture2D::initWithData(const void* data, int64_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
+                             const Size& /*contentSize*/) {
     if (dataLen < 0 || dataLen > INT32_MAX) return false;
     MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
@@ -189,15 +189,28 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
     uint32_t align = 0;
     switch (textDefinition.vertAlignment) {
-        case TextVAlignment::TOP: align = 0x10; break;
-        case TextVAlignment::CENTER: align = 0x30; break;
-        case TextVAlignment::BOTTOM: align = 0x20; break;
-        default: return false;
+        case TextVAlignment::TOP:
+            align = 0x10;
+            break;
+        case TextVAlignment::CENTER:
+            align = 0x30;
+            break;
+        case TextVAlignment::BOTTOM:
+            align = 0x20;
+            break;
+        default:
+            return false;
     }
     switch (textDefinition.alignment) {
-        case TextHAlignment::LEFT: align += 1; break;
-        case TextHAlignment::CENTER: align += 3; break;
-        default: align += 2; break;
+        case TextHAlignment::LEFT:
+            align += 1;
+            break;
+        case TextHAlignment::CENTER:
+            align += 3;
+            break;
+        default:
+            align += 2;
+            break;
     }
 
     const float scale = contentScaleFactor();
@@ -211,8 +224,8 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     int width = 0;
     int height = 0;
     bool premultiplied = false;
-    const Data pixels =
-        Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(align), width, height, premultiplied);
+    const Data pixels = Device::getTextureDataForText(text, scaled, static_cast<Device::TextAlign>(align), width,
+                                                      height, premultiplied);
     if (pixels.isNull()) return false;
     // The renderer's buffer must hold the size it reports.
     if (width <= 0 || height <= 0 || pixels.getSize() < static_cast<int64_t>(width) * height * 4) return false;

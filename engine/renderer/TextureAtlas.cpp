@@ -124,8 +124,7 @@ void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad* quad, std::int64_t index) 
             static_cast<long long>(_totalQuads), static_cast<long long>(_capacity));
         return;
     }
-    if (index < _totalQuads)
-        std::memmove(_quads + index + 1, _quads + index, bytes(_totalQuads - index, kQuadBytes));
+    if (index < _totalQuads) std::memmove(_quads + index + 1, _quads + index, bytes(_totalQuads - index, kQuadBytes));
     _totalQuads += 1;
     _quads[index] = *quad;
     _dirty = true;

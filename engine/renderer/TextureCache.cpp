@@ -7,8 +7,8 @@
 #include <system_error>
 
 #include "engine/core/Director.h"
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/scene/sprites/NinePatchImageParser.h"
 
 namespace dk {
@@ -151,8 +151,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
 
     if (_asyncRefCount == 0) {
         if (Scheduler* scheduler = directorScheduler()) {
-            scheduler->schedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this, 0.0f,
-                                false);
+            scheduler->schedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this, 0.0f, false);
         }
     }
     ++_asyncRefCount;
@@ -345,9 +344,8 @@ void TextureCache::waitForQuit() {
 void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path) {
     if (!NinePatchImageParser::isNinePatchImage(path)) return;
     NinePatchImageParser parser;
-    parser.setSpriteFrameInfo(image, Rect(0.0f, 0.0f, static_cast<float>(image->getWidth()),
-                                          static_cast<float>(image->getHeight())),
-                              false);
+    parser.setSpriteFrameInfo(
+        image, Rect(0.0f, 0.0f, static_cast<float>(image->getWidth()), static_cast<float>(image->getHeight())), false);
     texture->addSpriteFrameCapInset(nullptr, parser.parseCapInset());
 }
 

@@ -74,44 +74,63 @@ void UniformValue::apply() {
     const GLint location = _uniform->location;
     GLProgram* p = _glprogram;
     switch (_type) {
-    case Type::CALLBACK_FN:
-        if (_value.callback) (*_value.callback)(p, _uniform);
-        return;
-    case Type::POINTER:
-        switch (_uniform->type) {
-        case GL_FLOAT: p->setUniformFloatArray(location, _value.floatv.pointer, _value.floatv.size); break;
-        case GL_FLOAT_VEC2: p->setUniformFloat2Array(location, _value.floatv.pointer, _value.floatv.size); break;
-        case GL_FLOAT_VEC3: p->setUniformFloat3Array(location, _value.floatv.pointer, _value.floatv.size); break;
-        case GL_FLOAT_VEC4: p->setUniformFloat4Array(location, _value.floatv.pointer, _value.floatv.size); break;
-        default: break;
-        }
-        return;
-    case Type::VALUE:
-        break;
+        case Type::CALLBACK_FN:
+            if (_value.callback) (*_value.callback)(p, _uniform);
+            return;
+        case Type::POINTER:
+            switch (_uniform->type) {
+                case GL_FLOAT:
+                    p->setUniformFloatArray(location, _value.floatv.pointer, _value.floatv.size);
+                    break;
+                case GL_FLOAT_VEC2:
+                    p->setUniformFloat2Array(location, _value.floatv.pointer, _value.floatv.size);
+                    break;
+                case GL_FLOAT_VEC3:
+                    p->setUniformFloat3Array(location, _value.floatv.pointer, _value.floatv.size);
+                    break;
+                case GL_FLOAT_VEC4:
+                    p->setUniformFloat4Array(location, _value.floatv.pointer, _value.floatv.size);
+                    break;
+                default:
+                    break;
+            }
+            return;
+        case Type::VALUE:
+            break;
     }
     switch (_uniform->type) {
-    case GL_INT: p->setUniformInt(location, _value.intValue); break;
-    case GL_FLOAT: p->setUniformFloat(location, _value.floatValue); break;
-    case GL_FLOAT_VEC2: p->setUniformFloat2(location, _value.v2Value[0], _value.v2Value[1]); break;
-    case GL_FLOAT_VEC3: p->setUniformFloat3(location, _value.v3Value[0], _value.v3Value[1], _value.v3Value[2]); break;
-    case GL_FLOAT_VEC4:
-        p->setUniformFloat4(location, _value.v4Value[0], _value.v4Value[1], _value.v4Value[2], _value.v4Value[3]);
-        break;
-    case GL_FLOAT_MAT4: p->setUniformMat4Array(location, _value.matrixValue, 1); break;
-    case GL_SAMPLER_2D:
-    case GL_SAMPLER_CUBE:
-        // A sampler that was never given a texture would bind name 0 over whatever the draw bound
-        // itself (usually on the same unit 0): leave the unit alone.
-        if (_value.tex.textureId == 0 && !_value.tex.texture) break;
-        p->setUniformInt(location, GLint(_value.tex.textureUnit));
-        if (_uniform->type == GL_SAMPLER_2D) {
-            GLStateCache::bindTexture2DN(_value.tex.textureUnit, _value.tex.textureId);
-        } else {
-            GLStateCache::bindTextureN(_value.tex.textureUnit, _value.tex.textureId, GL_TEXTURE_CUBE_MAP);
-        }
-        break;
-    default:
-        break;
+        case GL_INT:
+            p->setUniformInt(location, _value.intValue);
+            break;
+        case GL_FLOAT:
+            p->setUniformFloat(location, _value.floatValue);
+            break;
+        case GL_FLOAT_VEC2:
+            p->setUniformFloat2(location, _value.v2Value[0], _value.v2Value[1]);
+            break;
+        case GL_FLOAT_VEC3:
+            p->setUniformFloat3(location, _value.v3Value[0], _value.v3Value[1], _value.v3Value[2]);
+            break;
+        case GL_FLOAT_VEC4:
+            p->setUniformFloat4(location, _value.v4Value[0], _value.v4Value[1], _value.v4Value[2], _value.v4Value[3]);
+            break;
+        case GL_FLOAT_MAT4:
+            p->setUniformMat4Array(location, _value.matrixValue, 1);
+            break;
+        case GL_SAMPLER_2D:
+        case GL_SAMPLER_CUBE:
+            // A sampler that was never given a texture would bind name 0 over whatever the draw bound
+            // itself (usually on the same unit 0): leave the unit alone.
+            if (_value.tex.textureId == 0 && !_value.tex.texture) break;
+            p->setUniformInt(location, GLint(_value.tex.textureUnit));
+            if (_uniform->type == GL_SAMPLER_2D) {
+                GLStateCache::bindTexture2DN(_value.tex.textureUnit, _value.tex.textureId);
+            } else {
+                GLStateCache::bindTextureN(_value.tex.textureUnit, _value.tex.textureId, GL_TEXTURE_CUBE_MAP);
+            }
+            break;
+        default:
+            break;
     }
 }
 

@@ -9,8 +9,8 @@
 namespace dk {
 
 const std::array<const char*, 11> VertexAttribBinding::attributeNames = {
-    "a_position", "a_color",  "a_texCoord",    "a_texCoord1",  "a_texCoord2", "a_texCoord3",
-    "a_normal",   "a_blendWeight", "a_blendIndex", "a_tangent", "a_binormal",
+    "a_position", "a_color",       "a_texCoord",   "a_texCoord1", "a_texCoord2", "a_texCoord3",
+    "a_normal",   "a_blendWeight", "a_blendIndex", "a_tangent",   "a_binormal",
 };
 
 VertexAttribBinding* VertexAttribBinding::create(GLuint vertexBuffer, GLuint indexBuffer,

@@ -49,22 +49,22 @@ bool Camera::initDefault() {
     Director* director = Director::getInstance();
     const Size& size = director->getWinSize();
     switch (director->getProjection()) {
-    case Director::Projection::_3D: {
-        const float zeye = director->getZEye();
-        Mat4::createPerspective(60.0f, size.width / size.height, 10.0f, zeye + size.height / 2.0f, &_projection);
-        _viewProjectionDirty = true;
-        setPosition3D(Vec3(size.width / 2.0f, size.height / 2.0f, zeye));
-        lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
-        break;
-    }
-    case Director::Projection::_2D:
-        Mat4::createOrthographicOffCenter(0.0f, size.width, 0.0f, size.height, -1024.0f, 1024.0f, &_projection);
-        _viewProjectionDirty = true;
-        setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
-        setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
-        break;
-    default:
-        break;  // a custom projection is the owner's to set
+        case Director::Projection::_3D: {
+            const float zeye = director->getZEye();
+            Mat4::createPerspective(60.0f, size.width / size.height, 10.0f, zeye + size.height / 2.0f, &_projection);
+            _viewProjectionDirty = true;
+            setPosition3D(Vec3(size.width / 2.0f, size.height / 2.0f, zeye));
+            lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
+            break;
+        }
+        case Director::Projection::_2D:
+            Mat4::createOrthographicOffCenter(0.0f, size.width, 0.0f, size.height, -1024.0f, 1024.0f, &_projection);
+            _viewProjectionDirty = true;
+            setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
+            setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
+            break;
+        default:
+            break;  // a custom projection is the owner's to set
     }
     return true;
 }

@@ -6,9 +6,7 @@
 
 namespace dk {
 
-ComponentContainer::ComponentContainer(Node* owner) : _owner(owner) {
-    _components.max_load_factor(1.0f);
-}
+ComponentContainer::ComponentContainer(Node* owner) : _owner(owner) { _components.max_load_factor(1.0f); }
 
 template <class F>
 void ComponentContainer::forEachComponent(F&& f) {
@@ -43,9 +41,7 @@ bool ComponentContainer::remove(const std::string& name) {
     return true;
 }
 
-bool ComponentContainer::remove(Component* component) {
-    return component ? remove(component->getName()) : false;
-}
+bool ComponentContainer::remove(Component* component) { return component ? remove(component->getName()) : false; }
 
 void ComponentContainer::removeAll() {
     if (_components.empty()) return;

@@ -200,8 +200,7 @@ void DrawNode::drawBuffer(Buffer& buffer, GLProgram* program, GLenum mode) {
 
     if (buffer.dirty) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStride) * buffer.capacity, buffer.data,
-                     GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStride) * buffer.capacity, buffer.data, GL_STREAM_DRAW);
         buffer.dirty = false;
     }
     if (_usesVAO) {

@@ -12,8 +12,8 @@
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Vec2.h"
-#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/V2F_C4B_T2F.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene/Node.h"
 
 namespace dk {

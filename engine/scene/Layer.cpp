@@ -3,12 +3,12 @@
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/StringUtils.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerAcceleration.h"
 #include "engine/core/events/EventListenerKeyboard.h"
 #include "engine/core/events/EventListenerTouchAllAtOnce.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
-#include "engine/core/base/StringUtils.h"
 #include "engine/platform/Device.h"
 
 namespace dk {

@@ -18,13 +18,9 @@ LayerGradient* LayerGradient::create() {
     return nullptr;
 }
 
-std::string LayerGradient::getDescription() const {
-    return StringUtils::format("<LayerGradient | Tag = %d>", _tag);
-}
+std::string LayerGradient::getDescription() const { return StringUtils::format("<LayerGradient | Tag = %d>", _tag); }
 
-bool LayerGradient::init() {
-    return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255), Vec2(0.0f, -1.0f));
-}
+bool LayerGradient::init() { return initWithColor(Color4B(0, 0, 0, 255), Color4B(0, 0, 0, 255), Vec2(0.0f, -1.0f)); }
 
 bool LayerGradient::initWithColor(const Color4B& start, const Color4B& end, const Vec2& along) {
     _endColor = Color3B(end.r, end.g, end.b);

@@ -7,19 +7,19 @@
 #include <regex>
 
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/base/Log.h"
+#include "engine/core/base/StringUtils.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/Touch.h"
-#include "engine/core/base/Log.h"
-#include "engine/core/Scheduler.h"
-#include "engine/core/base/StringUtils.h"
 #include "engine/core/math/MathBase.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
-#include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/ComponentContainer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SortNodes.h"
+#include "engine/scene/actions/ActionManager.h"
 
 namespace dk {
 
@@ -41,8 +41,7 @@ std::uint8_t scaledByte(std::uint8_t own, std::uint8_t parent) {
 
 bool matchPath(const Node* node, const std::string& path, const std::function<bool(Node*)>& callback);
 
-bool matchRecursive(const Node* node, const std::string& path,
-                    const std::function<bool(Node*)>& callback) {
+bool matchRecursive(const Node* node, const std::string& path, const std::function<bool(Node*)>& callback) {
     if (matchPath(node, path, callback)) return true;
     const Vector<Node*> children = node->getChildren();
     for (Node* child : children) {
@@ -124,9 +123,7 @@ Node::~Node() {
     _additionalTransform = nullptr;
 }
 
-std::string Node::getDescription() const {
-    return StringUtils::format("<Node | Tag = %d", _tag);
-}
+std::string Node::getDescription() const { return StringUtils::format("<Node | Tag = %d", _tag); }
 
 void Node::setName(const std::string& name) {
     _name = name;
@@ -351,8 +348,7 @@ void Node::updateRotation3D() {
     _rotationX = std::atan2(2.0f * (y * z + x * w), 1.0f - 2.0f * (x * x + y * y)) * RAD_TO_DEG;
     const float c = std::clamp(2.0f * (y * w - x * z), -1.0f, 1.0f);
     _rotationY = std::asin(c) * RAD_TO_DEG;
-    _rotationZ_X = _rotationZ_Y =
-        -(std::atan2(2.0f * (x * y + z * w), 1.0f - 2.0f * (y * y + z * z)) * RAD_TO_DEG);
+    _rotationZ_X = _rotationZ_Y = -(std::atan2(2.0f * (x * y + z * w), 1.0f - 2.0f * (y * y + z * z)) * RAD_TO_DEG);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -455,8 +451,7 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
-void Node::forEachChildMatching(const std::string& pattern,
-                                const std::function<bool(Node*)>& callback) const {
+void Node::forEachChildMatching(const std::string& pattern, const std::function<bool(Node*)>& callback) const {
     if (!callback) return;
     const std::size_t n = pattern.length();
     std::string path = pattern;
@@ -830,9 +825,7 @@ AffineTransform Node::getParentToNodeAffineTransform() const {
 
 Mat4 Node::getNodeToWorldTransform() const { return getNodeToParentTransform(nullptr); }
 
-AffineTransform Node::getNodeToWorldAffineTransform() const {
-    return getNodeToParentAffineTransform(nullptr);
-}
+AffineTransform Node::getNodeToWorldAffineTransform() const { return getNodeToParentAffineTransform(nullptr); }
 
 Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
 
@@ -869,9 +862,7 @@ Vec2 Node::convertNodeToWorld(const Vec2& nodePoint) const {
     return {out.x, out.y};
 }
 
-Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const {
-    return convertWorldToNode(touch->getLocation());
-}
+Vec2 Node::convertTouchToNodeSpace(const Touch* touch) const { return convertWorldToNode(touch->getLocation()); }
 
 Rect Node::getBoundingBox() const {
     return rectApplyAffineTransform(Rect(0, 0, _contentSize.width, _contentSize.height),
@@ -1046,8 +1037,8 @@ void Node::resetCascadedColor() {
 
 // ---------------------------------------------------------------------------------------------
 
-bool isScreenPointInRect(const Vec2& screenPoint, const Camera* camera, const Mat4& worldToNode,
-                         const Rect& rect, Vec3* hitPoint) {
+bool isScreenPointInRect(const Vec2& screenPoint, const Camera* camera, const Mat4& worldToNode, const Rect& rect,
+                         Vec3* hitPoint) {
     if (!camera || rect.size.width <= 0.0f || rect.size.height <= 0.0f) return false;
 
     Vec3 nearPoint = camera->unprojectGL(Vec3(screenPoint.x, screenPoint.y, -1.0f));

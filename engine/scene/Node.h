@@ -138,8 +138,7 @@ public:
     // Calls the callback (which returns true to stop) for every node whose name path matches the
     // pattern: components separated by "/", each an ECMAScript regular expression over the whole
     // name; a leading "//" searches at every depth; a trailing "/.." stands for a parent.
-    virtual void forEachChildMatching(const std::string& pattern,
-                                      const std::function<bool(Node*)>& callback) const;
+    virtual void forEachChildMatching(const std::string& pattern, const std::function<bool(Node*)>& callback) const;
 
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
@@ -388,7 +387,7 @@ protected:
 
 // Does the screen point, seen through the camera, fall inside the rectangle of the node whose
 // world-to-node matrix is given? The hit point in node space goes to `hitPoint` when asked.
-bool isScreenPointInRect(const Vec2& screenPoint, const Camera* camera, const Mat4& worldToNode,
-                         const Rect& rect, Vec3* hitPoint);
+bool isScreenPointInRect(const Vec2& screenPoint, const Camera* camera, const Mat4& worldToNode, const Rect& rect,
+                         Vec3* hitPoint);
 
 }  // namespace dk

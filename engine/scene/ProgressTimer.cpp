@@ -56,7 +56,7 @@ bool ProgressTimer::initWithSprite(Sprite* sprite) {
     _barChangeRate = Vec2(1.0f, 1.0f);
     setSprite(sprite);
     setGLProgramState(GLProgramState::getOrCreateForProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR,
-                                                                 sprite ? sprite->getTexture() : nullptr));
+                                                                sprite ? sprite->getTexture() : nullptr));
     return true;
 }
 

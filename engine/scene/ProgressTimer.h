@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "engine/core/math/Vec2.h"
-#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/V2F_C4B_T2F.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene/Node.h"
 
 namespace dk {

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/StringUtils.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
-#include "engine/core/base/StringUtils.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 

@@ -11,8 +11,7 @@ namespace dk {
 // wraps, so an unstable sort gives the same order as a stable one.
 template <class T>
 void sortNodes(Vector<T>& nodes) {
-    std::sort(nodes.begin(), nodes.end(),
-              [](const T a, const T b) { return a->getOrderKey() < b->getOrderKey(); });
+    std::sort(nodes.begin(), nodes.end(), [](const T a, const T b) { return a->getOrderKey() < b->getOrderKey(); });
 }
 
 }  // namespace dk

@@ -14,8 +14,8 @@ LabelAtlas* LabelAtlas::create() {
     return nullptr;
 }
 
-bool LabelAtlas::initWithTexture(const std::string& text, Texture2D* /*texture*/, int /*itemWidth*/,
-                                 int /*itemHeight*/, int /*startCharMap*/) {
+bool LabelAtlas::initWithTexture(const std::string& text, Texture2D* /*texture*/, int /*itemWidth*/, int /*itemHeight*/,
+                                 int /*startCharMap*/) {
     setString(text);
     return true;
 }

@@ -14,8 +14,7 @@ class LabelAtlas : public Node {
 public:
     static LabelAtlas* create();
 
-    bool initWithTexture(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight,
-                         int startCharMap);
+    bool initWithTexture(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     virtual void setString(const std::string& text) { _string = text; }
     const std::string& getString() const { return _string; }
     void setIgnoreContentScale(bool ignore) { _ignoreContentScale = ignore; }

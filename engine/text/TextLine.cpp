@@ -52,8 +52,9 @@ void TextLine::render() {
         Device::getTextureDataForText(_text.c_str(), def, Device::TextAlign::CENTER, width, height, premultiplied);
     if (pixels.isNull()) return;  // nothing to show, nothing to fail over
     _texture = new (std::nothrow) Texture2D();
-    if (_texture && !_texture->initWithData(pixels.getBytes(), pixels.getSize(), PixelFormat::RGBA8888, width, height,
-                                            Size(float(width), float(height)))) {
+    if (_texture &&
+        !_texture->initWithData(pixels.getBytes(), pixels.getSize(), PixelFormat::RGBA8888, width, height,
+                                Size(float(width), float(height)))) {
         _texture->release();
         _texture = nullptr;
     }
@@ -77,7 +78,8 @@ void TextLine::draw(Renderer* renderer, const Mat4& transform, std::uint32_t fla
 }
 
 void TextLine::onDraw() {
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    GLProgram* program =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     if (!program || !_texture) return;
     // Bitmap rows run top first: the top edge takes v = 0.
     static const GLfloat texCoords[] = {0, 1, 1, 1, 0, 0, 1, 0};

@@ -2,14 +2,14 @@
 
 #include <exception>
 
+#include "game/match/control/XJGameController.h"
 #include "game/match/model/XJBodyModel.h"
 #include "game/match/model/XJGameConfiguration.h"
-#include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameController.h"
 #include "game/match/model/XJGameItemBody.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJGameItemField.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/world/XJGameContext.h"
 
 namespace XJLocalMatch {
 

@@ -1,12 +1,11 @@
 #include "game/app/XJMatchResources.h"
 
-
 #include <filesystem>
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/GLProgram.h"
@@ -21,8 +20,8 @@ namespace XJMatchResources {
 
 namespace {
 
-constexpr const char* kSheets[] = {"menu", "menu_items", "menu_challenges", "storm_f",
-                                   "classic_f", "street_f", "jupiter_f", "gameplay"};
+constexpr const char* kSheets[] = {"menu",      "menu_items", "menu_challenges", "storm_f",
+                                   "classic_f", "street_f",   "jupiter_f",       "gameplay"};
 
 struct Program {
     const char* file;
@@ -43,8 +42,9 @@ void loadProgram(const Program& program) {
     auto* cache = dk::GLProgramCache::getInstance();
     if (cache->getGLProgram(program.name)) return;
     const std::string source = dk::FileUtils::getInstance()->getStringFromFile(program.file);
-    dk::GLProgram* linked =
-        source.empty() ? nullptr : dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert, source.c_str());
+    dk::GLProgram* linked = source.empty()
+        ? nullptr
+        : dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert, source.c_str());
     if (!linked) {
         dk::log("resources: the program %s did not build", program.name);
         return;

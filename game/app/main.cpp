@@ -20,20 +20,20 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/events/EventDispatcher.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/XJLocalMatch.h"
 #include "game/app/XJMatchResources.h"
-#include "game/match/world/XJGame.h"
-#include "game/match/model/XJGameConfiguration.h"
-#include "game/match/world/XJGameContext.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
+#include "game/match/model/XJGameConfiguration.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
 #include "game/presentation/VisibleRect.h"
 #include "game/presentation/XJNodeTimer.h"
 
@@ -130,7 +130,8 @@ void pushMouse(Uint32 type, const dk::Vec2& at) {
 dk::Rect fieldWindowRect() {
     SDL_Rect bounds{0, 0, 0, 0};
     const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (!video || SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) bounds = {0, 0, 1500, 750};
+    if (!video || SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        bounds = {0, 0, 1500, 750};
     if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     const int width = std::min(bounds.w, bounds.h * 2);
     return dk::Rect(0, 0, float(width), float(width / 2));

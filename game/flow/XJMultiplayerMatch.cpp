@@ -1,8 +1,8 @@
 #include "game/flow/XJMultiplayerMatch.h"
 
 #include "engine/core/base/Log.h"
-#include "game/match/support/XJUtilities.h"
 #include "game/flow/XJMultiplayerMatchDelegate.h"
+#include "game/match/support/XJUtilities.h"
 
 XJMultiplayerMatch::XJMultiplayerMatch(std::string localPlayerId) : localPlayerId_(std::move(localPlayerId)) {}
 

@@ -16,9 +16,7 @@ dk::Rect VisibleRect::getRect() {
     return dk::Rect(dk::Vec2(0.0f, 0.0f), size);
 }
 
-dk::Vec2 VisibleRect::getLeftBottom() {
-    return getRect().origin;
-}
+dk::Vec2 VisibleRect::getLeftBottom() { return getRect().origin; }
 
 dk::Vec2 VisibleRect::getRightBottom() {
     const auto r = getRect();

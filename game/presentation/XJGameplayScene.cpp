@@ -3,21 +3,21 @@
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/actions/ActionManager.h"
-#include "game/match/world/XJGame.h"
-#include "game/match/world/XJGameContext.h"
 #include "game/match/control/XJGameController.h"
-#include "game/match/world/XJHoopInMotionController.h"
+#include "game/match/control/XJScoreModel.h"
 #include "game/match/effects/FShake.h"
 #include "game/match/effects/XJCleanShotAnim.h"
-#include "game/match/control/XJScoreModel.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/effects/XJYeeHawAnim.h"
 #include "game/match/support/XJUtilities.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/match/world/XJHoopInMotionController.h"
 
 namespace {
 

@@ -54,7 +54,7 @@ protected:
 private:
     XJGameController* controller_ = nullptr;
     bool entranceFinished_ = false;
-    XJYeeHawAnim* yeeHaw_ = nullptr;        // a child of the celebration layer
+    XJYeeHawAnim* yeeHaw_ = nullptr;  // a child of the celebration layer
     XJCleanShotAnim* cleanShot_ = nullptr;  // a child of the celebration layer
     std::vector<dk::EventListenerCustom*> listeners_;
 };

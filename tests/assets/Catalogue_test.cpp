@@ -20,11 +20,16 @@ std::vector<std::string> keysOf(const XJGameItemCatalog::Fields& list) {
 
 const char* typeName(int type) {
     switch (type) {
-    case XJFieldModel::classic: return "classic";
-    case XJFieldModel::street: return "street";
-    case XJFieldModel::jupiter: return "jupiter";
-    case XJFieldModel::storm: return "storm";
-    default: return "?";
+        case XJFieldModel::classic:
+            return "classic";
+        case XJFieldModel::street:
+            return "street";
+        case XJFieldModel::jupiter:
+            return "jupiter";
+        case XJFieldModel::storm:
+            return "storm";
+        default:
+            return "?";
     }
 }
 
@@ -45,12 +50,14 @@ std::map<std::string, std::set<std::string>> writtenMembers(const char* file) {
 
 TEST(Catalogue, FieldsHoldTheKeysTheMenusLookUpWithClassicFirst) {
     // The default configuration plays the first field.
-    EXPECT_EQ(keysOf(fields()),
-              (std::vector<std::string>{"classic", "street", "jupiter", "storm", "jupiter_ia", "storm_ia", "mp_classic"}));
+    EXPECT_EQ(
+        keysOf(fields()),
+        (std::vector<std::string>{"classic", "street", "jupiter", "storm", "jupiter_ia", "storm_ia", "mp_classic"}));
 }
 
 TEST(Catalogue, ChallengesHoldTheKeysTheMenusLookUp) {
-    std::vector<std::string> expected{"ch_meteors", "level_00", "weirdBalls", "hoopInMotion", "cleanShot", "level_tutorial"};
+    std::vector<std::string> expected{"ch_meteors",   "level_00",  "weirdBalls",
+                                      "hoopInMotion", "cleanShot", "level_tutorial"};
     for (int i = 1; i <= 10; ++i) expected.push_back(i < 10 ? "level_0" + std::to_string(i) : "level_10");
     EXPECT_EQ(keysOf(challenges()), expected);
 }
@@ -166,8 +173,9 @@ TEST(Catalogue, LevelsGetHarderFromOneToTen) {
         EXPECT_LE(m[i].secondsPerBasket, m[i - 1].secondsPerBasket);
         EXPECT_GE(m[i].nearestThrow, m[i - 1].nearestThrow);
         EXPECT_GE(m[i].obstacles, m[i - 1].obstacles);
-        EXPECT_TRUE(m[i].attemptsPerBasket < m[i - 1].attemptsPerBasket || m[i].secondsPerBasket < m[i - 1].secondsPerBasket ||
-                    m[i].nearestThrow > m[i - 1].nearestThrow || m[i].obstacles > m[i - 1].obstacles);
+        EXPECT_TRUE(m[i].attemptsPerBasket < m[i - 1].attemptsPerBasket ||
+                    m[i].secondsPerBasket < m[i - 1].secondsPerBasket || m[i].nearestThrow > m[i - 1].nearestThrow ||
+                    m[i].obstacles > m[i - 1].obstacles);
     }
 }
 

@@ -79,7 +79,8 @@ Point hoopCentre(const Layout& l) {
 }
 
 // One throw from `release` through the apex, simulated for the ball's life time. True on a basket.
-bool throwScores(const Layout& l, float gravity, float lifeTime, Point release, Point apex, std::vector<Point>* path = nullptr) {
+bool throwScores(const Layout& l, float gravity, float lifeTime, Point release, Point apex,
+                 std::vector<Point>* path = nullptr) {
     auto w = buildWorld(l, gravity);
     w->throwBall(release, throwVelocity(release, apex, gravity));
     const int frames = int(lifeTime / kTimeStep);
@@ -127,7 +128,8 @@ TEST_P(FieldLayout, HoldsEveryPartTheMatchActsOnByName) {
     auto parsed = loadLayout(*e.item);
     ASSERT_TRUE(parsed.has_value()) << e.field().fileName << " is missing or refused by the loader";
     const Layout& l = *parsed;
-    for (const char* key : {"EGround", "EBackboard", "EBasketHoop", "SBGround", "SBasketS01", "SBasketS02", "SForbidden"}) {
+    for (const char* key :
+         {"EGround", "EBackboard", "EBasketHoop", "SBGround", "SBasketS01", "SBasketS02", "SForbidden"}) {
         EXPECT_GE(countKey(l, key), 1) << key;
     }
     // The net, the spawn area and the basket position are all taken from this one body.
@@ -155,7 +157,8 @@ TEST_P(FieldLayout, ObstaclesStandStillAndPortalsPair) {
         EXPECT_EQ(o.duration, 0.0f);
         EXPECT_FALSE(o.isMoving);
         // Drawn from the sprite sheets: the image must be one of the obstacle frames they hold.
-        EXPECT_NE(std::find(XJMatchResourceNames::kObstacleFrames.begin(), XJMatchResourceNames::kObstacleFrames.end(), o.image),
+        EXPECT_NE(std::find(XJMatchResourceNames::kObstacleFrames.begin(), XJMatchResourceNames::kObstacleFrames.end(),
+                            o.image),
                   XJMatchResourceNames::kObstacleFrames.end())
             << o.image;
         EXPECT_NE(XJUtilities::createShape(o.shape, kPtm, o.scale), nullptr);
@@ -179,7 +182,8 @@ TEST_P(FieldLayout, ObstaclesStandStillAndPortalsPair) {
     if (e.key() == "level_tutorial") {
         // The masters tutorial shows walls, springs, bombs and portals in turn.
         for (int kind : {3, 4, 6, 7}) {
-            EXPECT_TRUE(std::any_of(l.obstacles.begin(), l.obstacles.end(), [&](const XJObstacleModel& o) { return o.kind == kind; }))
+            EXPECT_TRUE(std::any_of(l.obstacles.begin(), l.obstacles.end(),
+                                    [&](const XJObstacleModel& o) { return o.kind == kind; }))
                 << "kind " << kind;
         }
     }
@@ -287,8 +291,9 @@ TEST_P(FieldLayout, BasketsCanBeMadeFromEveryThrowingArea) {
             for (size_t i = 0; i < l.spawnAreas.size(); ++i) {
                 for (Point p : samplePoints(l.spawnAreas[i])) {
                     const bool ok = findBasket(l, f.gravity, f.ballLifeTime, p);
-                    EXPECT_TRUE(ok) << "no basket from area " << i << " point (" << p.x << ", " << p.y << ") with the basket moved by ("
-                                    << off.x << ", " << off.y << ") and wind x" << wind;
+                    EXPECT_TRUE(ok) << "no basket from area " << i << " point (" << p.x << ", " << p.y
+                                    << ") with the basket moved by (" << off.x << ", " << off.y << ") and wind x"
+                                    << wind;
                     if (ok && off.x == 0 && off.y == 0) longest = std::max(longest, distance(p, rimPoint(l)));
                 }
             }
@@ -320,14 +325,16 @@ public:
     void outline(const XJShapeModel& s, Point at, float angle, const unsigned char* c) {
         std::vector<Point> v = s.vertices;
         if (s.radius > 0) {
-            for (int i = 0; i < 16; ++i) v.push_back({s.radius * std::cos(i * b2_pi / 8), s.radius * std::sin(i * b2_pi / 8)});
+            for (int i = 0; i < 16; ++i)
+                v.push_back({s.radius * std::cos(i * b2_pi / 8), s.radius * std::sin(i * b2_pi / 8)});
         }
         if (s.width > 0) {
             const float w = s.width / 2, h = s.height / 2;
             v = {{-w, -h}, {w, -h}, {w, h}, {-w, h}};
         }
         auto place = [&](Point p) {
-            return Point{at.x + p.x * std::cos(angle) - p.y * std::sin(angle), at.y + p.x * std::sin(angle) + p.y * std::cos(angle)};
+            return Point{at.x + p.x * std::cos(angle) - p.y * std::sin(angle),
+                         at.y + p.x * std::sin(angle) + p.y * std::cos(angle)};
         };
         for (size_t i = 0; i < v.size(); ++i) line(place(v[i]), place(v[(i + 1) % v.size()]), c);
     }

@@ -53,7 +53,8 @@ Canvas render(FT_Face face, const std::string& text, int pixelSize) {
                 inked += v > 0;
                 const int cx = penX + face->glyph->bitmap_left + int(x);
                 const int cy = baseline - face->glyph->bitmap_top + int(y);
-                if (cx >= 0 && cx < c.width && cy >= 0 && cy < c.height) c.grey[size_t(cy) * c.width + cx] = std::max(c.grey[size_t(cy) * c.width + cx], v);
+                if (cx >= 0 && cx < c.width && cy >= 0 && cy < c.height)
+                    c.grey[size_t(cy) * c.width + cx] = std::max(c.grey[size_t(cy) * c.width + cx], v);
             }
         }
         EXPECT_GT(inked, pixelSize / 2) << "glyph U+" << std::hex << uint32_t(cp) << " drew (almost) nothing";
@@ -115,7 +116,9 @@ TEST_P(Font, OpensAndRendersItsSamples) {
 INSTANTIATE_TEST_SUITE_P(ResFonts, Font,
                          ::testing::Values(FontCase{"RussoOne-Regular.ttf", "Russo One", {"Dunkora"}},
                                            FontCase{"NotoCJK-bold.otf", "Noto Sans CJK JP", {"Dunkora", "篮球"}}),
-                         [](const ::testing::TestParamInfo<FontCase>& i) { return i.index == 0 ? std::string("RussoOne") : std::string("NotoCJK"); });
+                         [](const ::testing::TestParamInfo<FontCase>& i) {
+                             return i.index == 0 ? std::string("RussoOne") : std::string("NotoCJK");
+                         });
 
 TEST(FontLicence, TheDisplayFontShipsWithItsLicence) {
     const std::string licence = readFile(resDir() / "fonts" / "RussoOne-OFL.txt");

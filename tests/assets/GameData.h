@@ -3,8 +3,8 @@
 // layouts and the shape cache), and a Box2D world built from a layout's records with XJUtilities'
 // shape and sensor builders, in the order the match builds its world. The match controller's own
 // world build takes the builder's place once it exists.
-#include "game/match/support/XJUtilities.h"
 #include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJShapeCache.h"
 #include "tests/game/match/MatchTestResources.h"
 
@@ -74,8 +74,8 @@ inline float definedForceX(const std::string& fileName, const std::string& key) 
     d.Parse(text.c_str(), text.size());
     if (d.HasParseError() || !d.IsObject() || !d.HasMember("forces") || !d["forces"].IsArray()) return 0;
     for (const auto& f : d["forces"].GetArray()) {
-        if (f.IsObject() && f.HasMember("key") && f["key"].IsString() && key == f["key"].GetString() && f.HasMember("fx") &&
-            f["fx"].IsNumber())
+        if (f.IsObject() && f.HasMember("key") && f["key"].IsString() && key == f["key"].GetString() &&
+            f.HasMember("fx") && f["fx"].IsNumber())
             return f["fx"].GetFloat();
     }
     return 0;
@@ -290,7 +290,8 @@ inline std::unique_ptr<World> buildWorld(const XJGameItemField& l, float gravity
     for (const auto& s : l.sensors) {
         for (size_t i = 1; i < s.points.size(); ++i) {
             Tag* t = w->newTag(KSensor, s.key);
-            if (!XJUtilities::createSensorBody(s.points[i - 1], s.points[i], reinterpret_cast<uintptr_t>(t), w->world.get(), ptm))
+            if (!XJUtilities::createSensorBody(s.points[i - 1], s.points[i], reinterpret_cast<uintptr_t>(t),
+                                               w->world.get(), ptm))
                 w->errors.push_back("sensor " + s.key + " refused");
         }
     }

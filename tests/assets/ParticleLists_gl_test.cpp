@@ -2,8 +2,8 @@
 // changes what the offscreen window shows; each one's frame is written as particles_<list>.png.
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/LayerColor.h"
-#include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/particles/ParticleSystemQuad.h"
 #include "game/match/model/XJMatchResourceNames.h"
 #include "tests/assets/ResourceScene.h"
 

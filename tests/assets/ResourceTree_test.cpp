@@ -1,7 +1,7 @@
 // The generated resource tree seen the way the game sees it: res/ beside the executable, read
 // through the engine's file lookup.
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/Value.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "game/match/model/XJMatchResourceNames.h"
 #include "tests/assets/GameData.h"

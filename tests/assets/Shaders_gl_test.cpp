@@ -58,13 +58,15 @@ protected:
     dk::GLProgram* program(const std::string& file) {
         const std::string fragment = readFile(resDir() / "shaders" / file);
         EXPECT_FALSE(fragment.empty()) << file;
-        dk::GLProgram* p = dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert, fragment.c_str());
+        dk::GLProgram* p =
+            dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert, fragment.c_str());
         if (p) p->retain();
         return p;
     }
 
     // Four texels stretched over the target, tinted by `tint`; returns the target's pixels.
-    std::vector<unsigned char> draw(dk::GLProgram* program, const std::array<unsigned char, 16>& texels, std::array<float, 4> tint) {
+    std::vector<unsigned char> draw(dk::GLProgram* program, const std::array<unsigned char, 16>& texels,
+                                    std::array<float, 4> tint) {
         GLuint tex;
         glGenTextures(1, &tex);
         glActiveTexture(GL_TEXTURE0);
@@ -172,9 +174,10 @@ TEST_F(ShaderContext, PwbgraSwapsRedAndBlue) {
 
 TEST_F(ShaderContext, ABrokenFragmentStageIsReportedNotLinked) {
     // The compile path really checks: a stage that redeclares the built-in sampler fails.
-    EXPECT_EQ(dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert,
-                                              "uniform sampler2D DK_Texture0;\nvoid main() { gl_FragColor = vec4(1.0); }\n"),
-              nullptr);
+    EXPECT_EQ(
+        dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert,
+                                        "uniform sampler2D DK_Texture0;\nvoid main() { gl_FragColor = vec4(1.0); }\n"),
+        nullptr);
 }
 
 }  // namespace

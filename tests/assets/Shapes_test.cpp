@@ -18,7 +18,8 @@ TEST(ShapesFile, LoadsWholeWithEveryNamedBody) {
     // Box2D would refuse fails the load.
     XJShapeCache::getInstance()->removeAllShapes();
     ASSERT_TRUE(loadShapes());
-    const auto root = dk::FileUtils::getInstance()->getValueMapFromFile((resDir() / "shapes" / "shapes.plist").string());
+    const auto root =
+        dk::FileUtils::getInstance()->getValueMapFromFile((resDir() / "shapes" / "shapes.plist").string());
     ASSERT_TRUE(root.count("bodies"));
     EXPECT_EQ(root.at("bodies").asValueMap().size(), std::size(kBodies)) << "a body no code names";
     for (const char* name : kBodies) {
@@ -45,10 +46,12 @@ TEST(ShapesFile, EveryNamedBodyBuildsAValidBox2DShapeTheSizeOfItsPicture) {
         const char* name;
         float left, top, right, bottom, w, h;
     };
-    const Drawn pictures[] = {
-        {"sword", 1, 1, 99, 21, 100, 22},           {"banana", 1, 3, 59, 19.5f, 60, 30},
-        {"ball_rugby", 1, 6.5f, 51, 27.5f, 52, 34}, {"ball8", 0.4f, 0.4f, 37.6f, 37.6f, 38, 38},
-        {"jf_meteorite00", 2.1f, 2.3f, 67.3f, 68.1f, 72, 72}, {"jf_meteorite01", 2.4f, 3.5f, 45.5f, 45.1f, 48, 48}};
+    const Drawn pictures[] = {{"sword", 1, 1, 99, 21, 100, 22},
+                              {"banana", 1, 3, 59, 19.5f, 60, 30},
+                              {"ball_rugby", 1, 6.5f, 51, 27.5f, 52, 34},
+                              {"ball8", 0.4f, 0.4f, 37.6f, 37.6f, 38, 38},
+                              {"jf_meteorite00", 2.1f, 2.3f, 67.3f, 68.1f, 72, 72},
+                              {"jf_meteorite01", 2.4f, 3.5f, 45.5f, 45.1f, 48, 48}};
     for (const auto& [name, left, top, right, bottom, pw, ph] : pictures) {
         SCOPED_TRACE(name);
         const XJShapeModel shape = XJGameItemCatalog::getShapeVertices(name, 1.0f);

@@ -2,8 +2,8 @@
 // cache and its frames through the sprite-frame cache. Frames lie inside their texture, apart and
 // not empty; every frame name the match uses resolves; and the gameplay and classic sheets are drawn
 // frame by frame into sheets_contact.png for a person to look at.
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/Value.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/LayerColor.h"
@@ -94,7 +94,7 @@ TEST_F(SpriteSheetsTest, FramesLieInsideTheirTextureApartAndNotEmpty) {
                 for (size_t j = i + 1; j < frames.size(); ++j) {
                     const Rect o = placedRect(frames[j].frame);
                     const bool apart = r.getMaxX() <= o.getMinX() || o.getMaxX() <= r.getMinX() ||
-                                       r.getMaxY() <= o.getMinY() || o.getMaxY() <= r.getMinY();
+                        r.getMaxY() <= o.getMinY() || o.getMaxY() <= r.getMinY();
                     EXPECT_TRUE(apart) << "overlaps " << frames[j].name;
                 }
             }

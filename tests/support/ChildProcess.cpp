@@ -65,7 +65,8 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
     return runProcesses(program, {args}, limit, 1).front();
 }
 
-std::vector<ProcessResult> runProcesses(const std::string& program, const std::vector<std::vector<std::string>>& argLists,
+std::vector<ProcessResult> runProcesses(const std::string& program,
+                                        const std::vector<std::vector<std::string>>& argLists,
                                         std::chrono::seconds limit, std::size_t parallel) {
     static std::atomic<int> counter{0};
     const std::string dir = makeTempDir("process");

@@ -28,7 +28,8 @@ ProcessResult runProcess(const std::string& program, const std::vector<std::stri
 
 // Runs the program once per argument list, at most `parallel` at a time; the results in the
 // order of the lists. `limit` holds for each run.
-std::vector<ProcessResult> runProcesses(const std::string& program, const std::vector<std::vector<std::string>>& argLists,
+std::vector<ProcessResult> runProcesses(const std::string& program,
+                                        const std::vector<std::vector<std::string>>& argLists,
                                         std::chrono::seconds limit, std::size_t parallel);
 
 }  // namespace dk::test

@@ -102,8 +102,9 @@ GLContext::GLContext(int width, int height) : width_(width), height_(height) {
 
 bool GLContext::fail(const std::string& what) {
     error_ = what + ": " + SDL_GetError();
-    std::cerr << "GLContext: " << error_ << " (SDL_VIDEODRIVER="
-              << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "") << ")\n";
+    std::cerr << "GLContext: " << error_
+              << " (SDL_VIDEODRIVER=" << (std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "")
+              << ")\n";
     if (context_) {
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
         context_ = nullptr;

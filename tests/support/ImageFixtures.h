@@ -14,8 +14,8 @@ struct PngSpec {
     int height = 2;
     int colorType = 6;  // PNG_COLOR_TYPE_RGBA
     int bitDepth = 8;
-    Bytes pixels;        // rows packed as libpng expects them for the colour type and depth
-    Bytes palette;       // RGB triples, palette images only
+    Bytes pixels;  // rows packed as libpng expects them for the colour type and depth
+    Bytes palette;  // RGB triples, palette images only
     Bytes transparency;  // tRNS alphas, palette images only
 };
 Bytes makePng(const PngSpec& spec);

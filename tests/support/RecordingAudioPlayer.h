@@ -12,14 +12,14 @@ namespace dk::test {
 class RecordingAudioPlayer : public dkaudio::AudioPlayer {
 public:
     struct Call {
-        std::string op;     // the player operation's name, e.g. "playEffect"
-        std::string path;   // path argument, when the operation has one
+        std::string op;  // the player operation's name, e.g. "playEffect"
+        std::string path;  // path argument, when the operation has one
         bool loop = false;
         float pitch = 0.0f;
         float pan = 0.0f;
         float gain = 0.0f;
         float volume = 0.0f;  // volume argument of the setters
-        uint32_t id = 0;      // id argument, or the id handed out by playEffect
+        uint32_t id = 0;  // id argument, or the id handed out by playEffect
     };
 
     // Answers to queries.

@@ -2,11 +2,11 @@
 
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/renderer/FrameBuffer.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/FrameBuffer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 
@@ -32,8 +32,8 @@ void QuadGeometry::set(const Rect& rect, const Color4B& colour, float z) {
     }
 }
 
-void QuadDraw::init(float globalOrder, GLuint texture, GLProgramState* state, const Rect& rect,
-                    const Color4B& colour, const Mat4& mv, std::uint32_t flags, BlendFunc blend) {
+void QuadDraw::init(float globalOrder, GLuint texture, GLProgramState* state, const Rect& rect, const Color4B& colour,
+                    const Mat4& mv, std::uint32_t flags, BlendFunc blend) {
     geometry.set(rect, colour);
     command.init(globalOrder, texture, state, blend, geometry.triangles(), mv, flags);
 }

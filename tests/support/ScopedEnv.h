@@ -14,8 +14,10 @@ public:
         set(value);
     }
     ~ScopedEnv() {
-        if (_had) setenv(_name, _old.c_str(), 1);
-        else unsetenv(_name);
+        if (_had)
+            setenv(_name, _old.c_str(), 1);
+        else
+            unsetenv(_name);
     }
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;

@@ -1,7 +1,7 @@
 #include "tests/support/TestPaths.h"
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 namespace dk::test {
 

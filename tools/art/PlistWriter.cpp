@@ -11,11 +11,20 @@ std::string xmlEscape(const std::string& s) {
     r.reserve(s.size());
     for (char c : s) {
         switch (c) {
-            case '&': r += "&amp;"; break;
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            case '"': r += "&quot;"; break;
-            default: r += c;
+            case '&':
+                r += "&amp;";
+                break;
+            case '<':
+                r += "&lt;";
+                break;
+            case '>':
+                r += "&gt;";
+                break;
+            case '"':
+                r += "&quot;";
+                break;
+            default:
+                r += c;
         }
     }
     return r;
@@ -52,9 +61,7 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size)
     return !ec;
 }
 
-PlistWriter::PlistWriter() {
-    out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n";
-}
+PlistWriter::PlistWriter() { out_ = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n"; }
 
 void PlistWriter::indent() { out_.append(static_cast<size_t>(depth_) * 2, ' '); }
 

@@ -150,7 +150,7 @@ void bleedColour(Image& img, int passes) {
 bool writePng(const Image& img, const std::string& path) {
     cairo_surface_t* s = toCairo(img);
     bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
-              cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;
 }
@@ -159,7 +159,7 @@ bool encodePng(const Image& img, std::vector<uint8_t>& out) {
     out.clear();
     cairo_surface_t* s = toCairo(img);
     bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
-              cairo_surface_write_to_png_stream(s, appendBytes, &out) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_write_to_png_stream(s, appendBytes, &out) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     return ok;
 }

@@ -22,24 +22,56 @@ using namespace dktools;
 namespace {
 
 // Keys every list needs, whatever its emitter mode, then the keys of each mode.
-const std::vector<std::string> kCommonKeys = {
-    "maxParticles", "angle", "angleVariance", "duration", "blendFuncSource", "blendFuncDestination",
-    "startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha",
-    "startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue", "startColorVarianceAlpha",
-    "finishColorRed", "finishColorGreen", "finishColorBlue", "finishColorAlpha",
-    "finishColorVarianceRed", "finishColorVarianceGreen", "finishColorVarianceBlue", "finishColorVarianceAlpha",
-    "startParticleSize", "startParticleSizeVariance", "finishParticleSize", "finishParticleSizeVariance",
-    "sourcePositionx", "sourcePositiony", "sourcePositionVariancex", "sourcePositionVariancey",
-    "rotationStart", "rotationStartVariance", "rotationEnd", "rotationEndVariance", "emitterType",
-    "particleLifespan", "particleLifespanVariance"};
-const std::vector<std::string> kGravityKeys = {
-    "gravityx", "gravityy", "speed", "speedVariance", "radialAcceleration", "radialAccelVariance",
-    "tangentialAcceleration", "tangentialAccelVariance", "rotationIsDir"};
-const std::vector<std::string> kRadiusKeys = {
-    "maxRadius", "maxRadiusVariance", "minRadius", "minRadiusVariance", "rotatePerSecond",
-    "rotatePerSecondVariance"};
-const std::set<std::string> kIntegerKeys = {"maxParticles", "emitterType", "blendFuncSource",
-                                            "blendFuncDestination", "yCoordFlipped"};
+const std::vector<std::string> kCommonKeys = {"maxParticles",
+                                              "angle",
+                                              "angleVariance",
+                                              "duration",
+                                              "blendFuncSource",
+                                              "blendFuncDestination",
+                                              "startColorRed",
+                                              "startColorGreen",
+                                              "startColorBlue",
+                                              "startColorAlpha",
+                                              "startColorVarianceRed",
+                                              "startColorVarianceGreen",
+                                              "startColorVarianceBlue",
+                                              "startColorVarianceAlpha",
+                                              "finishColorRed",
+                                              "finishColorGreen",
+                                              "finishColorBlue",
+                                              "finishColorAlpha",
+                                              "finishColorVarianceRed",
+                                              "finishColorVarianceGreen",
+                                              "finishColorVarianceBlue",
+                                              "finishColorVarianceAlpha",
+                                              "startParticleSize",
+                                              "startParticleSizeVariance",
+                                              "finishParticleSize",
+                                              "finishParticleSizeVariance",
+                                              "sourcePositionx",
+                                              "sourcePositiony",
+                                              "sourcePositionVariancex",
+                                              "sourcePositionVariancey",
+                                              "rotationStart",
+                                              "rotationStartVariance",
+                                              "rotationEnd",
+                                              "rotationEndVariance",
+                                              "emitterType",
+                                              "particleLifespan",
+                                              "particleLifespanVariance"};
+const std::vector<std::string> kGravityKeys = {"gravityx",
+                                               "gravityy",
+                                               "speed",
+                                               "speedVariance",
+                                               "radialAcceleration",
+                                               "radialAccelVariance",
+                                               "tangentialAcceleration",
+                                               "tangentialAccelVariance",
+                                               "rotationIsDir"};
+const std::vector<std::string> kRadiusKeys = {"maxRadius",         "maxRadiusVariance", "minRadius",
+                                              "minRadiusVariance", "rotatePerSecond",   "rotatePerSecondVariance"};
+const std::set<std::string> kIntegerKeys = {"maxParticles", "emitterType", "blendFuncSource", "blendFuncDestination",
+                                            "yCoordFlipped"};
 const std::set<std::string> kBoolKeys = {"rotationIsDir"};
 
 std::string base64(const std::vector<uint8_t>& in) {
@@ -127,8 +159,10 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> required = kCommonKeys;
     const std::string mode = values.count("emitterType") ? values["emitterType"] : "";
-    if (mode == "0") required.insert(required.end(), kGravityKeys.begin(), kGravityKeys.end());
-    else if (mode == "1") required.insert(required.end(), kRadiusKeys.begin(), kRadiusKeys.end());
+    if (mode == "0")
+        required.insert(required.end(), kGravityKeys.begin(), kGravityKeys.end());
+    else if (mode == "1")
+        required.insert(required.end(), kRadiusKeys.begin(), kRadiusKeys.end());
     else {
         std::fprintf(stderr, "%s: emitterType must be 0 or 1\n", argv[1]);
         return 1;

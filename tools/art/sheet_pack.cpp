@@ -26,9 +26,9 @@ constexpr int kMaxSide = 4096;
 
 struct Frame {
     std::string name;
-    Image source;       // untrimmed picture
+    Image source;  // untrimmed picture
     int trimX = 0, trimY = 0, trimW = 0, trimH = 0;  // opaque part inside the source, top-down
-    int x = 0, y = 0;   // position in the texture
+    int x = 0, y = 0;  // position in the texture
 };
 
 // Shelf packing into a W x H texture; frames must already be sorted tallest first.

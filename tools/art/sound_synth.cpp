@@ -76,19 +76,32 @@ bool applyArgs(Voice& v, const std::map<std::string, std::string>& args, const s
         char* end = nullptr;
         double d = std::strtod(val.c_str(), &end);
         if (!end || *end || !std::isfinite(d)) return fail(where, "bad number for " + k);
-        if (k == "at") v.at = d;
-        else if (k == "dur") v.dur = d;
-        else if (k == "f") v.f = d;
-        else if (k == "f1") v.f1 = d;
-        else if (k == "gain") v.gain = d;
-        else if (k == "attack") v.attack = d;
-        else if (k == "release") v.release = d;
-        else if (k == "decay") v.decay = d;
-        else if (k == "lp") v.lp = d;
-        else if (k == "hp") v.hp = d;
-        else if (k == "vib") v.vib = d;
-        else if (k == "vibrate") v.vibrate = d;
-        else return fail(where, "unknown key " + k);
+        if (k == "at")
+            v.at = d;
+        else if (k == "dur")
+            v.dur = d;
+        else if (k == "f")
+            v.f = d;
+        else if (k == "f1")
+            v.f1 = d;
+        else if (k == "gain")
+            v.gain = d;
+        else if (k == "attack")
+            v.attack = d;
+        else if (k == "release")
+            v.release = d;
+        else if (k == "decay")
+            v.decay = d;
+        else if (k == "lp")
+            v.lp = d;
+        else if (k == "hp")
+            v.hp = d;
+        else if (k == "vib")
+            v.vib = d;
+        else if (k == "vibrate")
+            v.vibrate = d;
+        else
+            return fail(where, "unknown key " + k);
     }
     if (v.dur <= 0 || v.f <= 0) return fail(where, "dur and f must be positive");
     return true;
@@ -213,10 +226,14 @@ void render(const Recipe& r, std::vector<float>& out) {
             phase += freq / kRate;
             phase -= std::floor(phase);
             double s;
-            if (v.wave == "sine") s = std::sin(kTwoPi * phase);
-            else if (v.wave == "square") s = phase < 0.5 ? 0.8 : -0.8;
-            else if (v.wave == "saw") s = 2 * phase - 1;
-            else if (v.wave == "tri") s = 4 * std::fabs(phase - 0.5) - 1;
+            if (v.wave == "sine")
+                s = std::sin(kTwoPi * phase);
+            else if (v.wave == "square")
+                s = phase < 0.5 ? 0.8 : -0.8;
+            else if (v.wave == "saw")
+                s = 2 * phase - 1;
+            else if (v.wave == "tri")
+                s = 4 * std::fabs(phase - 0.5) - 1;
             else {
                 rng = rng * 1664525u + 1013904223u;
                 s = (rng >> 8) / 8388608.0 - 1.0;

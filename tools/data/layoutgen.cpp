@@ -39,7 +39,8 @@ struct Error {
 };
 
 double number(const Value& obj, const char* key) {
-    if (!obj.IsObject() || !obj.HasMember(key) || !obj[key].IsNumber()) throw Error{std::string("\"") + key + "\" must be a number"};
+    if (!obj.IsObject() || !obj.HasMember(key) || !obj[key].IsNumber())
+        throw Error{std::string("\"") + key + "\" must be a number"};
     double v = obj[key].GetDouble();
     if (!std::isfinite(v)) throw Error{std::string("\"") + key + "\" is not finite"};
     return v;
@@ -126,7 +127,8 @@ void obstacleShape(Writer& w, const Value& shape) {
             metres.emplace_back(float(v[i].GetDouble() / kPtm), float(v[i + 1].GetDouble() / kPtm));
         }
         std::string why;
-        if (!XJShapeCheck::checkPolygon(metres.data(), int(metres.size()), &why)) throw Error{"obstacle polygon: " + why};
+        if (!XJShapeCheck::checkPolygon(metres.data(), int(metres.size()), &why))
+            throw Error{"obstacle polygon: " + why};
         w.Key("v");
         w.StartArray();
         for (const Value& n : v.GetArray()) w.Double(n.GetDouble());
@@ -145,7 +147,8 @@ void obstacle(Writer& w, const Value& o, std::set<std::string>& keys) {
     }
     const std::string key = text(o, "key");
     if (!keys.insert(key).second) throw Error{"obstacle key \"" + key + "\" used twice"};
-    if (!o.HasMember("at") || !o["at"].IsArray() || o["at"].Size() != 2 || !o["at"][0].IsNumber() || !o["at"][1].IsNumber()) {
+    if (!o.HasMember("at") || !o["at"].IsArray() || o["at"].Size() != 2 || !o["at"][0].IsNumber() ||
+        !o["at"][1].IsNumber()) {
         throw Error{"obstacle \"at\" must be [x, y]"};
     }
     if (!o.HasMember("shape")) throw Error{"obstacle needs a \"shape\""};
@@ -203,7 +206,8 @@ std::string generate(const Document& src) {
     const double rx = src["rim"][0].GetDouble();
     const double ry = src["rim"][1].GetDouble();
     const double ground = number(src, "ground");
-    if (rx < 200 || rx > kWidth - 200 || ry < ground + 200 || ry > kHeight - 150) throw Error{"rim lies outside the field"};
+    if (rx < 200 || rx > kWidth - 200 || ry < ground + 200 || ry > kHeight - 150)
+        throw Error{"rim lies outside the field"};
 
     rapidjson::StringBuffer out;
     Writer w(out);
@@ -331,7 +335,8 @@ int main(int argc, char** argv) {
     Document doc;
     doc.Parse(source.c_str(), source.size());
     if (doc.HasParseError()) {
-        std::fprintf(stderr, "%s: offset %zu: %s\n", argv[1], doc.GetErrorOffset(), rapidjson::GetParseError_En(doc.GetParseError()));
+        std::fprintf(stderr, "%s: offset %zu: %s\n", argv[1], doc.GetErrorOffset(),
+                     rapidjson::GetParseError_En(doc.GetParseError()));
         return 1;
     }
     std::string layout;

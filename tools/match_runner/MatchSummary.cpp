@@ -11,15 +11,15 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/particles/ParticleSystem.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/effects/XJParticleManager.h"
 #include "game/match/world/XJBall.h"
 #include "game/match/world/XJBodyUserData.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameController.h"
 #include "game/match/world/XJNet.h"
 #include "game/match/world/XJObstacle.h"
-#include "game/match/effects/XJParticleManager.h"
-#include "game/match/control/XJPlayer.h"
 #include "game/match/world/XJWorldEdge.h"
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -34,21 +34,29 @@ using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 
 // The layers of a match scene by their z order.
 const char* layerName(int z) {
-    static const char* const names[] = {"",       "background", "trail",    "aim",      "ballContainer", "net",
-                                        "foreground", "particle", "obstacle", "hud", "overlay"};
+    static const char* const names[] = {"",           "background", "trail",    "aim", "ballContainer", "net",
+                                        "foreground", "particle",   "obstacle", "hud", "overlay"};
     return z >= 1 && z <= 10 ? names[z] : "";
 }
 
 const char* kindName(std::int32_t kind) {
     switch (kind) {
-        case XJBodyUserData::kindEdge: return "edge";
-        case XJBodyUserData::kindBody: return "ball";
-        case XJBodyUserData::kindSensor: return "sensor";
-        case XJBodyUserData::kindForce: return "force";
-        case XJBodyUserData::kindStaticBody: return "static";
-        case XJBodyUserData::kindObstacle: return "obstacle";
-        case XJBodyUserData::kindNet: return "netSide";
-        default: return "other";
+        case XJBodyUserData::kindEdge:
+            return "edge";
+        case XJBodyUserData::kindBody:
+            return "ball";
+        case XJBodyUserData::kindSensor:
+            return "sensor";
+        case XJBodyUserData::kindForce:
+            return "force";
+        case XJBodyUserData::kindStaticBody:
+            return "static";
+        case XJBodyUserData::kindObstacle:
+            return "obstacle";
+        case XJBodyUserData::kindNet:
+            return "netSide";
+        default:
+            return "other";
     }
 }
 

@@ -14,17 +14,17 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/base/AutoreleasePool.h"
-#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/scene/Scene.h"
 #include "game/app/XJLocalMatch.h"
 #include "game/app/XJMatchResources.h"
-#include "game/match/model/XJGameConfiguration.h"
 #include "game/match/control/XJGameController.h"
+#include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJGameItemField.h"
 #include "tools/match_runner/MatchSummary.h"

@@ -88,8 +88,8 @@ bool encodePng(const std::vector<uint8_t>& pixels, std::vector<uint8_t>& out) {
     }
     png_set_write_fn(png, &out, appendBytes, nullptr);
     png_set_compression_level(png, 9);
-    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < kHeight; ++y) {
         png_write_row(png, const_cast<png_bytep>(&pixels[static_cast<size_t>(y) * kWidth * 4]));

@@ -29,9 +29,7 @@ AutoreleasePool::~AutoreleasePool() {
     }
 }
 
-void AutoreleasePool::addObject(Ref* object) {
-    _managedObjects.push_back(object);
-}
+void AutoreleasePool::addObject(Ref* object) { _managedObjects.push_back(object); }
 
 void AutoreleasePool::clear() {
     // The list is moved out before anything is released: a destructor run by one of these releases

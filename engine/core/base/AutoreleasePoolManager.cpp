@@ -28,13 +28,9 @@ void AutoreleasePoolManager::destroyInstance() {
     s_instance = nullptr;
 }
 
-AutoreleasePoolManager* AutoreleasePoolManager::existingInstance() {
-    return s_instance;
-}
+AutoreleasePoolManager* AutoreleasePoolManager::existingInstance() { return s_instance; }
 
-AutoreleasePoolManager::AutoreleasePoolManager() {
-    _releasePoolStack.reserve(kReservedPools);
-}
+AutoreleasePoolManager::AutoreleasePoolManager() { _releasePoolStack.reserve(kReservedPools); }
 
 AutoreleasePoolManager::~AutoreleasePoolManager() {
     // Each pool's destructor clears it and pops it off this stack.
@@ -47,9 +43,7 @@ AutoreleasePool* AutoreleasePoolManager::getCurrentPool() const {
     return _releasePoolStack.empty() ? nullptr : _releasePoolStack.back();
 }
 
-void AutoreleasePoolManager::push(AutoreleasePool* pool) {
-    _releasePoolStack.push_back(pool);
-}
+void AutoreleasePoolManager::push(AutoreleasePool* pool) { _releasePoolStack.push_back(pool); }
 
 void AutoreleasePoolManager::pop(AutoreleasePool* pool) {
     // Pools are destroyed in reverse order of construction, so this is normally the top entry.

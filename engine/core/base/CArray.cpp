@@ -10,8 +10,8 @@ namespace {
 constexpr std::int64_t kDefaultCapacity = 7;
 
 bool resize(dkCArray* array, std::int64_t capacity) {
-    auto* items = static_cast<dk::Ref**>(
-        std::realloc(array->items, static_cast<std::size_t>(capacity) * sizeof(dk::Ref*)));
+    auto* items =
+        static_cast<dk::Ref**>(std::realloc(array->items, static_cast<std::size_t>(capacity) * sizeof(dk::Ref*)));
     if (items == nullptr) {
         return false;
     }
@@ -58,9 +58,7 @@ void dkCArray::removeAll(dkCArray* array) {
     }
 }
 
-bool dkCArray::doubleCapacity(dkCArray* array) {
-    return resize(array, array->capacity * 2);
-}
+bool dkCArray::doubleCapacity(dkCArray* array) { return resize(array, array->capacity * 2); }
 
 bool dkCArray::ensureExtraCapacity(dkCArray* array, std::int64_t extra) {
     std::int64_t capacity = array->capacity;
@@ -79,9 +77,7 @@ std::int64_t dkCArray::indexOf(const dkCArray* array, const dk::Ref* object) {
     return -1;
 }
 
-bool dkCArray::contains(const dkCArray* array, const dk::Ref* object) {
-    return indexOf(array, object) >= 0;
-}
+bool dkCArray::contains(const dkCArray* array, const dk::Ref* object) { return indexOf(array, object) >= 0; }
 
 bool dkCArray::append(dkCArray* array, dk::Ref* object) {
     if (object == nullptr || !ensureExtraCapacity(array, 1)) {

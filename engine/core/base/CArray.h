@@ -9,7 +9,7 @@ class Ref;
 // per-target list must not allocate per element (scheduler timers, running actions).
 // The record and its items come from the C allocator.
 struct dkCArray {
-    std::int64_t count;     // elements in use
+    std::int64_t count;  // elements in use
     std::int64_t capacity;  // slots; never 0
     dk::Ref** items;
 

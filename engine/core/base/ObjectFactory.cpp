@@ -8,8 +8,7 @@ namespace {
 ObjectFactory* s_factory = nullptr;
 }
 
-ObjectFactory::TypeRecord::TypeRecord(const std::string& name, Instance creator)
-    : className(name), creator(creator) {
+ObjectFactory::TypeRecord::TypeRecord(const std::string& name, Instance creator) : className(name), creator(creator) {
     if (ObjectFactory* factory = ObjectFactory::getInstance()) factory->registerType(*this);
 }
 
@@ -26,9 +25,7 @@ ObjectFactory* ObjectFactory::getInstance() {
 
 ObjectFactory::~ObjectFactory() = default;
 
-void ObjectFactory::registerType(const TypeRecord& record) {
-    _typeMap.try_emplace(record.className, record);
-}
+void ObjectFactory::registerType(const TypeRecord& record) { _typeMap.try_emplace(record.className, record); }
 
 const ObjectFactory::TypeRecord* ObjectFactory::findType(const std::string& className) const {
     auto it = _typeMap.find(className);

@@ -7,9 +7,7 @@ namespace dk {
 
 Ref::~Ref() = default;
 
-void Ref::retain() {
-    ++_referenceCount;
-}
+void Ref::retain() { ++_referenceCount; }
 
 void Ref::release() {
     --_referenceCount;

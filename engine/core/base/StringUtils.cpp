@@ -21,8 +21,7 @@ int trailingBytesFor(uint8_t lead) {
 }
 
 // Bits a lead byte contributes beyond its payload, subtracted after assembly.
-constexpr uint32_t kOffsetsFromUtf8[6] = {0x00000000u, 0x00003080u, 0x000E2080u,
-                                          0x03C82080u, 0xFA082080u, 0x82082080u};
+constexpr uint32_t kOffsetsFromUtf8[6] = {0x00000000u, 0x00003080u, 0x000E2080u, 0x03C82080u, 0xFA082080u, 0x82082080u};
 
 }  // namespace
 
@@ -40,14 +39,13 @@ std::string format(const char* fmt, ...) {
 
 bool isUnicodeSpace(char32_t ch) {
     return (ch >= 0x09 && ch <= 0x0D) || ch == 0x20 || ch == 0x85 || ch == 0xA0 || ch == 0x1680 ||
-           (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F || ch == 0x205F ||
-           ch == 0x3000;
+        (ch >= 0x2000 && ch <= 0x200A) || ch == 0x2028 || ch == 0x2029 || ch == 0x202F || ch == 0x205F || ch == 0x3000;
 }
 
 bool isCJKUnicode(char32_t ch) {
     return (ch >= 0x31C0 && ch <= 0x4DFF) || (ch >= 0xFE30 && ch <= 0xFE4F) || (ch >= 0xF900 && ch <= 0xFAFF) ||
-           (ch >= 0xAC00 && ch <= 0xD7AF) || (ch >= 0x3100 && ch <= 0x31BF) || (ch >= 0x2FF0 && ch <= 0x30FF) ||
-           (ch >= 0x4E00 && ch <= 0x9FBF) || (ch >= 0x2E80 && ch <= 0x2FDF) || (ch >= 0x1F004 && ch <= 0x1F682);
+        (ch >= 0xAC00 && ch <= 0xD7AF) || (ch >= 0x3100 && ch <= 0x31BF) || (ch >= 0x2FF0 && ch <= 0x30FF) ||
+        (ch >= 0x4E00 && ch <= 0x9FBF) || (ch >= 0x2E80 && ch <= 0x2FDF) || (ch >= 0x1F004 && ch <= 0x1F682);
 }
 
 bool isLegalUtf8Sequence(const uint8_t* source, int length) {
@@ -61,11 +59,20 @@ bool isLegalUtf8Sequence(const uint8_t* source, int length) {
         const uint8_t second = source[1];
         if (second < 0x80 || second > 0xBF) return false;
         switch (lead) {
-            case 0xE0: if (second < 0xA0) return false; break;
-            case 0xED: if (second > 0x9F) return false; break;
-            case 0xF0: if (second < 0x90) return false; break;
-            case 0xF4: if (second > 0x8F) return false; break;
-            default: break;
+            case 0xE0:
+                if (second < 0xA0) return false;
+                break;
+            case 0xED:
+                if (second > 0x9F) return false;
+                break;
+            case 0xF0:
+                if (second < 0x90) return false;
+                break;
+            case 0xF4:
+                if (second > 0x8F) return false;
+                break;
+            default:
+                break;
         }
     }
     if (lead >= 0x80 && lead < 0xC2) return false;

@@ -10,7 +10,7 @@ enum class ConversionResult : int {
     OK = 0,
     SOURCE_EXHAUSTED = 1,  // a sequence runs past the end of the input
     TARGET_EXHAUSTED = 2,  // no room left in the output
-    SOURCE_ILLEGAL = 3,    // an ill-formed sequence or a forbidden code point
+    SOURCE_ILLEGAL = 3,  // an ill-formed sequence or a forbidden code point
 };
 
 enum ConversionFlags : int {

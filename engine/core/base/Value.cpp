@@ -1,7 +1,7 @@
 #include "engine/core/base/Value.h"
 
-#include <charconv>
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -20,14 +20,10 @@ namespace {
 
 // C atoi as the C library behaves on this platform: strtol, then the low 32 bits. Calling atoi
 // itself is undefined for out-of-range text.
-int32_t textToInt(const std::string& s) {
-    return static_cast<int32_t>(std::strtol(s.c_str(), nullptr, 10));
-}
+int32_t textToInt(const std::string& s) { return static_cast<int32_t>(std::strtol(s.c_str(), nullptr, 10)); }
 
 // strtoul in base 10: a leading minus negates modulo 2^64; the low 32 bits are kept.
-uint32_t textToUnsigned(const std::string& s) {
-    return static_cast<uint32_t>(std::strtoull(s.c_str(), nullptr, 10));
-}
+uint32_t textToUnsigned(const std::string& s) { return static_cast<uint32_t>(std::strtoull(s.c_str(), nullptr, 10)); }
 
 // Truncation toward zero; out-of-range values clamp to the nearest end, NaN gives 0.
 int32_t truncToInt(double d) {
@@ -81,9 +77,7 @@ Value::Value(double v) : _type(Type::DOUBLE) { _field.doubleVal = v; }
 
 Value::Value(bool v) : _type(Type::BOOLEAN) { _field.boolVal = v; }
 
-Value::Value(const char* v) : _type(Type::STRING) {
-    _field.strVal = new std::string(v != nullptr ? v : "");
-}
+Value::Value(const char* v) : _type(Type::STRING) { _field.strVal = new std::string(v != nullptr ? v : ""); }
 
 Value::Value(const std::string& v) : _type(Type::STRING) { _field.strVal = new std::string(v); }
 
@@ -113,11 +107,20 @@ Value::~Value() { clear(); }
 
 void Value::freePayload(Type type, Payload& payload) {
     switch (type) {
-    case Type::STRING: delete payload.strVal; break;
-    case Type::VECTOR: delete payload.vectorVal; break;
-    case Type::MAP: delete payload.mapVal; break;
-    case Type::INT_KEY_MAP: delete payload.intKeyMapVal; break;
-    default: break;
+        case Type::STRING:
+            delete payload.strVal;
+            break;
+        case Type::VECTOR:
+            delete payload.vectorVal;
+            break;
+        case Type::MAP:
+            delete payload.mapVal;
+            break;
+        case Type::INT_KEY_MAP:
+            delete payload.intKeyMapVal;
+            break;
+        default:
+            break;
     }
     payload = Payload{};
 }
@@ -134,19 +137,25 @@ void Value::clear() {
 // Fills an empty value with a deep copy of other.
 void Value::copyFrom(const Value& other) {
     switch (other._type) {
-    case Type::STRING: _field.strVal = new std::string(*other._field.strVal); break;
-    case Type::VECTOR: _field.vectorVal = new ValueVector(*other._field.vectorVal); break;
-    case Type::MAP:
-        _field.mapVal = new ValueMap();
-        _field.mapVal->max_load_factor(other._field.mapVal->max_load_factor());
-        *_field.mapVal = *other._field.mapVal;
-        break;
-    case Type::INT_KEY_MAP:
-        _field.intKeyMapVal = new ValueMapIntKey();
-        _field.intKeyMapVal->max_load_factor(other._field.intKeyMapVal->max_load_factor());
-        *_field.intKeyMapVal = *other._field.intKeyMapVal;
-        break;
-    default: _field = other._field; break;
+        case Type::STRING:
+            _field.strVal = new std::string(*other._field.strVal);
+            break;
+        case Type::VECTOR:
+            _field.vectorVal = new ValueVector(*other._field.vectorVal);
+            break;
+        case Type::MAP:
+            _field.mapVal = new ValueMap();
+            _field.mapVal->max_load_factor(other._field.mapVal->max_load_factor());
+            *_field.mapVal = *other._field.mapVal;
+            break;
+        case Type::INT_KEY_MAP:
+            _field.intKeyMapVal = new ValueMapIntKey();
+            _field.intKeyMapVal->max_load_factor(other._field.intKeyMapVal->max_load_factor());
+            *_field.intKeyMapVal = *other._field.intKeyMapVal;
+            break;
+        default:
+            _field = other._field;
+            break;
     }
     _type = other._type;
 }
@@ -174,92 +183,148 @@ Value& Value::operator=(Value&& other) noexcept {
 
 uint8_t Value::asByte() const {
     switch (_type) {
-    case Type::BYTE: return _field.byteVal;
-    case Type::INTEGER: return static_cast<uint8_t>(_field.intVal);
-    case Type::UNSIGNED: return static_cast<uint8_t>(_field.unsignedVal);
-    case Type::FLOAT: return static_cast<uint8_t>(truncToInt(_field.floatVal));
-    case Type::DOUBLE: return static_cast<uint8_t>(truncToInt(_field.doubleVal));
-    case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-    case Type::STRING: return static_cast<uint8_t>(textToInt(*_field.strVal));
-    default: return 0;
+        case Type::BYTE:
+            return _field.byteVal;
+        case Type::INTEGER:
+            return static_cast<uint8_t>(_field.intVal);
+        case Type::UNSIGNED:
+            return static_cast<uint8_t>(_field.unsignedVal);
+        case Type::FLOAT:
+            return static_cast<uint8_t>(truncToInt(_field.floatVal));
+        case Type::DOUBLE:
+            return static_cast<uint8_t>(truncToInt(_field.doubleVal));
+        case Type::BOOLEAN:
+            return _field.boolVal ? 1 : 0;
+        case Type::STRING:
+            return static_cast<uint8_t>(textToInt(*_field.strVal));
+        default:
+            return 0;
     }
 }
 
 int Value::asInt() const {
     switch (_type) {
-    case Type::BYTE: return _field.byteVal;
-    case Type::INTEGER: return _field.intVal;
-    case Type::UNSIGNED: return static_cast<int32_t>(_field.unsignedVal);
-    case Type::FLOAT: return truncToInt(_field.floatVal);
-    case Type::DOUBLE: return truncToInt(_field.doubleVal);
-    case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-    case Type::STRING: return textToInt(*_field.strVal);
-    default: return 0;
+        case Type::BYTE:
+            return _field.byteVal;
+        case Type::INTEGER:
+            return _field.intVal;
+        case Type::UNSIGNED:
+            return static_cast<int32_t>(_field.unsignedVal);
+        case Type::FLOAT:
+            return truncToInt(_field.floatVal);
+        case Type::DOUBLE:
+            return truncToInt(_field.doubleVal);
+        case Type::BOOLEAN:
+            return _field.boolVal ? 1 : 0;
+        case Type::STRING:
+            return textToInt(*_field.strVal);
+        default:
+            return 0;
     }
 }
 
 unsigned int Value::asUnsignedInt() const {
     switch (_type) {
-    case Type::BYTE: return _field.byteVal;
-    case Type::INTEGER: return static_cast<uint32_t>(_field.intVal);
-    case Type::UNSIGNED: return _field.unsignedVal;
-    case Type::FLOAT: return truncToUnsigned(_field.floatVal);
-    case Type::DOUBLE: return truncToUnsigned(_field.doubleVal);
-    case Type::BOOLEAN: return _field.boolVal ? 1u : 0u;
-    case Type::STRING: return textToUnsigned(*_field.strVal);
-    default: return 0;
+        case Type::BYTE:
+            return _field.byteVal;
+        case Type::INTEGER:
+            return static_cast<uint32_t>(_field.intVal);
+        case Type::UNSIGNED:
+            return _field.unsignedVal;
+        case Type::FLOAT:
+            return truncToUnsigned(_field.floatVal);
+        case Type::DOUBLE:
+            return truncToUnsigned(_field.doubleVal);
+        case Type::BOOLEAN:
+            return _field.boolVal ? 1u : 0u;
+        case Type::STRING:
+            return textToUnsigned(*_field.strVal);
+        default:
+            return 0;
     }
 }
 
 float Value::asFloat() const {
     switch (_type) {
-    case Type::BYTE: return _field.byteVal;
-    case Type::INTEGER: return static_cast<float>(_field.intVal);
-    case Type::UNSIGNED: return static_cast<float>(_field.unsignedVal);
-    case Type::FLOAT: return _field.floatVal;
-    case Type::DOUBLE: return narrowToFloat(_field.doubleVal);
-    case Type::BOOLEAN: return _field.boolVal ? 1.0f : 0.0f;
-    case Type::STRING: return narrowToFloat(textToDouble(_field.strVal->c_str()));
-    default: return 0.0f;
+        case Type::BYTE:
+            return _field.byteVal;
+        case Type::INTEGER:
+            return static_cast<float>(_field.intVal);
+        case Type::UNSIGNED:
+            return static_cast<float>(_field.unsignedVal);
+        case Type::FLOAT:
+            return _field.floatVal;
+        case Type::DOUBLE:
+            return narrowToFloat(_field.doubleVal);
+        case Type::BOOLEAN:
+            return _field.boolVal ? 1.0f : 0.0f;
+        case Type::STRING:
+            return narrowToFloat(textToDouble(_field.strVal->c_str()));
+        default:
+            return 0.0f;
     }
 }
 
 double Value::asDouble() const {
     switch (_type) {
-    case Type::BYTE: return _field.byteVal;
-    case Type::INTEGER: return _field.intVal;
-    case Type::UNSIGNED: return _field.unsignedVal;
-    case Type::FLOAT: return _field.floatVal;
-    case Type::DOUBLE: return _field.doubleVal;
-    case Type::BOOLEAN: return _field.boolVal ? 1.0 : 0.0;
-    case Type::STRING: return textToDouble(_field.strVal->c_str());
-    default: return 0.0;
+        case Type::BYTE:
+            return _field.byteVal;
+        case Type::INTEGER:
+            return _field.intVal;
+        case Type::UNSIGNED:
+            return _field.unsignedVal;
+        case Type::FLOAT:
+            return _field.floatVal;
+        case Type::DOUBLE:
+            return _field.doubleVal;
+        case Type::BOOLEAN:
+            return _field.boolVal ? 1.0 : 0.0;
+        case Type::STRING:
+            return textToDouble(_field.strVal->c_str());
+        default:
+            return 0.0;
     }
 }
 
 bool Value::asBool() const {
     switch (_type) {
-    case Type::BYTE: return _field.byteVal != 0;
-    case Type::INTEGER: return _field.intVal != 0;
-    case Type::UNSIGNED: return _field.unsignedVal != 0;
-    case Type::FLOAT: return _field.floatVal != 0.0f;
-    case Type::DOUBLE: return _field.doubleVal != 0.0;
-    case Type::BOOLEAN: return _field.boolVal;
-    case Type::STRING: return !(*_field.strVal == "0" || *_field.strVal == "false");
-    default: return false;
+        case Type::BYTE:
+            return _field.byteVal != 0;
+        case Type::INTEGER:
+            return _field.intVal != 0;
+        case Type::UNSIGNED:
+            return _field.unsignedVal != 0;
+        case Type::FLOAT:
+            return _field.floatVal != 0.0f;
+        case Type::DOUBLE:
+            return _field.doubleVal != 0.0;
+        case Type::BOOLEAN:
+            return _field.boolVal;
+        case Type::STRING:
+            return !(*_field.strVal == "0" || *_field.strVal == "false");
+        default:
+            return false;
     }
 }
 
 std::string Value::asString() const {
     switch (_type) {
-    case Type::BYTE: return std::string(1, static_cast<char>(_field.byteVal));
-    case Type::INTEGER: return integerText(_field.intVal);
-    case Type::UNSIGNED: return integerText(_field.unsignedVal);
-    case Type::FLOAT: return fixedText(_field.floatVal, 7);
-    case Type::DOUBLE: return fixedText(_field.doubleVal, 16);
-    case Type::BOOLEAN: return _field.boolVal ? "true" : "false";
-    case Type::STRING: return *_field.strVal;
-    default: return std::string();
+        case Type::BYTE:
+            return std::string(1, static_cast<char>(_field.byteVal));
+        case Type::INTEGER:
+            return integerText(_field.intVal);
+        case Type::UNSIGNED:
+            return integerText(_field.unsignedVal);
+        case Type::FLOAT:
+            return fixedText(_field.floatVal, 7);
+        case Type::DOUBLE:
+            return fixedText(_field.doubleVal, 16);
+        case Type::BOOLEAN:
+            return _field.boolVal ? "true" : "false";
+        case Type::STRING:
+            return *_field.strVal;
+        default:
+            return std::string();
     }
 }
 
@@ -269,9 +334,7 @@ ValueVector& Value::asValueVector() {
     return scratchVector;
 }
 
-const ValueVector& Value::asValueVector() const {
-    return _type == Type::VECTOR ? *_field.vectorVal : ValueVectorNull;
-}
+const ValueVector& Value::asValueVector() const { return _type == Type::VECTOR ? *_field.vectorVal : ValueVectorNull; }
 
 ValueMap& Value::asValueMap() {
     if (_type == Type::MAP) return *_field.mapVal;
@@ -298,32 +361,32 @@ void Value::describe(int depth, std::string& out) const {
         value.describe(depth + 1, out);
     };
     switch (_type) {
-    case Type::NONE:
-    case Type::BYTE:
-    case Type::INTEGER:
-    case Type::UNSIGNED:
-    case Type::FLOAT:
-    case Type::DOUBLE:
-    case Type::BOOLEAN:
-    case Type::STRING:
-        out += asString();
-        out += '\n';
-        break;
-    case Type::VECTOR:
-        open("[\n");
-        for (std::size_t i = 0; i < _field.vectorVal->size(); ++i) entry(integerText(i), (*_field.vectorVal)[i]);
-        close("]\n");
-        break;
-    case Type::MAP:
-        open("{\n");
-        for (const auto& [key, value] : *_field.mapVal) entry(key, value);
-        close("}\n");
-        break;
-    case Type::INT_KEY_MAP:
-        open("{\n");
-        for (const auto& [key, value] : *_field.intKeyMapVal) entry(integerText(key), value);
-        close("}\n");
-        break;
+        case Type::NONE:
+        case Type::BYTE:
+        case Type::INTEGER:
+        case Type::UNSIGNED:
+        case Type::FLOAT:
+        case Type::DOUBLE:
+        case Type::BOOLEAN:
+        case Type::STRING:
+            out += asString();
+            out += '\n';
+            break;
+        case Type::VECTOR:
+            open("[\n");
+            for (std::size_t i = 0; i < _field.vectorVal->size(); ++i) entry(integerText(i), (*_field.vectorVal)[i]);
+            close("]\n");
+            break;
+        case Type::MAP:
+            open("{\n");
+            for (const auto& [key, value] : *_field.mapVal) entry(key, value);
+            close("}\n");
+            break;
+        case Type::INT_KEY_MAP:
+            open("{\n");
+            for (const auto& [key, value] : *_field.intKeyMapVal) entry(integerText(key), value);
+            close("}\n");
+            break;
     }
 }
 

@@ -83,7 +83,7 @@ uint16_t readBigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] 
 
 uint32_t readBigEndian32(const uint8_t* p) {
     return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
+        (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
 }
 
 }  // namespace
@@ -151,8 +151,8 @@ bool ZipUtils::isGZipBuffer(const uint8_t* buffer, size_t length) {
 }
 
 bool ZipUtils::isDKZBuffer(const uint8_t* buffer, size_t length) {
-    return buffer != nullptr && length >= kHeaderSize && buffer[0] == 'D' && buffer[1] == 'K' &&
-           buffer[2] == 'Z' && (buffer[3] == '!' || buffer[3] == 'p');
+    return buffer != nullptr && length >= kHeaderSize && buffer[0] == 'D' && buffer[1] == 'K' && buffer[2] == 'Z' &&
+        (buffer[3] == '!' || buffer[3] == 'p');
 }
 
 int ZipUtils::inflateDKZBuffer(uint8_t* buffer, size_t length, uint8_t** out) {

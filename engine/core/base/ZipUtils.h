@@ -1,18 +1,18 @@
 #pragma once
 
+#include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
-#include <sys/types.h>
 
 namespace dk {
 
 // Header of the engine's compressed container, 16 bytes, multi-byte fields big-endian.
 struct DKZHeader {
-    uint8_t sig[4];              // "DKZ!" plain, "DKZp" enciphered
-    uint16_t compressionType;    // 0 = zlib
-    uint16_t version;            // plain: 0..2, enciphered: 0
+    uint8_t sig[4];  // "DKZ!" plain, "DKZp" enciphered
+    uint16_t compressionType;  // 0 = zlib
+    uint16_t version;  // plain: 0..2, enciphered: 0
     uint32_t reserved;
-    uint32_t len;                // unpacked payload length
+    uint32_t len;  // unpacked payload length
 };
 static_assert(sizeof(DKZHeader) == 16, "the container header is 16 bytes");
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Director.h"
 #include "engine/core/events/Event.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventListenerCustom.h"
 #include "engine/core/events/EventListenerTouchAllAtOnce.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/core/events/EventTouch.h"
-#include "engine/core/Director.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -28,9 +28,7 @@ constexpr const char* kInternalIds[] = {
     "event_renderer_recreated",
 };
 
-Node* runningScene() {
-    return Director::getInstance()->getRunningScene();
-}
+Node* runningScene() { return Director::getInstance()->getRunningScene(); }
 
 void eraseFirst(std::vector<EventListener*>& list, EventListener* listener) {
     auto it = std::find(list.begin(), list.end(), listener);
@@ -81,7 +79,7 @@ void EventDispatcher::ListenerGroup::clearFixedListeners() {
 
 bool EventDispatcher::ListenerGroup::empty() const {
     return (fixedListeners == nullptr || fixedListeners->empty()) &&
-           (sceneGraphListeners == nullptr || sceneGraphListeners->empty());
+        (sceneGraphListeners == nullptr || sceneGraphListeners->empty());
 }
 
 // ---- construction ----------------------------------------------------------------------------------
@@ -466,12 +464,11 @@ void EventDispatcher::sortFixedListeners(const EventListener::ListenerID& id) {
         return;
     }
     ListenerList& list = *group->fixedListeners;
-    std::stable_sort(list.begin(), list.end(), [](EventListener* a, EventListener* b) {
-        return a->getFixedPriority() < b->getFixedPriority();
-    });
-    group->negativeCount = std::find_if(list.begin(), list.end(),
-                                        [](EventListener* l) { return l->getFixedPriority() >= 0; }) -
-                           list.begin();
+    std::stable_sort(list.begin(), list.end(),
+                     [](EventListener* a, EventListener* b) { return a->getFixedPriority() < b->getFixedPriority(); });
+    group->negativeCount =
+        std::find_if(list.begin(), list.end(), [](EventListener* l) { return l->getFixedPriority() >= 0; }) -
+        list.begin();
 }
 
 void EventDispatcher::sortNodeListeners(const EventListener::ListenerID& id, Node* root) {
@@ -510,9 +507,8 @@ void EventDispatcher::rankNodes(Node* node, bool isRoot) {
             keys.push_back(entry.first);
         }
         // A total order even for a NaN z (last), which a plain < would not give the sort.
-        std::stable_sort(keys.begin(), keys.end(), [](float a, float b) {
-            return std::isnan(b) ? !std::isnan(a) : a < b;
-        });
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](float a, float b) { return std::isnan(b) ? !std::isnan(a) : a < b; });
         for (float key : keys) {
             for (Node* ranked : _globalZOrderNodeMap[key]) {
                 _nodePriorityMap[ranked] = ++_nodePriorityIndex;

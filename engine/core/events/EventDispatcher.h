@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/events/EventListener.h"
 #include "engine/core/base/Ref.h"
+#include "engine/core/events/EventListener.h"
 
 namespace dk {
 

@@ -18,9 +18,7 @@ bool EventListener::init(Type type, const ListenerID& listenerId, const std::fun
     return true;
 }
 
-bool EventListener::checkAvailable() {
-    return static_cast<bool>(_onEvent);
-}
+bool EventListener::checkAvailable() { return static_cast<bool>(_onEvent); }
 
 EventListener::ListenerID listenerIdForEvent(const Event* event) {
     switch (event->getType()) {

@@ -32,12 +32,8 @@ bool EventListenerAcceleration::init(const std::function<void(Acceleration*, Eve
     return EventListener::init(Type::ACCELERATION, LISTENER_ID, forward);
 }
 
-bool EventListenerAcceleration::checkAvailable() {
-    return true;
-}
+bool EventListenerAcceleration::checkAvailable() { return true; }
 
-EventListenerAcceleration* EventListenerAcceleration::clone() {
-    return create(onAccelerationEvent);
-}
+EventListenerAcceleration* EventListenerAcceleration::clone() { return create(onAccelerationEvent); }
 
 }  // namespace dk

@@ -36,8 +36,6 @@ bool EventListenerCustom::checkAvailable() {
     return EventListener::checkAvailable() && static_cast<bool>(onCustomEvent);
 }
 
-EventListenerCustom* EventListenerCustom::clone() {
-    return create(_listenerID, onCustomEvent);
-}
+EventListenerCustom* EventListenerCustom::clone() { return create(_listenerID, onCustomEvent); }
 
 }  // namespace dk

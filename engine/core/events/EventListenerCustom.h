@@ -11,8 +11,7 @@ class EventCustom;
 // Named events; filed under the event name.
 class EventListenerCustom : public EventListener {
 public:
-    static EventListenerCustom* create(const std::string& eventName,
-                                       const std::function<void(EventCustom*)>& callback);
+    static EventListenerCustom* create(const std::string& eventName, const std::function<void(EventCustom*)>& callback);
     bool init(const ListenerID& listenerId, const std::function<void(EventCustom*)>& callback);
 
     // Available only with a callback.

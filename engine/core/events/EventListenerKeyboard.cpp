@@ -35,9 +35,7 @@ bool EventListenerKeyboard::init() {
     return EventListener::init(Type::KEYBOARD, LISTENER_ID, forward);
 }
 
-bool EventListenerKeyboard::checkAvailable() {
-    return onKeyPressed || onKeyReleased;
-}
+bool EventListenerKeyboard::checkAvailable() { return onKeyPressed || onKeyReleased; }
 
 EventListenerKeyboard* EventListenerKeyboard::clone() {
     auto* copy = create();

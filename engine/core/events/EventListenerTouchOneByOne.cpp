@@ -22,9 +22,7 @@ bool EventListenerTouchOneByOne::init() {
     return EventListener::init(Type::TOUCH_ONE_BY_ONE, LISTENER_ID, nullptr);
 }
 
-bool EventListenerTouchOneByOne::checkAvailable() {
-    return static_cast<bool>(onTouchBegan);
-}
+bool EventListenerTouchOneByOne::checkAvailable() { return static_cast<bool>(onTouchBegan); }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() {
     auto* copy = create();

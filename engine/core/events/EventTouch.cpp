@@ -2,8 +2,6 @@
 
 namespace dk {
 
-EventTouch::EventTouch() : Event(Type::TOUCH) {
-    _touches.reserve(MAX_TOUCHES);
-}
+EventTouch::EventTouch() : Event(Type::TOUCH) { _touches.reserve(MAX_TOUCHES); }
 
 }  // namespace dk

@@ -6,9 +6,7 @@ namespace dk {
 
 Touch::~Touch() = default;
 
-void Touch::setTouchInfo(int id, float x, float y) {
-    setTouchInfo(id, x, y, 0.0f, 0.0f);
-}
+void Touch::setTouchInfo(int id, float x, float y) { setTouchInfo(id, x, y, 0.0f, 0.0f); }
 
 void Touch::setTouchInfo(int id, float x, float y, float force, float maxForce) {
     _id = id;

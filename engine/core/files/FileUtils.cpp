@@ -172,8 +172,7 @@ unsigned char* FileUtils::readFileData(const std::string& filename, const char* 
     return d.takeBuffer(size);
 }
 
-unsigned char* FileUtils::readFileFromZip(const std::string& zipFilePath, const std::string& filename,
-                                          int64_t* size) {
+unsigned char* FileUtils::readFileFromZip(const std::string& zipFilePath, const std::string& filename, int64_t* size) {
     if (size != nullptr) *size = 0;
     if (zipFilePath.empty()) return nullptr;
 
@@ -288,8 +287,10 @@ void FileUtils::setResolutionDirectories(const std::vector<std::string>& directo
 
 void FileUtils::addResolutionDirectory(const std::string& directory, bool front) {
     std::string dir = withTrailingSlash(directory);
-    if (front) _resolutionDirectories.insert(_resolutionDirectories.begin(), dir);
-    else _resolutionDirectories.push_back(dir);
+    if (front)
+        _resolutionDirectories.insert(_resolutionDirectories.begin(), dir);
+    else
+        _resolutionDirectories.push_back(dir);
 }
 
 const std::vector<std::string>& FileUtils::getResolutionDirectories() const { return _resolutionDirectories; }
@@ -552,7 +553,8 @@ void performOperationOffthread(Action action, std::function<void(Result)> callba
                 if (callback) callback(std::move(result));
             });
     };
-    pool->enqueue(AsyncTaskPool::TaskType::IO, [](void*) {}, nullptr, std::move(task));
+    pool->enqueue(
+        AsyncTaskPool::TaskType::IO, [](void*) {}, nullptr, std::move(task));
 }
 
 }  // namespace
@@ -603,13 +605,11 @@ void FileUtils::isDirectoryExist(const std::string& dirPath, std::function<void(
 }
 
 void FileUtils::createDirectory(const std::string& dirPath, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([dirPath] { return getInstance()->createDirectory(dirPath); },
-                                    std::move(callback));
+    performOperationOffthread<bool>([dirPath] { return getInstance()->createDirectory(dirPath); }, std::move(callback));
 }
 
 void FileUtils::removeDirectory(const std::string& dirPath, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([dirPath] { return getInstance()->removeDirectory(dirPath); },
-                                    std::move(callback));
+    performOperationOffthread<bool>([dirPath] { return getInstance()->removeDirectory(dirPath); }, std::move(callback));
 }
 
 void FileUtils::removeFile(const std::string& filepath, std::function<void(bool)> callback) {
@@ -618,8 +618,8 @@ void FileUtils::removeFile(const std::string& filepath, std::function<void(bool)
 
 void FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name,
                            std::function<void(bool)> callback) {
-    performOperationOffthread<bool>(
-        [path, oldname, name] { return getInstance()->renameFile(path, oldname, name); }, std::move(callback));
+    performOperationOffthread<bool>([path, oldname, name] { return getInstance()->renameFile(path, oldname, name); },
+                                    std::move(callback));
 }
 
 void FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath,

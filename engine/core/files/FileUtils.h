@@ -27,7 +27,7 @@ class FileUtils {
 public:
     enum class Status {
         OK = 0,
-        NotExists = 1,   // empty name, or no full path found
+        NotExists = 1,  // empty name, or no full path found
         OpenFailed = 2,  // the full path could not be opened for reading
         ReadFailed = 3,  // no size, or fewer bytes than the size arrived
     };
@@ -56,8 +56,7 @@ public:
     virtual unsigned char* readFileData(const std::string& filename, const char* mode, int64_t* size);
     // One member of a zip archive (the archive path is used as given); null unless the whole member
     // was read.
-    virtual unsigned char* readFileFromZip(const std::string& zipFilePath, const std::string& filename,
-                                           int64_t* size);
+    virtual unsigned char* readFileFromZip(const std::string& zipFilePath, const std::string& filename, int64_t* size);
 
     virtual std::string resolveFullPath(const std::string& filename);
     virtual void loadFilenameLookupFile(const std::string& filename);

@@ -7,9 +7,9 @@
 #include <tinyxml2.h>
 
 #include "engine/core/base/Base64.h"
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/base/Value.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/platform/linux/DefaultsStore.h"
 #include "engine/platform/linux/UserFolders.h"
 

@@ -40,8 +40,8 @@ Vec2 applyToPoint(double x, double y, const AffineTransform& t) {
 Rect rectApplyAffineTransform(const Rect& rect, const AffineTransform& t) {
     const double minX = rect.getMinX(), maxX = rect.getMaxX();
     const double minY = rect.getMinY(), maxY = rect.getMaxY();
-    const Vec2 p[4] = {applyToPoint(minX, minY, t), applyToPoint(maxX, minY, t),
-                       applyToPoint(minX, maxY, t), applyToPoint(maxX, maxY, t)};
+    const Vec2 p[4] = {applyToPoint(minX, minY, t), applyToPoint(maxX, minY, t), applyToPoint(minX, maxY, t),
+                       applyToPoint(maxX, maxY, t)};
     float lx = p[0].x, hx = p[0].x, ly = p[0].y, hy = p[0].y;
     for (const Vec2& v : p) {
         lx = std::min(lx, v.x);

@@ -51,8 +51,7 @@ bool Color4B::operator==(const Color4F& o) const {
     return r == truncated(o.r) && g == truncated(o.g) && b == truncated(o.b) && a == truncated(o.a);
 }
 
-Color4F::Color4F(const Color3B& c, float alpha)
-    : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(alpha) {}
+Color4F::Color4F(const Color3B& c, float alpha) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(alpha) {}
 
 Color4F::Color4F(const Color4B& c) : r(c.r / 255.0f), g(c.g / 255.0f), b(c.b / 255.0f), a(c.a / 255.0f) {}
 

@@ -32,9 +32,7 @@ struct Color4B {
     // Each channel x 255, truncated; only the low 8 bits are kept (no clamping).
     explicit Color4B(const Color4F& c);
 
-    constexpr bool operator==(const Color4B& o) const {
-        return r == o.r && g == o.g && b == o.b && a == o.a;
-    }
+    constexpr bool operator==(const Color4B& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     constexpr bool operator!=(const Color4B& o) const { return !(*this == o); }
     // Each float channel x 255 truncated must equal the byte.
     bool operator==(const Color4F& o) const;
@@ -53,9 +51,7 @@ struct Color4F {
     // Bytes / 255.
     explicit Color4F(const Color4B& c);
 
-    constexpr bool operator==(const Color4F& o) const {
-        return r == o.r && g == o.g && b == o.b && a == o.a;
-    }
+    constexpr bool operator==(const Color4F& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
     constexpr bool operator!=(const Color4F& o) const { return !(*this == o); }
     // Exact: each float must equal byte / 255. Not the mirror of Color4B == Color4F, which truncates.
     bool operator==(const Color4B& o) const;

@@ -16,8 +16,8 @@ const Mat4 Mat4::IDENTITY;
 
 Mat4::Mat4() { std::memcpy(m, kIdentity, sizeof(m)); }
 
-Mat4::Mat4(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8,
-           float m9, float m10, float m11, float m12, float m13, float m14, float m15)
+Mat4::Mat4(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9,
+           float m10, float m11, float m12, float m13, float m14, float m15)
     : m{m0, m1, m2, m3, m4, m5, m6, m7, m8, m9, m10, m11, m12, m13, m14, m15} {}
 
 void Mat4::createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst) {
@@ -55,13 +55,12 @@ void Mat4::createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat
     d[15] = 1.0f;
 }
 
-void Mat4::createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY,
-                        float targetZ, float upX, float upY, float upZ, Mat4* dst) {
+void Mat4::createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                        float upY, float upZ, Mat4* dst) {
     createLookAt(Vec3(eyeX, eyeY, eyeZ), Vec3(targetX, targetY, targetZ), Vec3(upX, upY, upZ), dst);
 }
 
-void Mat4::createPerspective(float fieldOfViewDegrees, float aspect, float zNear, float zFar,
-                             Mat4* dst) {
+void Mat4::createPerspective(float fieldOfViewDegrees, float aspect, float zNear, float zFar, Mat4* dst) {
     const float theta = fieldOfViewDegrees * DEG_TO_RAD * 0.5f;
     if (std::fabs(std::fmod(theta, 1.5707964f)) < 1e-6f) return;
     const float f = 1.0f / std::tan(theta);
@@ -73,8 +72,8 @@ void Mat4::createPerspective(float fieldOfViewDegrees, float aspect, float zNear
     dst->m[14] = -2.0f * zFar * zNear / (zFar - zNear);
 }
 
-void Mat4::createOrthographicOffCenter(float left, float right, float bottom, float top,
-                                       float zNear, float zFar, Mat4* dst) {
+void Mat4::createOrthographicOffCenter(float left, float right, float bottom, float top, float zNear, float zFar,
+                                       Mat4* dst) {
     std::memset(dst->m, 0, sizeof(dst->m));
     dst->m[0] = 2.0f / (right - left);
     dst->m[5] = 2.0f / (top - bottom);
@@ -176,9 +175,7 @@ Mat4 Mat4::getInversed() const {
 
 void Mat4::multiply(const Mat4& mat) { MathUtil::multiplyMatrix(m, mat.m, m); }
 
-void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) {
-    MathUtil::multiplyMatrix(m1.m, m2.m, dst->m);
-}
+void Mat4::multiply(const Mat4& m1, const Mat4& m2, Mat4* dst) { MathUtil::multiplyMatrix(m1.m, m2.m, dst->m); }
 
 Mat4 Mat4::operator*(const Mat4& mat) const {
     Mat4 result;

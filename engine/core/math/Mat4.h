@@ -13,19 +13,18 @@ public:
 
     // Identity.
     Mat4();
-    Mat4(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8,
-         float m9, float m10, float m11, float m12, float m13, float m14, float m15);
+    Mat4(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9, float m10,
+         float m11, float m12, float m13, float m14, float m15);
     Mat4(const Mat4&) = default;
     Mat4& operator=(const Mat4&) = default;
 
     static void createLookAt(const Vec3& eye, const Vec3& target, const Vec3& up, Mat4* dst);
-    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY,
-                             float targetZ, float upX, float upY, float upZ, Mat4* dst);
+    static void createLookAt(float eyeX, float eyeY, float eyeZ, float targetX, float targetY, float targetZ, float upX,
+                             float upY, float upZ, Mat4* dst);
     // Leaves dst untouched when the half angle is a multiple of pi/2 (no defined tangent).
-    static void createPerspective(float fieldOfViewDegrees, float aspect, float zNear, float zFar,
-                                  Mat4* dst);
-    static void createOrthographicOffCenter(float left, float right, float bottom, float top,
-                                            float zNear, float zFar, Mat4* dst);
+    static void createPerspective(float fieldOfViewDegrees, float aspect, float zNear, float zFar, Mat4* dst);
+    static void createOrthographicOffCenter(float left, float right, float bottom, float top, float zNear, float zFar,
+                                            Mat4* dst);
     static void createRotation(const Quaternion& q, Mat4* dst);
     static void createTranslation(float x, float y, float z, Mat4* dst);
 

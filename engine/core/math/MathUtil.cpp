@@ -8,8 +8,8 @@ void MathUtil::multiplyMatrix(const float* m1, const float* m2, float* dst) {
     float product[16];
     for (int c = 0; c < 4; ++c) {
         for (int r = 0; r < 4; ++r) {
-            product[c * 4 + r] = m1[r] * m2[c * 4] + m1[4 + r] * m2[c * 4 + 1] +
-                                 m1[8 + r] * m2[c * 4 + 2] + m1[12 + r] * m2[c * 4 + 3];
+            product[c * 4 + r] =
+                m1[r] * m2[c * 4] + m1[4 + r] * m2[c * 4 + 1] + m1[8 + r] * m2[c * 4 + 2] + m1[12 + r] * m2[c * 4 + 3];
         }
     }
     std::memcpy(dst, product, sizeof(product));

@@ -7,8 +7,7 @@
 namespace dk {
 
 bool Size::equals(const Size& other) const {
-    return std::fabs(width - other.width) < MATH_EPSILON &&
-           std::fabs(height - other.height) < MATH_EPSILON;
+    return std::fabs(width - other.width) < MATH_EPSILON && std::fabs(height - other.height) < MATH_EPSILON;
 }
 
 }  // namespace dk

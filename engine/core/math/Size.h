@@ -10,7 +10,10 @@ public:
     constexpr Size() = default;
     constexpr Size(float w, float h) : width(w), height(h) {}
 
-    void setSize(float w, float h) { width = w; height = h; }
+    void setSize(float w, float h) {
+        width = w;
+        height = h;
+    }
     // Both components within the machine epsilon.
     bool equals(const Size& other) const;
 

@@ -36,8 +36,7 @@ Vec2 Vec2::rotateByAngle(const Vec2& pivot, float angle) const {
     return {pivot.x + (dx * c - dy * s), pivot.y + (dx * s + dy * c)};
 }
 
-bool Vec2::isLineIntersect(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D, float* S,
-                           float* T) {
+bool Vec2::isLineIntersect(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D, float* S, float* T) {
     if ((A.x == B.x && A.y == B.y) || (C.x == D.x && C.y == D.y)) return false;
     const float denom = (D.y - C.y) * (B.x - A.x) - (D.x - C.x) * (B.y - A.y);
     if (denom == 0.0f) return false;  // parallel or coincident

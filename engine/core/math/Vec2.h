@@ -22,17 +22,29 @@ public:
 
     // Intersection of the lines AB and CD. False for a degenerate line or parallel lines. The hit is
     // A + S * (B - A) = C + T * (D - C); S and T are written only when asked for.
-    static bool isLineIntersect(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D,
-                                float* S = nullptr, float* T = nullptr);
+    static bool isLineIntersect(const Vec2& A, const Vec2& B, const Vec2& C, const Vec2& D, float* S = nullptr,
+                                float* T = nullptr);
 
     constexpr Vec2 operator+(const Vec2& v) const { return {x + v.x, y + v.y}; }
     constexpr Vec2 operator-(const Vec2& v) const { return {x - v.x, y - v.y}; }
     constexpr Vec2 operator-() const { return {-x, -y}; }
     constexpr Vec2 operator*(float s) const { return {x * s, y * s}; }
     constexpr Vec2 operator/(float s) const { return {x / s, y / s}; }
-    Vec2& operator+=(const Vec2& v) { x += v.x; y += v.y; return *this; }
-    Vec2& operator-=(const Vec2& v) { x -= v.x; y -= v.y; return *this; }
-    Vec2& operator*=(float s) { x *= s; y *= s; return *this; }
+    Vec2& operator+=(const Vec2& v) {
+        x += v.x;
+        y += v.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& v) {
+        x -= v.x;
+        y -= v.y;
+        return *this;
+    }
+    Vec2& operator*=(float s) {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     // Exact comparison; use equals() for the tolerant one.
     constexpr bool operator==(const Vec2& v) const { return x == v.x && y == v.y; }
     constexpr bool operator!=(const Vec2& v) const { return !(*this == v); }

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include <rapidjson/document.h>
-#include <rapidjson/writer.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include "engine/core/base/Base64.h"
 #include "engine/core/files/FileUtils.h"
@@ -53,11 +53,13 @@ bool decodeEntry(const rapidjson::Value& typed, DefaultsStore::Entry& entry) {
         entry.isData = true;
         if (v.GetStringLength() == 0) return true;
         unsigned char* bytes = nullptr;
-        int32_t n = base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(v.GetString()), v.GetStringLength(),
-                                         &bytes);
+        int32_t n =
+            base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(v.GetString()), v.GetStringLength(), &bytes);
         if (bytes == nullptr) return false;
-        if (n > 0) entry.data.fastSet(bytes, n);
-        else std::free(bytes);
+        if (n > 0)
+            entry.data.fastSet(bytes, n);
+        else
+            std::free(bytes);
     } else {
         return false;
     }
@@ -115,7 +117,7 @@ bool DefaultsStore::synchronize() {
 
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
-                            kWriteFlags>
+                      kWriteFlags>
         writer(buffer);
     writer.StartObject();
     for (const auto& [key, entry] : _entries) {
@@ -124,34 +126,34 @@ bool DefaultsStore::synchronize() {
         if (entry.isData) {
             writer.Key("data");
             std::string text = entry.data.isNull()
-                                   ? std::string()
-                                   : base64Encode(entry.data.getBytes(), static_cast<std::size_t>(entry.data.getSize()));
+                ? std::string()
+                : base64Encode(entry.data.getBytes(), static_cast<std::size_t>(entry.data.getSize()));
             writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
         } else {
             switch (entry.value.getType()) {
-            case Value::Type::BOOLEAN:
-                writer.Key("bool");
-                writer.Bool(entry.value.asBool());
-                break;
-            case Value::Type::INTEGER:
-                writer.Key("int");
-                writer.Int(entry.value.asInt());
-                break;
-            case Value::Type::FLOAT:
-                // The widened value round-trips exactly and narrows back to the same float.
-                writer.Key("float");
-                writer.Double(static_cast<double>(entry.value.asFloat()));
-                break;
-            case Value::Type::DOUBLE:
-                writer.Key("double");
-                writer.Double(entry.value.asDouble());
-                break;
-            default: {
-                writer.Key("string");
-                std::string text = entry.value.asString();
-                writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
-                break;
-            }
+                case Value::Type::BOOLEAN:
+                    writer.Key("bool");
+                    writer.Bool(entry.value.asBool());
+                    break;
+                case Value::Type::INTEGER:
+                    writer.Key("int");
+                    writer.Int(entry.value.asInt());
+                    break;
+                case Value::Type::FLOAT:
+                    // The widened value round-trips exactly and narrows back to the same float.
+                    writer.Key("float");
+                    writer.Double(static_cast<double>(entry.value.asFloat()));
+                    break;
+                case Value::Type::DOUBLE:
+                    writer.Key("double");
+                    writer.Double(entry.value.asDouble());
+                    break;
+                default: {
+                    writer.Key("string");
+                    std::string text = entry.value.asString();
+                    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+                    break;
+                }
             }
         }
         writer.EndObject();

@@ -28,8 +28,8 @@ bool DesktopURLOpener::isOpenable(const std::string& url) {
     for (unsigned char c : url) {
         if (c <= 0x20 || c == 0x7F) return false;
     }
-    const bool web = (startsWithNoCase(url, "http://") && url.size() > 7) ||
-                     (startsWithNoCase(url, "https://") && url.size() > 8);
+    const bool web =
+        (startsWithNoCase(url, "http://") && url.size() > 7) || (startsWithNoCase(url, "https://") && url.size() > 8);
     const bool mail = startsWithNoCase(url, "mailto:") && url.size() > 7;
     return web || mail;
 }

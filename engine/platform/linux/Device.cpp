@@ -112,10 +112,14 @@ Data Device::getTextureDataForText(const char* text, const TextDefinition& def, 
     const float boxHeight = H != 0 ? float(H) : h;
     float x = 0.0f;
     float y = 0.0f;
-    if (horizontal == 2) x = boxWidth - w;
-    else if (horizontal == 3) x = (boxWidth - w) / 2;
-    if (vertical == 2) y = boxHeight - h;
-    else if (vertical == 3) y = (boxHeight - h) / 2;
+    if (horizontal == 2)
+        x = boxWidth - w;
+    else if (horizontal == 3)
+        x = (boxWidth - w) / 2;
+    if (vertical == 2)
+        y = boxHeight - h;
+    else if (vertical == 3)
+        y = (boxHeight - h) / 2;
 
     const double pixelWidth = std::trunc(double(boxWidth));
     const double pixelHeight = std::trunc(double(boxHeight));

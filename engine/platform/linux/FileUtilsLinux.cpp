@@ -132,10 +132,17 @@ bool FileUtilsLinux::writeValueVectorToFile(const ValueVector& vecData, const st
 void FileUtilsLinux::removeEmptyValues(ValueMap& dict) {
     for (auto it = dict.begin(); it != dict.end();) {
         switch (it->second.getType()) {
-        case Value::Type::MAP: removeEmptyValues(it->second.asValueMap()); break;
-        case Value::Type::VECTOR: removeEmptyValues(it->second.asValueVector()); break;
-        case Value::Type::NONE: it = dict.erase(it); continue;
-        default: break;
+            case Value::Type::MAP:
+                removeEmptyValues(it->second.asValueMap());
+                break;
+            case Value::Type::VECTOR:
+                removeEmptyValues(it->second.asValueVector());
+                break;
+            case Value::Type::NONE:
+                it = dict.erase(it);
+                continue;
+            default:
+                break;
         }
         ++it;
     }
@@ -144,10 +151,17 @@ void FileUtilsLinux::removeEmptyValues(ValueMap& dict) {
 void FileUtilsLinux::removeEmptyValues(ValueVector& vec) {
     for (auto it = vec.begin(); it != vec.end();) {
         switch (it->getType()) {
-        case Value::Type::MAP: removeEmptyValues(it->asValueMap()); break;
-        case Value::Type::VECTOR: removeEmptyValues(it->asValueVector()); break;
-        case Value::Type::NONE: it = vec.erase(it); continue;
-        default: break;
+            case Value::Type::MAP:
+                removeEmptyValues(it->asValueMap());
+                break;
+            case Value::Type::VECTOR:
+                removeEmptyValues(it->asValueVector());
+                break;
+            case Value::Type::NONE:
+                it = vec.erase(it);
+                continue;
+            default:
+                break;
         }
         ++it;
     }

@@ -232,8 +232,7 @@ bool GLViewImpl::handleEvent(const SDL_Event& event) {
                 // SDL's pressure runs from 0 to 1.
                 const float maxForce = 1.0f;
                 handleTouchesMove(1, &id, &x, &y, &event.tfinger.pressure, &maxForce);
-            }
-            else
+            } else
                 handleTouchesEnd(1, &id, &x, &y);
             return true;
         }

@@ -126,23 +126,39 @@ void writeVector(tinyxml2::XMLPrinter& p, const ValueVector& vec) {
 
 void writeValue(tinyxml2::XMLPrinter& p, const Value& v) {
     switch (v.getType()) {
-    case Value::Type::BYTE: writeElement(p, "integer", numberText(static_cast<int>(v.asByte()))); break;
-    case Value::Type::INTEGER: writeElement(p, "integer", numberText(v.asInt())); break;
-    case Value::Type::UNSIGNED: writeElement(p, "integer", numberText(v.asUnsignedInt())); break;
-    case Value::Type::FLOAT: writeElement(p, "real", numberText(v.asFloat())); break;
-    case Value::Type::DOUBLE: writeElement(p, "real", numberText(v.asDouble())); break;
-    case Value::Type::BOOLEAN:
-        p.OpenElement(v.asBool() ? "true" : "false");
-        p.CloseElement();
-        break;
-    case Value::Type::STRING: writeElement(p, "string", v.asString()); break;
-    case Value::Type::VECTOR: writeVector(p, v.asValueVector()); break;
-    case Value::Type::MAP: writeMap(p, v.asValueMap()); break;
-    case Value::Type::NONE:
-    case Value::Type::INT_KEY_MAP:
-        p.OpenElement("null");
-        p.CloseElement();
-        break;
+        case Value::Type::BYTE:
+            writeElement(p, "integer", numberText(static_cast<int>(v.asByte())));
+            break;
+        case Value::Type::INTEGER:
+            writeElement(p, "integer", numberText(v.asInt()));
+            break;
+        case Value::Type::UNSIGNED:
+            writeElement(p, "integer", numberText(v.asUnsignedInt()));
+            break;
+        case Value::Type::FLOAT:
+            writeElement(p, "real", numberText(v.asFloat()));
+            break;
+        case Value::Type::DOUBLE:
+            writeElement(p, "real", numberText(v.asDouble()));
+            break;
+        case Value::Type::BOOLEAN:
+            p.OpenElement(v.asBool() ? "true" : "false");
+            p.CloseElement();
+            break;
+        case Value::Type::STRING:
+            writeElement(p, "string", v.asString());
+            break;
+        case Value::Type::VECTOR:
+            writeVector(p, v.asValueVector());
+            break;
+        case Value::Type::MAP:
+            writeMap(p, v.asValueMap());
+            break;
+        case Value::Type::NONE:
+        case Value::Type::INT_KEY_MAP:
+            p.OpenElement("null");
+            p.CloseElement();
+            break;
     }
 }
 
@@ -150,8 +166,9 @@ template <typename Body>
 std::string document(Body body) {
     tinyxml2::XMLPrinter p;
     p.PushHeader(false, true);
-    p.PushUnknown("DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                  "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
+    p.PushUnknown(
+        "DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\"");
     p.OpenElement("plist");
     p.PushAttribute("version", "1.0");
     body(p);

@@ -67,7 +67,7 @@ bool SdlAudioPlayer::ensureOpen() {
 
     // Effects are decoded as chunks and music as a stream: both decoders must know MP3.
     bool mp3 = (Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0 && Mix_HasMusicDecoder("MP3") == SDL_TRUE &&
-               Mix_HasChunkDecoder("MP3") == SDL_TRUE;
+        Mix_HasChunkDecoder("MP3") == SDL_TRUE;
     if (!mp3) {
         dk::log("audio: no MP3 decoder (%s); MP3 sounds and music will not play", Mix_GetError());
     }

@@ -6,11 +6,11 @@
 #include FT_GLYPH_H
 #include FT_STROKER_H
 
+#include <strings.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <strings.h>
 
 #include "engine/core/base/StringUtils.h"
 
@@ -47,8 +47,7 @@ bool sameName(const FcChar8* a, const std::string& b) {
 bool matchByProperty(const char* property, const std::string& name, std::string* file, int* index) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
-    FcPatternAddString(pattern, property,
-                       reinterpret_cast<const FcChar8*>(name.empty() ? "sans-serif" : name.c_str()));
+    FcPatternAddString(pattern, property, reinterpret_cast<const FcChar8*>(name.empty() ? "sans-serif" : name.c_str()));
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -87,8 +86,9 @@ bool SystemFontText::findFontFile(const std::string& name, std::string* file, in
     if (it == cache.end()) {
         Found f{false, {}, 0};
         if (fontconfigReady()) {
-            f.ok = !name.empty() && (matchByProperty(FC_FAMILY, name, &f.file, &f.index) ||
-                                     matchByProperty(FC_POSTSCRIPT_NAME, name, &f.file, &f.index));
+            f.ok = !name.empty() &&
+                (matchByProperty(FC_FAMILY, name, &f.file, &f.index) ||
+                 matchByProperty(FC_POSTSCRIPT_NAME, name, &f.file, &f.index));
         }
         it = cache.emplace(name, f).first;
     }
@@ -111,7 +111,7 @@ bool SystemFontText::init(const std::string& fontName, const std::string& utf8) 
     int index = 0;
     // The fallback is the desktop's default sans-serif face, whatever it is called.
     const bool found = findFontFile(fontName, &file, &index) ||
-                       (fontconfigReady() && matchByProperty(FC_FAMILY, std::string(), &file, &index));
+        (fontconfigReady() && matchByProperty(FC_FAMILY, std::string(), &file, &index));
     if (!found) return false;
 
     FT_Face face = nullptr;
@@ -200,8 +200,8 @@ Size SystemFontText::measure(int points, float maxWidth) {
     return Size(float((widest + 63) / 64), float(lineHeight * long(lines.size())));
 }
 
-void SystemFontText::draw(std::uint8_t* rgba, int width, int height, float x, float y, float w, float h,
-                          int points, int align, const Color4F& color, float strokeWidth) {
+void SystemFontText::draw(std::uint8_t* rgba, int width, int height, float x, float y, float w, float h, int points,
+                          int align, const Color4F& color, float strokeWidth) {
     auto* face = static_cast<FT_Face>(_face);
     if (!rgba || !face || !setSize(points)) return;
 
@@ -216,8 +216,7 @@ void SystemFontText::draw(std::uint8_t* rgba, int width, int height, float x, fl
     if (strokeWidth > 0) {
         if (FT_Stroker_New(library(), &stroker) != 0) return;
         // The outline is centred on the glyph's edge, as wide as asked.
-        FT_Stroker_Set(stroker, FT_Fixed(strokeWidth * 32.0f), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
-                       0);
+        FT_Stroker_Set(stroker, FT_Fixed(strokeWidth * 32.0f), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     }
 
     auto blend = [&](int px, int py, int coverage) {
@@ -242,8 +241,10 @@ void SystemFontText::draw(std::uint8_t* rgba, int width, int height, float x, fl
         const Line& line = lines[n];
         double pen = x;
         const double lineWidth = double(line.width) / 64.0;
-        if (align == 1) pen += (double(w) - lineWidth) / 2.0;
-        else if (align == 2) pen += double(w) - lineWidth;
+        if (align == 1)
+            pen += (double(w) - lineWidth) / 2.0;
+        else if (align == 2)
+            pen += double(w) - lineWidth;
         const double baseline = double(y) + double(n) * lineHeight + ascender;
 
         for (std::size_t i = line.begin; i < line.end; ++i) {
@@ -253,8 +254,8 @@ void SystemFontText::draw(std::uint8_t* rgba, int width, int height, float x, fl
                 FT_Glyph glyph = nullptr;
                 if (FT_Get_Glyph(face->glyph, &glyph) == 0) {
                     bool ok = true;
-                    if (stroker) ok = glyph->format == FT_GLYPH_FORMAT_OUTLINE &&
-                                      FT_Glyph_Stroke(&glyph, stroker, 1) == 0;
+                    if (stroker)
+                        ok = glyph->format == FT_GLYPH_FORMAT_OUTLINE && FT_Glyph_Stroke(&glyph, stroker, 1) == 0;
                     if (ok && FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0) {
                         auto* bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
                         const int left = int(std::lround(glyphX)) + bitmap->left;

@@ -27,8 +27,8 @@ public:
     // Draws the text at `points` into the rectangle (x, y, w, h) of the bitmap (rows top first),
     // lines wrapped at w and placed left (0), centred (1) or right (2) within it; nothing lands
     // outside the rectangle. With strokeWidth > 0 the outline of that width is drawn instead.
-    void draw(std::uint8_t* rgba, int width, int height, float x, float y, float w, float h, int points,
-              int align, const Color4F& color, float strokeWidth);
+    void draw(std::uint8_t* rgba, int width, int height, float x, float y, float w, float h, int points, int align,
+              const Color4F& color, float strokeWidth);
 
     // The family of the face in use (the fallback's when the name matched nothing).
     const std::string& familyName() const { return _family; }

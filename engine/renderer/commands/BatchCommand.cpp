@@ -2,8 +2,8 @@
 
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
 
 namespace dk {
 

@@ -1,8 +1,8 @@
 #include "engine/renderer/commands/GroupCommand.h"
 
 #include "engine/core/Director.h"
-#include "engine/renderer/commands/GroupCommandManager.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/commands/GroupCommandManager.h"
 
 namespace dk {
 

@@ -39,8 +39,9 @@ void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
                        V3F_C4B_T2F_Quad* quads, std::int64_t quadCount, const Mat4& mv, std::uint32_t flags) {
     Triangles triangles;
     bool usable = quadCount >= 0 && quadCount <= kMaxQuads;
-    if (!usable) log("QuadCommand: %lld quads exceed the limit of %lld; nothing drawn",
-                     static_cast<long long>(quadCount), static_cast<long long>(kMaxQuads));
+    if (!usable)
+        log("QuadCommand: %lld quads exceed the limit of %lld; nothing drawn", static_cast<long long>(quadCount),
+            static_cast<long long>(kMaxQuads));
     const auto indexCount = static_cast<std::int32_t>(usable ? quadCount * 6 : 0);
     if (usable && indexCount > _indexSize) usable = growSharedIndices(indexCount);
     if (usable) {

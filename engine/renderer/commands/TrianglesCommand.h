@@ -8,8 +8,8 @@
 
 #include "engine/core/math/BlendFunc.h"
 #include "engine/core/math/Mat4.h"
-#include "engine/renderer/commands/RenderCommand.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
+#include "engine/renderer/commands/RenderCommand.h"
 
 namespace dk {
 

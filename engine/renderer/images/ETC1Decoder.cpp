@@ -22,9 +22,9 @@ int signed3(int v) { return v >= 4 ? v - 8 : v; }
 // One 8-byte block into a 4 x 4 RGB tile (tile[y][x][channel]).
 void decodeBlock(const uint8_t* block, uint8_t tile[4][4][3]) {
     const uint32_t high = (static_cast<uint32_t>(block[0]) << 24) | (static_cast<uint32_t>(block[1]) << 16) |
-                          (static_cast<uint32_t>(block[2]) << 8) | block[3];
+        (static_cast<uint32_t>(block[2]) << 8) | block[3];
     const uint32_t low = (static_cast<uint32_t>(block[4]) << 24) | (static_cast<uint32_t>(block[5]) << 16) |
-                         (static_cast<uint32_t>(block[6]) << 8) | block[7];
+        (static_cast<uint32_t>(block[6]) << 8) | block[7];
     const bool differential = (high & 2) != 0;
     const bool flip = (high & 1) != 0;
     int base[2][3];
@@ -66,8 +66,7 @@ bool isValidPKMHeader(const uint8_t* header) {
     const int encodedHeight = readBigEndian16(header + 10);
     const int width = readBigEndian16(header + 12);
     const int height = readBigEndian16(header + 14);
-    return encodedWidth >= width && encodedWidth - width < 4 && encodedHeight >= height &&
-           encodedHeight - height < 4;
+    return encodedWidth >= width && encodedWidth - width < 4 && encodedHeight >= height && encodedHeight - height < 4;
 }
 
 uint16_t getPKMWidth(const uint8_t* header) { return readBigEndian16(header + 12); }

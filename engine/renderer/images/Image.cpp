@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "engine/core/base/Data.h"
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/ZipUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/renderer/images/ATITCDecoder.h"
 #include "engine/renderer/images/ETC1Decoder.h"
 #include "engine/renderer/images/PVRTCDecoder.h"
@@ -58,7 +58,7 @@ constexpr bool kPngPremultiply = true;
 
 uint32_t readLE32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+        (static_cast<uint32_t>(p[3]) << 24);
 }
 
 uint64_t readLE64(const unsigned char* p) {
@@ -107,27 +107,51 @@ enum : uint32_t {
 
 bool pvr2Format(uint32_t code, PixelFormat& out) {
     switch (code) {
-        case kPVR2_RGBA4444: out = PixelFormat::RGBA4444; return true;
-        case kPVR2_RGBA5551: out = PixelFormat::RGB5A1; return true;
-        case kPVR2_RGBA8888: out = PixelFormat::RGBA8888; return true;
-        case kPVR2_RGB565: out = PixelFormat::RGB565; return true;
-        case kPVR2_RGB888: out = PixelFormat::RGB888; return true;
-        case kPVR2_I8: out = PixelFormat::I8; return true;
-        case kPVR2_AI88: out = PixelFormat::AI88; return true;
-        case kPVR2_PVRTC2A: out = PixelFormat::PVRTC2A; return true;
-        case kPVR2_PVRTC4A: out = PixelFormat::PVRTC4A; return true;
-        case kPVR2_BGRA8888: out = PixelFormat::BGRA8888; return true;
-        case kPVR2_A8: out = PixelFormat::A8; return true;
-        default: return false;
+        case kPVR2_RGBA4444:
+            out = PixelFormat::RGBA4444;
+            return true;
+        case kPVR2_RGBA5551:
+            out = PixelFormat::RGB5A1;
+            return true;
+        case kPVR2_RGBA8888:
+            out = PixelFormat::RGBA8888;
+            return true;
+        case kPVR2_RGB565:
+            out = PixelFormat::RGB565;
+            return true;
+        case kPVR2_RGB888:
+            out = PixelFormat::RGB888;
+            return true;
+        case kPVR2_I8:
+            out = PixelFormat::I8;
+            return true;
+        case kPVR2_AI88:
+            out = PixelFormat::AI88;
+            return true;
+        case kPVR2_PVRTC2A:
+            out = PixelFormat::PVRTC2A;
+            return true;
+        case kPVR2_PVRTC4A:
+            out = PixelFormat::PVRTC4A;
+            return true;
+        case kPVR2_BGRA8888:
+            out = PixelFormat::BGRA8888;
+            return true;
+        case kPVR2_A8:
+            out = PixelFormat::A8;
+            return true;
+        default:
+            return false;
     }
 }
 
 // PVR version 3 codes of uncompressed formats: channel letters from the low byte, then channel bits.
 constexpr uint64_t pvr3Code(const char* letters, uint8_t b0, uint8_t b1 = 0, uint8_t b2 = 0, uint8_t b3 = 0) {
     uint64_t code = 0;
-    for (int i = 0; i < 4 && letters[i] != '\0'; ++i) code |= static_cast<uint64_t>(static_cast<uint8_t>(letters[i])) << (8 * i);
+    for (int i = 0; i < 4 && letters[i] != '\0'; ++i)
+        code |= static_cast<uint64_t>(static_cast<uint8_t>(letters[i])) << (8 * i);
     return code | (static_cast<uint64_t>(b0) << 32) | (static_cast<uint64_t>(b1) << 40) |
-           (static_cast<uint64_t>(b2) << 48) | (static_cast<uint64_t>(b3) << 56);
+        (static_cast<uint64_t>(b2) << 48) | (static_cast<uint64_t>(b3) << 56);
 }
 
 constexpr uint64_t kPVR3_PVRTC2 = 0;
@@ -150,21 +174,50 @@ constexpr uint64_t kPVR3_LA88 = pvr3Code("la", 8, 8);
 
 bool pvr3Format(uint64_t code, PixelFormat& out) {
     switch (code) {
-        case kPVR3_PVRTC2: out = PixelFormat::PVRTC2; return true;
-        case kPVR3_PVRTC2A: out = PixelFormat::PVRTC2A; return true;
-        case kPVR3_PVRTC4: out = PixelFormat::PVRTC4; return true;
-        case kPVR3_PVRTC4A: out = PixelFormat::PVRTC4A; return true;
-        case kPVR3_ETC1: out = PixelFormat::ETC; return true;
-        case kPVR3_BGRA8888: out = PixelFormat::BGRA8888; return true;
-        case kPVR3_RGBA8888: out = PixelFormat::RGBA8888; return true;
-        case kPVR3_RGBA4444: out = PixelFormat::RGBA4444; return true;
-        case kPVR3_RGBA5551: out = PixelFormat::RGB5A1; return true;
-        case kPVR3_RGB565: out = PixelFormat::RGB565; return true;
-        case kPVR3_RGB888: out = PixelFormat::RGB888; return true;
-        case kPVR3_A8: out = PixelFormat::A8; return true;
-        case kPVR3_L8: out = PixelFormat::I8; return true;
-        case kPVR3_LA88: out = PixelFormat::AI88; return true;
-        default: return false;
+        case kPVR3_PVRTC2:
+            out = PixelFormat::PVRTC2;
+            return true;
+        case kPVR3_PVRTC2A:
+            out = PixelFormat::PVRTC2A;
+            return true;
+        case kPVR3_PVRTC4:
+            out = PixelFormat::PVRTC4;
+            return true;
+        case kPVR3_PVRTC4A:
+            out = PixelFormat::PVRTC4A;
+            return true;
+        case kPVR3_ETC1:
+            out = PixelFormat::ETC;
+            return true;
+        case kPVR3_BGRA8888:
+            out = PixelFormat::BGRA8888;
+            return true;
+        case kPVR3_RGBA8888:
+            out = PixelFormat::RGBA8888;
+            return true;
+        case kPVR3_RGBA4444:
+            out = PixelFormat::RGBA4444;
+            return true;
+        case kPVR3_RGBA5551:
+            out = PixelFormat::RGB5A1;
+            return true;
+        case kPVR3_RGB565:
+            out = PixelFormat::RGB565;
+            return true;
+        case kPVR3_RGB888:
+            out = PixelFormat::RGB888;
+            return true;
+        case kPVR3_A8:
+            out = PixelFormat::A8;
+            return true;
+        case kPVR3_L8:
+            out = PixelFormat::I8;
+            return true;
+        case kPVR3_LA88:
+            out = PixelFormat::AI88;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -409,15 +462,24 @@ bool Image::decode(const unsigned char* data, size_t dataLen) {
     _hasPremultipliedAlpha = false;
     _fileType = detectFormat(data, static_cast<int64_t>(dataLen));
     switch (_fileType) {
-        case Format::PNG: return initWithPngData(data, dataLen);
-        case Format::JPG: return initWithJpgData(data, dataLen);
-        case Format::WEBP: return initWithWebpData(data, dataLen);
-        case Format::PVR: return initWithPVRData(data, dataLen);
-        case Format::ETC: return initWithETCData(data, dataLen);
-        case Format::S3TC: return initWithS3TCData(data, dataLen);
-        case Format::ATITC: return initWithATITCData(data, dataLen);
-        case Format::TIFF: return false;  // not supported
-        default: return initWithTGAData(data, dataLen);
+        case Format::PNG:
+            return initWithPngData(data, dataLen);
+        case Format::JPG:
+            return initWithJpgData(data, dataLen);
+        case Format::WEBP:
+            return initWithWebpData(data, dataLen);
+        case Format::PVR:
+            return initWithPVRData(data, dataLen);
+        case Format::ETC:
+            return initWithETCData(data, dataLen);
+        case Format::S3TC:
+            return initWithS3TCData(data, dataLen);
+        case Format::ATITC:
+            return initWithATITCData(data, dataLen);
+        case Format::TIFF:
+            return false;  // not supported
+        default:
+            return initWithTGAData(data, dataLen);
     }
 }
 
@@ -476,11 +538,20 @@ bool Image::initWithPngData(const unsigned char* data, size_t dataLen) {
     colorType = png_get_color_type(png, info);
 
     switch (colorType) {
-        case PNG_COLOR_TYPE_GRAY: _renderFormat = PixelFormat::I8; break;
-        case PNG_COLOR_TYPE_GRAY_ALPHA: _renderFormat = PixelFormat::AI88; break;
-        case PNG_COLOR_TYPE_RGB: _renderFormat = PixelFormat::RGB888; break;
-        case PNG_COLOR_TYPE_RGB_ALPHA: _renderFormat = PixelFormat::RGBA8888; break;
-        default: png_error(png, "unexpected colour type");
+        case PNG_COLOR_TYPE_GRAY:
+            _renderFormat = PixelFormat::I8;
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            _renderFormat = PixelFormat::AI88;
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            _renderFormat = PixelFormat::RGB888;
+            break;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            _renderFormat = PixelFormat::RGBA8888;
+            break;
+        default:
+            png_error(png, "unexpected colour type");
     }
     const size_t rowBytes = png_get_rowbytes(png, info);
     const size_t expectedRow = static_cast<size_t>(width) * (bitsPerPixelOf(_renderFormat) / 8);
@@ -736,10 +807,10 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t dataLen) {
             _mipmaps[i] = {pixels, static_cast<int>(size)};
             decoded.count = i + 1;
             const unsigned char* src = payload + levels[i].offset;
-            const bool ok = softwareEtc ? decodeETC1(src, levels[i].length, pixels, levels[i].width, levels[i].height, 3,
-                                                     levels[i].width * 3) == 0
-                                        : decodePVRTC(src, levels[i].length, levels[i].width, levels[i].height, pixels,
-                                                      twoBit);
+            const bool ok = softwareEtc
+                ? decodeETC1(src, levels[i].length, pixels, levels[i].width, levels[i].height, 3,
+                             levels[i].width * 3) == 0
+                : decodePVRTC(src, levels[i].length, levels[i].width, levels[i].height, pixels, twoBit);
             if (!ok) return false;
         }
         decoded.keep = true;
@@ -805,13 +876,13 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t dataLen) {
     BlockLevel levels[MIPMAP_MAX];
     size_t encodedOffset = 0;
     size_t decodedTotal = 0;
-    const int count = layoutBlockLevels(width, height, mipmapCount, blockSize, blocksLength, 0, levels, encodedOffset,
-                                        decodedTotal);
+    const int count =
+        layoutBlockLevels(width, height, mipmapCount, blockSize, blocksLength, 0, levels, encodedOffset, decodedTotal);
     if (count < 0) return false;
 
     const bool hardware = deviceCaps().s3tc;
-    if (!storeBlockLevels(blocks, encodedOffset, levels, count, decodedTotal, hardware, decodeS3TC, variant,
-                          _data, _dataLen, _mipmaps)) {
+    if (!storeBlockLevels(blocks, encodedOffset, levels, count, decodedTotal, hardware, decodeS3TC, variant, _data,
+                          _dataLen, _mipmaps)) {
         return false;
     }
     _renderFormat = hardware ? hardwareFormat : PixelFormat::RGBA8888;
@@ -835,14 +906,17 @@ bool Image::initWithATITCData(const unsigned char* data, size_t dataLen) {
     int variant = 0;
     PixelFormat hardwareFormat = PixelFormat::NONE;
     switch (internalFormat) {
-        case 0x8C92: blockSize = 8, variant = ATC_RGB, hardwareFormat = PixelFormat::ATC_RGB; break;
+        case 0x8C92:
+            blockSize = 8, variant = ATC_RGB, hardwareFormat = PixelFormat::ATC_RGB;
+            break;
         case 0x8C93:
             blockSize = 16, variant = ATC_EXPLICIT_ALPHA, hardwareFormat = PixelFormat::ATC_EXPLICIT_ALPHA;
             break;
         case 0x87EE:
             blockSize = 16, variant = ATC_INTERPOLATED_ALPHA, hardwareFormat = PixelFormat::ATC_INTERPOLATED_ALPHA;
             break;
-        default: return false;  // not ATC: nothing to decode
+        default:
+            return false;  // not ATC: nothing to decode
     }
     if (!sizeAllowed(width, height) || mipmapCount > MIPMAP_MAX) return false;
     // Level data begins after the key-value data and the first level's size word.
@@ -855,14 +929,14 @@ bool Image::initWithATITCData(const unsigned char* data, size_t dataLen) {
     size_t encodedOffset = 0;
     size_t decodedTotal = 0;
     // 4 bytes between levels: the next level's size word.
-    const int count = layoutBlockLevels(width, height, mipmapCount, blockSize, blocksLength, 4, levels, encodedOffset,
-                                        decodedTotal);
+    const int count =
+        layoutBlockLevels(width, height, mipmapCount, blockSize, blocksLength, 4, levels, encodedOffset, decodedTotal);
     if (count < 0) return false;
     const size_t usedLength = std::min(encodedOffset, blocksLength);
 
     const bool hardware = deviceCaps().atitc;
-    if (!storeBlockLevels(blocks, usedLength, levels, count, decodedTotal, hardware, decodeATITC, variant,
-                          _data, _dataLen, _mipmaps)) {
+    if (!storeBlockLevels(blocks, usedLength, levels, count, decodedTotal, hardware, decodeATITC, variant, _data,
+                          _dataLen, _mipmaps)) {
         return false;
     }
     _renderFormat = hardware ? hardwareFormat : PixelFormat::RGBA8888;
@@ -878,10 +952,17 @@ bool Image::initWithTGAData(const unsigned char* data, size_t dataLen) {
     PixelFormat format = PixelFormat::NONE;
     if (tga->type == 2 || tga->type == 10) {
         switch (tga->pixelDepth) {
-            case 32: format = PixelFormat::RGBA8888; break;
-            case 24: format = PixelFormat::RGB888; break;
-            case 16: format = PixelFormat::RGB5A1; break;
-            default: return false;
+            case 32:
+                format = PixelFormat::RGBA8888;
+                break;
+            case 24:
+                format = PixelFormat::RGB888;
+                break;
+            case 16:
+                format = PixelFormat::RGB5A1;
+                break;
+            default:
+                return false;
         }
     } else if (tga->type == 3) {
         if (tga->pixelDepth != 8) return false;

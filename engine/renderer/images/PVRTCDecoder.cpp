@@ -127,7 +127,9 @@ bool decodePVRTC(const uint8_t* src, size_t srcLength, int width, int height, ui
         }
     }
     if (twoBitMode) {
-        auto w = [&](int x, int y) { return static_cast<int>(weight[static_cast<size_t>(wrap(y, gridH)) * gridW + wrap(x, gridW)]); };
+        auto w = [&](int x, int y) {
+            return static_cast<int>(weight[static_cast<size_t>(wrap(y, gridH)) * gridW + wrap(x, gridW)]);
+        };
         for (int y = 0; y < gridH; ++y) {
             for (int x = 0; x < gridW; ++x) {
                 int8_t& v = weight[static_cast<size_t>(y) * gridW + x];
@@ -162,8 +164,14 @@ bool decodePVRTC(const uint8_t* src, size_t srcLength, int width, int height, ui
                     const Rgba8 ca = colourA(word);
                     const Rgba8 cb = colourB(word);
                     const int wt = weights[j][i];
-                    a[0] += ca.r * wt; a[1] += ca.g * wt; a[2] += ca.b * wt; a[3] += ca.a * wt;
-                    b[0] += cb.r * wt; b[1] += cb.g * wt; b[2] += cb.b * wt; b[3] += cb.a * wt;
+                    a[0] += ca.r * wt;
+                    a[1] += ca.g * wt;
+                    a[2] += ca.b * wt;
+                    a[3] += ca.a * wt;
+                    b[0] += cb.r * wt;
+                    b[1] += cb.g * wt;
+                    b[2] += cb.b * wt;
+                    b[3] += cb.a * wt;
                 }
             }
             const size_t p = static_cast<size_t>(y) * gridW + x;

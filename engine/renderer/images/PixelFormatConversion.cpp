@@ -22,15 +22,20 @@ uint16_t pack5551(unsigned r, unsigned g, unsigned b, unsigned a1) {
 
 int bytesPerPixel(PixelFormat format) {
     switch (format) {
-        case PixelFormat::RGBA8888: return 4;
-        case PixelFormat::RGB888: return 3;
+        case PixelFormat::RGBA8888:
+            return 4;
+        case PixelFormat::RGB888:
+            return 3;
         case PixelFormat::RGB565:
         case PixelFormat::AI88:
         case PixelFormat::RGBA4444:
-        case PixelFormat::RGB5A1: return 2;
+        case PixelFormat::RGB5A1:
+            return 2;
         case PixelFormat::A8:
-        case PixelFormat::I8: return 1;
-        default: return 0;
+        case PixelFormat::I8:
+            return 1;
+        default:
+            return 0;
     }
 }
 
@@ -41,25 +46,36 @@ struct Pixel {
 
 Pixel readPixel(const unsigned char* p, PixelFormat source) {
     switch (source) {
-        case PixelFormat::RGBA8888: return {p[0], p[1], p[2], p[3], luminance(p[0], p[1], p[2])};
-        case PixelFormat::RGB888: return {p[0], p[1], p[2], 255, luminance(p[0], p[1], p[2])};
-        case PixelFormat::I8: return {p[0], p[0], p[0], 255, p[0]};
-        default: return {p[0], p[0], p[0], p[1], p[0]};  // AI88
+        case PixelFormat::RGBA8888:
+            return {p[0], p[1], p[2], p[3], luminance(p[0], p[1], p[2])};
+        case PixelFormat::RGB888:
+            return {p[0], p[1], p[2], 255, luminance(p[0], p[1], p[2])};
+        case PixelFormat::I8:
+            return {p[0], p[0], p[0], 255, p[0]};
+        default:
+            return {p[0], p[0], p[0], p[1], p[0]};  // AI88
     }
 }
 
 // Which pairs have a converter; alpha-less sources to A8 differ by source (see writePixel).
 bool hasConverter(PixelFormat source, PixelFormat wanted) {
     switch (wanted) {
-        case PixelFormat::RGBA8888: return source != PixelFormat::RGBA8888;
-        case PixelFormat::RGB888: return source != PixelFormat::RGB888;
+        case PixelFormat::RGBA8888:
+            return source != PixelFormat::RGBA8888;
+        case PixelFormat::RGB888:
+            return source != PixelFormat::RGB888;
         case PixelFormat::RGB565:
         case PixelFormat::RGBA4444:
-        case PixelFormat::RGB5A1: return true;
-        case PixelFormat::A8: return source != PixelFormat::I8;  // no I8 -> A8 converter
-        case PixelFormat::I8: return source != PixelFormat::I8;
-        case PixelFormat::AI88: return source != PixelFormat::AI88;
-        default: return false;
+        case PixelFormat::RGB5A1:
+            return true;
+        case PixelFormat::A8:
+            return source != PixelFormat::I8;  // no I8 -> A8 converter
+        case PixelFormat::I8:
+            return source != PixelFormat::I8;
+        case PixelFormat::AI88:
+            return source != PixelFormat::AI88;
+        default:
+            return false;
     }
 }
 
@@ -82,10 +98,17 @@ void writePixel(unsigned char* out, PixelFormat source, PixelFormat wanted, cons
         case PixelFormat::AI88:
             out[0] = static_cast<unsigned char>(p.l), out[1] = static_cast<unsigned char>(p.a);
             return;
-        case PixelFormat::RGB565: word = pack565(p.r, p.g, p.b); break;
-        case PixelFormat::RGBA4444: word = pack4444(p.r, p.g, p.b, p.a >> 4); break;
-        case PixelFormat::RGB5A1: word = pack5551(p.r, p.g, p.b, p.a >> 7); break;
-        default: return;
+        case PixelFormat::RGB565:
+            word = pack565(p.r, p.g, p.b);
+            break;
+        case PixelFormat::RGBA4444:
+            word = pack4444(p.r, p.g, p.b, p.a >> 4);
+            break;
+        case PixelFormat::RGB5A1:
+            word = pack5551(p.r, p.g, p.b, p.a >> 7);
+            break;
+        default:
+            return;
     }
     std::memcpy(out, &word, 2);
 }
@@ -98,7 +121,7 @@ PixelFormat convertDataToFormat(const unsigned char* data, size_t dataLen, Pixel
     *outDataLen = dataLen;
     if (wantedFormat == sourceFormat || wantedFormat == PixelFormat::AUTO) return sourceFormat;
     const bool convertible = sourceFormat == PixelFormat::RGBA8888 || sourceFormat == PixelFormat::RGB888 ||
-                             sourceFormat == PixelFormat::I8 || sourceFormat == PixelFormat::AI88;
+        sourceFormat == PixelFormat::I8 || sourceFormat == PixelFormat::AI88;
     if (!convertible || !hasConverter(sourceFormat, wantedFormat)) return sourceFormat;
 
     const size_t inSize = static_cast<size_t>(bytesPerPixel(sourceFormat));

@@ -36,12 +36,11 @@ bool decodeS3TC(const uint8_t* src, size_t srcLength, uint8_t* dst, int width, i
     if (src == nullptr || dst == nullptr || width <= 0 || height <= 0) return false;
     if (variant != S3TC_DXT1 && variant != S3TC_DXT3 && variant != S3TC_DXT5) return false;
     const bool dxt1 = variant == S3TC_DXT1;
-    const BlockAlpha alpha = variant == S3TC_DXT3   ? BlockAlpha::Explicit
-                             : variant == S3TC_DXT5 ? BlockAlpha::Interpolated
-                                                    : BlockAlpha::None;
-    return decodeColourBlocks(src, srcLength, dst, width, height, alpha, [dxt1](const uint8_t* colour, Rgba8 out[4]) {
-        colourPalette(colour, dxt1, out);
-    });
+    const BlockAlpha alpha = variant == S3TC_DXT3 ? BlockAlpha::Explicit
+        : variant == S3TC_DXT5                    ? BlockAlpha::Interpolated
+                                                  : BlockAlpha::None;
+    return decodeColourBlocks(src, srcLength, dst, width, height, alpha,
+                              [dxt1](const uint8_t* colour, Rgba8 out[4]) { colourPalette(colour, dxt1, out); });
 }
 
 }  // namespace dk

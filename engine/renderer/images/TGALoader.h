@@ -9,9 +9,9 @@ namespace dk {
 // Status values of a TGA read.
 enum TGAStatus : int32_t {
     TGA_OK = 0,
-    TGA_ERROR_READING_FILE = 2,   // pixel data shorter than the header announces
+    TGA_ERROR_READING_FILE = 2,  // pixel data shorter than the header announces
     TGA_ERROR_INDEXED_COLOR = 3,  // colour-mapped image (type 1)
-    TGA_ERROR_MEMORY = 4,         // header shorter than 18 bytes, unusable size, or no memory
+    TGA_ERROR_MEMORY = 4,  // header shorter than 18 bytes, unusable size, or no memory
     TGA_ERROR_COMPRESSED_FILE = 5,  // any other unsupported type or pixel depth
 };
 

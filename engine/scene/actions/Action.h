@@ -44,7 +44,7 @@ protected:
     Action() = default;
 
     Node* _originalTarget = nullptr;  // where the manager files the action; kept after stop
-    Node* _target = nullptr;          // null while not running
+    Node* _target = nullptr;  // null while not running
     int _tag = INVALID_TAG;
     std::uint32_t _flags = 0;
 };

@@ -3,8 +3,8 @@
 #include <new>
 
 #include "engine/core/base/CArray.h"
-#include "engine/scene/actions/Action.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/actions/Action.h"
 
 namespace dk {
 
@@ -29,10 +29,14 @@ ActionManager::TargetEntry* ActionManager::find(const Node* target) const {
 void ActionManager::deleteTargetEntry(TargetEntry* entry) {
     // Unlinked first, so whatever the releases below set off never finds the entry half torn down.
     if (_nextTarget == entry) _nextTarget = entry->next;
-    if (entry->previous) entry->previous->next = entry->next;
-    else _head = entry->next;
-    if (entry->next) entry->next->previous = entry->previous;
-    else _tail = entry->previous;
+    if (entry->previous)
+        entry->previous->next = entry->next;
+    else
+        _head = entry->next;
+    if (entry->next)
+        entry->next->previous = entry->previous;
+    else
+        _tail = entry->previous;
     _table.erase(entry->target);
     if (_currentTarget == entry) _currentTarget = nullptr;
 
@@ -58,8 +62,10 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         entry->paused = paused;
         target->retain();
         entry->previous = _tail;
-        if (_tail) _tail->next = entry;
-        else _head = entry;
+        if (_tail)
+            _tail->next = entry;
+        else
+            _head = entry;
         _tail = entry;
         _table.emplace(target, entry);
     }
@@ -87,8 +93,10 @@ void ActionManager::removeActionAtIndex(std::int64_t index, TargetEntry* entry) 
     // The loop increments next and so continues with the element that followed.
     if (entry->actionIndex >= index) --entry->actionIndex;
     if (entry->actions->count == 0) {
-        if (_currentTarget == entry) _currentTargetSalvaged = true;
-        else deleteTargetEntry(entry);
+        if (_currentTarget == entry)
+            _currentTargetSalvaged = true;
+        else
+            deleteTargetEntry(entry);
     }
 }
 
@@ -102,8 +110,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         entry->currentActionSalvaged = true;
     }
     dkCArray::removeAll(entry->actions);
-    if (_currentTarget == entry) _currentTargetSalvaged = true;
-    else deleteTargetEntry(entry);
+    if (_currentTarget == entry)
+        _currentTargetSalvaged = true;
+    else
+        deleteTargetEntry(entry);
 }
 
 void ActionManager::pauseTarget(Node* target) {

@@ -21,7 +21,7 @@ public:
     // One node's actions and where the stepping loop stands in them.
     struct TargetEntry {
         dkCArray* actions = nullptr;  // in the order added; one reference to each
-        Node* target = nullptr;       // retained
+        Node* target = nullptr;  // retained
         std::int64_t actionIndex = 0;
         Action* currentAction = nullptr;
         bool currentActionSalvaged = false;  // removed during its own step; held until the step returns

@@ -40,8 +40,8 @@ void FadeTo::startWithTarget(Node* target) {
 
 void FadeTo::update(float t) {
     if (!_target) return;
-    const float value = static_cast<float>(_fromOpacity) +
-                        (static_cast<float>(_toOpacity) - static_cast<float>(_fromOpacity)) * t;
+    const float value =
+        static_cast<float>(_fromOpacity) + (static_cast<float>(_toOpacity) - static_cast<float>(_fromOpacity)) * t;
     _target->setOpacity(static_cast<std::uint8_t>(static_cast<int>(value)));
 }
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/scene/actions/Show.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/actions/Show.h"
 
 namespace dk {
 

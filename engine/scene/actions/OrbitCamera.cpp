@@ -21,8 +21,8 @@ OrbitCamera* OrbitCamera::create(float duration, float radius, float deltaRadius
     return action;
 }
 
-bool OrbitCamera::initWithDuration(float duration, float radius, float deltaRadius, float angleZ,
-                                   float deltaAngleZ, float angleX, float deltaAngleX) {
+bool OrbitCamera::initWithDuration(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
+                                   float angleX, float deltaAngleX) {
     ActionInterval::initWithDuration(duration);
     _radius = radius;
     _deltaRadius = deltaRadius;

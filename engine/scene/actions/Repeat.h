@@ -30,7 +30,7 @@ protected:
 private:
     std::uint32_t _times = 0;
     std::uint32_t _total = 0;  // repetitions completed
-    float _nextDt = 0.0f;      // progress at which the current repetition ends
+    float _nextDt = 0.0f;  // progress at which the current repetition ends
     bool _actionInstant = false;
     FiniteTimeAction* _innerAction = nullptr;
 };

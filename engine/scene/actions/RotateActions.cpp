@@ -96,9 +96,7 @@ RotateBy* RotateBy::create(float duration, const Vec3& angles) {
     return action;
 }
 
-RotateBy* RotateBy::clone() const {
-    return _is3D ? create(_duration, _delta) : create(_duration, _delta.x, _delta.y);
-}
+RotateBy* RotateBy::clone() const { return _is3D ? create(_duration, _delta) : create(_duration, _delta.x, _delta.y); }
 
 RotateBy* RotateBy::reverse() const {
     return _is3D ? create(_duration, _delta * -1.0f) : create(_duration, -_delta.x, -_delta.y);

@@ -42,7 +42,7 @@ private:
 
     FiniteTimeAction* _actions[2] = {nullptr, nullptr};
     float _split = 0.0f;  // the first action's share of the duration
-    int _last = -1;       // member updated last; -1 none yet
+    int _last = -1;  // member updated last; -1 none yet
 };
 
 }  // namespace dk

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "engine/scene/actions/Hide.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/actions/Hide.h"
 
 namespace dk {
 

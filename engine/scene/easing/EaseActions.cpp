@@ -92,7 +92,9 @@ EaseElasticIn* EaseElasticIn::create(ActionInterval* action, float period) {
 
 EaseElasticIn* EaseElasticIn::clone() const { return _inner ? create(cloneOf(_inner), _period) : nullptr; }
 
-ActionEase* EaseElasticIn::reverse() const { return _inner ? EaseElasticOut::create(reverseOf(_inner), _period) : nullptr; }
+ActionEase* EaseElasticIn::reverse() const {
+    return _inner ? EaseElasticOut::create(reverseOf(_inner), _period) : nullptr;
+}
 
 void EaseElasticIn::update(float t) {
     if (_inner) _inner->update(easing::elasticIn(t, _period));
@@ -112,7 +114,9 @@ EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period) {
 
 EaseElasticOut* EaseElasticOut::clone() const { return _inner ? create(cloneOf(_inner), _period) : nullptr; }
 
-ActionEase* EaseElasticOut::reverse() const { return _inner ? EaseElasticIn::create(reverseOf(_inner), _period) : nullptr; }
+ActionEase* EaseElasticOut::reverse() const {
+    return _inner ? EaseElasticIn::create(reverseOf(_inner), _period) : nullptr;
+}
 
 void EaseElasticOut::update(float t) {
     if (_inner) _inner->update(easing::elasticOut(t, _period));

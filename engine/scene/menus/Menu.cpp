@@ -3,9 +3,9 @@
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/StringUtils.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
-#include "engine/core/base/StringUtils.h"
 #include "engine/core/events/Touch.h"
 #include "engine/scene/Camera.h"
 

@@ -70,7 +70,7 @@ protected:
 
     bool _enabled = false;
     State _state = State::WAITING;
-    MenuItem* _selectedItem = nullptr;         // not retained: a child, forgotten when removed
+    MenuItem* _selectedItem = nullptr;  // not retained: a child, forgotten when removed
     const Camera* _selectedWithCamera = nullptr;  // the camera that hit the tracked touch
 };
 

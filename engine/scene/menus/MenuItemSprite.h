@@ -14,8 +14,7 @@ public:
 
     ~MenuItemSprite() override;
 
-    bool initWithNormalSprite(Node* normalSprite, Node* selectedSprite, Node* disabledSprite,
-                              const Callback& callback);
+    bool initWithNormalSprite(Node* normalSprite, Node* selectedSprite, Node* disabledSprite, const Callback& callback);
 
     Node* getNormalImage() const { return _normalImage; }
     Node* getSelectedImage() const { return _selectedImage; }

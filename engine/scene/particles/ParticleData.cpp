@@ -2,8 +2,8 @@
 
 #include <array>
 #include <cstdlib>
-#include <utility>
 #include <type_traits>
+#include <utility>
 
 namespace dk {
 

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/core/base/Base64.h"
 #include "engine/core/Director.h"
-#include "engine/core/files/FileUtils.h"
+#include "engine/core/base/Base64.h"
 #include "engine/core/base/ZipUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/images/Image.h"

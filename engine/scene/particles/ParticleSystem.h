@@ -10,9 +10,9 @@
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/particles/ParticleData.h"
 #include "engine/scene/PlayableProtocol.h"
 #include "engine/scene/TextureProtocol.h"
+#include "engine/scene/particles/ParticleData.h"
 
 namespace dk {
 

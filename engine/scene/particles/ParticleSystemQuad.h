@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/core/math/Rect.h"
-#include "engine/renderer/commands/QuadCommand.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
+#include "engine/renderer/commands/QuadCommand.h"
 #include "engine/scene/particles/ParticleSystem.h"
 
 namespace dk {

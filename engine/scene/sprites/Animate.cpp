@@ -6,9 +6,9 @@
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/Log.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
-#include "engine/core/base/Log.h"
 #include "engine/scene/sprites/Animation.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"

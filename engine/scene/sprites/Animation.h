@@ -5,8 +5,8 @@
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/Vector.h"
-#include "engine/scene/sprites/AnimationFrame.h"
 #include "engine/scene/Clonable.h"
+#include "engine/scene/sprites/AnimationFrame.h"
 
 namespace dk {
 

@@ -8,7 +8,6 @@
 
 namespace dk {
 
-
 class AnimationCache : public Ref {
 public:
     static AnimationCache* getInstance();

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/core/math/Rect.h"
-#include "engine/renderer/commands/TrianglesCommand.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
+#include "engine/renderer/commands/TrianglesCommand.h"
 
 namespace dk {
 

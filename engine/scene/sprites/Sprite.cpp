@@ -14,11 +14,11 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/renderer/images/Image.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/sprites/Animation.h"
 #include "engine/scene/sprites/AnimationCache.h"
 #include "engine/scene/sprites/AnimationFrame.h"
-#include "engine/scene/Camera.h"
-#include "engine/renderer/images/Image.h"
 #include "engine/scene/sprites/SpriteBatchNode.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
@@ -33,7 +33,7 @@ constexpr const char* kProgramName = "ShaderPositionTextureColor_noMVP";
 bool near(float a, float b) { return std::fabs(a - b) <= kEpsilon; }
 bool nearRect(const Rect& a, const Rect& b) {
     return near(a.origin.x, b.origin.x) && near(a.origin.y, b.origin.y) && near(a.size.width, b.size.width) &&
-           near(a.size.height, b.size.height);
+        near(a.size.height, b.size.height);
 }
 
 float contentScaleFactor() {
@@ -309,8 +309,8 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     const unsigned frameName = frameTexture ? frameTexture->getGLName() : 0;
     const unsigned ownName = _texture ? _texture->getGLName() : 0;
     return nearRect(frame->getRect(), _rect) && frameName == ownName &&
-           near(frame->getOffset().x, _unflippedOffsetPositionFromCenter.x) &&
-           near(frame->getOffset().y, _unflippedOffsetPositionFromCenter.y);
+        near(frame->getOffset().x, _unflippedOffsetPositionFromCenter.x) &&
+        near(frame->getOffset().y, _unflippedOffsetPositionFromCenter.y);
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
@@ -382,8 +382,8 @@ void Sprite::updatePoly() {
     const float cy = _centerRectNormalized.origin.y;
     const float cw = _centerRectNormalized.size.width;
     const float ch = _centerRectNormalized.size.height;
-    const float cols[3] = {cx * w, cw * w, (1.0f - cx - cw) * w};   // L, M, Q
-    const float rows[3] = {cy * h, ch * h, (1.0f - cy - ch) * h};   // B, N, T (bottom up)
+    const float cols[3] = {cx * w, cw * w, (1.0f - cx - cw) * w};  // L, M, Q
+    const float rows[3] = {cy * h, ch * h, (1.0f - cy - ch) * h};  // B, N, T (bottom up)
 
     // Texture rectangles of the cells, bottom row first.
     Rect textureRects[9];
@@ -459,9 +459,8 @@ void Sprite::storeCornerQuad(int cornerIndex, const V3F_C4B_T2F_Quad& quad) {
 void Sprite::setTextureCoords(const Rect& rect) { setTextureCoords(rect, &_quad); }
 
 void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* outQuad) {
-    Texture2D* texture = _renderMode == RenderMode::QUAD_BATCHNODE
-                             ? (_textureAtlas ? _textureAtlas->getTexture() : nullptr)
-                             : _texture;
+    Texture2D* texture =
+        _renderMode == RenderMode::QUAD_BATCHNODE ? (_textureAtlas ? _textureAtlas->getTexture() : nullptr) : _texture;
     if (!texture || !outQuad) return;
     const float f = contentScaleFactor();
     const Rect r(rectInPoints.origin.x * f, rectInPoints.origin.y * f, rectInPoints.size.width * f,
@@ -496,8 +495,7 @@ void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* outQua
 void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad) {
     const float ux = _flippedX ? -_unflippedOffsetPositionFromCenter.x : _unflippedOffsetPositionFromCenter.x;
     _offsetPosition.x = ux + (_originalContentSize.width - _rect.size.width) / 2.0f;
-    _offsetPosition.y =
-        _unflippedOffsetPositionFromCenter.y + (_originalContentSize.height - _rect.size.height) / 2.0f;
+    _offsetPosition.y = _unflippedOffsetPositionFromCenter.y + (_originalContentSize.height - _rect.size.height) / 2.0f;
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
         setDirty(true);
         return;
@@ -536,8 +534,8 @@ void Sprite::setFlippedX(bool flippedX) {
 
 void Sprite::setCenterRectNormalized(const Rect& rectTopLeft) {
     if (_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9) return;
-    const Rect rect(rectTopLeft.origin.x, 1.0f - rectTopLeft.origin.y - rectTopLeft.size.height,
-                    rectTopLeft.size.width, rectTopLeft.size.height);
+    const Rect rect(rectTopLeft.origin.x, 1.0f - rectTopLeft.origin.y - rectTopLeft.size.height, rectTopLeft.size.width,
+                    rectTopLeft.size.height);
     if (nearRect(rect, _centerRectNormalized)) return;
     if (nearRect(rect, Rect(0, 0, 1, 1))) {
         _centerRectNormalized = rect;
@@ -699,20 +697,62 @@ void Sprite::setReorderChildDirtyRecursively() {
 }
 
 // Transform setters: Node's operation, then the batched quad is due again.
-void Sprite::setScaleX(float s) { Node::setScaleX(s); markTransformDirty(); }
-void Sprite::setScaleY(float s) { Node::setScaleY(s); markTransformDirty(); }
-void Sprite::setScale(float s) { Node::setScale(s); markTransformDirty(); }
-void Sprite::setScale(float sx, float sy) { Node::setScale(sx, sy); markTransformDirty(); }
-void Sprite::setPosition(const Vec2& p) { Node::setPosition(p); markTransformDirty(); }
-void Sprite::setPosition(float x, float y) { Node::setPosition(x, y); markTransformDirty(); }
-void Sprite::setPositionZ(float z) { Node::setPositionZ(z); markTransformDirty(); }
-void Sprite::setSkewX(float degrees) { Node::setSkewX(degrees); markTransformDirty(); }
-void Sprite::setSkewY(float degrees) { Node::setSkewY(degrees); markTransformDirty(); }
-void Sprite::setAnchorPoint(const Vec2& anchor) { Node::setAnchorPoint(anchor); markTransformDirty(); }
-void Sprite::setVisible(bool visible) { Node::setVisible(visible); markTransformDirty(); }
-void Sprite::setRotation(float degrees) { Node::setRotation(degrees); markTransformDirty(); }
-void Sprite::setAxisRotationX(float degrees) { Node::setAxisRotationX(degrees); markTransformDirty(); }
-void Sprite::setAxisRotationY(float degrees) { Node::setAxisRotationY(degrees); markTransformDirty(); }
+void Sprite::setScaleX(float s) {
+    Node::setScaleX(s);
+    markTransformDirty();
+}
+void Sprite::setScaleY(float s) {
+    Node::setScaleY(s);
+    markTransformDirty();
+}
+void Sprite::setScale(float s) {
+    Node::setScale(s);
+    markTransformDirty();
+}
+void Sprite::setScale(float sx, float sy) {
+    Node::setScale(sx, sy);
+    markTransformDirty();
+}
+void Sprite::setPosition(const Vec2& p) {
+    Node::setPosition(p);
+    markTransformDirty();
+}
+void Sprite::setPosition(float x, float y) {
+    Node::setPosition(x, y);
+    markTransformDirty();
+}
+void Sprite::setPositionZ(float z) {
+    Node::setPositionZ(z);
+    markTransformDirty();
+}
+void Sprite::setSkewX(float degrees) {
+    Node::setSkewX(degrees);
+    markTransformDirty();
+}
+void Sprite::setSkewY(float degrees) {
+    Node::setSkewY(degrees);
+    markTransformDirty();
+}
+void Sprite::setAnchorPoint(const Vec2& anchor) {
+    Node::setAnchorPoint(anchor);
+    markTransformDirty();
+}
+void Sprite::setVisible(bool visible) {
+    Node::setVisible(visible);
+    markTransformDirty();
+}
+void Sprite::setRotation(float degrees) {
+    Node::setRotation(degrees);
+    markTransformDirty();
+}
+void Sprite::setAxisRotationX(float degrees) {
+    Node::setAxisRotationX(degrees);
+    markTransformDirty();
+}
+void Sprite::setAxisRotationY(float degrees) {
+    Node::setAxisRotationY(degrees);
+    markTransformDirty();
+}
 void Sprite::setPositionIgnoresAnchor(bool ignore) { Node::setPositionIgnoresAnchor(ignore); }
 
 // ---- children ----

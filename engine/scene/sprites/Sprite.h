@@ -9,11 +9,11 @@
 #include "engine/core/math/BlendFunc.h"
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Rect.h"
-#include "engine/renderer/commands/TrianglesCommand.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
+#include "engine/renderer/commands/TrianglesCommand.h"
 #include "engine/scene/Node.h"
-#include "engine/scene/sprites/PolygonInfo.h"
 #include "engine/scene/TextureProtocol.h"
+#include "engine/scene/sprites/PolygonInfo.h"
 
 namespace dk {
 

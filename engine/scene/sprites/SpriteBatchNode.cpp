@@ -65,7 +65,8 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, std::int64_t capacity)
     updateBlendFunc();
     _children.reserve(static_cast<std::size_t>(capacity));
     _descendants.reserve(static_cast<std::size_t>(capacity));
-    setGLProgramState(GLProgramState::getOrCreateForProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, texture));
+    setGLProgramState(
+        GLProgramState::getOrCreateForProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, texture));
     return true;
 }
 
@@ -113,8 +114,7 @@ void SpriteBatchNode::appendChild(Sprite* sprite) {
     _reorderChildDirty = true;
     if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity() && !increaseAtlasCapacity()) {
         // 16-bit indices end at 16,384 quads: a sprite past that is not batched, so not drawn.
-        log("SpriteBatchNode: no room for more than %lld quads",
-            static_cast<long long>(_textureAtlas->getCapacity()));
+        log("SpriteBatchNode: no room for more than %lld quads", static_cast<long long>(_textureAtlas->getCapacity()));
         return;
     }
     sprite->setBatchNode(this);
@@ -147,9 +147,9 @@ void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
         sprite->setBatchNode(nullptr);
 
         auto it = index >= 0 && index < static_cast<std::int64_t>(_descendants.size()) &&
-                          _descendants[static_cast<std::size_t>(index)] == sprite
-                      ? _descendants.begin() + index
-                      : std::find(_descendants.begin(), _descendants.end(), sprite);
+                _descendants[static_cast<std::size_t>(index)] == sprite
+            ? _descendants.begin() + index
+            : std::find(_descendants.begin(), _descendants.end(), sprite);
         if (it != _descendants.end()) {
             for (auto later = it + 1; later != _descendants.end(); ++later)
                 (*later)->setAtlasIndex((*later)->getAtlasIndex() - 1);
@@ -284,7 +284,7 @@ void SpriteBatchNode::setTexture(Texture2D* texture) {
 void SpriteBatchNode::updateBlendFunc() {
     Texture2D* texture = getTexture();
     _blendFunc = texture && texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
-                                                            : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+                                                             : BlendFunc::ALPHA_NON_PREMULTIPLIED;
 }
 
 }  // namespace dk

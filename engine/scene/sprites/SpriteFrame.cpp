@@ -52,8 +52,7 @@ SpriteFrame::~SpriteFrame() {
 }
 
 SpriteFrame* SpriteFrame::clone() const {
-    SpriteFrame* copy =
-        createWithTexture(_texture, _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
+    SpriteFrame* copy = createWithTexture(_texture, _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);
     if (copy) copy->setPolygonInfo(_polygonInfo);
     return copy;
 }

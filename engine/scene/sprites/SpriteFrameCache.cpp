@@ -139,8 +139,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
             }
 
             frame = SpriteFrame::createWithTexture(
-                texture, Rect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height),
-                rotated, offset, sourceSize);
+                texture, Rect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height), rotated,
+                offset, sourceSize);
 
             if (frame && frameDict.count("vertices")) {
                 PolygonInfo polygon;
@@ -150,7 +150,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
                     frame->setPolygonInfo(polygon);
                 }
             }
-            if (frame && frameDict.count("anchor")) frame->setAnchorPoint(vec2FromString(stringOf(frameDict, "anchor")));
+            if (frame && frameDict.count("anchor"))
+                frame->setAnchorPoint(vec2FromString(stringOf(frameDict, "anchor")));
         }
         if (!frame) continue;
 
@@ -206,8 +207,8 @@ bool SpriteFrameCache::initializePolygonInfo(const Size& textureSize, const Size
     }
 
     const float scale = Director::getInstance()->getContentScaleFactor() > 0.0f
-                            ? Director::getInstance()->getContentScaleFactor()
-                            : 1.0f;
+        ? Director::getInstance()->getContentScaleFactor()
+        : 1.0f;
     auto* verts = new (std::nothrow) V3F_C4B_T2F[vertexCount];
     auto* indices = triangleIndices.empty() ? nullptr : new (std::nothrow) unsigned short[triangleIndices.size()];
     if (!verts || (!triangleIndices.empty() && !indices)) {
@@ -223,7 +224,8 @@ bool SpriteFrameCache::initializePolygonInfo(const Size& textureSize, const Size
         v.texCoord.u = static_cast<float>(verticesUV[2 * i]) / textureSize.width;
         v.texCoord.v = static_cast<float>(verticesUV[2 * i + 1]) / textureSize.height;
     }
-    for (std::size_t i = 0; i < triangleIndices.size(); ++i) indices[i] = static_cast<unsigned short>(triangleIndices[i]);
+    for (std::size_t i = 0; i < triangleIndices.size(); ++i)
+        indices[i] = static_cast<unsigned short>(triangleIndices[i]);
 
     // The temporary owns the arrays; the caller's record receives a deep copy.
     PolygonInfo temporary;

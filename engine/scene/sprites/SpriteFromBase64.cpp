@@ -4,8 +4,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/core/base/Base64.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/Base64.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/images/Image.h"
@@ -23,8 +23,8 @@ Image* imageFromBase64(const char* base64String) {
     const int32_t decodedLength = base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(base64String),
                                                        static_cast<uint32_t>(length), &decoded);
     Image* image = new (std::nothrow) Image();
-    const bool ok = image != nullptr && decoded != nullptr && decodedLength > 0 &&
-                    image->initWithImageData(decoded, decodedLength);
+    const bool ok =
+        image != nullptr && decoded != nullptr && decodedLength > 0 && image->initWithImageData(decoded, decodedLength);
     std::free(decoded);
     if (!ok) {
         if (image != nullptr) image->release();

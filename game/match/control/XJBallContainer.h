@@ -30,7 +30,7 @@ public:
     XJGameController* getController() const { return controller_; }
 
 private:
-    XJGameController* controller_ = nullptr;                 // not owned
+    XJGameController* controller_ = nullptr;  // not owned
     dk::EventListenerTouchOneByOne* touchListener_ = nullptr;  // retained
     bool touchEnabled_ = false;
 };

@@ -5,40 +5,40 @@
 #include <set>
 
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/base/Log.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/match/support/XJUtilities.h"
 #include "game/flow/XJMultiplayerMatch.h"
+#include "game/flow/XJTutorialController.h"
+#include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJBallContainer.h"
+#include "game/match/control/XJGameControllerIA.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
 #include "game/match/effects/TargetActor.h"
+#include "game/match/effects/XJParticleManager.h"
+#include "game/match/effects/XJSoundManager.h"
+#include "game/match/effects/XJTrail.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBall.h"
 #include "game/match/world/XJBody.h"
 #include "game/match/world/XJBodyUserData.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameControllerIA.h"
 #include "game/match/world/XJHoopInMotionController.h"
+#include "game/match/world/XJMovBasketStruct.h"
 #include "game/match/world/XJNet.h"
 #include "game/match/world/XJObstacle.h"
-#include "game/match/effects/XJParticleManager.h"
-#include "game/match/control/XJPlayer.h"
-#include "game/match/model/XJPlayerModel.h"
-#include "game/match/effects/XJSoundManager.h"
 #include "game/match/world/XJTeleportController.h"
-#include "game/match/effects/XJTrail.h"
 #include "game/match/world/XJWorldEdge.h"
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
 #include "game/match/world/XJWorldStaticBody.h"
-#include "engine/core/base/Log.h"
-#include "engine/scene/actions/ActionManager.h"
-#include "game/flow/XJTutorialController.h"
-#include "game/gui/GUIUtilities.h"
-#include "game/match/world/XJMovBasketStruct.h"
-#include "game/match/control/XJScoreModel.h"
 #include "game/presentation/VisibleRect.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/XJBonusTimeDialog.h"
@@ -123,16 +123,13 @@ void XJGameController::forgetOpenDialogs() {
     }
 }
 
-void XJGameController::setMonotonicClock(std::function<std::int64_t()> clock) {
-    monotonicSource() = std::move(clock);
-}
+void XJGameController::setMonotonicClock(std::function<std::int64_t()> clock) { monotonicSource() = std::move(clock); }
 
 std::int64_t XJGameController::monotonicMicros() {
     if (monotonicSource()) {
         return monotonicSource()();
     }
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
@@ -146,9 +143,7 @@ int XJGameController::getState() const {
     return game_ && game_->getContext() ? game_->getContext()->state : kStateCreated;
 }
 
-int XJGameController::getMode() const {
-    return game_ && game_->getContext() ? game_->getContext()->model.mode : 0;
-}
+int XJGameController::getMode() const { return game_ && game_->getContext() ? game_->getContext()->model.mode : 0; }
 
 dk::Vec2 XJGameController::getBasketPosition() const {
     if (game_) {

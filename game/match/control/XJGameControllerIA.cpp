@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "game/match/control/XJGameController.h"
+#include "game/match/control/XJPlayer.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameController.h"
-#include "game/match/control/XJPlayer.h"
 #include "game/match/world/XJWorldForce.h"
 #include "game/presentation/VisibleRect.h"
 
@@ -37,9 +37,7 @@ void XJGameControllerIA::start() {
     countdown_ = nextDelay();
 }
 
-void XJGameControllerIA::stop() {
-    enabled_ = false;
-}
+void XJGameControllerIA::stop() { enabled_ = false; }
 
 void XJGameControllerIA::update(float dt) {
     if (!enabled_) return;
@@ -86,8 +84,8 @@ XJGameControllerIA::Candidate XJGameControllerIA::findThrow() const {
     Candidate candidates[kCandidates];
     BestThrow best;
     for (int i = 0; i < kCandidates; ++i) {
-        const dk::Vec2 apex =
-            XJUtilities::subtractVisibleOrigin(dk::Vec2(ax, std::trunc(net.y + 200.0f - 10.0f * static_cast<float>(i))));
+        const dk::Vec2 apex = XJUtilities::subtractVisibleOrigin(
+            dk::Vec2(ax, std::trunc(net.y + 200.0f - 10.0f * static_cast<float>(i))));
         const dk::Vec2 v = XJUtilities::apexThrowVelocity(dk::Vec2(apex.x - release.x, apex.y - release.y), ptmInt, g);
         candidates[i] = {release, v, kTag};
         for (float t = 0.0f; t < kSimulatedSeconds; t += kSampleStep) {

@@ -65,7 +65,7 @@ public:
 
 private:
     XJGameController* controller_ = nullptr;  // not retained
-    XJPlayer* player_ = nullptr;              // not retained
+    XJPlayer* player_ = nullptr;  // not retained
     int difficulty_ = 0;
     bool enabled_ = true;
     float interval_ = 2.0f;

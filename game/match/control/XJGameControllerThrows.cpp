@@ -5,24 +5,24 @@
 #include <string>
 
 #include "engine/core/Director.h"
-#include "engine/core/base/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/Log.h"
 #include "engine/core/events/Touch.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/match/support/XJUtilities.h"
 #include "game/flow/XJMessage.h"
 #include "game/flow/XJMessagePlayerAction.h"
 #include "game/flow/XJMessageScoreSync.h"
 #include "game/flow/XJMultiplayerMatch.h"
-#include "game/match/effects/TargetActor.h"
-#include "game/match/world/XJGame.h"
-#include "game/match/world/XJGameContext.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
-#include "game/match/model/XJPlayerModel.h"
 #include "game/match/control/XJScoreModel.h"
+#include "game/match/effects/TargetActor.h"
 #include "game/match/effects/XJTrail.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
 
 namespace {
 
@@ -84,7 +84,8 @@ void XJGameController::onTouchCancelled(dk::Touch*, dk::Event*) {
     if (trail_) trail_->clear();
 }
 
-void XJGameController::sendPlayerAction(const std::shared_ptr<XJMultiplayerMatch>& match, const XJPlayerAction& action) {
+void XJGameController::sendPlayerAction(const std::shared_ptr<XJMultiplayerMatch>& match,
+                                        const XJPlayerAction& action) {
     XJMessagePlayerAction message;
     message.action = action;
     lastSentScores_ = collectPlayerScores();
@@ -109,12 +110,14 @@ void XJGameController::onMessage(XJMultiplayerMatch* match, const std::shared_pt
     processMessage(document, senderId);
 }
 
-void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId) {
+void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>& document,
+                                      const std::string& senderId) {
     if (!game_ || !game_->getContext()) return;
     const std::int32_t type = XJMessage::getType(document);
     if (type == XJMessagePlayerAction::kType) {
         if (inBackground_) {
-            dk::log("XJGameController: throw of \"%s\" dropped: the application is in the background", senderId.c_str());
+            dk::log("XJGameController: throw of \"%s\" dropped: the application is in the background",
+                    senderId.c_str());
             return;
         }
         XJMessagePlayerAction message;
@@ -215,8 +218,8 @@ bool XJGameController::acceptScoreSync(const std::shared_ptr<XJPlayer>& player, 
         why = "lower than its last report";
     }
     if (why) {
-        dk::log("XJGameController: score of \"%s\" ignored (%d, %d of %d): %s", id.c_str(), action.score, action.inShots,
-                action.totalShots, why);
+        dk::log("XJGameController: score of \"%s\" ignored (%d, %d of %d): %s", id.c_str(), action.score,
+                action.inShots, action.totalShots, why);
         return false;
     }
     reportedScores_[id] = action;

@@ -14,16 +14,16 @@
 #include "engine/scene/actions/Spawn.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/control/XJScoreModel.h"
+#include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/model/XJPlayerAction.h"
+#include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBall.h"
 #include "game/match/world/XJCollisionFilter.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameController.h"
-#include "game/match/model/XJGameItemCatalog.h"
-#include "game/match/model/XJPlayerAction.h"
-#include "game/match/model/XJPlayerModel.h"
-#include "game/match/control/XJScoreModel.h"
 #include "game/services/ExternalService.h"
 #include "game/services/XJLeaderboardManager.h"
 
@@ -58,25 +58,15 @@ void XJPlayer::init(std::shared_ptr<XJGameContext> context, std::shared_ptr<XJPl
     scoreModel_ = std::make_shared<XJScoreModel>(this);
 }
 
-std::string XJPlayer::getId() const {
-    return model_ ? model_->playerId : std::string();
-}
+std::string XJPlayer::getId() const { return model_ ? model_->playerId : std::string(); }
 
-std::string XJPlayer::getAlias() const {
-    return model_ ? model_->alias : std::string();
-}
+std::string XJPlayer::getAlias() const { return model_ ? model_->alias : std::string(); }
 
-dk::Node* XJPlayer::getAvatar() const {
-    return model_ ? model_->getAvatar() : nullptr;
-}
+dk::Node* XJPlayer::getAvatar() const { return model_ ? model_->getAvatar() : nullptr; }
 
-std::shared_ptr<XJMultiplayerMatch> XJPlayer::getMultiplayerMatch() const {
-    return model_ ? model_->match : nullptr;
-}
+std::shared_ptr<XJMultiplayerMatch> XJPlayer::getMultiplayerMatch() const { return model_ ? model_->match : nullptr; }
 
-bool XJPlayer::isWeirdBalls() const {
-    return context_ && XJGame::isWeirdBallsKey(context_->model.field.key);
-}
+bool XJPlayer::isWeirdBalls() const { return context_ && XJGame::isWeirdBallsKey(context_->model.field.key); }
 
 std::shared_ptr<XJBodyModel> XJPlayer::getBallModel(int index) const {
     if (isWeirdBalls()) {

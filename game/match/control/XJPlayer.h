@@ -110,7 +110,7 @@ private:
     std::shared_ptr<XJGameContext> context_;
     std::vector<std::shared_ptr<XJBall>> balls_;
     dk::Sprite* indicator_ = nullptr;  // retained
-    dk::Sprite* ray_ = nullptr;        // a child of the indicator
+    dk::Sprite* ray_ = nullptr;  // a child of the indicator
     int nextBall_ = 0;
     int ballsInFlight_ = 0;
     int throwCount_ = 0;

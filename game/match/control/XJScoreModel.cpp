@@ -10,9 +10,7 @@
 
 namespace {
 
-XJPlayerModel* modelOf(XJPlayer* owner) {
-    return owner ? owner->getModel().get() : nullptr;
-}
+XJPlayerModel* modelOf(XJPlayer* owner) { return owner ? owner->getModel().get() : nullptr; }
 
 }  // namespace
 
@@ -23,9 +21,7 @@ std::uint64_t XJScoreModel::systemMillis() {
     return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
-void XJScoreModel::setClock(Clock clock) {
-    clock_ = clock ? std::move(clock) : Clock(&XJScoreModel::systemMillis);
-}
+void XJScoreModel::setClock(Clock clock) { clock_ = clock ? std::move(clock) : Clock(&XJScoreModel::systemMillis); }
 
 void XJScoreModel::addBasket(int points) {
     setScore(getScore() + points * multiplier_);
@@ -87,9 +83,7 @@ void XJScoreModel::setTotalShots(int n) {
     if (auto* model = modelOf(owner_)) model->totalShots = n;
 }
 
-void XJScoreModel::addTotalShots(int n) {
-    setTotalShots(getTotalShots() + n);
-}
+void XJScoreModel::addTotalShots(int n) { setTotalShots(getTotalShots() + n); }
 
 int XJScoreModel::getSwishes() const {
     const auto* model = modelOf(owner_);
@@ -100,9 +94,7 @@ void XJScoreModel::setSwishes(int n) {
     if (auto* model = modelOf(owner_)) model->swishes = n;
 }
 
-void XJScoreModel::addSwishes(int n) {
-    setSwishes(getSwishes() + n);
-}
+void XJScoreModel::addSwishes(int n) { setSwishes(getSwishes() + n); }
 
 int XJScoreModel::getAccuracy() const {
     const int total = getTotalShots();

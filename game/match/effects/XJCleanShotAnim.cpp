@@ -3,10 +3,10 @@
 #include <new>
 
 #include "engine/core/base/Log.h"
+#include "engine/scene/ProgressTimer.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/DelayTime.h"
 #include "engine/scene/actions/FadeActions.h"
-#include "engine/scene/ProgressTimer.h"
 #include "engine/scene/actions/ProgressTo.h"
 #include "engine/scene/actions/RepeatForever.h"
 #include "engine/scene/actions/Sequence.h"

@@ -31,5 +31,5 @@ protected:
 
 private:
     dk::ProgressTimer* wipe_ = nullptr;  // a child
-    dk::Sprite* overlay_ = nullptr;      // a child
+    dk::Sprite* overlay_ = nullptr;  // a child
 };

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
 

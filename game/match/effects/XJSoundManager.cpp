@@ -13,7 +13,8 @@ std::string soundPath(const std::string& name) { return "audio/" + name + ".mp3"
 }  // namespace
 
 XJSoundManager* XJSoundManager::getInstance() {
-    static XJSoundManager* instance = new XJSoundManager(dkaudio::SimpleAudioEngine::getInstance(), &XJUtilities::random01);
+    static XJSoundManager* instance =
+        new XJSoundManager(dkaudio::SimpleAudioEngine::getInstance(), &XJUtilities::random01);
     return instance;
 }
 
@@ -25,8 +26,8 @@ XJSoundManager::XJSoundManager(dkaudio::SimpleAudioEngine* audio, RandomSource r
 std::vector<std::string> XJSoundManager::soundSetEffects(int set) {
     switch (set) {
         case 0:
-            return {"airhorn", "back", "ballbounce", "bbackboard", "bhoop", "found", "net",
-                    "next",    "peep01", "swish",    "tab",        "whistle", "yehaa"};
+            return {"airhorn", "back",   "ballbounce", "bbackboard", "bhoop",   "found", "net",
+                    "next",    "peep01", "swish",      "tab",        "whistle", "yehaa"};
         case 1:
             return {"birds", "car", "tram"};
         case 2:

@@ -5,12 +5,12 @@
 #include "engine/core/base/Log.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/DelayTime.h"
-#include "engine/scene/easing/EaseActions.h"
 #include "engine/scene/actions/FadeActions.h"
 #include "engine/scene/actions/RotateActions.h"
 #include "engine/scene/actions/ScaleActions.h"
 #include "engine/scene/actions/Sequence.h"
 #include "engine/scene/actions/Spawn.h"
+#include "engine/scene/easing/EaseActions.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/presentation/VisibleRect.h"
@@ -54,8 +54,8 @@ void XJYeeHawAnim::resetAnim() {
     auto* grow = dk::Sequence::create(dk::EaseOut::create(dk::ScaleTo::create(0.2f, 1.2f), 3.0f),
                                       dk::DelayTime::create(0.2f), dk::ScaleTo::create(0.3f, 40.0f),
                                       dk::CallFunc::create([sprite] { sprite->setVisible(false); }), nullptr);
-    auto* fade = dk::Sequence::create(dk::FadeIn::create(0.2f), dk::DelayTime::create(0.2f),
-                                      dk::FadeOut::create(0.15f), nullptr);
+    auto* fade = dk::Sequence::create(dk::FadeIn::create(0.2f), dk::DelayTime::create(0.2f), dk::FadeOut::create(0.15f),
+                                      nullptr);
     auto* turn = dk::EaseIn::create(dk::RotateTo::create(0.4f, -10.0f), 3.0f);
     if (auto* cheer = dk::Spawn::create(grow, fade, turn, nullptr)) sprite->runAction(cheer);
 }

@@ -10,14 +10,13 @@ bool XJBodyModel::fromJson(const rapidjson::Value& obj) {
     XJBodyModel r = *this;
     r.dfValue = 1.0f;
     r.shape = XJShapeModel();
-    const bool ok = R::readString(obj, "body", r.body, W::IfPresent) && R::readString(obj, "flag", r.flag, W::IfPresent) &&
-                    R::readString(obj, "key", r.key, W::IfPresent) && R::readString(obj, "img", r.image, W::IfPresent) &&
-                    R::readFloat(obj, "den", r.density, W::Always) && R::readFloat(obj, "res", r.restitution, W::Always) &&
-                    R::readFloat(obj, "imp", r.impValue, W::Always) && R::readFloat(obj, "df", r.dfValue, W::IfPresent) &&
-                    R::readFloat(obj, "fri", r.friction, W::Always) && R::readFloat(obj, "dx", r.dxValue, W::Always) &&
-                    R::readFloat(obj, "dy", r.dyValue, W::Always) &&
-                    (!obj.HasMember("shape") || r.shape.fromJson(obj["shape"])) &&
-                    R::readFloat(obj, "sc", r.scale, W::Always);
+    const bool ok = R::readString(obj, "body", r.body, W::IfPresent) &&
+        R::readString(obj, "flag", r.flag, W::IfPresent) && R::readString(obj, "key", r.key, W::IfPresent) &&
+        R::readString(obj, "img", r.image, W::IfPresent) && R::readFloat(obj, "den", r.density, W::Always) &&
+        R::readFloat(obj, "res", r.restitution, W::Always) && R::readFloat(obj, "imp", r.impValue, W::Always) &&
+        R::readFloat(obj, "df", r.dfValue, W::IfPresent) && R::readFloat(obj, "fri", r.friction, W::Always) &&
+        R::readFloat(obj, "dx", r.dxValue, W::Always) && R::readFloat(obj, "dy", r.dyValue, W::Always) &&
+        (!obj.HasMember("shape") || r.shape.fromJson(obj["shape"])) && R::readFloat(obj, "sc", r.scale, W::Always);
     if (!ok) return false;
     *this = std::move(r);
     return true;

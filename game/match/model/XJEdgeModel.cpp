@@ -10,9 +10,8 @@ bool XJEdgeModel::fromJson(const rapidjson::Value& obj) {
     XJEdgeModel e = *this;
     e.points.clear();
     const bool ok = R::readBool(obj, "l", e.l, W::Always) && R::readBool(obj, "r", e.r, W::Always) &&
-                    R::readFloat(obj, "rest", e.restitution, W::IfPresent) &&
-                    R::readFloat(obj, "fr", e.friction, W::IfPresent) && R::readString(obj, "key", e.key, W::Always) &&
-                    (!obj.HasMember("p") || R::readPoints(obj["p"], e.points));
+        R::readFloat(obj, "rest", e.restitution, W::IfPresent) && R::readFloat(obj, "fr", e.friction, W::IfPresent) &&
+        R::readString(obj, "key", e.key, W::Always) && (!obj.HasMember("p") || R::readPoints(obj["p"], e.points));
     if (!ok) return false;
     *this = std::move(e);
     return true;

@@ -10,14 +10,12 @@ bool XJFieldModel::fromJson(const rapidjson::Value& obj) {
     XJFieldModel f = *this;
     // Absent members read 0 rather than the defaults: the peer's field is taken as sent.
     const bool ok = R::readString(obj, "key", f.key, W::Required) && R::readInt(obj, "fType", f.type, W::Required) &&
-                    R::readString(obj, "img", f.image, W::Required) &&
-                    R::readFloat(obj, "gravity", f.gravity, W::Always) &&
-                    R::readFloat(obj, "blt", f.ballLifeTime, W::Always) &&
-                    R::readInt(obj, "miCan", f.minBaskets, W::Always) && R::readInt(obj, "maAtt", f.maxAttempts, W::Always) &&
-                    R::readInt(obj, "maBallAtt", f.ballsPerAttempt, W::Always) &&
-                    R::readInt(obj, "maTime", f.maxTime, W::Always) && R::readInt(obj, "miScr", f.minScore, W::Always) &&
-                    R::readInt(obj, "btSec", f.bonusTime, W::Always) &&
-                    R::readBool(obj, "cfo", f.changingForces, W::Always);
+        R::readString(obj, "img", f.image, W::Required) && R::readFloat(obj, "gravity", f.gravity, W::Always) &&
+        R::readFloat(obj, "blt", f.ballLifeTime, W::Always) && R::readInt(obj, "miCan", f.minBaskets, W::Always) &&
+        R::readInt(obj, "maAtt", f.maxAttempts, W::Always) &&
+        R::readInt(obj, "maBallAtt", f.ballsPerAttempt, W::Always) && R::readInt(obj, "maTime", f.maxTime, W::Always) &&
+        R::readInt(obj, "miScr", f.minScore, W::Always) && R::readInt(obj, "btSec", f.bonusTime, W::Always) &&
+        R::readBool(obj, "cfo", f.changingForces, W::Always);
     if (!ok) return false;
     *this = std::move(f);
     return true;

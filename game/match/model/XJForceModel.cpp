@@ -10,9 +10,9 @@ bool XJForceModel::fromJson(const rapidjson::Value& obj) {
     XJForceModel f = *this;
     f.shape = XJShapeModel();
     const bool ok = R::readFloat(obj, "x", f.x, W::Always) && R::readFloat(obj, "y", f.y, W::Always) &&
-                    R::readFloat(obj, "fx", f.forceX, W::Always) && R::readFloat(obj, "fy", f.forceY, W::Always) &&
-                    R::readBool(obj, "kill", f.kill, W::Always) && R::readString(obj, "key", f.key, W::Always) &&
-                    (!obj.HasMember("shape") || f.shape.fromJson(obj["shape"]));
+        R::readFloat(obj, "fx", f.forceX, W::Always) && R::readFloat(obj, "fy", f.forceY, W::Always) &&
+        R::readBool(obj, "kill", f.kill, W::Always) && R::readString(obj, "key", f.key, W::Always) &&
+        (!obj.HasMember("shape") || f.shape.fromJson(obj["shape"]));
     if (!ok) return false;
     *this = std::move(f);
     return true;

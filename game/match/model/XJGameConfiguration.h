@@ -3,11 +3,11 @@
 #include <memory>
 #include <vector>
 
-#include "game/match/world/XJGameContext.h"
 #include "game/match/model/XJGameItemBody.h"
 #include "game/match/model/XJGameItemField.h"
 #include "game/match/model/XJGameItemObstacle.h"
 #include "game/match/model/XJGameItemOnlineLevel.h"
+#include "game/match/world/XJGameContext.h"
 
 class XJGameConfiguration {
 public:

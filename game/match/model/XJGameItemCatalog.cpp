@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/Log.h"
-#include "game/match/support/XJUtilities.h"
+#include "engine/core/files/FileUtils.h"
 #include "game/match/model/XJJsonReader.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJShapeCache.h"
 #include "game/presentation/VisibleRect.h"
 
@@ -37,13 +37,13 @@ std::shared_ptr<XJGameItemField> readField(const rapidjson::Value& e, std::strin
     f.gravity = -9.8f;
     f.ballLifeTime = 4.0f;
     bool ok = R::readFloat(e, "gravity", f.gravity, W::IfPresent) &&
-              R::readFloat(e, "ballLifeTime", f.ballLifeTime, W::IfPresent) &&
-              R::readInt(e, "minCanastas", f.minBaskets, W::Required) &&
-              R::readInt(e, "maxAttempts", f.maxAttempts, W::Required) &&
-              R::readInt(e, "numBallsAttempt", f.ballsPerAttempt, W::Required) &&
-              R::readInt(e, "maxTime", f.maxTime, W::Required) && R::readInt(e, "minScore", f.minScore, W::Required) &&
-              R::readInt(e, "bonusTime", f.bonusTime, W::Always) && R::readBool(e, "cleanShot", f.cleanShot, W::Always) &&
-              R::readBool(e, "changingForces", f.changingForces, W::Always);
+        R::readFloat(e, "ballLifeTime", f.ballLifeTime, W::IfPresent) &&
+        R::readInt(e, "minCanastas", f.minBaskets, W::Required) &&
+        R::readInt(e, "maxAttempts", f.maxAttempts, W::Required) &&
+        R::readInt(e, "numBallsAttempt", f.ballsPerAttempt, W::Required) &&
+        R::readInt(e, "maxTime", f.maxTime, W::Required) && R::readInt(e, "minScore", f.minScore, W::Required) &&
+        R::readInt(e, "bonusTime", f.bonusTime, W::Always) && R::readBool(e, "cleanShot", f.cleanShot, W::Always) &&
+        R::readBool(e, "changingForces", f.changingForces, W::Always);
     if (!ok) {
         why = "a member is missing or of the wrong type";
         return nullptr;
@@ -61,8 +61,9 @@ std::shared_ptr<XJGameItemField> readField(const rapidjson::Value& e, std::strin
         const auto& h = hoop->value;
         f.hoopInMotion = true;
         ok = R::readFloat(h, "timeH", f.timeH, W::Always) && R::readFloat(h, "timeV", f.timeV, W::Always) &&
-             R::readFloat(h, "delay", f.delay, W::Always) && R::readFloat(h, "maxIncreaseX", f.maxIncreaseX, W::Always) &&
-             R::readFloat(h, "maxIncreaseY", f.maxIncreaseY, W::Always);
+            R::readFloat(h, "delay", f.delay, W::Always) &&
+            R::readFloat(h, "maxIncreaseX", f.maxIncreaseX, W::Always) &&
+            R::readFloat(h, "maxIncreaseY", f.maxIncreaseY, W::Always);
         if (!ok) {
             why = "a \"hoopInMotion\" member is not a number";
             return nullptr;
@@ -111,17 +112,20 @@ const XJGameItemCatalog::Balls& XJGameItemCatalog::getBalls() {
             float density, restitution, friction;
             bool circle;
         };
-        const Spec specs[] = {{"ball_basket.png", 1.3f, 0.5f, 0.66f, true}, {"sword.png", 10.0f, 0.2f, 0.5f, false},
-                              {"banana.png", 2.0f, 0.3f, 0.5f, false},      {"ball_rugby.png", 1.3f, 0.5f, 0.66f, false},
-                              {"ball_basket.png", 1.3f, 0.9f, 0.66f, true}, {"ball8.png", 10.0f, 0.2f, 0.1f, false}};
+        const Spec specs[] = {
+            {"ball_basket.png", 1.3f, 0.5f, 0.66f, true}, {"sword.png", 10.0f, 0.2f, 0.5f, false},
+            {"banana.png", 2.0f, 0.3f, 0.5f, false},      {"ball_rugby.png", 1.3f, 0.5f, 0.66f, false},
+            {"ball_basket.png", 1.3f, 0.9f, 0.66f, true}, {"ball8.png", 10.0f, 0.2f, 0.1f, false}};
         Balls out;
         for (const auto& s : specs) {
             auto ball = XJGameItemBody::create("ball", s.image);
             ball->body.density = s.density;
             ball->body.restitution = s.restitution;
             ball->body.friction = s.friction;
-            if (s.circle) ball->body.shape.radius = 19.0f;
-            else ball->body.shape = getShapeVertices(s.image, 1.0f);
+            if (s.circle)
+                ball->body.shape.radius = 19.0f;
+            else
+                ball->body.shape = getShapeVertices(s.image, 1.0f);
             out.push_back(std::move(ball));
         }
         for (auto& ball : out) ball->body.position = VisibleRect::getCenter();
@@ -153,8 +157,10 @@ void XJGameItemCatalog::parseFields(const std::string& path, Fields& list) {
     int index = 0;
     for (const auto& e : fields->value.GetArray()) {
         std::string why;
-        if (auto item = readField(e, why)) list.push_back(std::move(item));
-        else dk::log("%s: field %d skipped: %s", path.c_str(), index, why.c_str());
+        if (auto item = readField(e, why))
+            list.push_back(std::move(item));
+        else
+            dk::log("%s: field %d skipped: %s", path.c_str(), index, why.c_str());
         ++index;
     }
 }
@@ -260,24 +266,29 @@ bool XJGameItemCatalog::loadFieldLayout(const std::string& fileName, XJGameItemF
             }
             const auto& body = e["body"];
             std::string flag;
-            if (!R::readString(body, "flag", flag, W::Required)) return layoutFail(fileName, "a body without a \"flag\"");
+            if (!R::readString(body, "flag", flag, W::Required))
+                return layoutFail(fileName, "a body without a \"flag\"");
             if (flag == "static") {
                 XJStaticBodyModel s;
                 if (!s.fromJson(body)) return layoutFail(fileName, "malformed static body");
                 if (s.key == "SBBasketHoop") {
                     hasHoop = true;
                     const auto rb = VisibleRect::getRightBottom();
-                    spawns.push_back({dk::Vec2(s.x + 40.0f + origin.x, s.y + origin.y),
-                                      dk::Vec2(rb.x - 20.0f, rb.y + 220.0f)});
+                    spawns.push_back(
+                        {dk::Vec2(s.x + 40.0f + origin.x, s.y + origin.y), dk::Vec2(rb.x - 20.0f, rb.y + 220.0f)});
                 }
                 statics.push_back(std::move(s));
                 continue;
             }
             XJObstacleModel o;
-            if (flag == "wall") o.kind = 3;
-            else if (flag == "bomb") o.kind = 6;
-            else if (flag == "spring") o.kind = 4;
-            else if (flag == "teleport") o.kind = 7;
+            if (flag == "wall")
+                o.kind = 3;
+            else if (flag == "bomb")
+                o.kind = 6;
+            else if (flag == "spring")
+                o.kind = 4;
+            else if (flag == "teleport")
+                o.kind = 7;
             bool ok = R::readString(e, "img", o.image, W::Required) && R::readString(e, "key", o.key, W::Required);
             auto shape = body.FindMember("shape");
             if (ok && shape != body.MemberEnd() && shape->value.IsObject() &&
@@ -287,18 +298,22 @@ bool XJGameItemCatalog::loadFieldLayout(const std::string& fileName, XJGameItemF
             o.duration = -1.0f;
             std::string role;
             ok = ok && R::readFloat(body, "dx", o.x, W::Always) && R::readFloat(body, "dy", o.y, W::Always) &&
-                 R::readFloat(body, "rot", o.rotation, W::Always) && R::readFloat(body, "fri", o.friction, W::Always) &&
-                 R::readFloat(body, "res", o.restitution, W::Always) && R::readFloat(body, "imp", o.impulse, W::Always) &&
-                 R::readFloat(body, "av", o.angularVelocity, W::Always) &&
-                 (!e.HasMember("fpx") ||
-                  (R::readFloat(e, "fpx", o.finalX, W::Always) && R::readFloat(e, "fpy", o.finalY, W::Always))) &&
-                 R::readBool(e, "imt", o.isMoving, W::Always) && R::readFloat(e, "dur", o.duration, W::IfPresent) &&
-                 R::readFloat(e, "dl", o.delay, W::Always) && R::readString(e, "btf", role, W::IfPresent) &&
-                 R::readString(e, "btri", o.portalTarget, W::Always);
+                R::readFloat(body, "rot", o.rotation, W::Always) && R::readFloat(body, "fri", o.friction, W::Always) &&
+                R::readFloat(body, "res", o.restitution, W::Always) &&
+                R::readFloat(body, "imp", o.impulse, W::Always) &&
+                R::readFloat(body, "av", o.angularVelocity, W::Always) &&
+                (!e.HasMember("fpx") ||
+                 (R::readFloat(e, "fpx", o.finalX, W::Always) && R::readFloat(e, "fpy", o.finalY, W::Always))) &&
+                R::readBool(e, "imt", o.isMoving, W::Always) && R::readFloat(e, "dur", o.duration, W::IfPresent) &&
+                R::readFloat(e, "dl", o.delay, W::Always) && R::readString(e, "btf", role, W::IfPresent) &&
+                R::readString(e, "btri", o.portalTarget, W::Always);
             if (!ok) return layoutFail(fileName, "malformed obstacle");
-            if (role == "sender") o.portalRole = 1;
-            else if (role == "receiver") o.portalRole = 2;
-            else if (role == "both") o.portalRole = 3;
+            if (role == "sender")
+                o.portalRole = 1;
+            else if (role == "receiver")
+                o.portalRole = 2;
+            else if (role == "both")
+                o.portalRole = 3;
             obstacles.push_back(std::move(o));
         }
     }

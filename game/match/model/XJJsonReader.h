@@ -12,9 +12,9 @@
 class XJJsonReader {
 public:
     enum class When {
-        Always,     // absent reads as 0 / false / empty
+        Always,  // absent reads as 0 / false / empty
         IfPresent,  // absent leaves the value as it was
-        Required,   // absent is malformed
+        Required,  // absent is malformed
     };
 
     static bool readFloat(const rapidjson::Value& obj, const char* key, float& out, When when);

@@ -60,12 +60,12 @@ bool XJMatchModel::fromJson(const rapidjson::Value& obj) {
         }
     }
     const bool ok = readList(obj, "bodies", m.bodies, [] { return std::make_shared<XJBodyModel>(); }) &&
-                    readList(obj, "sBodies", m.staticBodies, [] { return XJStaticBodyModel(); }) &&
-                    readList(obj, "kBodies", m.obstacles, [] { return XJObstacleModel(); }) &&
-                    readList(obj, "sensors", m.sensors, [] { return XJSensorModel(); }) &&
-                    readList(obj, "edges", m.edges, [] { return XJEdgeModel(); }) &&
-                    readList(obj, "forces", m.forces, [] { return XJForceModel(); }) &&
-                    (!obj.HasMember("field") || m.field.fromJson(obj["field"]));
+        readList(obj, "sBodies", m.staticBodies, [] { return XJStaticBodyModel(); }) &&
+        readList(obj, "kBodies", m.obstacles, [] { return XJObstacleModel(); }) &&
+        readList(obj, "sensors", m.sensors, [] { return XJSensorModel(); }) &&
+        readList(obj, "edges", m.edges, [] { return XJEdgeModel(); }) &&
+        readList(obj, "forces", m.forces, [] { return XJForceModel(); }) &&
+        (!obj.HasMember("field") || m.field.fromJson(obj["field"]));
     if (!ok) return false;
     *this = std::move(m);
     return true;

@@ -10,17 +10,17 @@ bool XJObstacleModel::fromJson(const rapidjson::Value& obj) {
     XJObstacleModel r = *this;
     r.shape = XJShapeModel();
     bool ok = R::readString(obj, "key", r.key, W::IfPresent) && R::readString(obj, "img", r.image, W::IfPresent) &&
-              R::readFloat(obj, "res", r.restitution, W::Always) && R::readFloat(obj, "fri", r.friction, W::Always) &&
-              R::readFloat(obj, "px", r.x, W::Always) && R::readFloat(obj, "py", r.y, W::Always) &&
-              R::readBool(obj, "imt", r.isMoving, W::Always);
+        R::readFloat(obj, "res", r.restitution, W::Always) && R::readFloat(obj, "fri", r.friction, W::Always) &&
+        R::readFloat(obj, "px", r.x, W::Always) && R::readFloat(obj, "py", r.y, W::Always) &&
+        R::readBool(obj, "imt", r.isMoving, W::Always);
     if (ok && r.isMoving) {
         ok = R::readFloat(obj, "fpx", r.finalX, W::Always) && R::readFloat(obj, "fpy", r.finalY, W::Always);
     }
     ok = ok && (!obj.HasMember("shape") || r.shape.fromJson(obj["shape"])) && R::readBool(obj, "iA", r.iA, W::Always) &&
-         R::readFloat(obj, "sc", r.scale, W::Always) && R::readInt(obj, "ty", r.kind, W::Required) &&
-         R::readFloat(obj, "dl", r.delay, W::Always) && R::readFloat(obj, "avel", r.angularVelocity, W::Always) &&
-         R::readFloat(obj, "dur", r.duration, W::Always) && R::readFloat(obj, "rot", r.rotation, W::Always) &&
-         R::readFloat(obj, "imp", r.impulse, W::Always);
+        R::readFloat(obj, "sc", r.scale, W::Always) && R::readInt(obj, "ty", r.kind, W::Required) &&
+        R::readFloat(obj, "dl", r.delay, W::Always) && R::readFloat(obj, "avel", r.angularVelocity, W::Always) &&
+        R::readFloat(obj, "dur", r.duration, W::Always) && R::readFloat(obj, "rot", r.rotation, W::Always) &&
+        R::readFloat(obj, "imp", r.impulse, W::Always);
     if (!ok) return false;
     *this = std::move(r);
     return true;

@@ -25,8 +25,8 @@ struct XJObstacleModel {
     float rotation = 0.0f;
     float impulse = 0.0f;
     std::string portalTarget;  // layout files only
-    int kind = 0;              // 1 and 2 meteorites, 3 wall, 4 spring, 6 bomb, 7 portal
-    int portalRole = 0;        // 1 sender, 2 receiver, 3 both; layout files only
+    int kind = 0;  // 1 and 2 meteorites, 3 wall, 4 spring, 6 bomb, 7 portal
+    int portalRole = 0;  // 1 sender, 2 receiver, 3 both; layout files only
 
     bool fromJson(const rapidjson::Value& obj);
     void toJson(rapidjson::Value& obj, rapidjson::Document::AllocatorType& alloc) const;

@@ -78,14 +78,14 @@ bool XJPeerModelCheck::check(const XJMatchModel& m, std::string* out) {
     for (const auto& [k, v] : m.definitions) {
         if (k.size() > kMaxTextBytes || v.size() > kMaxTextBytes) return fail(out, "a definition is too long");
     }
-    for (std::size_t n : {m.bodies.size(), m.staticBodies.size(), m.obstacles.size(), m.sensors.size(),
-                          m.forces.size(), m.edges.size()}) {
+    for (std::size_t n : {m.bodies.size(), m.staticBodies.size(), m.obstacles.size(), m.sensors.size(), m.forces.size(),
+                          m.edges.size()}) {
         if (n > kMaxListSize) return fail(out, "a world list is too long");
     }
     for (const auto& b : m.bodies) {
         if (!b) return fail(out, "an empty body");
-        if (!finite({b->density, b->restitution, b->impValue, b->friction, b->dfValue, b->scale, b->dxValue,
-                     b->dyValue})) {
+        if (!finite(
+                {b->density, b->restitution, b->impValue, b->friction, b->dfValue, b->scale, b->dxValue, b->dyValue})) {
             return fail(out, "a body number is not finite");
         }
         if (!b->image.empty() && !knownFrame(b->image)) return fail(out, "a body image is not a known frame");

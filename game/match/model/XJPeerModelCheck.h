@@ -8,10 +8,10 @@
 
 class XJPeerModelCheck {
 public:
-    static constexpr std::size_t kMaxListSize = 64;     // elements of each world list
-    static constexpr std::size_t kMaxPoints = 64;       // points of one edge or sensor chain
+    static constexpr std::size_t kMaxListSize = 64;  // elements of each world list
+    static constexpr std::size_t kMaxPoints = 64;  // points of one edge or sensor chain
     static constexpr std::size_t kMaxDefinitions = 16;  // entries of the definitions map
-    static constexpr std::size_t kMaxTextBytes = 256;   // one text
+    static constexpr std::size_t kMaxTextBytes = 256;  // one text
 
     // True when every number is finite, ptm > 0, 0 < timestep <= 0.05, gravity < 0, the lists are
     // within their caps, every polygon is 3 to 8 points of a convex shape, the field key is one of

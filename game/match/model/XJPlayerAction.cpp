@@ -8,10 +8,11 @@ using R = XJJsonReader;
 bool XJPlayerAction::fromJson(const rapidjson::Value& obj) {
     if (!obj.IsObject()) return true;
     XJPlayerAction a = *this;
-    const bool ok = R::readBool(obj, "tim", a.final, W::IfPresent) && R::readFloat(obj, "brpx", a.releaseX, W::Always) &&
-                    R::readFloat(obj, "brpy", a.releaseY, W::Always) && R::readFloat(obj, "bvx", a.velocityX, W::Always) &&
-                    R::readFloat(obj, "bvy", a.velocityY, W::Always) && R::readInt(obj, "sc", a.score, W::Always) &&
-                    R::readInt(obj, "ts", a.totalShots, W::Always) && R::readInt(obj, "is", a.inShots, W::Always);
+    const bool ok = R::readBool(obj, "tim", a.final, W::IfPresent) &&
+        R::readFloat(obj, "brpx", a.releaseX, W::Always) && R::readFloat(obj, "brpy", a.releaseY, W::Always) &&
+        R::readFloat(obj, "bvx", a.velocityX, W::Always) && R::readFloat(obj, "bvy", a.velocityY, W::Always) &&
+        R::readInt(obj, "sc", a.score, W::Always) && R::readInt(obj, "ts", a.totalShots, W::Always) &&
+        R::readInt(obj, "is", a.inShots, W::Always);
     if (!ok) return false;
     *this = a;
     return true;

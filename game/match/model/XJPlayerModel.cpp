@@ -44,8 +44,10 @@ std::string XJPlayerModel::cleanAlias(const std::string& text) {
         }
         bool valid = i + len <= n;
         for (std::size_t k = 1; valid && k < len; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80) valid = false;
-            else cp = (cp << 6) | (s[i + k] & 0x3F);
+            if ((s[i + k] & 0xC0) != 0x80)
+                valid = false;
+            else
+                cp = (cp << 6) | (s[i + k] & 0x3F);
         }
         if (!valid) {
             ++i;
@@ -74,10 +76,9 @@ bool XJPlayerModel::fromJson(const rapidjson::Value& obj) {
     auto newBall = std::make_shared<XJBodyModel>();
     // "coi" and "l" both carry the level; "l" is read last and decides.
     const bool ok = R::readString(obj, "pid", pid, W::Required) && R::readString(obj, "pal", pal, W::Required) &&
-                    R::readInt(obj, "coi", lvl, W::Always) && R::readInt(obj, "l", lvl, W::Always) &&
-                    R::readInt(obj, "inS", in, W::Always) && R::readInt(obj, "totS", total, W::Always) &&
-                    R::readInt(obj, "swi", swi, W::Always) &&
-                    (!obj.HasMember("bModel") || newBall->fromJson(obj["bModel"]));
+        R::readInt(obj, "coi", lvl, W::Always) && R::readInt(obj, "l", lvl, W::Always) &&
+        R::readInt(obj, "inS", in, W::Always) && R::readInt(obj, "totS", total, W::Always) &&
+        R::readInt(obj, "swi", swi, W::Always) && (!obj.HasMember("bModel") || newBall->fromJson(obj["bModel"]));
     if (!ok) return false;
     playerId = std::move(pid);
     alias = cleanAlias(pal);

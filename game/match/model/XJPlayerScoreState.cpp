@@ -9,7 +9,8 @@ bool readPlayerState(XJPlayerScoreState& state, const rapidjson::Value& obj) {
     return true;
 }
 
-void writePlayerState(const XJPlayerScoreState& state, rapidjson::Value& obj, rapidjson::Document::AllocatorType& alloc) {
+void writePlayerState(const XJPlayerScoreState& state, rapidjson::Value& obj,
+                      rapidjson::Document::AllocatorType& alloc) {
     obj.AddMember("s", state.score, alloc);
 }
 

@@ -10,8 +10,7 @@ bool XJSensorModel::fromJson(const rapidjson::Value& obj) {
     XJSensorModel r = *this;
     r.points.clear();
     const bool ok = R::readFloat(obj, "x", r.x, W::Always) && R::readFloat(obj, "y", r.y, W::Always) &&
-                    R::readString(obj, "key", r.key, W::Always) &&
-                    (!obj.HasMember("p") || R::readPoints(obj["p"], r.points));
+        R::readString(obj, "key", r.key, W::Always) && (!obj.HasMember("p") || R::readPoints(obj["p"], r.points));
     if (!ok) return false;
     *this = std::move(r);
     return true;

@@ -14,7 +14,7 @@ bool XJShapeModel::fromJson(const rapidjson::Value& obj) {
         ok = XJJsonReader::readPoints(obj["v"], read.vertices);
     } else if (obj.HasMember("bw") && obj.HasMember("bh")) {
         ok = XJJsonReader::readFloat(obj, "bw", read.width, W::Always) &&
-             XJJsonReader::readFloat(obj, "bh", read.height, W::Always);
+            XJJsonReader::readFloat(obj, "bh", read.height, W::Always);
     }
     if (!ok) return false;
     *this = std::move(read);

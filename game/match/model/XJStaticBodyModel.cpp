@@ -9,10 +9,10 @@ bool XJStaticBodyModel::fromJson(const rapidjson::Value& obj) {
     if (!obj.IsObject()) return true;
     XJStaticBodyModel r = *this;
     r.shape = XJShapeModel();
-    const bool ok = R::readString(obj, "key", r.key, W::IfPresent) && R::readFloat(obj, "res", r.restitution, W::Always) &&
-                    R::readFloat(obj, "fri", r.friction, W::Always) && R::readFloat(obj, "dx", r.x, W::Always) &&
-                    R::readFloat(obj, "dy", r.y, W::Always) &&
-                    (!obj.HasMember("shape") || r.shape.fromJson(obj["shape"]));
+    const bool ok = R::readString(obj, "key", r.key, W::IfPresent) &&
+        R::readFloat(obj, "res", r.restitution, W::Always) && R::readFloat(obj, "fri", r.friction, W::Always) &&
+        R::readFloat(obj, "dx", r.x, W::Always) && R::readFloat(obj, "dy", r.y, W::Always) &&
+        (!obj.HasMember("shape") || r.shape.fromJson(obj["shape"]));
     if (!ok) return false;
     *this = std::move(r);
     return true;

@@ -15,15 +15,15 @@
 #include <cstdlib>
 
 #include "engine/core/Director.h"
-#include "engine/core/base/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/Log.h"
 #include "engine/core/files/UserDefault.h"
+#include "engine/platform/linux/DesktopURLOpener.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
-#include "engine/platform/linux/DesktopURLOpener.h"
 #include "game/match/model/XJShapeCheck.h"
 #include "game/match/model/XJShapeModel.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -56,9 +56,7 @@ std::uint32_t secureRandom32() {
     return r;
 }
 
-dk::Scheduler* scheduler() {
-    return dk::Director::getInstance()->getScheduler();
-}
+dk::Scheduler* scheduler() { return dk::Director::getInstance()->getScheduler(); }
 
 // A signed bound of a rectangle drawn through the unsigned randomInt in two's complement.
 float randomSigned(float lo, float hi) {
@@ -107,9 +105,7 @@ void XJUtilities::interval(float period, const std::string& key, std::function<v
         getInstance(), period, kRepeatForever, period, false, key);
 }
 
-void XJUtilities::unschedule(const std::string& key) {
-    scheduler()->unschedule(key, getInstance());
-}
+void XJUtilities::unschedule(const std::string& key) { scheduler()->unschedule(key, getInstance()); }
 
 std::uint64_t XJUtilities::randomInt(std::uint64_t min, std::uint64_t max) {
     const std::uint64_t span = max - min + 1;  // 0 when the range is the whole 64-bit space
@@ -117,17 +113,13 @@ std::uint64_t XJUtilities::randomInt(std::uint64_t min, std::uint64_t max) {
     return span == 0 ? min + r : min + (r % span);
 }
 
-void XJUtilities::setRandomSource(std::function<std::uint32_t()> source) {
-    randomSource() = std::move(source);
-}
+void XJUtilities::setRandomSource(std::function<std::uint32_t()> source) { randomSource() = std::move(source); }
 
 float XJUtilities::randomFloat(float min, float max) {
     return min + static_cast<float>(std::rand()) / (2147483648.0f / (max - min));
 }
 
-double XJUtilities::random01() {
-    return static_cast<double>(secureRandom32()) / 4294967295.0;
-}
+double XJUtilities::random01() { return static_cast<double>(secureRandom32()) / 4294967295.0; }
 
 dk::Vec2 XJUtilities::randomPointInRect(const dk::Rect& rect) {
     return dk::Vec2(randomSigned(rect.getMinX(), rect.getMaxX()),
@@ -148,13 +140,9 @@ dk::Vec2 XJUtilities::polarToVector(float length, float angle) {
     return dk::Vec2(length * std::cos(angle - 1.5707964f), length * std::sin(angle - 1.5707964f));
 }
 
-float XJUtilities::radiansToDegrees(float radians) {
-    return static_cast<float>(radians * 57.295779513082);
-}
+float XJUtilities::radiansToDegrees(float radians) { return static_cast<float>(radians * 57.295779513082); }
 
-float XJUtilities::clamp(float value, float lo, float hi) {
-    return std::max(lo, std::min(value, hi));
-}
+float XJUtilities::clamp(float value, float lo, float hi) { return std::max(lo, std::min(value, hi)); }
 
 dk::Vec2 XJUtilities::addVisibleOrigin(const dk::Vec2& point) {
     const auto o = VisibleRect::getLeftBottom();
@@ -207,7 +195,8 @@ b2Body* XJUtilities::createSensorBody(const dk::Vec2& start, const dk::Vec2& end
 }
 
 b2Body* XJUtilities::createSensorBody(XJWorldSensor& sensor, b2World* world, float ptm) {
-    b2Body* body = createSensorBody(sensor.getStart(), sensor.getEnd(), sensor.getBodyUserData()->pointer(), world, ptm);
+    b2Body* body =
+        createSensorBody(sensor.getStart(), sensor.getEnd(), sensor.getBodyUserData()->pointer(), world, ptm);
     sensor.setBody(body);
     return body;
 }
@@ -325,9 +314,7 @@ bool XJUtilities::isConnected() {
     return up;
 }
 
-bool XJUtilities::isOpenableURL(const std::string& url) {
-    return dk::DesktopURLOpener::isOpenable(url);
-}
+bool XJUtilities::isOpenableURL(const std::string& url) { return dk::DesktopURLOpener::isOpenable(url); }
 
 bool XJUtilities::openURL(const char* url) {
     if (!url) return false;

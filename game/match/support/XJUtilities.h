@@ -61,8 +61,8 @@ public:
 
     // A static body at the origin with one sensor edge from start / ptm to end / ptm (friction 0.2,
     // category 0x0032, mask 0xFFFF). `userData` goes into both definitions.
-    static b2Body* createSensorBody(const dk::Vec2& start, const dk::Vec2& end, std::uintptr_t userData,
-                                    b2World* world, float ptm);
+    static b2Body* createSensorBody(const dk::Vec2& start, const dk::Vec2& end, std::uintptr_t userData, b2World* world,
+                                    float ptm);
     // The same for a sensor record: its points and user data, and the body stored in the record.
     static b2Body* createSensorBody(XJWorldSensor& sensor, b2World* world, float ptm);
     // Circle when the radius is set, else polygon of the vertices, else a box of width x height; null

@@ -7,17 +7,17 @@
 #include "engine/core/base/Log.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/DelayTime.h"
-#include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/scene/actions/Sequence.h"
+#include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/match/support/XJUtilities.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/effects/XJParticleManager.h"
+#include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJBodyModel.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameController.h"
-#include "game/match/effects/XJParticleManager.h"
-#include "game/match/control/XJPlayer.h"
-#include "game/match/effects/XJSoundManager.h"
 
 std::shared_ptr<XJBall> XJBall::create() {
     auto* ball = new (std::nothrow) XJBall();
@@ -180,7 +180,8 @@ void XJBall::knockBack() {
     }
     if (body_->GetType() == b2_dynamicBody) {
         body_->SetAwake(true);
-        const b2Vec2 impulse(XJUtilities::clamp(-0.5f * v.x, -2.0f, 2.0f), XJUtilities::clamp(-0.5f * v.y, -2.0f, 2.0f));
+        const b2Vec2 impulse(XJUtilities::clamp(-0.5f * v.x, -2.0f, 2.0f),
+                             XJUtilities::clamp(-0.5f * v.y, -2.0f, 2.0f));
         body_->ApplyLinearImpulseToCenter(impulse, true);
     }
 }

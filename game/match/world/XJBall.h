@@ -106,7 +106,7 @@ private:
     void reportMiss();
 
     dk::Sprite* sprite_ = nullptr;
-    dk::Sprite* shadow_ = nullptr;     // retained
+    dk::Sprite* shadow_ = nullptr;  // retained
     dk::Action* countdown_ = nullptr;  // retained while it runs
     std::vector<std::string> passedSensors_;
     bool scored_ = false;

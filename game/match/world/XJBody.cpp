@@ -6,8 +6,8 @@
 
 #include "engine/core/base/Log.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/match/support/XJUtilities.h"
 #include "game/match/model/XJBodyModel.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJCollisionFilter.h"
 #include "game/match/world/XJGameContext.h"
 

@@ -11,13 +11,13 @@ class b2Fixture;
 struct XJBodyUserData {
     enum Kind : std::int32_t {
         kindNone = 0,
-        kindEdge = 2,         // XJWorldEdge
-        kindBody = 3,         // XJBody; every ball is one
-        kindSensor = 4,       // XJWorldSensor
-        kindForce = 5,        // XJWorldForce
-        kindStaticBody = 6,   // XJWorldStaticBody
-        kindObstacle = 7,     // XJObstacle
-        kindNet = 8,          // XJNet, its side nodes
+        kindEdge = 2,  // XJWorldEdge
+        kindBody = 3,  // XJBody; every ball is one
+        kindSensor = 4,  // XJWorldSensor
+        kindForce = 5,  // XJWorldForce
+        kindStaticBody = 6,  // XJWorldStaticBody
+        kindObstacle = 7,  // XJObstacle
+        kindNet = 8,  // XJNet, its side nodes
     };
 
     std::int32_t kind = kindNone;

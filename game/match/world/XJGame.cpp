@@ -1,9 +1,9 @@
 #include "game/match/world/XJGame.h"
 
-#include "game/match/world/XJGameContext.h"
 #include "game/match/control/XJPlayer.h"
-#include "game/match/model/XJPlayerModel.h"
 #include "game/match/control/XJScoreModel.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/world/XJGameContext.h"
 #include "game/match/world/XJWorldEdge.h"
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -36,9 +36,7 @@ void XJGame::addPlayer(std::shared_ptr<XJPlayer> player) {
     file(players_, playersById_, id, std::move(player));
 }
 
-std::shared_ptr<XJPlayer> XJGame::getPlayer(const std::string& id) const {
-    return lookUp(playersById_, id);
-}
+std::shared_ptr<XJPlayer> XJGame::getPlayer(const std::string& id) const { return lookUp(playersById_, id); }
 
 void XJGame::addEdge(std::shared_ptr<XJWorldEdge> edge) {
     if (!edge) return;
@@ -46,9 +44,7 @@ void XJGame::addEdge(std::shared_ptr<XJWorldEdge> edge) {
     file(edges_, edgesByKey_, key, std::move(edge));
 }
 
-std::shared_ptr<XJWorldEdge> XJGame::getEdge(const std::string& key) const {
-    return lookUp(edgesByKey_, key);
-}
+std::shared_ptr<XJWorldEdge> XJGame::getEdge(const std::string& key) const { return lookUp(edgesByKey_, key); }
 
 void XJGame::addStaticBody(std::shared_ptr<XJWorldStaticBody> body) {
     if (!body) return;
@@ -72,9 +68,7 @@ void XJGame::addSensor(std::shared_ptr<XJWorldSensor> sensor) {
     file(sensors_, sensorsByName_, name, std::move(sensor));
 }
 
-std::shared_ptr<XJWorldSensor> XJGame::getSensor(const std::string& name) const {
-    return lookUp(sensorsByName_, name);
-}
+std::shared_ptr<XJWorldSensor> XJGame::getSensor(const std::string& name) const { return lookUp(sensorsByName_, name); }
 
 void XJGame::addForce(std::shared_ptr<XJWorldForce> force) {
     if (!force) return;
@@ -82,9 +76,7 @@ void XJGame::addForce(std::shared_ptr<XJWorldForce> force) {
     file(forces_, forcesByKey_, key, std::move(force));
 }
 
-std::shared_ptr<XJWorldForce> XJGame::getForce(const std::string& key) const {
-    return lookUp(forcesByKey_, key);
-}
+std::shared_ptr<XJWorldForce> XJGame::getForce(const std::string& key) const { return lookUp(forcesByKey_, key); }
 
 void XJGame::addObstacle(std::shared_ptr<XJObstacle> obstacle) {
     if (obstacle) obstacles_.push_back(std::move(obstacle));
@@ -108,17 +100,11 @@ std::shared_ptr<XJPlayer> XJGame::getOpponentPlayer() const {
     return found;
 }
 
-bool XJGame::isCleanShot() const {
-    return context_ && context_->model.field.cleanShot;
-}
+bool XJGame::isCleanShot() const { return context_ && context_->model.field.cleanShot; }
 
-bool XJGame::isWeirdBalls() const {
-    return context_ && isWeirdBallsKey(context_->model.field.key);
-}
+bool XJGame::isWeirdBalls() const { return context_ && isWeirdBallsKey(context_->model.field.key); }
 
-bool XJGame::isLevel() const {
-    return context_ && isLevelKey(context_->model.field.key);
-}
+bool XJGame::isLevel() const { return context_ && isLevelKey(context_->model.field.key); }
 
 void XJGame::markWinner() {
     if (players_.size() < 2) return;

@@ -4,18 +4,18 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/events/EventDispatcher.h"
-#include "engine/scene/easing/ActionEase.h"
+#include "engine/scene/Node.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/DelayTime.h"
-#include "engine/scene/easing/EaseActions.h"
 #include "engine/scene/actions/MoveActions.h"
-#include "engine/scene/Node.h"
 #include "engine/scene/actions/RepeatForever.h"
 #include "engine/scene/actions/Sequence.h"
+#include "engine/scene/easing/ActionEase.h"
+#include "engine/scene/easing/EaseActions.h"
+#include "game/match/control/XJGameController.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameController.h"
 #include "game/match/world/XJNet.h"
 #include "game/match/world/XJWorldEdge.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -27,7 +27,8 @@ constexpr double kDegreesPerRadian = 57.295779513082;
 constexpr float kEaseRate = 2.0f;
 
 b2Body* required(b2Body* body, const char* key) {
-    if (!body) throw XJMissingWorldElement(std::string("The moving hoop needs the body \"") + key + "\" in the field layout");
+    if (!body)
+        throw XJMissingWorldElement(std::string("The moving hoop needs the body \"") + key + "\" in the field layout");
     return body;
 }
 
@@ -57,10 +58,14 @@ void XJHoopInMotionController::init() {
     // Every body is found before anything changes, so a layout without one of them leaves no half
     // set-up behind.
     std::vector<XJMovingBody> bodies;
-    bodies.push_back({"EBackboard", XJMovingBody::atOrigin, required(bodyOf(game->getEdge("EBackboard")), "EBackboard"), {}});
-    bodies.push_back({"EBasketHoop", XJMovingBody::atOrigin, required(bodyOf(game->getEdge("EBasketHoop")), "EBasketHoop"), {}});
-    bodies.push_back({"SBBasketHoop", XJMovingBody::basketBody,
-                      required(bodyOf(game->getStaticBody("SBBasketHoop")), "SBBasketHoop"), {}});
+    bodies.push_back(
+        {"EBackboard", XJMovingBody::atOrigin, required(bodyOf(game->getEdge("EBackboard")), "EBackboard"), {}});
+    bodies.push_back(
+        {"EBasketHoop", XJMovingBody::atOrigin, required(bodyOf(game->getEdge("EBasketHoop")), "EBasketHoop"), {}});
+    bodies.push_back({"SBBasketHoop",
+                      XJMovingBody::basketBody,
+                      required(bodyOf(game->getStaticBody("SBBasketHoop")), "SBBasketHoop"),
+                      {}});
     for (const char* sensor : {"SBasketS01", "SBasketS02", "SForbidden"})
         bodies.push_back({sensor, XJMovingBody::atOrigin, required(bodyOf(game->getSensor(sensor)), sensor), {}});
     if (auto net = controller_->getNet(); net && !net->getRows().empty()) {
@@ -151,7 +156,8 @@ void XJHoopInMotionController::update() {
         if (part.isWheel) {
             // Rolling without slipping: the angle turned is the distance the stand slid over the radius.
             if (wheelRadius_ != 0.0f && node->getParent()) {
-                node->setRotation(static_cast<float>(node->getParent()->getPositionX() / wheelRadius_ * kDegreesPerRadian));
+                node->setRotation(
+                    static_cast<float>(node->getParent()->getPositionX() / wheelRadius_ * kDegreesPerRadian));
             }
         } else if (part.isShadow) {
             node->setPositionX(motion.x - part.offset.x);

@@ -5,13 +5,13 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
 #include "engine/scene/actions/FadeActions.h"
-#include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/actions/RepeatForever.h"
 #include "engine/scene/actions/Sequence.h"
+#include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/match/support/XJUtilities.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/support/XJUtilities.h"
 
 namespace {
 
@@ -83,8 +83,8 @@ XJMovBasketStruct::Front XJMovBasketStruct::buildFront(const dk::Vec2& p, dk::No
 }
 
 void XJMovBasketStruct::initClassicBasket(const dk::Vec2& p, dk::Node* layer) {
-    const Front front = buildFront(p, layer, {"cf_basketHoop.png", "cf_basketBackboard.png",
-                                              "cf_basketBackboard_half.png", 0.7f, 0.35f, 0.32f});
+    const Front front = buildFront(
+        p, layer, {"cf_basketHoop.png", "cf_basketBackboard.png", "cf_basketBackboard_half.png", 0.7f, 0.35f, 0.32f});
     dk::Sprite* hoop = front.hoop;
     dk::Sprite* backboard = front.backboard;
     dk::Sprite* half = front.half;
@@ -111,7 +111,8 @@ void XJMovBasketStruct::initClassicBasket(const dk::Vec2& p, dk::Node* layer) {
         {"BWheel02", "cf_basketWheel01.png", {65, 36}, -1},
         {"BWheel03", "cf_basketWheel01.png", {width(stand) - 12, 36}, -1},
     };
-    parts_ = {part("BHoop", hoop), part("BBackboard", backboard), part("BBackboardHalf", half), part("BStructure", stand)};
+    parts_ = {part("BHoop", hoop), part("BBackboard", backboard), part("BBackboardHalf", half),
+              part("BStructure", stand)};
     for (const auto& w : wheels) {
         dk::Sprite* wheel = spriteOf(w.frame);
         wheel->setPosition(w.at);
@@ -121,8 +122,8 @@ void XJMovBasketStruct::initClassicBasket(const dk::Vec2& p, dk::Node* layer) {
 }
 
 void XJMovBasketStruct::initJupiterBasket(const dk::Vec2& p, dk::Node* layer, float groundHeight) {
-    const Front front = buildFront(p, layer, {"jf_basketHoop.png", "jf_basketBackboard.png",
-                                              "jf_basketBackboard_half.png", 0.55f, 0.29f, 0.135f});
+    const Front front = buildFront(
+        p, layer, {"jf_basketHoop.png", "jf_basketBackboard.png", "jf_basketBackboard_half.png", 0.55f, 0.29f, 0.135f});
     dk::Sprite* hoop = front.hoop;
     dk::Sprite* backboard = front.backboard;
     dk::Sprite* half = front.half;
@@ -144,9 +145,11 @@ void XJMovBasketStruct::initJupiterBasket(const dk::Vec2& p, dk::Node* layer, fl
     particles->addParticleSystem(XJParticleManager::kBasketEngineFile, XJParticleManager::kBasketEngine);
     particles->attachParticleSystem(XJParticleManager::kBasketEngine, half, dk::Vec2(47, 40), 1.0f);
     particles->stopParticleSystem(XJParticleManager::kBasketEngine);
-    if (XJUtilities::isLowResDevice()) particles->shrinkParticleSystem(XJParticleManager::kBasketEngine, kLowEndEngineShare);
+    if (XJUtilities::isLowResDevice())
+        particles->shrinkParticleSystem(XJParticleManager::kBasketEngine, kLowEndEngineShare);
 
-    parts_ = {part("BHoop", hoop), part("BBackboard", backboard), part("BBackboardHalf", half), part("BShadow", shadow)};
+    parts_ = {part("BHoop", hoop), part("BBackboard", backboard), part("BBackboardHalf", half),
+              part("BShadow", shadow)};
 
     dk::Sprite* flame = flame_;
     engineOnCallback = [flame] {

@@ -14,5 +14,5 @@ struct XJMovingBody {
     std::string name;
     int anchoring = atOrigin;
     b2Body* body = nullptr;  // the world's
-    dk::Vec2 offset;         // metres
+    dk::Vec2 offset;  // metres
 };

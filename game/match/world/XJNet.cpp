@@ -12,9 +12,7 @@
 
 namespace {
 
-bool isSide(int column) {
-    return column == 0 || column == XJNet::kColumns - 1;
-}
+bool isSide(int column) { return column == 0 || column == XJNet::kColumns - 1; }
 
 }  // namespace
 
@@ -28,9 +26,7 @@ std::shared_ptr<XJNet> XJNet::create() {
     return std::shared_ptr<XJNet>(net, [](XJNet* n) { n->release(); });
 }
 
-XJNet::~XJNet() {
-    dropFromForces();
-}
+XJNet::~XJNet() { dropFromForces(); }
 
 dk::Vec2 XJNet::nodePosition(const dk::Vec2& origin, int row, int column) {
     const float i = static_cast<float>(row);

@@ -6,24 +6,24 @@
 #include <new>
 
 #include "engine/core/Director.h"
-#include "engine/core/events/EventDispatcher.h"
-#include "engine/core/base/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/Log.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/DelayTime.h"
-#include "engine/scene/easing/EaseActions.h"
 #include "engine/scene/actions/FadeActions.h"
 #include "engine/scene/actions/MoveActions.h"
-#include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/scene/actions/RepeatForever.h"
 #include "engine/scene/actions/Sequence.h"
+#include "engine/scene/easing/EaseActions.h"
+#include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/scene/sprites/Sprite.h"
+#include "game/match/effects/XJParticleManager.h"
+#include "game/match/effects/XJSoundManager.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBody.h"
 #include "game/match/world/XJCollisionFilter.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/effects/XJParticleManager.h"
-#include "game/match/effects/XJSoundManager.h"
 #include "game/presentation/VisibleRect.h"
 
 namespace {
@@ -113,9 +113,7 @@ bool XJObstacle::init(std::shared_ptr<XJGameContext> context, const XJObstacleMo
     return true;
 }
 
-dk::Vec2 XJObstacle::startInNode() const {
-    return XJUtilities::subtractVisibleOrigin(dk::Vec2(model_.x, model_.y));
-}
+dk::Vec2 XJObstacle::startInNode() const { return XJUtilities::subtractVisibleOrigin(dk::Vec2(model_.x, model_.y)); }
 
 void XJObstacle::loadEffect(const std::string& file, dk::Sprite* parent) {
     dk::ParticleSystem* system = XJParticleManager::getInstance()->createParticleSystem("particles/" + file);
@@ -195,8 +193,8 @@ void XJObstacle::reset() {
     if (model_.isMoving) {
         activate();
     } else {
-        runAction(dk::Sequence::create(dk::DelayTime::create(model_.delay), dk::CallFunc::create([this] { activate(); }),
-                                       nullptr));
+        runAction(dk::Sequence::create(dk::DelayTime::create(model_.delay),
+                                       dk::CallFunc::create([this] { activate(); }), nullptr));
     }
 }
 

@@ -11,8 +11,8 @@
 #include "engine/core/math/Size.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/scene/Node.h"
-#include "game/match/world/XJBodyUserData.h"
 #include "game/match/model/XJObstacleModel.h"
+#include "game/match/world/XJBodyUserData.h"
 
 class b2Body;
 class b2Fixture;
@@ -100,7 +100,7 @@ private:
     std::shared_ptr<XJGameContext> context_;
     XJObstacleModel model_;
     std::shared_ptr<b2Shape> shape_;
-    b2Body* body_ = nullptr;        // the world's
+    b2Body* body_ = nullptr;  // the world's
     b2Fixture* fixture_ = nullptr;  // the world's
     int ptm_ = 0;
     std::vector<dk::Sprite*> sprites_;

@@ -4,9 +4,9 @@
 
 #include <utility>
 
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/base/Value.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/core/math/GeometryText.h"
 #include "game/match/model/XJShapeCheck.h"
 
@@ -31,9 +31,9 @@ bool fail(const std::string& file, const std::string& body, const char* why) {
 }
 
 bool readFixture(const dk::ValueMap& fx, float scale, XJShapeCache::FixtureData* out, const char** why) {
-    static const char* const required[] = {"density",        "restitution",    "friction",
-                                           "tag",            "group",          "category_mask",
-                                           "collision_mask", "contact_test_mask", "fixture_type"};
+    static const char* const required[] = {"density",     "restitution",   "friction",       "tag",
+                                           "group",       "category_mask", "collision_mask", "contact_test_mask",
+                                           "fixture_type"};
     for (const char* key : required) {
         if (!find(fx, key)) {
             *why = "a fixture lacks a required key";
@@ -102,9 +102,9 @@ bool readFixture(const dk::ValueMap& fx, float scale, XJShapeCache::FixtureData*
 }
 
 bool readBody(const dk::ValueMap& b, float scale, XJShapeCache::BodyDef* out, const char** why) {
-    static const char* const required[] = {"anchorpoint",     "is_dynamic",     "affected_by_gravity",
-                                           "allows_rotation", "linear_damping", "angular_damping",
-                                           "velocity_limit",  "angular_velocity_limit", "fixtures"};
+    static const char* const required[] = {
+        "anchorpoint",     "is_dynamic",     "affected_by_gravity",    "allows_rotation", "linear_damping",
+        "angular_damping", "velocity_limit", "angular_velocity_limit", "fixtures"};
     for (const char* key : required) {
         if (!find(b, key)) {
             *why = "the body lacks a required key";
@@ -156,9 +156,8 @@ bool XJShapeCache::addShapesWithFile(const std::string& plist, float scale) {
     const dk::ValueMap root = dk::FileUtils::getInstance()->getValueMapFromFile(plist);
     if (root.empty()) return false;
     const auto* metadata = find(root, "metadata");
-    const dk::Value* format = metadata && metadata->getType() == dk::Value::Type::MAP
-                                  ? find(metadata->asValueMap(), "format")
-                                  : nullptr;
+    const dk::Value* format =
+        metadata && metadata->getType() == dk::Value::Type::MAP ? find(metadata->asValueMap(), "format") : nullptr;
     if (!format || format->asInt() != 1) {
         dk::log("shape file %s refused: format is not 1", plist.c_str());
         return false;
@@ -184,6 +183,4 @@ XJShapeCache::BodyDef* XJShapeCache::findBody(const std::string& name) const {
     return _bodies.at(dot == std::string::npos ? name : name.substr(0, dot));
 }
 
-void XJShapeCache::removeAllShapes() {
-    _bodies.clear();
-}
+void XJShapeCache::removeAllShapes() { _bodies.clear(); }

@@ -7,12 +7,12 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/effects/XJSoundManager.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBall.h"
 #include "game/match/world/XJGame.h"
-#include "game/match/control/XJGameController.h"
 #include "game/match/world/XJObstacle.h"
-#include "game/match/effects/XJSoundManager.h"
 
 namespace {
 

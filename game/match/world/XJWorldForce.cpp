@@ -48,13 +48,9 @@ b2Fixture* XJWorldForce::createBody(b2World* world, int ptm) {
     return fixture_;
 }
 
-void XJWorldForce::addBody(b2Body* body) {
-    bodies_.push_front(body);
-}
+void XJWorldForce::addBody(b2Body* body) { bodies_.push_front(body); }
 
-void XJWorldForce::removeBody(b2Body* body) {
-    bodies_.remove(body);
-}
+void XJWorldForce::removeBody(b2Body* body) { bodies_.remove(body); }
 
 void XJWorldForce::apply() {
     for (b2Body* body : bodies_) {

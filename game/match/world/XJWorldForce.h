@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/core/math/Vec2.h"
-#include "game/match/world/XJBodyUserData.h"
 #include "game/match/model/XJForceModel.h"
 #include "game/match/model/XJShapeModel.h"
+#include "game/match/world/XJBodyUserData.h"
 
 class b2Body;
 class b2Fixture;
@@ -56,7 +56,7 @@ private:
     std::string key_;
     XJBodyUserData userData_;
     std::list<b2Body*> bodies_;
-    b2Body* body_ = nullptr;        // the world's
+    b2Body* body_ = nullptr;  // the world's
     b2Fixture* fixture_ = nullptr;  // the world's
     XJShapeModel shape_;
     std::shared_ptr<b2Shape> b2shape_;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/core/math/Vec2.h"
-#include "game/match/world/XJBodyUserData.h"
 #include "game/match/model/XJShapeModel.h"
+#include "game/match/world/XJBodyUserData.h"
 
 class b2Body;
 class b2CircleShape;
@@ -46,7 +46,7 @@ private:
     float restitution_ = 0.0f;
     float friction_ = 0.0f;
     std::string key_;
-    b2Body* body_ = nullptr;        // the world's
+    b2Body* body_ = nullptr;  // the world's
     b2Fixture* fixture_ = nullptr;  // the world's
     std::shared_ptr<b2CircleShape> circle_;
 };

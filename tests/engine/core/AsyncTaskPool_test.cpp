@@ -12,8 +12,8 @@
 
 #include "engine/core/AsyncTaskPool.h"
 #include "engine/core/Director.h"
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/files/FileUtils.h"
 #include "tests/support/TestPaths.h"
 
 using dk::AsyncTaskPool;
@@ -166,8 +166,8 @@ TEST_F(AsyncTaskPoolTest, DestroyWithoutAPoolDoesNothingAndANewPoolWorks) {
     AsyncTaskPool::destroyInstance();
     AsyncTaskPool::destroyInstance();
     bool calledBack = false;
-    AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::IO, [&](void*) { calledBack = true; }, nullptr,
-                                          [] {});
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::IO, [&](void*) { calledBack = true; }, nullptr, [] {});
     ASSERT_TRUE(updateUntil([&] { return calledBack; }));
 }
 

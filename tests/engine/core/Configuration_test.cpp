@@ -40,8 +40,8 @@ void* fakeProc(int i) { return &gFakeFunctions[i]; }
 
 FakeGPU fullGPU(const char* extensions) {
     FakeGPU g;
-    g.strings = {{GL_VENDOR, "Acme"}, {GL_RENDERER, "Acme GPU"}, {GL_VERSION, "OpenGL ES 2.0"},
-                 {GL_EXTENSIONS, extensions}};
+    g.strings = {
+        {GL_VENDOR, "Acme"}, {GL_RENDERER, "Acme GPU"}, {GL_VERSION, "OpenGL ES 2.0"}, {GL_EXTENSIONS, extensions}};
     g.integers = {{GL_MAX_TEXTURE_SIZE, 4096}, {GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, 16}, {0x8D57, 4}};
     g.procs = {{"glGenVertexArraysOES", fakeProc(0)},
                {"glBindVertexArrayOES", fakeProc(1)},
@@ -156,27 +156,25 @@ TEST_P(ExtensionMatching, WholeNamesOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, ExtensionMatching,
-    ::testing::Values(
-        ExtensionCase{"GL_OES_vertex_array_object", "gl.supports_vertex_array_object", true},
-        ExtensionCase{"GL_A GL_OES_vertex_array_object GL_B", "gl.supports_vertex_array_object", true},
-        ExtensionCase{"GL_OES_vertex_array_object_extra", "gl.supports_vertex_array_object", false},
-        ExtensionCase{"GL_OES_vertex_array_object_extra GL_OES_vertex_array_object",
-                      "gl.supports_vertex_array_object", true},
-        ExtensionCase{"XGL_OES_mapbuffer", "gl.supports_OES_map_buffer", false},
-        ExtensionCase{"GL_OES_mapbuffer ", "gl.supports_OES_map_buffer", true},
-        ExtensionCase{"GL_OES_depth24_more", "gl.supports_OES_depth24", false},
-        ExtensionCase{"GL_IMG_texture_format_BGRA8888", "gl.supports_BGRA8888", true},
-        ExtensionCase{"GL_EXT_texture_format_BGRA8888", "gl.supports_BGRA8888", false},
-        ExtensionCase{"GL_IMG_texture_compression_pvrtc", "gl.supports_PVRTC", true},
-        ExtensionCase{"GL_IMG_texture_compression_pvrtc2", "gl.supports_PVRTC", false},
-        ExtensionCase{"GL_AMD_compressed_ATC_texture", "gl.supports_ATITC", true},
-        ExtensionCase{"GL_EXT_discard_framebuffer", "gl.supports_discard_framebuffer", true},
-        ExtensionCase{"GL_OES_packed_depth_stencil", "gl.supports_OES_packed_depth_stencil", true},
-        ExtensionCase{"", "gl.supports_OES_packed_depth_stencil", false}));
+    ::testing::Values(ExtensionCase{"GL_OES_vertex_array_object", "gl.supports_vertex_array_object", true},
+                      ExtensionCase{"GL_A GL_OES_vertex_array_object GL_B", "gl.supports_vertex_array_object", true},
+                      ExtensionCase{"GL_OES_vertex_array_object_extra", "gl.supports_vertex_array_object", false},
+                      ExtensionCase{"GL_OES_vertex_array_object_extra GL_OES_vertex_array_object",
+                                    "gl.supports_vertex_array_object", true},
+                      ExtensionCase{"XGL_OES_mapbuffer", "gl.supports_OES_map_buffer", false},
+                      ExtensionCase{"GL_OES_mapbuffer ", "gl.supports_OES_map_buffer", true},
+                      ExtensionCase{"GL_OES_depth24_more", "gl.supports_OES_depth24", false},
+                      ExtensionCase{"GL_IMG_texture_format_BGRA8888", "gl.supports_BGRA8888", true},
+                      ExtensionCase{"GL_EXT_texture_format_BGRA8888", "gl.supports_BGRA8888", false},
+                      ExtensionCase{"GL_IMG_texture_compression_pvrtc", "gl.supports_PVRTC", true},
+                      ExtensionCase{"GL_IMG_texture_compression_pvrtc2", "gl.supports_PVRTC", false},
+                      ExtensionCase{"GL_AMD_compressed_ATC_texture", "gl.supports_ATITC", true},
+                      ExtensionCase{"GL_EXT_discard_framebuffer", "gl.supports_discard_framebuffer", true},
+                      ExtensionCase{"GL_OES_packed_depth_stencil", "gl.supports_OES_packed_depth_stencil", true},
+                      ExtensionCase{"", "gl.supports_OES_packed_depth_stencil", false}));
 
 TEST_F(ConfigurationTest, CompressedFormatsStayOffEvenWhenListed) {
-    conf()->gatherGPUInfo(
-        fullGPU("GL_OES_compressed_ETC1_RGB8_texture GL_EXT_texture_compression_s3tc").source());
+    conf()->gatherGPUInfo(fullGPU("GL_OES_compressed_ETC1_RGB8_texture GL_EXT_texture_compression_s3tc").source());
     EXPECT_TRUE(conf()->getValue("gl.supports_ETC1").asBool());
     EXPECT_TRUE(conf()->getValue("gl.supports_S3TC").asBool());
     EXPECT_FALSE(conf()->supportsETC());

@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/core/base/AutoreleasePool.h"
-#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Console.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
-#include "engine/core/Scheduler.h"
 #include "engine/core/events/Touch.h"
 #include "tests/support/RendererFixture.h"
 

@@ -14,9 +14,9 @@
 
 #include "engine/core/Console.h"
 #include "engine/core/Director.h"
-#include "engine/core/files/FileUtils.h"
-#include "engine/core/base/Log.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/Log.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/TestPaths.h"
@@ -189,8 +189,8 @@ TEST(ConsoleTextTest, SplitAndIsNumber) {
         const char* text;
         bool number;
     };
-    const Case cases[] = {{"10", true},   {"-2.5", true}, {"1e3", true}, {"2x", false},
-                          {" 2", false},  {"", false},    {"x", false},  {"2 ", false}};
+    const Case cases[] = {{"10", true},  {"-2.5", true}, {"1e3", true}, {"2x", false},
+                          {" 2", false}, {"", false},    {"x", false},  {"2 ", false}};
     for (const Case& c : cases) EXPECT_EQ(Console::isNumber(c.text), c.number) << '"' << c.text << '"';
 }
 
@@ -202,9 +202,8 @@ TEST_F(ConsoleTest, HelpListsTheFifteenCommandsInOrderWithTabs) {
     const std::string title = "\nAvailable commands:\n";
     ASSERT_EQ(text.compare(0, title.size(), title), 0);
 
-    const char* names[] = {"allocator", "config",     "debugmsg",   "director", "exit",
-                           "fileutils", "fps",        "help",       "projection", "resolution",
-                           "scenegraph", "texture",   "touch",      "upload",   "version"};
+    const char* names[] = {"allocator",  "config",     "debugmsg",   "director", "exit",  "fileutils", "fps",    "help",
+                           "projection", "resolution", "scenegraph", "texture",  "touch", "upload",    "version"};
     std::vector<std::string> lines = Console::split(text.substr(title.size()), '\n');
     ASSERT_EQ(lines.size(), 15u);
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -216,8 +215,9 @@ TEST_F(ConsoleTest, HelpListsTheFifteenCommandsInOrderWithTabs) {
         EXPECT_NE(lines[i][head.size()], '\t');
     }
     EXPECT_EQ(lines[14], "\tversion\t\t\tprint version string ");
-    EXPECT_EQ(lines[2], "\tdebugmsg\t\tWhether or not to forward the debug messages on the console. "
-                        "Args: [-h | help | on | off | ]");
+    EXPECT_EQ(lines[2],
+              "\tdebugmsg\t\tWhether or not to forward the debug messages on the console. "
+              "Args: [-h | help | on | off | ]");
 }
 
 TEST_F(ConsoleTest, DirectAnswers) {
@@ -272,8 +272,10 @@ TEST_F(ConsoleTest, EngineStateIsOnlyTouchedInsideAnUpdate) {
         EXPECT_EQ(received(), "");
         update();
         const std::string text = received();
-        if (c.answerAfterUpdate) EXPECT_EQ(text, c.answerAfterUpdate);
-        else EXPECT_EQ(text.substr(text.size() - 2), "> ");
+        if (c.answerAfterUpdate)
+            EXPECT_EQ(text, c.answerAfterUpdate);
+        else
+            EXPECT_EQ(text.substr(text.size() - 2), "> ");
     }
 }
 
@@ -349,7 +351,7 @@ TEST_F(ConsoleTest, TapQueuesBeginAndEndAtThePoint) {
 TEST_F(ConsoleTest, MalformedTouchArgumentsAreRefused) {
     recordTouches();
     const std::pair<const char*, const char*> cases[] = {
-        {"tap", "tap 10"},     {"tap", "tap 1 2 2x"},     {"tap", "tap 1 2 3"},
+        {"tap", "tap 10"},        {"tap", "tap 1 2 2x"},      {"tap", "tap 1 2 3"},
         {"swipe", "swipe 1 2 3"}, {"swipe", "swipe 1 2 3 y"}, {"swipe", "swipe 1  2 3 4"},
     };
     for (const auto& [sub, args] : cases) {
@@ -384,9 +386,9 @@ TEST_F(ConsoleTest, SwipePaths) {
         update();
         ASSERT_EQ(touches.size(), c.points.size());
         for (size_t i = 0; i < touches.size(); ++i) {
-            const Console::TouchPhase phase = i == 0                    ? Console::TouchPhase::Begin
-                                              : i + 1 == touches.size() ? Console::TouchPhase::End
-                                                                        : Console::TouchPhase::Move;
+            const Console::TouchPhase phase = i == 0 ? Console::TouchPhase::Begin
+                : i + 1 == touches.size()            ? Console::TouchPhase::End
+                                                     : Console::TouchPhase::Move;
             EXPECT_EQ(touches[i].phase, phase) << i;
             EXPECT_EQ(touches[i].id, touches[0].id);
             EXPECT_FLOAT_EQ(touches[i].x, c.points[i].first) << i;
@@ -446,7 +448,7 @@ TEST_F(ConsoleUploadTest, WritesDecodedGroupsIntoTheWritableFolder) {
     const Case cases[] = {
         {"whole.bin QUJDRA==\n", "whole.bin", "ABCD"},
         {"partial.bin QUJDRA\n", "partial.bin", "ABC"},  // the trailing partial group is not written
-        {"ended.bin QUJD", "ended.bin", "ABC"},          // end of stream instead of a newline
+        {"ended.bin QUJD", "ended.bin", "ABC"},  // end of stream instead of a newline
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);

@@ -5,18 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/base/AutoreleasePool.h"
-#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/core/events/EventCustom.h"
-#include "engine/core/events/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/StandInTrace.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/events/EventCustom.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
-#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 #include "tests/support/FixtureGLView.h"
@@ -89,9 +89,9 @@ protected:
         _view = dk::test::FixtureGLView::create(gl());
         _view->retain();
         _director->setGLView(_view);
-        for (const char* name : {Director::EVENT_BEFORE_UPDATE, Director::EVENT_AFTER_UPDATE,
-                                 Director::EVENT_AFTER_VISIT, Director::EVENT_AFTER_DRAW,
-                                 Director::EVENT_PROJECTION_CHANGED}) {
+        for (const char* name :
+             {Director::EVENT_BEFORE_UPDATE, Director::EVENT_AFTER_UPDATE, Director::EVENT_AFTER_VISIT,
+              Director::EVENT_AFTER_DRAW, Director::EVENT_PROJECTION_CHANGED}) {
             _director->getEventDispatcher()->addCustomListener(
                 name, [this, name](dk::EventCustom*) { _events.push_back(name); });
         }
@@ -166,14 +166,11 @@ TEST_F(DirectorTest, DeltaTime) {
         float expectedDt;
     };
     const Step steps[] = {
-        {"run", 0.5, 0.0f},     // first frame after startAnimation
-        {"", 1.0 / 60, 1.0f / 60},
-        {"", 2.0, 2.0f},        // a stall: one frame with the whole gap, no clamp
-        {"", 0.25, 0.25f},
-        {"pause", 0.25, 0.0f},  // pausing restarts the animation at the new interval
+        {"run", 0.5, 0.0f},  // first frame after startAnimation
+        {"", 1.0 / 60, 1.0f / 60}, {"", 2.0, 2.0f},  // a stall: one frame with the whole gap, no clamp
+        {"", 0.25, 0.25f},         {"pause", 0.25, 0.0f},  // pausing restarts the animation at the new interval
         {"resume", 3.0, 0.0f},  // first frame after resume
-        {"", 0.1, 0.1f},
-        {"start", 5.0, 0.0f},   // first frame after startAnimation
+        {"", 0.1, 0.1f},           {"start", 5.0, 0.0f},  // first frame after startAnimation
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.action) + " +" + std::to_string(s.advance));
@@ -192,8 +189,8 @@ TEST_F(DirectorTest, PausedFramesDrawWithoutUpdates) {
     _director->getScheduler()->schedulePerFrame([&](float) { ++updates; }, this, 0, false);
     _director->runWithScene(Scene::create());
     tick(0.1);
-    const std::vector<std::string> running = {"director_before_update", "director_after_update",
-                                              "director_after_visit", "director_after_draw"};
+    const std::vector<std::string> running = {"director_before_update", "director_after_update", "director_after_visit",
+                                              "director_after_draw"};
     EXPECT_EQ(takeEvents(), running);
     const int updatesBefore = updates;
     EXPECT_EQ(updatesBefore, 1);
@@ -205,8 +202,8 @@ TEST_F(DirectorTest, PausedFramesDrawWithoutUpdates) {
     const int swaps = _view->swapCount();
     tick(0.25);
     tick(0.25);
-    const std::vector<std::string> paused = {"director_after_visit", "director_after_draw",
-                                             "director_after_visit", "director_after_draw"};
+    const std::vector<std::string> paused = {"director_after_visit", "director_after_draw", "director_after_visit",
+                                             "director_after_draw"};
     EXPECT_EQ(takeEvents(), paused);
     EXPECT_EQ(updates, updatesBefore);
     EXPECT_EQ(_view->swapCount(), swaps + 2);
@@ -254,8 +251,9 @@ TEST_F(DirectorTest, ReplaceWithThePendingSceneDoesNothing) {
     EXPECT_TRUE(_log.empty()) << "the pending scene is not cleaned up";
     tick(0.1);
     EXPECT_EQ(_director->getRunningScene(), b);
-    EXPECT_EQ(_log, (std::vector<std::string>{"A.onExitTransitionBegin", "A.onExit", "A.cleanup", "B.onEnter",
-                                              "B.onEnterTransitionEnd"}));
+    EXPECT_EQ(_log,
+              (std::vector<std::string>{"A.onExitTransitionBegin", "A.onExit", "A.cleanup", "B.onEnter",
+                                        "B.onEnterTransitionEnd"}));
 }
 
 TEST_F(DirectorTest, ReplaceTwiceInOneFrameCleansTheFirst) {
@@ -274,8 +272,9 @@ TEST_F(DirectorTest, ReplaceTwiceInOneFrameCleansTheFirst) {
     _log.clear();
     tick(0.1);
     EXPECT_EQ(_director->getRunningScene(), c);
-    EXPECT_EQ(_log, (std::vector<std::string>{"A.onExitTransitionBegin", "A.onExit", "A.cleanup", "C.onEnter",
-                                              "C.onEnterTransitionEnd"}));
+    EXPECT_EQ(_log,
+              (std::vector<std::string>{"A.onExitTransitionBegin", "A.onExit", "A.cleanup", "C.onEnter",
+                                        "C.onEnterTransitionEnd"}));
 }
 
 TEST_F(DirectorTest, TransitionScenesSkipExitAndEnter) {
@@ -509,10 +508,12 @@ private:
         return shader;
     }
     static GLuint buildProgram() {
-        GLuint vs = compile(GL_VERTEX_SHADER, "attribute vec2 a_position;\n"
-                                              "void main() { gl_Position = vec4(a_position, 0.0, 1.0); }\n");
-        GLuint fs = compile(GL_FRAGMENT_SHADER, "precision mediump float;\n"
-                                                "void main() { gl_FragColor = vec4(1.0, 0.8, 0.0, 1.0); }\n");
+        GLuint vs = compile(GL_VERTEX_SHADER,
+                            "attribute vec2 a_position;\n"
+                            "void main() { gl_Position = vec4(a_position, 0.0, 1.0); }\n");
+        GLuint fs = compile(GL_FRAGMENT_SHADER,
+                            "precision mediump float;\n"
+                            "void main() { gl_FragColor = vec4(1.0, 0.8, 0.0, 1.0); }\n");
         GLuint program = glCreateProgram();
         glAttachShader(program, vs);
         glAttachShader(program, fs);
@@ -546,7 +547,7 @@ TEST_F(DirectorTest, MainLoopFrameDrawsACustomCommand) {
         dk::test::RGBA expected;
     };
     const Probe probes[] = {
-        {750, 375, quadColour},  {380, 192, quadColour},  {1120, 558, quadColour},
+        {750, 375, quadColour},  {380, 192, quadColour},   {1120, 558, quadColour},
         {370, 375, clearColour}, {1130, 375, clearColour}, {750, 180, clearColour},
         {750, 570, clearColour}, {0, 0, clearColour},      {1499, 749, clearColour},
     };

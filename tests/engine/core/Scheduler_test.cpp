@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
-#include <atomic>
 
 namespace dk {
 namespace {
@@ -38,27 +38,66 @@ struct TimerCase {
 };
 
 TEST(SchedulerTimers, FiringTable) {
-    const auto rescheduleWithInterval2 = [](Scheduler& s, void* target, std::vector<Fire>* fires,
-                                            const int* update) {
+    const auto rescheduleWithInterval2 = [](Scheduler& s, void* target, std::vector<Fire>* fires, const int* update) {
         // Everything but the interval of the existing timer must be ignored.
-        s.schedule([fires, update](float dt) { fires->push_back({*update, dt, "replacement"}); }, target,
-                   2.0f, 0, 5.0f, true, "key");
+        s.schedule(
+            [fires, update](float dt) {
+                fires->push_back({*update, dt, "replacement"});
+            },
+            target, 2.0f, 0, 5.0f, true, "key");
     };
     const TimerCase cases[] = {
-        {"interval 1, forever, updates of 0.5 s: 3rd update, then every 2nd", 1.0f, Scheduler::REPEAT_FOREVER,
-         0.0f, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, {{3, 1.0f}, {5, 1.0f}, {7, 1.0f}}, false},
-        {"one 3.5 s update after the start: 3 fires of dt 1, 0.5 kept", 1.0f, Scheduler::REPEAT_FOREVER, 0.0f,
-         {0.0f, 3.5f, 0.5f}, {{2, 1.0f}, {2, 1.0f}, {2, 1.0f}, {3, 1.0f}}, false},
-        {"interval 0, repeat 0, delay 2: one fire of dt 2, then removed", 0.0f, 0, 2.0f,
-         {0.7f, 1.5f, 0.25f, 0.5f, 3.0f}, {{4, 2.0f}}, true},
-        {"interval 0, forever: every update after the first, with its delta", 0.0f, Scheduler::REPEAT_FOREVER,
-         0.0f, {0.25f, 0.5f, 0.125f, 2.0f}, {{2, 0.5f}, {3, 0.125f}, {4, 2.0f}}, false},
-        {"repeat 2: fires three times in all, then removed", 1.0f, 2, 0.0f, {0.0f, 1.0f, 1.0f, 1.0f, 1.0f},
-         {{2, 1.0f}, {3, 1.0f}, {4, 1.0f}}, true},
-        {"delay then interval: first fire gets the delay", 1.0f, 1, 1.5f, {0.0f, 1.0f, 1.0f, 1.0f},
-         {{3, 1.5f}, {4, 1.0f}}, true},
-        {"same key again: only the interval changes, elapsed kept", 1.0f, Scheduler::REPEAT_FOREVER, 0.0f,
-         {0.0f, 0.5f, 0.5f, 1.0f, 2.0f}, {{4, 2.0f}, {5, 2.0f}}, false, 3, rescheduleWithInterval2},
+        {"interval 1, forever, updates of 0.5 s: 3rd update, then every 2nd",
+         1.0f,
+         Scheduler::REPEAT_FOREVER,
+         0.0f,
+         {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f},
+         {{3, 1.0f}, {5, 1.0f}, {7, 1.0f}},
+         false},
+        {"one 3.5 s update after the start: 3 fires of dt 1, 0.5 kept",
+         1.0f,
+         Scheduler::REPEAT_FOREVER,
+         0.0f,
+         {0.0f, 3.5f, 0.5f},
+         {{2, 1.0f}, {2, 1.0f}, {2, 1.0f}, {3, 1.0f}},
+         false},
+        {"interval 0, repeat 0, delay 2: one fire of dt 2, then removed",
+         0.0f,
+         0,
+         2.0f,
+         {0.7f, 1.5f, 0.25f, 0.5f, 3.0f},
+         {{4, 2.0f}},
+         true},
+        {"interval 0, forever: every update after the first, with its delta",
+         0.0f,
+         Scheduler::REPEAT_FOREVER,
+         0.0f,
+         {0.25f, 0.5f, 0.125f, 2.0f},
+         {{2, 0.5f}, {3, 0.125f}, {4, 2.0f}},
+         false},
+        {"repeat 2: fires three times in all, then removed",
+         1.0f,
+         2,
+         0.0f,
+         {0.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+         {{2, 1.0f}, {3, 1.0f}, {4, 1.0f}},
+         true},
+        {"delay then interval: first fire gets the delay",
+         1.0f,
+         1,
+         1.5f,
+         {0.0f, 1.0f, 1.0f, 1.0f},
+         {{3, 1.5f}, {4, 1.0f}},
+         true},
+        {"same key again: only the interval changes, elapsed kept",
+         1.0f,
+         Scheduler::REPEAT_FOREVER,
+         0.0f,
+         {0.0f, 0.5f, 0.5f, 1.0f, 2.0f},
+         {{4, 2.0f}, {5, 2.0f}},
+         false,
+         3,
+         rescheduleWithInterval2},
     };
 
     for (const TimerCase& c : cases) {
@@ -67,8 +106,11 @@ TEST(SchedulerTimers, FiringTable) {
         int target = 0;
         int update = 0;
         std::vector<Fire> fires;
-        scheduler.schedule([&fires, &update](float dt) { fires.push_back({update, dt}); }, &target, c.interval,
-                           c.repeat, c.delay, false, "key");
+        scheduler.schedule(
+            [&fires, &update](float dt) {
+                fires.push_back({update, dt});
+            },
+            &target, c.interval, c.repeat, c.delay, false, "key");
         for (float dt : c.updates) {
             ++update;
             if (c.act && update == c.actBefore) {
@@ -80,8 +122,11 @@ TEST(SchedulerTimers, FiringTable) {
 
         // A removed timer is gone: scheduling the key again creates a fresh one that starts its clock.
         fires.clear();
-        scheduler.schedule([&fires, &update](float dt) { fires.push_back({update, dt, "fresh"}); }, &target,
-                           1.0f, Scheduler::REPEAT_FOREVER, 0.0f, false, "key");
+        scheduler.schedule(
+            [&fires, &update](float dt) {
+                fires.push_back({update, dt, "fresh"});
+            },
+            &target, 1.0f, Scheduler::REPEAT_FOREVER, 0.0f, false, "key");
         update = 100;
         scheduler.update(1.0f);
         update = 101;
@@ -309,8 +354,7 @@ TEST(SchedulerPerFrame, PriorityOrder) {
     scheduler.schedulePerFrame([&](float) { order.push_back("Z0"); }, &z, 0, false);
     scheduler.schedulePerFrame([&](float) { order.push_back("B5"); }, &b, 5, false);
     scheduler.schedulePerFrame([&](float) { order.push_back("C-1"); }, &c, -1, false);
-    scheduler.schedulePerFrame([&](float) { order.push_back("system"); }, &actions, Scheduler::PRIORITY_SYSTEM,
-                               false);
+    scheduler.schedulePerFrame([&](float) { order.push_back("system"); }, &actions, Scheduler::PRIORITY_SYSTEM, false);
     scheduler.update(0.1f);
     EXPECT_EQ(order, (std::vector<std::string>{"system", "C-1", "Z0", "A5", "B5"}));
 }
@@ -368,8 +412,7 @@ TEST(SchedulerRemoval, UnscheduleAllWithMinPriority) {
     Scheduler scheduler;
     int system = 0, negative = 0, zero = 0, positive = 0, timed = 0;
     std::vector<std::string> calls;
-    scheduler.schedulePerFrame([&](float) { calls.push_back("system"); }, &system, Scheduler::PRIORITY_SYSTEM,
-                               false);
+    scheduler.schedulePerFrame([&](float) { calls.push_back("system"); }, &system, Scheduler::PRIORITY_SYSTEM, false);
     scheduler.schedulePerFrame([&](float) { calls.push_back("-3"); }, &negative, -3, false);
     scheduler.schedulePerFrame([&](float) { calls.push_back("0"); }, &zero, 0, false);
     scheduler.schedulePerFrame([&](float) { calls.push_back("4"); }, &positive, 4, false);

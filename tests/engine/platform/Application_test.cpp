@@ -54,12 +54,18 @@ TEST(Application, LanguageFromTheLocale) {
         const char* locale;
         LanguageType language;
     } cases[] = {
-        {"zh_TW.UTF-8", LanguageType::TRADITIONAL_CHINESE}, {"zh_HK", LanguageType::TRADITIONAL_CHINESE},
-        {"zh_Hant_TW", LanguageType::TRADITIONAL_CHINESE},  {"zh_CN.UTF-8", LanguageType::CHINESE},
-        {"zh", LanguageType::CHINESE},                      {"pt_BR.UTF-8", LanguageType::PORTUGUESE},
-        {"de_DE@euro", LanguageType::GERMAN},               {"nb_NO", LanguageType::NORWEGIAN},
-        {"id_ID", LanguageType::INDONESIAN},                {"sv_SE.UTF-8", LanguageType::ENGLISH},
-        {"C", LanguageType::ENGLISH},                       {"", LanguageType::ENGLISH},
+        {"zh_TW.UTF-8", LanguageType::TRADITIONAL_CHINESE},
+        {"zh_HK", LanguageType::TRADITIONAL_CHINESE},
+        {"zh_Hant_TW", LanguageType::TRADITIONAL_CHINESE},
+        {"zh_CN.UTF-8", LanguageType::CHINESE},
+        {"zh", LanguageType::CHINESE},
+        {"pt_BR.UTF-8", LanguageType::PORTUGUESE},
+        {"de_DE@euro", LanguageType::GERMAN},
+        {"nb_NO", LanguageType::NORWEGIAN},
+        {"id_ID", LanguageType::INDONESIAN},
+        {"sv_SE.UTF-8", LanguageType::ENGLISH},
+        {"C", LanguageType::ENGLISH},
+        {"", LanguageType::ENGLISH},
     };
     for (const Case& c : cases) EXPECT_EQ(Application::languageFromLocale(c.locale), c.language) << c.locale;
 }
@@ -90,8 +96,11 @@ protected:
         log = dir + "/calls.txt";
         const std::string script = dir + "/xdg-open";
         std::ofstream(script) << "#!/bin/sh\n"
-                                 "echo \"argc=$#\" >> '" << log << "'\n"
-                                 "for a in \"$@\"; do echo \"arg=$a\" >> '" << log << "'; done\n";
+                                 "echo \"argc=$#\" >> '"
+                              << log
+                              << "'\n"
+                                 "for a in \"$@\"; do echo \"arg=$a\" >> '"
+                              << log << "'; done\n";
         chmod(script.c_str(), 0755);
         const char* old = std::getenv("PATH");
         path = std::make_unique<ScopedEnv>("PATH", dir + ":" + (old ? old : ""));
@@ -114,9 +123,10 @@ TEST_F(OpenURLTest, WebAndMailAddressesReachXdgOpenAsOneArgument) {
     EXPECT_EQ(calls(), "argc=1\narg=https://example.org/page?a=1&b=$(touch%20x);x\n");
     EXPECT_TRUE(app.openURL("mailto:someone@example.org?subject=Hi"));
     EXPECT_TRUE(app.openURL("HTTP://example.org"));
-    EXPECT_EQ(calls(), "argc=1\narg=https://example.org/page?a=1&b=$(touch%20x);x\n"
-                       "argc=1\narg=mailto:someone@example.org?subject=Hi\n"
-                       "argc=1\narg=HTTP://example.org\n");
+    EXPECT_EQ(calls(),
+              "argc=1\narg=https://example.org/page?a=1&b=$(touch%20x);x\n"
+              "argc=1\narg=mailto:someone@example.org?subject=Hi\n"
+              "argc=1\narg=HTTP://example.org\n");
 }
 
 TEST_F(OpenURLTest, OtherAddressesNeverStartTheOpener) {

@@ -26,7 +26,7 @@ TEST_F(GLFixtureTest, ContextIsEs20WithTheGameAttributes) {
         GLenum query;
         GLint expected;
     };
-    const Bits table[] = {{GL_RED_BITS, 8},  {GL_GREEN_BITS, 8}, {GL_BLUE_BITS, 8},
+    const Bits table[] = {{GL_RED_BITS, 8},   {GL_GREEN_BITS, 8},  {GL_BLUE_BITS, 8},
                           {GL_ALPHA_BITS, 8}, {GL_DEPTH_BITS, 24}, {GL_STENCIL_BITS, 8}};
     for (const Bits& b : table) {
         GLint v = -1;

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Director.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchAllAtOnce.h"
 #include "engine/core/events/EventTouch.h"
 #include "engine/core/events/Touch.h"
-#include "tests/support/RendererFixture.h"
 #include "tests/support/GLFixture.h"
+#include "tests/support/RendererFixture.h"
 #include "tests/support/TestAppDelegate.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Director.h"
 #include "engine/renderer/Viewport.h"
 #include "tests/support/FixtureGLView.h"
 #include "tests/support/GLFixture.h"

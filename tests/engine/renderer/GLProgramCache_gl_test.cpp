@@ -152,7 +152,9 @@ TEST_F(GLProgramCacheTest, ProgramsReadTheAttributesTheirDrawersFeed) {
         {"ShaderPosition_uColor", {"a_position"}, {"u_color", "u_pointSize"}},
         {"ShaderPositionColorTexAsPointsize", {"a_position", "a_color", "a_texCoord"}, {"u_alpha"}},
         {"ShaderPositionTextureColorAlphaTest_NoMV", {"a_position", "a_color", "a_texCoord"}, {}},
-        {"ShaderLabelOutline", {"a_position", "a_color", "a_texCoord"}, {"u_effectColor", "u_textColor", "u_effectType"}},
+        {"ShaderLabelOutline",
+         {"a_position", "a_color", "a_texCoord"},
+         {"u_effectColor", "u_textColor", "u_effectType"}},
         // The clear stage passes a texture coordinate nobody reads: the linker drops it.
         {"ShaderCameraClear", {"a_position", "a_color"}, {"depth"}},
     };
@@ -191,8 +193,8 @@ TEST_F(GLProgramCacheTest, LitProgramsLinkForEveryLightCount) {
     const Lit lit[] = {
         {"Shader3DPositionNormal", &shaders::positionNormalTextureVert, &shaders::colorNormalFrag, false},
         {"Shader3DPositionNormalTexture", &shaders::positionNormalTextureVert, &shaders::colorNormalTextureFrag, false},
-        {"Shader3DSkinPositionNormalTexture", &shaders::skinPositionNormalTextureVert,
-         &shaders::colorNormalTextureFrag, false},
+        {"Shader3DSkinPositionNormalTexture", &shaders::skinPositionNormalTextureVert, &shaders::colorNormalTextureFrag,
+         false},
         {"Shader3DPositionBumpedNormalTexture", &shaders::positionNormalTextureVert, &shaders::colorNormalTextureFrag,
          true},
         {"Shader3DSkinPositionBumpedNormalTexture", &shaders::skinPositionNormalTextureVert,
@@ -213,8 +215,7 @@ TEST_F(GLProgramCacheTest, LitProgramsLinkForEveryLightCount) {
             std::string prefix = defines;
             if (l.bumped) prefix += "\n#define USE_NORMAL_MAPPING 1 \n";
             testing::internal::CaptureStdout();
-            GLProgram* p =
-                GLProgram::createWithSource((prefix + *l.vertex).c_str(), (prefix + *l.fragment).c_str());
+            GLProgram* p = GLProgram::createWithSource((prefix + *l.vertex).c_str(), (prefix + *l.fragment).c_str());
             EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
             ASSERT_NE(p, nullptr);
             EXPECT_TRUE(linked(p->getProgram()));
@@ -225,8 +226,9 @@ TEST_F(GLProgramCacheTest, LitProgramsLinkForEveryLightCount) {
         }
     }
     // The configured maxima (1, 1, 1 here) in the cache's own text.
-    EXPECT_EQ(cache()->getLightDefines(),
-              "\n#define MAX_DIRECTIONAL_LIGHT_NUM 1 \n\n#define MAX_POINT_LIGHT_NUM 1 \n\n#define MAX_SPOT_LIGHT_NUM 1 \n");
+    EXPECT_EQ(
+        cache()->getLightDefines(),
+        "\n#define MAX_DIRECTIONAL_LIGHT_NUM 1 \n\n#define MAX_POINT_LIGHT_NUM 1 \n\n#define MAX_SPOT_LIGHT_NUM 1 \n");
 }
 
 TEST_F(GLProgramCacheTest, AddGLProgramReferenceRules) {
@@ -425,8 +427,8 @@ TEST_F(GLProgramCacheTest, TexturedQuadsDrawColourGreyAndSplitAlpha) {
     const RGBA tint{255, 128, 64, 255};
     struct Draw {
         const char* key;
-        float x, y;       // where the quad lands on screen
-        bool modelView;   // drawn at the origin and moved there by the model-view matrix
+        float x, y;  // where the quad lands on screen
+        bool modelView;  // drawn at the origin and moved there by the model-view matrix
         RGBA color;
         bool splitAlpha;  // colour on unit 0, alpha companion on unit 1
     };

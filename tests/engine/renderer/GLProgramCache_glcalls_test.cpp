@@ -66,13 +66,15 @@ TEST_F(GLProgramCacheCallsTest, TypeOutsideTheTableDoesNothing) {
 TEST_F(GLProgramCacheCallsTest, LitStagesStartWithTheLightAndNormalMapDefines) {
     GLProgramCache* cache = GLProgramCache::getInstance();
     const std::string lights = cache->getLightDefines();
-    EXPECT_EQ(lights,
-              "\n#define MAX_DIRECTIONAL_LIGHT_NUM 1 \n\n#define MAX_POINT_LIGHT_NUM 1 \n\n#define MAX_SPOT_LIGHT_NUM 1 \n");
+    EXPECT_EQ(
+        lights,
+        "\n#define MAX_DIRECTIONAL_LIGHT_NUM 1 \n\n#define MAX_POINT_LIGHT_NUM 1 \n\n#define MAX_SPOT_LIGHT_NUM 1 \n");
     GLCallRecorder::clearCalls();
     cache->loadBuiltinProgram(_program, GLProgramCache::kShaderType_3DPositionBumpedNormalTex);
     const auto sources = GLCallRecorder::named("glShaderSource");
     ASSERT_EQ(sources.size(), 2u);
-    const std::string prefix = "precision highp float;\n precision highp int;\n" + std::string(GLProgram::SHADER_UNIFORMS);
+    const std::string prefix =
+        "precision highp float;\n precision highp int;\n" + std::string(GLProgram::SHADER_UNIFORMS);
     EXPECT_EQ(sources[0].text,
               prefix + lights + "\n#define USE_NORMAL_MAPPING 1 \n" + shaders::positionNormalTextureVert);
 

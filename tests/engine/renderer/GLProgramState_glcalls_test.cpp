@@ -29,15 +29,11 @@ protected:
         GLCallRecorder::reset();
         Configuration::getInstance()->gatherGPUInfo(GLCallRecorder::gpuSource(true, false));
         GLStateCache::invalidate();
-        GLCallRecorder::attributes() = {{"a_position", GL_FLOAT_VEC4, 1, 0},
-                                        {"a_color", GL_FLOAT_VEC4, 1, 1},
-                                        {"a_texCoord", GL_FLOAT_VEC2, 1, 2}};
-        GLCallRecorder::uniforms() = {{"DK_MVPMatrix", GL_FLOAT_MAT4, 1, 1},
-                                      {"DK_Texture0", GL_SAMPLER_2D, 1, 2},
-                                      {"u_alpha", GL_FLOAT, 1, 3},
-                                      {"u_weights[0]", GL_FLOAT, 3, 4},
-                                      {"u_offset", GL_FLOAT_VEC2, 1, 5},
-                                      {"u_mask", GL_SAMPLER_2D, 1, 6}};
+        GLCallRecorder::attributes() = {
+            {"a_position", GL_FLOAT_VEC4, 1, 0}, {"a_color", GL_FLOAT_VEC4, 1, 1}, {"a_texCoord", GL_FLOAT_VEC2, 1, 2}};
+        GLCallRecorder::uniforms() = {{"DK_MVPMatrix", GL_FLOAT_MAT4, 1, 1}, {"DK_Texture0", GL_SAMPLER_2D, 1, 2},
+                                      {"u_alpha", GL_FLOAT, 1, 3},           {"u_weights[0]", GL_FLOAT, 3, 4},
+                                      {"u_offset", GL_FLOAT_VEC2, 1, 5},     {"u_mask", GL_SAMPLER_2D, 1, 6}};
         _program = new GLProgram();
         ASSERT_TRUE(_program->initWithSource("void main() {}\n", "void main() {}\n"));
         ASSERT_TRUE(_program->link());
@@ -111,8 +107,8 @@ TEST_F(GLProgramStateTest, NoAttributeValuesMeanNoAttributeCalls) {
     GLProgramState* state = GLProgramState::getOrCreateForProgram(_program);
     state->apply(Mat4::IDENTITY);
     EXPECT_EQ(state->getVertexAttribMask(), 0u);
-    for (const char* name : {"glEnableVertexAttribArray", "glDisableVertexAttribArray", "glVertexAttribPointer",
-                             "glBindVertexArrayOES"}) {
+    for (const char* name :
+         {"glEnableVertexAttribArray", "glDisableVertexAttribArray", "glVertexAttribPointer", "glBindVertexArrayOES"}) {
         EXPECT_EQ(GLCallRecorder::count(name), 0u) << name;
     }
 }

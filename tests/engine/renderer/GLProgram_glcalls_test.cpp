@@ -115,8 +115,9 @@ TEST_F(GLProgramTest, LinkBindsTheSevenFixedAttributesAndRecordsUniforms) {
     for (const auto& c : GLCallRecorder::named("glBindAttribLocation")) {
         bound.push_back(std::to_string(int(c.args.at(1))) + " " + c.text);
     }
-    EXPECT_EQ(bound, (std::vector<std::string>{"0 a_position", "1 a_color", "2 a_texCoord", "3 a_texCoord1",
-                                               "4 a_texCoord2", "5 a_texCoord3", "6 a_normal"}));
+    EXPECT_EQ(bound,
+              (std::vector<std::string>{"0 a_position", "1 a_color", "2 a_texCoord", "3 a_texCoord1", "4 a_texCoord2",
+                                        "5 a_texCoord3", "6 a_normal"}));
     EXPECT_EQ(GLCallRecorder::count("glDeleteShader"), 2u) << "shaders go once the program links";
     EXPECT_EQ(p->getVertexShader(), 0u);
     EXPECT_EQ(p->getFragmentShader(), 0u);

@@ -27,8 +27,10 @@ Calls recorded() {
         for (std::size_t i = 0; i < c.args.size(); ++i) {
             char buf[32];
             const double a = c.args[i];
-            if (a >= 0x0100) std::snprintf(buf, sizeof buf, " 0x%04X", static_cast<unsigned>(a));
-            else std::snprintf(buf, sizeof buf, " %g", a);
+            if (a >= 0x0100)
+                std::snprintf(buf, sizeof buf, " 0x%04X", static_cast<unsigned>(a));
+            else
+                std::snprintf(buf, sizeof buf, " %g", a);
             line += buf;
         }
         out.push_back(line);
@@ -223,8 +225,9 @@ TEST_F(GLStateCacheTest, TextureObjectBindsItsAlphaCompanionOnUnitOne) {
         if (c.name == "glActiveTexture") unit = c.args.at(0) - GL_TEXTURE0;
         if (c.name == "glBindTexture") binds.emplace_back(unit, c.args.at(1));
     }
-    EXPECT_EQ(binds, (std::vector<std::pair<double, double>>{{0, double(color->getGLName())},
-                                                             {1, double(alpha->getGLName())}}));
+    EXPECT_EQ(
+        binds,
+        (std::vector<std::pair<double, double>>{{0, double(color->getGLName())}, {1, double(alpha->getGLName())}}));
     alpha->release();
     color->release();
 }

@@ -23,14 +23,22 @@ std::vector<std::string> recorded() {
     std::vector<std::string> out;
     for (const auto& c : dk::test::GLCallRecorder::calls()) {
         const auto arg = [&](std::size_t i) { return hex(static_cast<GLenum>(c.args.at(i))); };
-        if (c.name == "glEnable") out.push_back("enable " + arg(0));
-        else if (c.name == "glDisable") out.push_back("disable " + arg(0));
-        else if (c.name == "glDepthMask") out.push_back(c.args.at(0) != 0 ? "depthMask true" : "depthMask false");
-        else if (c.name == "glDepthFunc") out.push_back("depthFunc " + arg(0));
-        else if (c.name == "glCullFace") out.push_back("cullFace " + arg(0));
-        else if (c.name == "glFrontFace") out.push_back("frontFace " + arg(0));
-        else if (c.name == "glBlendFunc") out.push_back("blendFunc " + arg(0) + " " + arg(1));
-        else out.push_back(c.name);
+        if (c.name == "glEnable")
+            out.push_back("enable " + arg(0));
+        else if (c.name == "glDisable")
+            out.push_back("disable " + arg(0));
+        else if (c.name == "glDepthMask")
+            out.push_back(c.args.at(0) != 0 ? "depthMask true" : "depthMask false");
+        else if (c.name == "glDepthFunc")
+            out.push_back("depthFunc " + arg(0));
+        else if (c.name == "glCullFace")
+            out.push_back("cullFace " + arg(0));
+        else if (c.name == "glFrontFace")
+            out.push_back("frontFace " + arg(0));
+        else if (c.name == "glBlendFunc")
+            out.push_back("blendFunc " + arg(0) + " " + arg(1));
+        else
+            out.push_back(c.name);
     }
     return out;
 }
@@ -98,7 +106,8 @@ TEST_F(StateBlockTest, SettersTrackTheirBit) {
     };
     const Case cases[] = {
         {"blend off", [](Block& b) { b.setBlend(false); }, [](Block& b) { b.setBlend(true); }, Block::STATE_BLEND},
-        {"cull on", [](Block& b) { b.setCullFace(true); }, [](Block& b) { b.setCullFace(false); }, Block::STATE_CULL_FACE},
+        {"cull on", [](Block& b) { b.setCullFace(true); }, [](Block& b) { b.setCullFace(false); },
+         Block::STATE_CULL_FACE},
         {"depth test off", [](Block& b) { b.setDepthTest(false); }, [](Block& b) { b.setDepthTest(true); },
          Block::STATE_DEPTH_TEST},
         {"depth write on", [](Block& b) { b.setDepthWrite(true); }, [](Block& b) { b.setDepthWrite(false); },
@@ -152,8 +161,8 @@ TEST_F(StateBlockTest, RestoreZeroPutsBackEveryStateInOrder) {
     def().setDepthTest(false);
     def().setDepthFunction(GL_LEQUAL);
     Block::restore(0);
-    const Calls expected = {"enable " + hex(GL_BLEND), kDisableCull, "enable " + hex(GL_DEPTH_TEST),
-                            "depthMask false", "depthFunc " + hex(GL_LESS)};
+    const Calls expected = {"enable " + hex(GL_BLEND), kDisableCull, "enable " + hex(GL_DEPTH_TEST), "depthMask false",
+                            "depthFunc " + hex(GL_LESS)};
     EXPECT_EQ(recorded(), expected);
     EXPECT_EQ(def().getBits(), 0);
     EXPECT_TRUE(def().isBlend());

@@ -8,8 +8,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/renderer/FrameBuffer.h"
-#include "engine/renderer/commands/GroupCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/commands/GroupCommand.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/RendererFixture.h"
@@ -39,8 +39,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override {
         const Size& size = getContentSize();
         _quad.init(getGlobalZOrder(), _texture, _state, Rect(0, 0, size.width, size.height), _colour, transform,
-                   flags | (_as3D ? RenderCommand::DRAW_AS_3D : 0),
-                   BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
+                   flags | (_as3D ? RenderCommand::DRAW_AS_3D : 0), BlendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA});
         renderer->addCommand(&_quad.command);
     }
 
@@ -156,8 +155,8 @@ TEST_F(RendererFrameTest, QuadsInOrderTransparentPairAndGroupThroughTheDefaultCa
     };
     for (const Probe& p : probes) {
         const RGBA got = frame.at(int(p.at.x), int(p.at.y));
-        EXPECT_TRUE(test::near(got, p.expected, 2)) << p.what << " at (" << p.at.x << ", " << p.at.y << "): " << got
-                                                    << ", expected " << p.expected;
+        EXPECT_TRUE(test::near(got, p.expected, 2))
+            << p.what << " at (" << p.at.x << ", " << p.at.y << "): " << got << ", expected " << p.expected;
     }
     // -10 | the 3D pair | 0, then the group's two lists | 5 and 10 merged.
     EXPECT_EQ(renderer()->getDrawnBatches(), 6);

@@ -7,11 +7,11 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/Renderer.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/commands/GroupCommand.h"
 #include "engine/renderer/commands/MeshCommand.h"
-#include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "tests/support/RendererFixture.h"
@@ -361,8 +361,9 @@ TEST_F(RendererGLTest, MeshesOfOneMaterialShareTheirBindings) {
     for (RenderCommand* cmd : std::initializer_list<RenderCommand*>{&a, &b, &c, &d, &custom})
         renderer()->addCommand(cmd);
     renderer()->render();
-    EXPECT_EQ(log, (std::vector<std::string>{"a.pre", "a.batch", "b.batch", "a.post", "c.pre", "c.batch", "c.post",
-                                             "d.draw", "custom"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"a.pre", "a.batch", "b.batch", "a.post", "c.pre", "c.batch", "c.post", "d.draw",
+                                        "custom"}));
 }
 
 // The same frame through the mapped VAO path and the plain path.

@@ -102,12 +102,18 @@ TEST_F(Texture2DTest, ImagesAreConvertedToTheWantedFormat) {
     };
     const Case cases[] = {
         {"RGB888 kept", {200, 100, 50}, PixelFormat::AUTO, PixelFormat::RGB888, {200, 100, 50, 255}},
-        {"RGB888 to RGBA4444: alpha nibble 15", {200, 100, 50}, PixelFormat::RGBA4444, PixelFormat::RGBA4444,
+        {"RGB888 to RGBA4444: alpha nibble 15",
+         {200, 100, 50},
+         PixelFormat::RGBA4444,
+         PixelFormat::RGBA4444,
          {12 * 17, 6 * 17, 3 * 17, 255}},
         {"red to luminance 76", {255, 0, 0}, PixelFormat::I8, PixelFormat::I8, {76, 76, 76, 255}},
         {"white to luminance 255", {255, 255, 255}, PixelFormat::I8, PixelFormat::I8, {255, 255, 255, 255}},
         {"RGB888 to A8: luminance as alpha", {255, 0, 0}, PixelFormat::A8, PixelFormat::A8, {0, 0, 0, 76}},
-        {"RGBA8888 to RGB888: alpha dropped", {10, 20, 30, 255}, PixelFormat::RGB888, PixelFormat::RGB888,
+        {"RGBA8888 to RGB888: alpha dropped",
+         {10, 20, 30, 255},
+         PixelFormat::RGB888,
+         PixelFormat::RGB888,
          {10, 20, 30, 255}},
         {"BGRA8888 never produced", {10, 20, 30}, PixelFormat::BGRA8888, PixelFormat::RGB888, {10, 20, 30, 255}},
     };
@@ -213,8 +219,9 @@ TEST_F(Texture2DTest, AnotherUploadReplacesTheGLTexture) {
     EXPECT_EQ(texture->getPixelsWide(), 3);
     EXPECT_EQ(texture->getPixelFormat(), PixelFormat::RGB888);
     EXPECT_EQ(drawnCentre(*texture), (RGBA{0, 255, 0, 255}));
-    EXPECT_EQ(texture->getDescription(), "<Texture2D | Name = " + std::to_string(texture->getGLName()) +
-                                             " | Dimensions = 3 x 1 | Coordinates = (1.00, 1.00)>");
+    EXPECT_EQ(texture->getDescription(),
+              "<Texture2D | Name = " + std::to_string(texture->getGLName()) +
+                  " | Dimensions = 3 x 1 | Coordinates = (1.00, 1.00)>");
     texture->release();
 }
 
@@ -355,8 +362,9 @@ TEST_F(Texture2DTest, APngDrawnFullScreenReadsBackItsPixels) {
     for (int y = 0; y < kSize; ++y) {
         for (int x = 0; x < kSize; ++x) {
             const bool light = (x + y) % 2 == 0;
-            pixels.insert(pixels.end(), {static_cast<uint8_t>(30 + x * 30), static_cast<uint8_t>(30 + y * 30),
-                                         static_cast<uint8_t>(light ? 220 : 60), 255});
+            pixels.insert(pixels.end(),
+                          {static_cast<uint8_t>(30 + x * 30), static_cast<uint8_t>(30 + y * 30),
+                           static_cast<uint8_t>(light ? 220 : 60), 255});
         }
     }
     const Bytes png = dk::test::makePng({kSize, kSize, PNG_COLOR_TYPE_RGBA, 8, pixels, {}, {}});

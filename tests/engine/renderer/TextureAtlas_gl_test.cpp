@@ -10,11 +10,11 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/renderer/commands/BatchCommand.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/commands/BatchCommand.h"
 #include "tests/support/GLFixture.h"
 
 namespace dk {
@@ -25,8 +25,7 @@ constexpr int kHeight = 240;
 
 // A 2 x 2 texture: a white row and a light grey one, so the texture visibly takes part.
 Texture2D* makeTexture() {
-    const GLubyte pixels[16] = {255, 255, 255, 255, 255, 255, 255, 255,
-                                220, 220, 220, 255, 220, 220, 220, 255};
+    const GLubyte pixels[16] = {255, 255, 255, 255, 255, 255, 255, 255, 220, 220, 220, 255, 220, 220, 220, 255};
     auto* texture = new Texture2D();
     EXPECT_TRUE(texture->initWithData(pixels, sizeof pixels, PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
     return texture;

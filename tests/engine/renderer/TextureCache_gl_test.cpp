@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/renderer/images/Image.h"
 #include "tests/engine/renderer/TextureTestSupport.h"
 #include "tests/support/ImageFixtures.h"
@@ -117,10 +117,10 @@ TEST_F(TextureCacheTest, ImagesAreCachedUnderTheirKey) {
 TEST_F(TextureCacheTest, ReportListsEveryTextureAndTheTotal) {
     Texture2D* texture = _cache->addImage("big.png");
     ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(_cache->getCachedTextureInfo(), "\"" + full("big.png") + "\" rc=1 id=" +
-                                                  std::to_string(texture->getGLName()) +
-                                                  " 64 x 64 @ 32 bpp => 16 KB\n"
-                                                  "TextureCache dumpDebugInfo: 1 textures, for 16 KB (0.02 MB)\n");
+    EXPECT_EQ(_cache->getCachedTextureInfo(),
+              "\"" + full("big.png") + "\" rc=1 id=" + std::to_string(texture->getGLName()) +
+                  " 64 x 64 @ 32 bpp => 16 KB\n"
+                  "TextureCache dumpDebugInfo: 1 textures, for 16 KB (0.02 MB)\n");
     _cache->removeAllTextures();
     EXPECT_EQ(_cache->getCachedTextureInfo(), "TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n");
 }

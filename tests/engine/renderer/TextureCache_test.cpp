@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/files/FileUtils.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TestPaths.h"
 

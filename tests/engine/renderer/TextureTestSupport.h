@@ -8,10 +8,10 @@
 
 #include <memory>
 
-#include "engine/core/base/AutoreleasePool.h"
-#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
 #include "engine/core/StandInTrace.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/renderer/GLStateCache.h"
 #include "tests/support/FixtureGLView.h"
 #include "tests/support/GLFixture.h"
@@ -92,7 +92,7 @@ public:
 
     void draw(GLuint texture) const {
         static const GLfloat kVertices[] = {
-            -1, 1, 0, 0,  // top left: texture row 0
+            -1, 1,  0, 0,  // top left: texture row 0
             -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1,
         };
         glDisable(GL_BLEND);

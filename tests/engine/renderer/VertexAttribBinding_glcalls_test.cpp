@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Configuration.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Configuration.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
@@ -21,9 +21,9 @@ namespace {
 using Recorder = dk::test::GLCallRecorder;
 
 TEST(VertexAttribBinding, AttributeNamesInKindOrder) {
-    const std::vector<std::string> expected = {"a_position",  "a_color",       "a_texCoord",   "a_texCoord1",
-                                               "a_texCoord2", "a_texCoord3",   "a_normal",     "a_blendWeight",
-                                               "a_blendIndex", "a_tangent",    "a_binormal"};
+    const std::vector<std::string> expected = {"a_position",   "a_color",     "a_texCoord", "a_texCoord1",
+                                               "a_texCoord2",  "a_texCoord3", "a_normal",   "a_blendWeight",
+                                               "a_blendIndex", "a_tangent",   "a_binormal"};
     ASSERT_EQ(VertexAttribBinding::attributeNames.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(VertexAttribBinding::attributeNames[i], expected[i]) << "kind " << i;
@@ -67,10 +67,11 @@ TEST_P(VertexAttribBindingTest, BindAndUnbind) {
         ASSERT_NE(binding->getVAO(), 0u);
         const std::string vao = std::to_string(binding->getVAO());
         // The VAO records both buffers once.
-        EXPECT_EQ(recorded(), (std::vector<std::string>{"glGenVertexArraysOES 1", "glBindVertexArrayOES " + vao,
-                                                        "glBindBuffer " + vb + " 5", "glBindBuffer " + ib + " 6",
-                                                        "glBindVertexArrayOES 0", "glBindBuffer " + vb + " 0",
-                                                        "glBindBuffer " + ib + " 0"}));
+        EXPECT_EQ(recorded(),
+                  (std::vector<std::string>{"glGenVertexArraysOES 1", "glBindVertexArrayOES " + vao,
+                                            "glBindBuffer " + vb + " 5", "glBindBuffer " + ib + " 6",
+                                            "glBindVertexArrayOES 0", "glBindBuffer " + vb + " 0",
+                                            "glBindBuffer " + ib + " 0"}));
         Recorder::clearCalls();
         binding->bind();
         EXPECT_EQ(recorded(), (std::vector<std::string>{"glBindVertexArrayOES " + vao})) << "the VAO and nothing else";

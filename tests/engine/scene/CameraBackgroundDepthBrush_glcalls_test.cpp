@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Configuration.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Configuration.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
@@ -59,9 +59,17 @@ TEST(DepthBrushCalls, DrawsAtDepthWithColourAndStencilOffThenPutsTheStateBack) {
     GLCallRecorder::clearCalls();
     brush->drawBackground(nullptr);  // the recorder answers "depth test off, GL_LEQUAL, writes off"
     const std::vector<std::string> expected = {
-        "colorMask 0000", "stencilMask 0",   "depthMask 1",   "enable depth",       "depthFunc " + std::to_string(GL_ALWAYS),
-        "draw 6",         "disable depth",   "depthFunc " + std::to_string(GL_LEQUAL), "depthMask 0",
-        "stencilMask " + std::to_string(0xFFFFF), "colorMask 1111",
+        "colorMask 0000",
+        "stencilMask 0",
+        "depthMask 1",
+        "enable depth",
+        "depthFunc " + std::to_string(GL_ALWAYS),
+        "draw 6",
+        "disable depth",
+        "depthFunc " + std::to_string(GL_LEQUAL),
+        "depthMask 0",
+        "stencilMask " + std::to_string(0xFFFFF),
+        "colorMask 1111",
     };
     EXPECT_EQ(stateCalls(), expected);
 

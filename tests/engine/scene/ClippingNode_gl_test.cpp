@@ -124,8 +124,8 @@ TEST_F(ClippingNodeTest, NinthNestedNodeIsRefusedWithOneLineAndDrawsNothing) {
     Node* parent = scene;
     for (int level = 1; level <= 9; ++level) {
         const Color4B colour = level == 8 ? Color4B(0, 255, 0, 255)
-                               : level == 9 ? Color4B(255, 0, 0, 255)
-                                            : Color4B(GLubyte(level * 20), GLubyte(level * 20), 0, 255);
+            : level == 9                  ? Color4B(255, 0, 0, 255)
+                                          : Color4B(GLubyte(level * 20), GLubyte(level * 20), 0, 255);
         ClippingNode* clip = clippedSquare(level == 1 ? Vec2(750, 375) : Vec2(0, 0), 100, colour);
         parent->addChild(clip);
         parent = clip;

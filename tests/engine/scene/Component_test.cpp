@@ -135,8 +135,8 @@ TEST_F(Components, OwnerStaysAliveThroughTheUpdateWalk) {
     int tagSeen = 0;
     c->onUpdate = [&](ProbeComponent* self) {
         Node* owner = self->getOwner();
-        owner->release();            // the last outside reference goes
-        tagSeen = owner->getTag();   // still alive: the walk holds it
+        owner->release();  // the last outside reference goes
+        tagSeen = owner->getTag();  // still alive: the walk holds it
     };
     node->update(0.016f);
     EXPECT_EQ(tagSeen, -1);

@@ -112,7 +112,8 @@ TEST_F(DrawNodeTest, OutlineHugsTheEdgesAtTheBorderWidth) {
     // (-1, -1)-(11, -1) to (1, 1)-(9, 1), with edge vectors -n on one side and +n on the other.
     const Vec2 expected[3] = {{-1, -1}, {11, -1}, {9, 1}};
     for (int i = 0; i < 3; ++i)
-        EXPECT_TRUE(v[6 + i].vertices.equals(expected[i])) << i << ": " << v[6 + i].vertices.x << "," << v[6 + i].vertices.y;
+        EXPECT_TRUE(v[6 + i].vertices.equals(expected[i]))
+            << i << ": " << v[6 + i].vertices.x << "," << v[6 + i].vertices.y;
     EXPECT_NEAR(v[6].texCoords.v, -1.0f, 1e-6f);
     EXPECT_NEAR(v[8].texCoords.v, 1.0f, 1e-6f);
     EXPECT_EQ(v[6].colors, Color4B(255, 255, 255, 255));

@@ -8,12 +8,12 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/base/AutoreleasePool.h"
-#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
-#include "engine/renderer/commands/CustomCommand.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
 
 namespace dk::test {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/events/Acceleration.h"
 #include "engine/core/Director.h"
+#include "engine/core/events/Acceleration.h"
 #include "engine/core/events/EventAcceleration.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventKeyboard.h"

@@ -4,9 +4,9 @@
 
 #include <memory>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/LayerColor.h"
@@ -39,7 +39,6 @@ protected:
         EXPECT_TRUE(test::near(RGBA{got.r, got.g, got.b, 255}, expected, tolerance))
             << "(" << x << ", " << y << ") is " << got << ", expected " << expected;
     }
-
 };
 
 TEST_F(LayersTest, ColourAndGradientLayersOverBlack) {
@@ -71,8 +70,8 @@ TEST_F(LayersTest, ColourAndGradientLayersOverBlack) {
         int x, y;
         RGBA expected;
     } probes[] = {
-        {50, 50, halfRed},  {149, 50, halfRed}, {50, 99, halfRed}, {149, 99, halfRed}, {100, 75, halfRed},
-        {49, 50, black},    {150, 50, black},   {50, 49, black},   {50, 100, black},   {149, 100, black},
+        {50, 50, halfRed}, {149, 50, halfRed}, {50, 99, halfRed}, {149, 99, halfRed}, {100, 75, halfRed},
+        {49, 50, black},   {150, 50, black},   {50, 49, black},   {50, 100, black},   {149, 100, black},
     };
     for (const Probe& p : probes) expectPixel(frame, p.x, p.y, p.expected);
 

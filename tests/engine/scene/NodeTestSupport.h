@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Director.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Node.h"

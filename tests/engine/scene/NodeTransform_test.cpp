@@ -204,7 +204,8 @@ TEST_F(NodeTransform, WorldTransformsAndPointConversion) {
     EXPECT_FLOAT_EQ(a.a, 2);
     const AffineTransform inv = leaf->getWorldToNodeAffineTransform();
     EXPECT_NEAR(inv.tx, -51, 1e-4f);
-    expectMatNear(leaf->getNodeToParentTransform(root) , mid->getNodeToParentTransform() * leaf->getNodeToParentTransform());
+    expectMatNear(leaf->getNodeToParentTransform(root),
+                  mid->getNodeToParentTransform() * leaf->getNodeToParentTransform());
 }
 
 struct OpacityCase {
@@ -224,8 +225,7 @@ TEST_F(NodeTransform, CascadedOpacity) {
         Node* child = Node::create();
         child->setOpacity(c.own);
         parent->addChild(child);  // adding refreshes the cascade
-        EXPECT_EQ(child->getDisplayedOpacity(), c.expected)
-            << int(c.own) << " under " << int(c.parentDisplayed);
+        EXPECT_EQ(child->getDisplayedOpacity(), c.expected) << int(c.own) << " under " << int(c.parentDisplayed);
     }
 }
 
@@ -251,7 +251,7 @@ TEST_F(NodeTransform, CascadeTurnedOff) {
 
     parent->setOpacityCascading(false);
     EXPECT_EQ(parent->getDisplayedOpacity(), 200);  // own displayed reset to own
-    EXPECT_EQ(child->getDisplayedOpacity(), 255);   // children get 255
+    EXPECT_EQ(child->getDisplayedOpacity(), 255);  // children get 255
 
     parent->setColorCascading(false);
     EXPECT_EQ(parent->getDisplayedColor(), Color3B(128, 64, 0));  // left as it was

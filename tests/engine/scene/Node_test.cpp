@@ -8,10 +8,10 @@
 #include "engine/core/Scheduler.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/actions/DelayTime.h"
 #include "engine/scene/actions/RepeatForever.h"
-#include "engine/scene/Scene.h"
 #include "tests/engine/scene/NodeTestSupport.h"
 
 namespace dk::test {
@@ -304,16 +304,16 @@ TEST_F(ChildPatterns, Table) {
         Names expected;
     } cases[] = {
         {"//item[0-9]+", {"item1", "item2", "item3", "item4"}},  // every depth
-        {"item", {"item"}},               // the whole name: not item1
-        {"item[0-9]", {"item1"}},         // direct children only
-        {"box/item[0-9]", {"item4"}},     // grandchildren under a matching child
+        {"item", {"item"}},  // the whole name: not item1
+        {"item[0-9]", {"item1"}},  // direct children only
+        {"box/item[0-9]", {"item4"}},  // grandchildren under a matching child
         {"item1/item2", {"item2"}},
         {"item1/.*", {"item2", "box"}},
-        {"item2/..", {"item2"}},          // read as [[:alnum:]]+/item2
-        {"//item3/..", {"item3"}},        // recursive form of the same
+        {"item2/..", {"item2"}},  // read as [[:alnum:]]+/item2
+        {"//item3/..", {"item3"}},  // recursive form of the same
         {"//box", {"box", "box"}},
         {"nothing", {}},
-        {"//[", {}},                      // malformed expression: nothing found, no exception
+        {"//[", {}},  // malformed expression: nothing found, no exception
     };
     for (const auto& c : cases) EXPECT_EQ(find(c.pattern), c.expected) << c.pattern;
 }

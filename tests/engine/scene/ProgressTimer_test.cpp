@@ -59,9 +59,7 @@ TEST_F(ProgressTimerTest, StartsAsAnEmptyRadialTimerOverTheSprite) {
 }
 
 TEST_F(ProgressTimerTest, PercentageIsClampedAndTheSameValueRebuildsNothing) {
-    const struct {
-        float given, stored;
-    } cases[] = {{150.0f, 100.0f}, {-5.0f, 0.0f}, {42.5f, 42.5f}, {100.0f, 100.0f}};
+    const struct { float given, stored; } cases[] = {{150.0f, 100.0f}, {-5.0f, 0.0f}, {42.5f, 42.5f}, {100.0f, 100.0f}};
     for (const auto& c : cases) {
         timer->setPercentage(c.given);
         EXPECT_EQ(timer->getPercentage(), c.stored) << c.given;
@@ -133,8 +131,8 @@ TEST_F(ProgressTimerTest, BarGrowsOutOfTheMidpointAtTheChangeRate) {
     };
     timer->setType(ProgressTimer::Type::BAR);
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "rate " << c.rate.x << "," << c.rate.y << " midpoint " << c.midpoint.x
-                                        << "," << c.midpoint.y << " at " << c.percentage);
+        SCOPED_TRACE(testing::Message() << "rate " << c.rate.x << "," << c.rate.y << " midpoint " << c.midpoint.x << ","
+                                        << c.midpoint.y << " at " << c.percentage);
         timer->setBarChangeRate(c.rate);
         timer->setMidpoint(c.midpoint);
         timer->setPercentage(c.percentage == 0.0f ? 1.0f : 0.0f);  // force a rebuild

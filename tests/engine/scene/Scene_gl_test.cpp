@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Director.h"
-#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene/Camera.h"
 #include "tests/support/RendererFixture.h"
 
@@ -69,8 +69,9 @@ protected:
 TEST_F(SceneRenderTest, EachCameraVisitsThenTheRendererRunsInJoiningOrder) {
     camera("second");
     camera("third");
-    EXPECT_EQ(render(), (std::vector<std::string>{"visit:default", "run:default", "visit:second", "run:second",
-                                                  "visit:third", "run:third"}));
+    EXPECT_EQ(render(),
+              (std::vector<std::string>{"visit:default", "run:default", "visit:second", "run:second", "visit:third",
+                                        "run:third"}));
     EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
 }
 

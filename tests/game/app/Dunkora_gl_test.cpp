@@ -43,7 +43,8 @@ bool readPng(const std::string& path, Picture* out) {
 TEST(DunkoraExecutable, RunsFramesWritesAScreenshotAndEndsWithZero) {
     const std::string shot = dk::test::outputPath("dunkora-120-frames.png");
     unlink(shot.c_str());
-    const auto run = dk::test::runProcess(DK_GAME_EXECUTABLE, {"--frames=120", "--screenshot=" + shot}, std::chrono::seconds(120));
+    const auto run =
+        dk::test::runProcess(DK_GAME_EXECUTABLE, {"--frames=120", "--screenshot=" + shot}, std::chrono::seconds(120));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     Picture picture;
     ASSERT_TRUE(readPng(shot, &picture)) << shot;
@@ -70,8 +71,7 @@ TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
     const pid_t pid = dk::test::startProcess(DK_GAME_EXECUTABLE, {}, "/dev/null");
     ASSERT_GT(pid, 0);
     // Only once SDL listens for the request does it become the window's quit event.
-    for (int i = 0; i < 3000 && !catches(pid, SIGTERM); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 3000 && !catches(pid, SIGTERM); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // SDL turns the termination request into the same quit event that closing the window sends.
     ASSERT_EQ(kill(pid, SIGTERM), 0);
@@ -109,8 +109,8 @@ int count(const Picture& p, double x0, double y0, double x1, double y1, Pass pas
 TEST(DunkoraExecutable, TheFirstMatchIsPlayedWithTheMouse) {
     const std::string shot = dk::test::outputPath("first_match.png");
     unlink(shot.c_str());
-    const auto run = dk::test::runProcess(DK_GAME_EXECUTABLE, {"--frames=480", "--screenshot=" + shot, "--scripted-throw"},
-                                          std::chrono::seconds(240));
+    const auto run = dk::test::runProcess(
+        DK_GAME_EXECUTABLE, {"--frames=480", "--screenshot=" + shot, "--scripted-throw"}, std::chrono::seconds(240));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     EXPECT_NE(run.out.find("match: scripted throw released"), std::string::npos) << run.out;

@@ -32,9 +32,9 @@ TEST(XJMessage, TheTypeIsTheIntegerMsg) {
         const char* text;
         int type;
     };
-    for (const Case& c : {Case{R"({"msg": 1})", 1}, Case{R"({"msg": 3, "action": {}})", 3}, Case{R"({})", 0},
-                          Case{R"({"msg": "1"})", 0}, Case{R"({"msg": 1.5})", 0}, Case{R"([1])", 0},
-                          Case{R"({"msg": 102})", 102}}) {
+    for (const Case& c :
+         {Case{R"({"msg": 1})", 1}, Case{R"({"msg": 3, "action": {}})", 3}, Case{R"({})", 0},
+          Case{R"({"msg": "1"})", 0}, Case{R"({"msg": 1.5})", 0}, Case{R"([1])", 0}, Case{R"({"msg": 102})", 102}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(XJMessage::getType(parse(c.text)), c.type);
     }

@@ -9,9 +9,7 @@
 
 namespace matchtest {
 
-inline std::string resDir() {
-    return (std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res").string();
-}
+inline std::string resDir() { return (std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res").string(); }
 
 class ScopedSearchPaths {
 public:

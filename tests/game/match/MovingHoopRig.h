@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/events/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/scene/Node.h"
+#include "game/match/control/XJGameController.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameController.h"
 #include "game/match/world/XJHoopInMotionController.h"
 #include "game/match/world/XJNet.h"
 #include "game/match/world/XJWorldEdge.h"

@@ -7,11 +7,11 @@
 #include <memory>
 
 #include "engine/core/math/Vec2.h"
-#include "game/match/world/XJBall.h"
-#include "game/match/model/XJBodyModel.h"
-#include "game/match/world/XJCollisionFilter.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
+#include "game/match/model/XJBodyModel.h"
+#include "game/match/world/XJBall.h"
+#include "game/match/world/XJCollisionFilter.h"
 
 namespace matchtest {
 

@@ -16,9 +16,9 @@
 namespace dk::test {
 
 struct GLCall {
-    std::string name;            // "glBindTexture"
-    std::vector<double> args;    // scalar arguments in order; pointers as their address (0 = null)
-    std::string text;            // a name or shader source argument, when the call has one
+    std::string name;  // "glBindTexture"
+    std::vector<double> args;  // scalar arguments in order; pointers as their address (0 = null)
+    std::string text;  // a name or shader source argument, when the call has one
     std::vector<double> values;  // the array a glUniform*v / glVertexAttrib*fv call passed
 };
 

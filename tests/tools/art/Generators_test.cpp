@@ -13,9 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeText(const fs::path& path, const std::string& text) {
-    std::ofstream(path) << text;
-}
+void writeText(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
 // Runs a generator with its leak check off (the SVG library keeps caches until exit).
 int run(const std::string& tool, const std::vector<std::string>& args) {
@@ -32,7 +30,8 @@ const char* kRect = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height
 TEST(SheetPacker, TrimsAFrameAndRecordsItsOffsetAndSourceSize) {
     fs::path dir = dk::test::makeTempDir("sheetpack-trim");
     writeText(dir / "dot.svg", kRect);
-    ASSERT_EQ(run("dk_sheet_pack", {"t", (dir / "hd").string(), (dir / "sd").string(), "-", (dir / "dot.svg").string()}), 0);
+    ASSERT_EQ(
+        run("dk_sheet_pack", {"t", (dir / "hd").string(), (dir / "sd").string(), "-", (dir / "dot.svg").string()}), 0);
 
     dk::test::PlistValue root;
     std::string error;
@@ -87,9 +86,12 @@ TEST(Generators, RefuseBrokenSourcesAndWriteNothing) {
         fs::path out = dir / "out";
         std::vector<std::string> args;
         std::string tool = bad.tool;
-        if (tool == "dk_sheet_pack") args = {"s", (out / "hd").string(), (out / "sd").string(), "-", src.string()};
-        else if (tool == "dk_particle_write") args = {src.string(), out.string()};
-        else args = {src.string(), (out / "s.mp3").string()};
+        if (tool == "dk_sheet_pack")
+            args = {"s", (out / "hd").string(), (out / "sd").string(), "-", src.string()};
+        else if (tool == "dk_particle_write")
+            args = {src.string(), out.string()};
+        else
+            args = {src.string(), (out / "s.mp3").string()};
         EXPECT_NE(run(tool, args), 0);
         EXPECT_FALSE(fs::exists(out / "hd" / "s.plist"));
         EXPECT_FALSE(fs::exists(out / "p.plist"));

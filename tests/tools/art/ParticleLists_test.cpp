@@ -15,20 +15,53 @@ namespace {
 
 using dk::test::PlistValue;
 
-const char* const kCommonKeys[] = {
-    "maxParticles", "angle", "angleVariance", "duration", "blendFuncSource", "blendFuncDestination",
-    "startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha",
-    "startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue", "startColorVarianceAlpha",
-    "finishColorRed", "finishColorGreen", "finishColorBlue", "finishColorAlpha",
-    "finishColorVarianceRed", "finishColorVarianceGreen", "finishColorVarianceBlue", "finishColorVarianceAlpha",
-    "startParticleSize", "startParticleSizeVariance", "finishParticleSize", "finishParticleSizeVariance",
-    "sourcePositionx", "sourcePositiony", "sourcePositionVariancex", "sourcePositionVariancey",
-    "rotationStart", "rotationStartVariance", "rotationEnd", "rotationEndVariance", "emitterType",
-    "particleLifespan", "particleLifespanVariance"};
-const char* const kGravityKeys[] = {"gravityx", "gravityy", "speed", "speedVariance", "radialAcceleration",
-                                    "radialAccelVariance", "tangentialAcceleration", "tangentialAccelVariance"};
-const char* const kRadiusKeys[] = {"maxRadius", "maxRadiusVariance", "minRadius", "minRadiusVariance",
-                                   "rotatePerSecond", "rotatePerSecondVariance"};
+const char* const kCommonKeys[] = {"maxParticles",
+                                   "angle",
+                                   "angleVariance",
+                                   "duration",
+                                   "blendFuncSource",
+                                   "blendFuncDestination",
+                                   "startColorRed",
+                                   "startColorGreen",
+                                   "startColorBlue",
+                                   "startColorAlpha",
+                                   "startColorVarianceRed",
+                                   "startColorVarianceGreen",
+                                   "startColorVarianceBlue",
+                                   "startColorVarianceAlpha",
+                                   "finishColorRed",
+                                   "finishColorGreen",
+                                   "finishColorBlue",
+                                   "finishColorAlpha",
+                                   "finishColorVarianceRed",
+                                   "finishColorVarianceGreen",
+                                   "finishColorVarianceBlue",
+                                   "finishColorVarianceAlpha",
+                                   "startParticleSize",
+                                   "startParticleSizeVariance",
+                                   "finishParticleSize",
+                                   "finishParticleSizeVariance",
+                                   "sourcePositionx",
+                                   "sourcePositiony",
+                                   "sourcePositionVariancex",
+                                   "sourcePositionVariancey",
+                                   "rotationStart",
+                                   "rotationStartVariance",
+                                   "rotationEnd",
+                                   "rotationEndVariance",
+                                   "emitterType",
+                                   "particleLifespan",
+                                   "particleLifespanVariance"};
+const char* const kGravityKeys[] = {"gravityx",
+                                    "gravityy",
+                                    "speed",
+                                    "speedVariance",
+                                    "radialAcceleration",
+                                    "radialAccelVariance",
+                                    "tangentialAcceleration",
+                                    "tangentialAccelVariance"};
+const char* const kRadiusKeys[] = {"maxRadius",         "maxRadiusVariance", "minRadius",
+                                   "minRadiusVariance", "rotatePerSecond",   "rotatePerSecondVariance"};
 
 double number(const PlistValue& list, const char* key) {
     const PlistValue* v = list.find(key);

@@ -46,9 +46,9 @@ protected:
 
     struct Clip {
         double seconds = 0;
-        double rms = 0;       // whole clip, full scale = 1
+        double rms = 0;  // whole clip, full scale = 1
         double peak = 0;
-        double headRms = 0;   // first 50 ms
+        double headRms = 0;  // first 50 ms
     };
 
     static bool decode(const std::string& name, Clip& clip) {

@@ -154,8 +154,8 @@ TEST_P(SpriteSheetTest, FramesLieInsideTheTextureApartAndTrimmedTight) {
         for (size_t j = i + 1; j < sheet.frames.size(); ++j) {
             const Frame& a = sheet.frames[i];
             const Frame& b = sheet.frames[j];
-            bool apart = a.x + a.w + kPadding <= b.x || b.x + b.w + kPadding <= a.x ||
-                         a.y + a.h + kPadding <= b.y || b.y + b.h + kPadding <= a.y;
+            bool apart = a.x + a.w + kPadding <= b.x || b.x + b.w + kPadding <= a.x || a.y + a.h + kPadding <= b.y ||
+                b.y + b.h + kPadding <= a.y;
             EXPECT_TRUE(apart) << name << ": " << a.name << " and " << b.name << " closer than " << kPadding << " px";
         }
 

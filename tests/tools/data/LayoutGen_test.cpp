@@ -29,7 +29,8 @@ GenResult generate(const std::string& source, const std::string& tag) {
     const auto out = dir / "fields" / "layout.json";
     std::ofstream(src) << source;
     const auto err = dir / "stderr.txt";
-    const std::string cmd = "'" + tool().string() + "' '" + src.string() + "' '" + out.string() + "' 2>'" + err.string() + "'";
+    const std::string cmd =
+        "'" + tool().string() + "' '" + src.string() + "' '" + out.string() + "' 2>'" + err.string() + "'";
     const int status = std::system(cmd.c_str());
     return {status, out, readFile(err)};
 }
@@ -60,7 +61,8 @@ TEST(LayoutGen, ExpandsASourceIntoAFullLayout) {
     ASSERT_EQ(r.status, 0);
     auto l = loadGenerated(r);
     ASSERT_TRUE(l.has_value());
-    for (const char* key : {"EGround", "EBackboard", "EBasketHoop", "SBBasketHoop", "SBGround", "SBasketS01", "SBasketS02", "SForbidden", "storm"}) {
+    for (const char* key : {"EGround", "EBackboard", "EBasketHoop", "SBBasketHoop", "SBGround", "SBasketS01",
+                            "SBasketS02", "SForbidden", "storm"}) {
         EXPECT_EQ(countKey(*l, key), 1) << key;
     }
     const XJStaticBodyModel* rim = staticBody(*l, "SBBasketHoop");
@@ -101,8 +103,10 @@ TEST(LayoutGen, RefusesSourcesThatMakeNoSoundField) {
         {"not json", "{", "offset"},
         {"no rim", R"({"ground": 30})", "rim"},
         {"rim off the field", R"({"rim": [1450, 420], "ground": 30})", "outside the field"},
-        {"area over the basket", R"({"rim": [330, 420], "ground": 30, "spawns": [[300, 400, 900, 240]]})", "over the basket"},
-        {"area in the ground", R"({"rim": [330, 420], "ground": 30, "spawns": [[600, 400, 900, 40]]})", "outside the field"},
+        {"area over the basket", R"({"rim": [330, 420], "ground": 30, "spawns": [[300, 400, 900, 240]]})",
+         "over the basket"},
+        {"area in the ground", R"({"rim": [330, 420], "ground": 30, "spawns": [[600, 400, 900, 40]]})",
+         "outside the field"},
         {"area upside down", R"({"rim": [330, 420], "ground": 30, "spawns": [[600, 240, 900, 400]]})", "empty"},
         {"unknown obstacle flag",
          R"({"rim": [330, 420], "ground": 30, "obstacles": [{"flag": "lava", "key": "l", "img": "l.png", "at": [500, 100], "shape": {"cr": 20}}]})",

@@ -39,9 +39,7 @@ TEST_F(AutoreleasePoolTest, NewObjectIsOwnedOnceAndAutoreleaseKeepsTheCount) {
     EXPECT_EQ(destroyed, std::vector<std::string>{"a"});
 }
 
-TEST_F(AutoreleasePoolTest, FirstPoolIsNamedAndCurrent) {
-    EXPECT_EQ(pool->getName(), "dk autorelease pool");
-}
+TEST_F(AutoreleasePoolTest, FirstPoolIsNamedAndCurrent) { EXPECT_EQ(pool->getName(), "dk autorelease pool"); }
 
 // Each case builds objects and autoreleases them; the table says after which clear (1 = the first)
 // each object must be gone, 0 meaning it must still live after three clears.

@@ -39,18 +39,17 @@ TEST_P(Base64Decode, DecodesToTheExpectedBytes) {
     std::free(buffer);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, Base64Decode,
-    ::testing::Values(DecodeCase{"ThreeBytes", "QUJD", {0x41, 0x42, 0x43}},
-                      DecodeCase{"OnePad", "QUI=", {0x41, 0x42}},
-                      DecodeCase{"TwoPads", "QQ==", {0x41}},
-                      DecodeCase{"DanglingCharacterDropped", "QUJDR", {0x41, 0x42, 0x43}},
-                      DecodeCase{"BlankSkipped", "QU JD", {0x41, 0x42, 0x43}},
-                      DecodeCase{"LineBreaksSkipped", "QU\nJD\r\nRA==", {0x41, 0x42, 0x43, 0x44}},
-                      DecodeCase{"TextAfterPaddingIgnored", "QQ==QUJD", {0x41}},
-                      DecodeCase{"HighAlphabet", "+/+/", {0xFB, 0xFF, 0xBF}},
-                      DecodeCase{"Empty", "", {}}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Base64Decode,
+                         ::testing::Values(DecodeCase{"ThreeBytes", "QUJD", {0x41, 0x42, 0x43}},
+                                           DecodeCase{"OnePad", "QUI=", {0x41, 0x42}},
+                                           DecodeCase{"TwoPads", "QQ==", {0x41}},
+                                           DecodeCase{"DanglingCharacterDropped", "QUJDR", {0x41, 0x42, 0x43}},
+                                           DecodeCase{"BlankSkipped", "QU JD", {0x41, 0x42, 0x43}},
+                                           DecodeCase{"LineBreaksSkipped", "QU\nJD\r\nRA==", {0x41, 0x42, 0x43, 0x44}},
+                                           DecodeCase{"TextAfterPaddingIgnored", "QQ==QUJD", {0x41}},
+                                           DecodeCase{"HighAlphabet", "+/+/", {0xFB, 0xFF, 0xBF}},
+                                           DecodeCase{"Empty", "", {}}),
+                         [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
 
 TEST(Base64, SingleCharacterBeforePaddingIsAnError) {
     const std::string text = "QUJDQ===";

@@ -66,7 +66,7 @@ TEST(CArrayGrowth, EnsureExtraCapacityDoublesUntilThereIsRoom) {
     const Case cases[] = {
         {10, 10, 1, 20},
         {7, 7, 1, 14},
-        {7, 6, 1, 7},   // already room: unchanged
+        {7, 6, 1, 7},  // already room: unchanged
         {7, 0, 30, 56},  // several doublings
     };
     std::vector<std::string> log;

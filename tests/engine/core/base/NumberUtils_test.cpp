@@ -41,9 +41,17 @@ TEST(NextPowerOfTwo, Edges) {
         uint32_t expected;
     };
     const Case cases[] = {
-        {0, 0u},           {1, 1u},          {2, 2u},          {3, 4u},
-        {4, 4u},           {5, 8u},          {1025, 2048u},    {1 << 30, 1u << 30},
-        {(1 << 30) + 1, 0x80000000u},        {INT_MAX, 0x80000000u}, {-5, 0u},
+        {0, 0u},
+        {1, 1u},
+        {2, 2u},
+        {3, 4u},
+        {4, 4u},
+        {5, 8u},
+        {1025, 2048u},
+        {1 << 30, 1u << 30},
+        {(1 << 30) + 1, 0x80000000u},
+        {INT_MAX, 0x80000000u},
+        {-5, 0u},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(static_cast<uint32_t>(dk::nextPowerOfTwo(c.in)), c.expected) << c.in;

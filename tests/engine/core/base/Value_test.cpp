@@ -257,8 +257,10 @@ TEST(Value, DescriptionOfNestedTree) {
     // Entries follow the map's own iteration order.
     std::string expected = "\n{\n";
     for (const auto& [key, entry] : value.asValueMap()) {
-        if (key == "a") expected += "\ta: 1\n";
-        else expected += "\tv: \n\t[\n\t\t0: true\n\t]\n";
+        if (key == "a")
+            expected += "\ta: 1\n";
+        else
+            expected += "\tv: \n\t[\n\t\t0: true\n\t]\n";
     }
     expected += "}\n";
     EXPECT_EQ(value.getDescription(), expected);

@@ -45,7 +45,7 @@ TEST_F(VectorTest, PushBackRetainsAndDestructionReleases) {
             v.pushBack(p);
         }
         v.pushBack(objects[0]);  // the same object twice holds two references
-        v.pushBack(nullptr);     // never stored
+        v.pushBack(nullptr);  // never stored
         EXPECT_EQ(v.size(), 4u);
         EXPECT_EQ(counts(), (std::vector<std::uint32_t>{3, 2, 2}));
     }

@@ -111,7 +111,7 @@ TEST(ZipUtils, RecognisesContainersByTheirFirstBytes) {
         size_t length;
         bool dkz;
     };
-    const Case cases[] = {{"DKZ!", 16, true}, {"DKZp", 16, true}, {"DKZ!", 15, false},
+    const Case cases[] = {{"DKZ!", 16, true},  {"DKZp", 16, true},  {"DKZ!", 15, false},
                           {"DKZx", 16, false}, {"CCZ!", 16, false}, {"DKY!", 16, false}};
     for (const Case& c : cases) {
         Bytes b(c.length, 0);
@@ -273,8 +273,8 @@ TEST_F(DKZ, PayloadMustMatchTheHeaderLength) {
         int64_t length;
     };
     // Fewer bytes than promised must not come back padded with uninitialised memory.
-    const Case cases[] = {{"promises more", 5001}, {"promises far more", 4000000}, {"promises less", 4999},
-                          {"promises nothing", 0}};
+    const Case cases[] = {
+        {"promises more", 5001}, {"promises far more", 4000000}, {"promises less", 4999}, {"promises nothing", 0}};
     for (const Case& c : cases) {
         for (char kind : {'!', 'p'}) {
             Unpacked u;

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchAllAtOnce.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/events/EventCustom.h"
@@ -15,7 +16,6 @@
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/core/events/EventTouch.h"
 #include "engine/core/events/Touch.h"
-#include "engine/core/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 
@@ -393,9 +393,8 @@ TEST_F(EventDispatcherTest, DisablingInsideACallbackDefersNothingExtra) {
 }
 
 TEST_F(EventDispatcherTest, InternalGroupsSurviveRemoveAllListeners) {
-    auto* survivor = dispatcher->addCustomListener("event_renderer_recreated", [this](EventCustom*) {
-        calls.push_back("recreated");
-    });
+    auto* survivor = dispatcher->addCustomListener("event_renderer_recreated",
+                                                   [this](EventCustom*) { calls.push_back("recreated"); });
     auto* gone = fixed("gone", 1);
     onNode("gone too", child(scene));
     dispatcher->removeAllListeners();
@@ -410,9 +409,8 @@ TEST_F(EventDispatcherTest, InternalGroupsSurviveRemoveAllListeners) {
 TEST_F(EventDispatcherTest, CustomListenerAndUserData) {
     int payload = 42;
     int seen = 0;
-    auto* listener = dispatcher->addCustomListener("GAMEPLAY_MULTIPLIER", [&](EventCustom* e) {
-        seen = *static_cast<int*>(e->getUserData());
-    });
+    auto* listener = dispatcher->addCustomListener(
+        "GAMEPLAY_MULTIPLIER", [&](EventCustom* e) { seen = *static_cast<int*>(e->getUserData()); });
     EXPECT_EQ(listener->getFixedPriority(), 1);
     dispatcher->dispatchCustom("GAMEPLAY_MULTIPLIER", &payload);
     EXPECT_EQ(seen, 42);

@@ -35,8 +35,14 @@ TEST_F(EventListenerTest, ListenerIdOfEachEventType) {
         std::string id;
     };
     const Case cases[] = {
-        {1, "__dk_keyboard"}, {2, "__dk_acceleration"}, {3, "__dk_mouse"},      {4, "__dk_focus_event"},
-        {5, "__dk_controller"}, {6, "my name"},         {7, ""},                {0, ""},
+        {1, "__dk_keyboard"},
+        {2, "__dk_acceleration"},
+        {3, "__dk_mouse"},
+        {4, "__dk_focus_event"},
+        {5, "__dk_controller"},
+        {6, "my name"},
+        {7, ""},
+        {0, ""},
         {-1, ""},
     };
     for (const Case& c : cases) {

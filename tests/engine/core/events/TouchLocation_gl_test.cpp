@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Director.h"
 #include "engine/core/events/Touch.h"
 #include "engine/scene/Node.h"
-#include "tests/support/RendererFixture.h"
 #include "tests/support/GLFixture.h"
+#include "tests/support/RendererFixture.h"
 #include "tests/support/TestAppDelegate.h"
 
 namespace {
@@ -24,7 +24,6 @@ protected:
         _director->setProjection(Director::Projection::_2D);
         _view->setDesignResolutionSize(480, 320, dk::ResolutionPolicy::EXACT_FIT);
     }
-
 };
 
 TEST_F(TouchLocationTest, LocationsAreConvertedToGLCoordinates) {

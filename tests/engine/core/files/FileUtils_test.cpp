@@ -21,9 +21,9 @@
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
+using dk::FileUtils;
 using dk::test::readFile;
 using dk::test::writeFile;
-using dk::FileUtils;
 
 namespace {
 
@@ -404,9 +404,12 @@ TEST(FileUtilsNames, SafeRelativeNames) {
         bool safe;
     };
     const Case cases[] = {
-        {"photo.png", true},  {"players/p1/photo.png", true}, {"a..b/c", true},  {"..hidden", true},
-        {"", false},          {"/etc/passwd", false},         {"..", false},     {"../x", false},
-        {"a/../../x", false}, {"a/..", false},                {"a/./b", true},
+        {"photo.png", true},  {"players/p1/photo.png", true},
+        {"a..b/c", true},     {"..hidden", true},
+        {"", false},          {"/etc/passwd", false},
+        {"..", false},        {"../x", false},
+        {"a/../../x", false}, {"a/..", false},
+        {"a/./b", true},
     };
     for (const auto& c : cases) EXPECT_EQ(FileUtils::isSafeRelativeName(c.name), c.safe) << c.name;
     EXPECT_FALSE(FileUtils::isSafeRelativeName(std::string("a\0/../b", 7)));

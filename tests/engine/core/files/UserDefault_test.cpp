@@ -15,11 +15,11 @@
 #include "tests/support/TestPaths.h"
 
 namespace fs = std::filesystem;
-using dk::test::readFile;
-using dk::test::writeFile;
 using dk::Data;
 using dk::FileUtils;
 using dk::UserDefault;
+using dk::test::readFile;
+using dk::test::writeFile;
 
 namespace {
 
@@ -51,8 +51,8 @@ protected:
         cacheHome();
         UserDefault::destroyInstance();
         FileUtils::destroyInstance();
-        writable = dk::test::makeTempDir(std::string("ud-") +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        writable =
+            dk::test::makeTempDir(std::string("ud-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         FileUtils::getInstance()->setWritablePath(writable + "/");
         legacyPath = UserDefault::getLegacyFilePath();
         ASSERT_EQ(legacyPath, cacheHome() + "/dunkora/UserDefault.xml");
@@ -68,12 +68,12 @@ protected:
     std::string storePath() const { return writable + "/UserDefault.json"; }
 
     void writeLegacy(const std::string& children) {
-        writeFile(legacyPath, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<userDefaultRoot>" + children +
-                                  "</userDefaultRoot>\n");
+        writeFile(legacyPath,
+                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<userDefaultRoot>" + children + "</userDefaultRoot>\n");
     }
     bool legacyHas(const std::string& key) const {
         return readFile(legacyPath).find("<" + key + ">") != std::string::npos ||
-               readFile(legacyPath).find("<" + key + "/>") != std::string::npos;
+            readFile(legacyPath).find("<" + key + "/>") != std::string::npos;
     }
 
     std::string writable;
@@ -184,8 +184,9 @@ TEST_F(UserDefaultTest, StoredValuesConvertBetweenGetters) {
 }
 
 TEST_F(UserDefaultTest, LegacyValuesMigrateKeyByKey) {
-    writeLegacy("<flag>1</flag><yes>true</yes><count>42abc</count><ratio>2.5</ratio><precise>0.125</precise>"
-                "<name>a &lt; b</name><blob>QUJD</blob><untouched>x</untouched>");
+    writeLegacy(
+        "<flag>1</flag><yes>true</yes><count>42abc</count><ratio>2.5</ratio><precise>0.125</precise>"
+        "<name>a &lt; b</name><blob>QUJD</blob><untouched>x</untouched>");
 
     EXPECT_FALSE(ud()->getBoolForKey("flag", true));  // only "true" is true
     EXPECT_TRUE(ud()->getBoolForKey("yes", false));
@@ -219,8 +220,10 @@ TEST_F(UserDefaultTest, SetterDropsTheLegacyValueUnread) {
 TEST_F(UserDefaultTest, EmptyLegacyRootDeletesTheFile) {
     for (bool byWrite : {false, true}) {
         writeLegacy("");
-        if (byWrite) ud()->setIntegerForKey("any", 1);
-        else EXPECT_FALSE(ud()->getBoolForKey("any", false));
+        if (byWrite)
+            ud()->setIntegerForKey("any", 1);
+        else
+            EXPECT_FALSE(ud()->getBoolForKey("any", false));
         EXPECT_FALSE(fs::exists(legacyPath)) << (byWrite ? "write" : "read");
     }
 }

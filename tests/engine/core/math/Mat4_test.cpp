@@ -116,12 +116,12 @@ TEST(Mat4, RotationFromQuaternion) {
 TEST(Mat4, QuaternionRoundTripsThroughEveryBranch) {
     const float h = std::sqrt(0.5f);
     const dk::Quaternion cases[] = {
-        {0, 0, 0, 1},           // trace branch
+        {0, 0, 0, 1},  // trace branch
         {0.2f, -0.3f, 0.1f, 0.927362f},
-        {1, 0, 0, 0},           // 180 about X
-        {0, 1, 0, 0},           // 180 about Y
-        {0, 0, 1, 0},           // 180 about Z
-        {h, h, 0, 0},           // 180 about the X-Y diagonal
+        {1, 0, 0, 0},  // 180 about X
+        {0, 1, 0, 0},  // 180 about Y
+        {0, 0, 1, 0},  // 180 about Z
+        {h, h, 0, 0},  // 180 about the X-Y diagonal
     };
     for (dk::Quaternion q : cases) {
         q.normalize();

@@ -48,10 +48,10 @@ TEST(Vec2, LineIntersection) {
     const LineCase cases[] = {
         {{0, 0}, {2, 0}, {1, -1}, {1, 1}, true, 0.5f, 0.5f},
         {{0, 0}, {1, 0}, {3, -1}, {3, 1}, true, 3.0f, 0.5f},  // lines, not segments
-        {{0, 0}, {1, 0}, {0, 1}, {1, 1}, false, 0, 0},        // parallel
-        {{0, 0}, {1, 1}, {2, 2}, {3, 3}, false, 0, 0},        // coincident
-        {{1, 1}, {1, 1}, {0, 0}, {1, 0}, false, 0, 0},        // degenerate AB
-        {{0, 0}, {1, 0}, {5, 5}, {5, 5}, false, 0, 0},        // degenerate CD
+        {{0, 0}, {1, 0}, {0, 1}, {1, 1}, false, 0, 0},  // parallel
+        {{0, 0}, {1, 1}, {2, 2}, {3, 3}, false, 0, 0},  // coincident
+        {{1, 1}, {1, 1}, {0, 0}, {1, 0}, false, 0, 0},  // degenerate AB
+        {{0, 0}, {1, 0}, {5, 5}, {5, 5}, false, 0, 0},  // degenerate CD
     };
     for (const LineCase& c : cases) {
         float s = -99, t = -99;
@@ -113,8 +113,7 @@ TEST(Rect, EdgesAndContainment) {
     // All four corners are inside; a point just outside each edge is not.
     for (const dk::Vec2& corner : {dk::Vec2(10, 20), dk::Vec2(40, 20), dk::Vec2(10, 60), dk::Vec2(40, 60)})
         EXPECT_TRUE(r.containsPoint(corner)) << corner.x << "," << corner.y;
-    for (const dk::Vec2& out :
-         {dk::Vec2(9.99f, 30), dk::Vec2(40.01f, 30), dk::Vec2(20, 19.99f), dk::Vec2(20, 60.01f)})
+    for (const dk::Vec2& out : {dk::Vec2(9.99f, 30), dk::Vec2(40.01f, 30), dk::Vec2(20, 19.99f), dk::Vec2(20, 60.01f)})
         EXPECT_FALSE(r.containsPoint(out)) << out.x << "," << out.y;
 
     dk::Rect s;

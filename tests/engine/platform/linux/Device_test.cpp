@@ -122,8 +122,8 @@ TEST(DeviceText, AlignmentCodesPlaceTheInk) {
         unsigned code;
         float fx, fy;  // fraction of the free space before the text
     } cases[] = {
-        {0x11, 0, 0},   {0x12, 1, 0},   {0x13, 0.5f, 0}, {0x21, 0, 1}, {0x33, 0.5f, 0.5f},
-        {0x22, 1, 1},   {0x31, 0, 0.5f}, {0x00, 0, 0},    {0x77, 0, 0}, // unknown fields: top left
+        {0x11, 0, 0}, {0x12, 1, 0},    {0x13, 0.5f, 0}, {0x21, 0, 1}, {0x33, 0.5f, 0.5f},
+        {0x22, 1, 1}, {0x31, 0, 0.5f}, {0x00, 0, 0},    {0x77, 0, 0},  // unknown fields: top left
     };
     for (const Case& c : cases) {
         const Bitmap b = render("Hi", definition(20, 120, 80), Device::TextAlign(c.code));

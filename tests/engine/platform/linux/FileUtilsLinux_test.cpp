@@ -10,14 +10,14 @@
 #include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
-using dk::test::readFile;
-using dk::test::writeFile;
 using dk::FileUtils;
-using dk::test::ScopedEnv;
 using dk::Value;
 using dk::ValueMap;
 using dk::ValueMapIntKey;
 using dk::ValueVector;
+using dk::test::readFile;
+using dk::test::ScopedEnv;
+using dk::test::writeFile;
 
 namespace {
 
@@ -120,11 +120,11 @@ TEST_F(FileUtilsLinuxTest, ReaderTypeMapping) {
 TEST_F(FileUtilsLinuxTest, UnreadableTextGivesAnEmptyMapSilently) {
     const std::string bad[] = {
         "not xml at all",
-        plist("<dict><key>a</key>"),                              // cut short
+        plist("<dict><key>a</key>"),  // cut short
         plist("<dict><key>a</key><integer>12x</integer></dict>"),  // not a number
-        plist("<dict><key>a</key></dict>"),                        // key without value
-        plist("<dict><string>v</string></dict>"),                  // value without key
-        plist("<array><string>not a map</string></array>"),        // root of another kind
+        plist("<dict><key>a</key></dict>"),  // key without value
+        plist("<dict><string>v</string></dict>"),  // value without key
+        plist("<array><string>not a map</string></array>"),  // root of another kind
         "",
     };
     for (const auto& text : bad) {

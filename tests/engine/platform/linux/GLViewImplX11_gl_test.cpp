@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Director.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/core/events/Touch.h"

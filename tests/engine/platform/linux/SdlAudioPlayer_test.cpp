@@ -254,7 +254,7 @@ TEST_F(SdlAudio, OddPitchGainAndPanValuesStillPlay) {
     struct Case {
         float pitch, pan, gain;
     };
-    const Case cases[] = {{0.0f, 0.0f, 1.0f}, {-1.0f, 0.0f, 1.0f}, {nan, nan, nan},
+    const Case cases[] = {{0.0f, 0.0f, 1.0f},  {-1.0f, 0.0f, 1.0f}, {nan, nan, nan},
                           {1e-9f, 5.0f, 1.5f}, {inf, -5.0f, -1.0f}, {0.95f, 0.3f, 0.75f}};
     SdlAudioPlayer player;
     for (const auto& c : cases) {

@@ -49,7 +49,8 @@ TEST_F(SdlTextInputTest, SdlTextInputEventArrivesAsUtf8) {
     std::vector<bool> handled;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        if (event.type == SDL_TEXTINPUT || event.type == SDL_KEYDOWN) handled.push_back(dk::handleSdlTextInputEvent(event));
+        if (event.type == SDL_TEXTINPUT || event.type == SDL_KEYDOWN)
+            handled.push_back(dk::handleSdlTextInputEvent(event));
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
 

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "engine/core/Director.h"
-#include "engine/renderer/commands/GroupCommandManager.h"
 #include "engine/renderer/Renderer.h"
+#include "engine/renderer/commands/GroupCommandManager.h"
 
 namespace dk {
 namespace {

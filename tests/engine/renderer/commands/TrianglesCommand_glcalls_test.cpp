@@ -9,8 +9,8 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/renderer/GLStateCache.h"
-#include "engine/renderer/commands/QuadCommand.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/commands/QuadCommand.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
 
 namespace dk {

@@ -26,7 +26,7 @@ TEST(TrianglesCommand, MaterialIdIsHashOfLittleEndianBlock) {
     const BlendFunc blend{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
     TrianglesCommand cmd;
     cmd.init(0.0f, 0x01020304u, fakeState(0x1122334455667788u), blend, triangles(6), Mat4(), 0);
-    const unsigned char block[24] = {0x04, 0x03, 0x02, 0x01, 0x02, 0x03, 0, 0, 0x03, 0x03, 0, 0,
+    const unsigned char block[24] = {0x04, 0x03, 0x02, 0x01, 0x02, 0x03, 0,    0,    0x03, 0x03, 0,    0,
                                      0,    0,    0,    0,    0x88, 0x77, 0x66, 0x55, 0x44, 0x33, 0x22, 0x11};
     EXPECT_EQ(cmd.getMaterialId(), XXH32(block, sizeof block, 0));
 }

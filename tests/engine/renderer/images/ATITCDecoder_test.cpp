@@ -13,9 +13,14 @@ using Pixel = std::array<uint8_t, 4>;
 Bytes colourBlock(uint16_t c0, uint16_t c1, int index) {
     uint32_t indices = 0;
     for (int i = 0; i < 16; ++i) indices |= static_cast<uint32_t>(index) << (2 * i);
-    return {static_cast<uint8_t>(c0), static_cast<uint8_t>(c0 >> 8), static_cast<uint8_t>(c1),
-            static_cast<uint8_t>(c1 >> 8), static_cast<uint8_t>(indices), static_cast<uint8_t>(indices >> 8),
-            static_cast<uint8_t>(indices >> 16), static_cast<uint8_t>(indices >> 24)};
+    return {static_cast<uint8_t>(c0),
+            static_cast<uint8_t>(c0 >> 8),
+            static_cast<uint8_t>(c1),
+            static_cast<uint8_t>(c1 >> 8),
+            static_cast<uint8_t>(indices),
+            static_cast<uint8_t>(indices >> 8),
+            static_cast<uint8_t>(indices >> 16),
+            static_cast<uint8_t>(indices >> 24)};
 }
 
 Pixel decodeOne(const Bytes& block, int variant) {
@@ -46,14 +51,15 @@ TEST(ATITCDecoder, PalettesOfBothModes) {
         {"mode set: c1", 0xFC00, 0x001F, 3, {248, 0, 0, 255}},
         {"mode set: c0 less a quarter of c1", 0xFC00, 0xF800, 1, {0, 0, 248 - 62, 255}},
     };
-    for (const Case& c : cases) EXPECT_EQ(decodeOne(colourBlock(c.c0, c.c1, c.index), dk::ATC_RGB), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeOne(colourBlock(c.c0, c.c1, c.index), dk::ATC_RGB), c.expected) << c.name;
 }
 
 // A quarter of c1 larger than c0 stops at zero in that channel and leaves the others alone.
 TEST(ATITCDecoder, QuarterSubtractionClampsPerChannel) {
     // c0: third byte 8 (bits 10-14 = 1), green 0, first byte 248; c1: third byte 248, first byte 0.
     const Pixel p = decodeOne(colourBlock(0x8000 | 0x0400 | 0x000F, 0xF800, 1), dk::ATC_RGB);
-    EXPECT_EQ(p[2], 0);   // 8 - 62 clamps
+    EXPECT_EQ(p[2], 0);  // 8 - 62 clamps
     EXPECT_EQ(p[0], 120);  // 120 - 0 untouched
     EXPECT_EQ(p[1], 0);
     EXPECT_EQ(p[3], 255);

@@ -11,8 +11,8 @@ using Bytes = std::vector<uint8_t>;
 
 // Individual-mode block: 4-bit base colours of the two halves, codeword tables, flip, and one 2-bit
 // index (msb, lsb) for every pixel.
-Bytes individualBlock(std::array<int, 3> first, std::array<int, 3> second, int table1, int table2, bool flip,
-                      int msb, int lsb) {
+Bytes individualBlock(std::array<int, 3> first, std::array<int, 3> second, int table1, int table2, bool flip, int msb,
+                      int lsb) {
     Bytes b(8);
     b[0] = static_cast<uint8_t>((first[0] << 4) | second[0]);
     b[1] = static_cast<uint8_t>((first[1] << 4) | second[1]);

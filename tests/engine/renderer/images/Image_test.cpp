@@ -20,8 +20,9 @@ using dk::test::Bytes;
 Bytes rgbaPixels(int w, int h) {
     Bytes p;
     for (int i = 0; i < w * h; ++i) {
-        p.insert(p.end(), {static_cast<uint8_t>(40 * i), static_cast<uint8_t>(200 - 10 * i), 90,
-                           static_cast<uint8_t>(i % 2 ? 255 : 128)});
+        p.insert(p.end(),
+                 {static_cast<uint8_t>(40 * i), static_cast<uint8_t>(200 - 10 * i), 90,
+                  static_cast<uint8_t>(i % 2 ? 255 : 128)});
     }
     return p;
 }
@@ -73,18 +74,30 @@ TEST(ImagePng, ColourTypesAndDepths) {
         bool premultiplied;
     };
     const Case cases[] = {
-        {"RGBA premultiplied", {2, 2, PNG_COLOR_TYPE_RGBA, 8, {200, 100, 50, 128, 1, 2, 3, 255, 0, 0, 0, 0, 9, 9, 9, 9}, {}, {}},
-         PixelFormat::RGBA8888, {(200 * 129) >> 8, (100 * 129) >> 8, (50 * 129) >> 8, 128}, true},
+        {"RGBA premultiplied",
+         {2, 2, PNG_COLOR_TYPE_RGBA, 8, {200, 100, 50, 128, 1, 2, 3, 255, 0, 0, 0, 0, 9, 9, 9, 9}, {}, {}},
+         PixelFormat::RGBA8888,
+         {(200 * 129) >> 8, (100 * 129) >> 8, (50 * 129) >> 8, 128},
+         true},
         {"RGB", {1, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30}, {}, {}}, PixelFormat::RGB888, {10, 20, 30}, false},
         {"grey", {1, 1, PNG_COLOR_TYPE_GRAY, 8, {77}, {}, {}}, PixelFormat::I8, {77}, false},
         {"grey 1-bit widened", {8, 1, PNG_COLOR_TYPE_GRAY, 1, {0x80}, {}, {}}, PixelFormat::I8, {255, 0}, false},
         {"grey-alpha", {1, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {50, 60}, {}, {}}, PixelFormat::AI88, {50, 60}, false},
-        {"16-bit stripped", {1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, {}, {}}, PixelFormat::RGB888,
-         {0x12, 0x56, 0x9A}, false},
-        {"palette", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 40, 50, 60}, {}}, PixelFormat::RGB888,
-         {40, 50, 60, 10, 20, 30}, false},
-        {"palette with transparency", {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 40, 50, 60}, {255, 127}},
-         PixelFormat::RGBA8888, {(40 * 128) >> 8, (50 * 128) >> 8, (60 * 128) >> 8, 127, 10, 20, 30, 255}, true},
+        {"16-bit stripped",
+         {1, 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}, {}, {}},
+         PixelFormat::RGB888,
+         {0x12, 0x56, 0x9A},
+         false},
+        {"palette",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 40, 50, 60}, {}},
+         PixelFormat::RGB888,
+         {40, 50, 60, 10, 20, 30},
+         false},
+        {"palette with transparency",
+         {2, 1, PNG_COLOR_TYPE_PALETTE, 8, {1, 0}, {10, 20, 30, 40, 50, 60}, {255, 127}},
+         PixelFormat::RGBA8888,
+         {(40 * 128) >> 8, (50 * 128) >> 8, (60 * 128) >> 8, 127, 10, 20, 30, 255},
+         true},
     };
     for (const Case& c : cases) {
         const Bytes file = dk::test::makePng(c.spec);
@@ -245,7 +258,7 @@ TEST(ImageDds, LevelsAreDecodedOneAfterAnother) {
 
 TEST(ImageKtx, AtcDecodedInSoftware) {
     Bytes file = dk::test::ktxHeader(0x8C92, 4, 4, 1);
-    file.insert(file.end(), {8, 0, 0, 0});                      // the level's size word
+    file.insert(file.end(), {8, 0, 0, 0});  // the level's size word
     file.insert(file.end(), {0x00, 0x7C, 0, 0, 0, 0, 0, 0});  // c0: third byte 248, index 0
     Image image;
     ASSERT_TRUE(decodes(image, file));

@@ -73,8 +73,8 @@ TEST(PVRTCDecoder, TwoBitModes) {
         Bytes out(16 * 8 * 4, 0);
         ASSERT_TRUE(dk::decodePVRTC(data.data(), data.size(), 16, 8, out.data(), true));
         EXPECT_EQ(pixelAt(out, 16, 2, 2), (Pixel{255, 255, 255, 255}));  // stored, weight 8
-        EXPECT_EQ(pixelAt(out, 16, 0, 0)[0], 159);                     // stored, weight 5
-        EXPECT_EQ(pixelAt(out, 16, 3, 2)[0], 255);                     // interpolated from four 8s
+        EXPECT_EQ(pixelAt(out, 16, 0, 0)[0], 159);  // stored, weight 5
+        EXPECT_EQ(pixelAt(out, 16, 3, 2)[0], 255);  // interpolated from four 8s
         // Neighbours 5, 8, 8, 8 (the one above wraps to the bottom row): (29 + 2) / 4 = 7 -> 255 x 7/8.
         EXPECT_EQ(pixelAt(out, 16, 1, 0)[0], (255 * 7 + 4) / 8);
     }
@@ -118,7 +118,7 @@ TEST(PVRTCDecoder, RefusesSizesItCannotCover) {
     EXPECT_FALSE(dk::decodePVRTC(data.data(), data.size(), 0, 8, out.data(), false));
     EXPECT_FALSE(dk::decodePVRTC(data.data(), data.size(), 8, -8, out.data(), true));
     EXPECT_FALSE(dk::decodePVRTC(data.data(), data.size(), 10, 8, out.data(), false));  // not whole blocks
-    EXPECT_FALSE(dk::decodePVRTC(data.data(), data.size(), 12, 12, out.data(), false)); // 3 x 3 blocks
+    EXPECT_FALSE(dk::decodePVRTC(data.data(), data.size(), 12, 12, out.data(), false));  // 3 x 3 blocks
     EXPECT_FALSE(dk::decodePVRTC(data.data(), 64 * 8 - 1, 32, 32, out.data(), false));  // one byte short
     EXPECT_EQ(out, Bytes(out.size(), 0x42));
 }

@@ -21,9 +21,14 @@ Pixel pixelAt(const Bytes& rgba, int width, int x, int y) {
 Bytes colourBlock(uint16_t c0, uint16_t c1, int index) {
     uint32_t indices = 0;
     for (int i = 0; i < 16; ++i) indices |= static_cast<uint32_t>(index) << (2 * i);
-    return {static_cast<uint8_t>(c0), static_cast<uint8_t>(c0 >> 8), static_cast<uint8_t>(c1),
-            static_cast<uint8_t>(c1 >> 8), static_cast<uint8_t>(indices), static_cast<uint8_t>(indices >> 8),
-            static_cast<uint8_t>(indices >> 16), static_cast<uint8_t>(indices >> 24)};
+    return {static_cast<uint8_t>(c0),
+            static_cast<uint8_t>(c0 >> 8),
+            static_cast<uint8_t>(c1),
+            static_cast<uint8_t>(c1 >> 8),
+            static_cast<uint8_t>(indices),
+            static_cast<uint8_t>(indices >> 8),
+            static_cast<uint8_t>(indices >> 16),
+            static_cast<uint8_t>(indices >> 24)};
 }
 
 Pixel decodeOne(const Bytes& block, int variant) {
@@ -86,9 +91,17 @@ TEST(S3TCDecoder, Dxt5AlphaPalette) {
         uint8_t alpha;
     };
     const Case cases[] = {
-        {128, 128, 7, 255}, {128, 128, 6, 0},   {128, 128, 0, 128}, {200, 100, 0, 200}, {200, 100, 1, 100},
-        {200, 100, 2, (6 * 200 + 100) / 7},     {200, 100, 7, (200 + 6 * 100) / 7},     {100, 200, 2, (4 * 100 + 200) / 5},
-        {100, 200, 5, (100 + 4 * 200) / 5},     {100, 200, 6, 0},   {100, 200, 7, 255},
+        {128, 128, 7, 255},
+        {128, 128, 6, 0},
+        {128, 128, 0, 128},
+        {200, 100, 0, 200},
+        {200, 100, 1, 100},
+        {200, 100, 2, (6 * 200 + 100) / 7},
+        {200, 100, 7, (200 + 6 * 100) / 7},
+        {100, 200, 2, (4 * 100 + 200) / 5},
+        {100, 200, 5, (100 + 4 * 200) / 5},
+        {100, 200, 6, 0},
+        {100, 200, 7, 255},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(decodeOne(dxt5Block(c.a0, c.a1, c.index), dk::S3TC_DXT5)[3], c.alpha)
@@ -120,7 +133,7 @@ TEST(BlockDecoders, RefuseWhatTheSizeDoesNotCover) {
         EXPECT_EQ(out, Bytes(out.size(), 0xCD));
 
         EXPECT_FALSE(decode(block16.data(), block16.size(), out.data(), 8, 8, 1));  // needs 4 blocks
-        EXPECT_FALSE(decode(block16.data(), 15, out.data(), 4, 4, 3));           // needs 16 bytes
+        EXPECT_FALSE(decode(block16.data(), 15, out.data(), 4, 4, 3));  // needs 16 bytes
         EXPECT_FALSE(decode(block16.data(), block16.size(), out.data(), 0, 4, 1));
         EXPECT_FALSE(decode(block16.data(), block16.size(), out.data(), 4, -4, 1));
         EXPECT_FALSE(decode(block16.data(), block16.size(), out.data(), 4, 4, 2));  // no such variant

@@ -16,8 +16,8 @@ TEST_F(RotateActionsTest, RotateToTurnsTheShorterWayWithinOneTurn) {
         float from, to, turn;
     };
     const Case cases[] = {
-        {350.0f, 10.0f, 20.0f}, {10.0f, 350.0f, -20.0f}, {0.0f, 180.0f, 180.0f},
-        {0.0f, -180.0f, -180.0f}, {370.0f, 0.0f, -10.0f}, {0.0f, 720.0f, 360.0f},
+        {350.0f, 10.0f, 20.0f},   {10.0f, 350.0f, -20.0f}, {0.0f, 180.0f, 180.0f},
+        {0.0f, -180.0f, -180.0f}, {370.0f, 0.0f, -10.0f},  {0.0f, 720.0f, 360.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.from << " -> " << c.to);

@@ -24,8 +24,8 @@ std::string captured(const std::function<void()>& body) {
 
 TEST_F(SequenceTest, JumpPastTheSplitFinishesTheFirstMember) {
     Node* node = Node::create();
-    Sequence* sequence = Sequence::create(RecordingAction::create(1.0f, &log, "a"),
-                                          RecordingAction::create(1.0f, &log, "b"), nullptr);
+    Sequence* sequence =
+        Sequence::create(RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(1.0f, &log, "b"), nullptr);
     ASSERT_NE(sequence, nullptr);
     EXPECT_EQ(sequence->getDuration(), 2.0f);
     sequence->startWithTarget(node);
@@ -58,8 +58,8 @@ TEST_F(SequenceTest, InstantFirstMemberRunsInTheFirstUpdate) {
 
 TEST_F(SequenceTest, TwoInstantsAreDoneAfterTheFirstStep) {
     Node* node = runningNode();
-    node->runAction(Sequence::create(RecordingInstant::create(&log, "i"), RecordingInstant::create(&log, "j"),
-                                     nullptr));
+    node->runAction(
+        Sequence::create(RecordingInstant::create(&log, "i"), RecordingInstant::create(&log, "j"), nullptr));
     frame();
     // The second gets the sequence's progress past the split, 0; an instant action ignores it.
     EXPECT_EQ(log, (Log{"i start", "i 1", "i stop", "j start", "j 0", "j stop"}));
@@ -102,10 +102,9 @@ TEST_F(SequenceTest, SingleActionIsPairedWithAnEmptyAction) {
 TEST_F(SequenceTest, ListAndVectorFormsPlayInOrder) {
     Vector<FiniteTimeAction*> actions;
     for (const char* name : {"a", "b", "c", "d"}) actions.pushBack(RecordingAction::create(1.0f, &log, name));
-    Sequence* forms[2] = {
-        Sequence::create(actions.at(0)->clone(), actions.at(1)->clone(), actions.at(2)->clone(),
-                         actions.at(3)->clone(), nullptr),
-        Sequence::create(actions)};
+    Sequence* forms[2] = {Sequence::create(actions.at(0)->clone(), actions.at(1)->clone(), actions.at(2)->clone(),
+                                           actions.at(3)->clone(), nullptr),
+                          Sequence::create(actions)};
     for (Sequence* sequence : forms) {
         log.clear();
         ASSERT_NE(sequence, nullptr);
@@ -125,7 +124,8 @@ TEST_F(SequenceTest, ListAndVectorFormsPlayInOrder) {
 
 TEST_F(SequenceTest, NullMembersLogAndFail) {
     EXPECT_EQ(Sequence::create(nullptr, DelayTime::create(1.0f), nullptr), nullptr);
-    std::string out = captured([] { EXPECT_EQ(Sequence::createWithTwoActions(DelayTime::create(1), nullptr), nullptr); });
+    std::string out =
+        captured([] { EXPECT_EQ(Sequence::createWithTwoActions(DelayTime::create(1), nullptr), nullptr); });
     EXPECT_EQ(out, "Sequence::initWithTwoActions error: action is nullptr!!\n");
     // The reverse of a member without one fails the whole sequence.
     out = captured([] {
@@ -145,8 +145,8 @@ TEST_F(SequenceTest, NullMembersLogAndFail) {
 
 TEST_F(SequenceTest, ReversedSequencePlaysReversedMembersBackToFront) {
     Node* node = Node::create();
-    Sequence* sequence = Sequence::create(RecordingAction::create(1.0f, &log, "a"),
-                                          RecordingAction::create(3.0f, &log, "b"), nullptr);
+    Sequence* sequence =
+        Sequence::create(RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(3.0f, &log, "b"), nullptr);
     Sequence* reversed = sequence->reverse();
     ASSERT_NE(reversed, nullptr);
     reversed->startWithTarget(node);
@@ -156,8 +156,8 @@ TEST_F(SequenceTest, ReversedSequencePlaysReversedMembersBackToFront) {
 
 TEST_F(SequenceTest, TimeRunningBackwardsStopsTheSecondMember) {
     Node* node = Node::create();
-    ReverseTime* backwards = ReverseTime::create(Sequence::create(
-        RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(1.0f, &log, "b"), nullptr));
+    ReverseTime* backwards = ReverseTime::create(
+        Sequence::create(RecordingAction::create(1.0f, &log, "a"), RecordingAction::create(1.0f, &log, "b"), nullptr));
     ASSERT_NE(backwards, nullptr);
     backwards->startWithTarget(node);
     backwards->update(0.25f);  // inner 0.75

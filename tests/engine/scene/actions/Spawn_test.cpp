@@ -22,8 +22,9 @@ TEST_F(SpawnTest, ShortMemberEndsAtItsShareAndHolds) {
     spawn->update(1.0f);
     spawn->stop();
     // The short member sits in a sequence with a 1.5 s delay, which starts it at its first update.
-    EXPECT_EQ(log, (Log{"long start", "long 0.125", "short start", "short 0.5", "long 0.5", "short 1",
-                        "short stop", "long 1", "long stop"}));
+    EXPECT_EQ(log,
+              (Log{"long start", "long 0.125", "short start", "short 0.5", "long 0.5", "short 1", "short stop",
+                   "long 1", "long stop"}));
 }
 
 TEST_F(SpawnTest, ReversedShortMemberWaitsThenPlays) {

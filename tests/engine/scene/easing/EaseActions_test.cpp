@@ -64,7 +64,7 @@ TEST_F(EaseActionsTest, PartnerReversesKeepTheParameter) {
         ASSERT_NE(reversed, nullptr);
         EXPECT_NE(reversed->getInnerAction(), inner);
         const bool isOut = dynamic_cast<EaseElasticOut*>(reversed) || dynamic_cast<EaseBackOut*>(reversed) ||
-                           dynamic_cast<EaseBounceOut*>(reversed);
+            dynamic_cast<EaseBounceOut*>(reversed);
         EXPECT_EQ(isOut, std::string(c.reversedKind) == "out");
         if (auto* elastic = dynamic_cast<EaseElastic*>(reversed)) {
             EXPECT_EQ(elastic->getPeriod(), 0.3f);

@@ -44,8 +44,8 @@ TEST(EasingTest, KnownValues) {
 }
 
 TEST(EasingTest, EveryCurveMapsZeroToZeroAndOneToOne) {
-    float (*curves[])(float) = {backIn, backOut, bounceCurve, bounceIn, bounceOut, elasticIn03,
-                                elasticOut03, powerIn2, powerOut2, powerInOut2, quinticOut};
+    float (*curves[])(float) = {backIn,       backOut,  bounceCurve, bounceIn,    bounceOut, elasticIn03,
+                                elasticOut03, powerIn2, powerOut2,   powerInOut2, quinticOut};
     for (auto curve : curves) {
         EXPECT_NEAR(curve(0.0f), 0.0f, 1e-6f);
         EXPECT_NEAR(curve(1.0f), 1.0f, 1e-6f);

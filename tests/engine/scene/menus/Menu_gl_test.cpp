@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Director.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
-#include "engine/scene/menus/MenuItemSprite.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/menus/MenuItemSprite.h"
 #include "tests/support/RendererFixture.h"
 
 namespace dk::test {
@@ -73,10 +73,18 @@ protected:
         const intptr_t id = 7;
         const float vx = x, vy = float(gl().height()) - y;
         switch (phase) {
-            case 0: _view->handleTouchesBegin(1, &id, &vx, &vy); break;
-            case 1: _view->handleTouchesMove(1, &id, &vx, &vy); break;
-            case 2: _view->handleTouchesEnd(1, &id, &vx, &vy); break;
-            default: _view->handleTouchesCancel(1, &id, &vx, &vy); break;
+            case 0:
+                _view->handleTouchesBegin(1, &id, &vx, &vy);
+                break;
+            case 1:
+                _view->handleTouchesMove(1, &id, &vx, &vy);
+                break;
+            case 2:
+                _view->handleTouchesEnd(1, &id, &vx, &vy);
+                break;
+            default:
+                _view->handleTouchesCancel(1, &id, &vx, &vy);
+                break;
         }
     }
     void press(float x, float y) { touch(0, x, y); }

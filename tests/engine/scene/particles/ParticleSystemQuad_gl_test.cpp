@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/Director.h"
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/Value.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/particles/ParticleSystemQuad.h"
 #include "tests/support/FixtureGLView.h"
 #include "tests/support/GLFixture.h"
 #include "tests/support/ImageFixtures.h"
@@ -121,8 +121,8 @@ protected:
 TEST_F(ParticleGLTest, TextureRectangleInPointsBecomesCoordinatesOfTheTexture) {
     std::vector<std::uint8_t> pixels(64 * 64 * 4, 255);
     auto* texture = new Texture2D();
-    ASSERT_TRUE(texture->initWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 64, 64,
-                                      Size(64, 64)));
+    ASSERT_TRUE(
+        texture->initWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 64, 64, Size(64, 64)));
     auto* s = new QuadSystem();
     ASSERT_TRUE(s->initWithTotalParticles(3));
     s->autorelease();
@@ -152,8 +152,7 @@ TEST_F(ParticleGLTest, ASecondTextureObjectWithTheSameGLNameKeepsTheTexture) {
     _director->setContentScaleFactor(2.0f);
     std::vector<std::uint8_t> pixels(128 * 128 * 4, 255);
     auto* kept = new Texture2D();
-    ASSERT_TRUE(kept->initWithData(pixels.data(), 64 * 64 * 4, Texture2D::PixelFormat::RGBA8888, 64, 64,
-                                   Size(64, 64)));
+    ASSERT_TRUE(kept->initWithData(pixels.data(), 64 * 64 * 4, Texture2D::PixelFormat::RGBA8888, 64, 64, Size(64, 64)));
     auto* s = new QuadSystem();
     ASSERT_TRUE(s->initWithTotalParticles(2));
     s->autorelease();
@@ -171,8 +170,8 @@ TEST_F(ParticleGLTest, ASecondTextureObjectWithTheSameGLNameKeepsTheTexture) {
     Texture2D* twin = nullptr;
     for (int i = 0; i < 8 && !twin; ++i) {
         auto* t = new Texture2D();
-        ASSERT_TRUE(t->initWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 128, 128,
-                                    Size(128, 128)));
+        ASSERT_TRUE(
+            t->initWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 128, 128, Size(128, 128)));
         made.push_back(t);
         if (t->getGLName() == name) twin = t;
     }
@@ -212,12 +211,9 @@ TEST_F(ParticleGLTest, TextureFilesAreLookedForBesideTheList) {
         const char* loaded;  // relative to the search folder
     };
     const Case cases[] = {
-        {"fx/smoke.plist", "flame.png", "fx/flame.png"},
-        {"fx/smoke.plist", "art/flame.png", "fx/flame.png"},
-        {"fx/smoke.plist", "fx/flame.png", "fx/flame.png"},
-        {"smoke.plist", "flame.png", "flame.png"},
-        {"smoke.plist", "art/flame.png", "art/flame.png"},
-        {"smoke.plist", "fx/flame.png", "fx/flame.png"},
+        {"fx/smoke.plist", "flame.png", "fx/flame.png"},    {"fx/smoke.plist", "art/flame.png", "fx/flame.png"},
+        {"fx/smoke.plist", "fx/flame.png", "fx/flame.png"}, {"smoke.plist", "flame.png", "flame.png"},
+        {"smoke.plist", "art/flame.png", "art/flame.png"},  {"smoke.plist", "fx/flame.png", "fx/flame.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.list) + " naming " + c.textureName);
@@ -248,8 +244,9 @@ TEST_F(ParticleGLTest, EmbeddedTexturesAreCachedPerList) {
     EXPECT_EQ(textureFile(two), at("b/two.plist") + "b/dot.png");
     // The list asks for the premultiplied blend: it stays only for a texture that is premultiplied.
     for (ParticleSystemQuad* s : {one, two}) {
-        EXPECT_EQ(s->getBlendFunc(), s->getTexture()->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
-                                                                               : BlendFunc::ALPHA_NON_PREMULTIPLIED);
+        EXPECT_EQ(s->getBlendFunc(),
+                  s->getTexture()->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED
+                                                           : BlendFunc::ALPHA_NON_PREMULTIPLIED);
     }
 }
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "engine/core/base/AutoreleasePool.h"
-#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
@@ -83,9 +83,8 @@ TEST_P(ParticleQuadTest, BuffersAreSetUpOnBothGPUPaths) {
         const std::vector<GLCall> pointers = GLCallRecorder::named("glVertexAttribPointer");
         ASSERT_EQ(pointers.size(), 3u);
         // index, size, type, normalised, stride, offset
-        const double expected[3][6] = {{0, 2, GL_FLOAT, 0, 24, 0},
-                                       {1, 4, GL_UNSIGNED_BYTE, 1, 24, 12},
-                                       {2, 2, GL_FLOAT, 0, 24, 16}};
+        const double expected[3][6] = {
+            {0, 2, GL_FLOAT, 0, 24, 0}, {1, 4, GL_UNSIGNED_BYTE, 1, 24, 12}, {2, 2, GL_FLOAT, 0, 24, 16}};
         for (int a = 0; a < 3; ++a)
             for (int k = 0; k < 6; ++k) EXPECT_EQ(pointers[a].args.at(k), expected[a][k]) << a << "," << k;
         // Left unbound: vertex array last bound is 0.

@@ -253,13 +253,23 @@ TEST_F(ParticleSystemTest, SameSeedGivesIdenticalParticles) {
     const ParticleData& x = a->data();
     const ParticleData& y = b->data();
     const std::vector<std::pair<const float*, const float*>> arrays = {
-        {x.posx, y.posx}, {x.posy, y.posy}, {x.colorR, y.colorR}, {x.colorA, y.colorA},
-        {x.deltaColorG, y.deltaColorG}, {x.size, y.size}, {x.deltaSize, y.deltaSize},
-        {x.rotation, y.rotation}, {x.deltaRotation, y.deltaRotation}, {x.timeToLive, y.timeToLive},
-        {x.modeA.dirX, y.modeA.dirX}, {x.modeA.dirY, y.modeA.dirY},
-        {x.modeA.radialAccel, y.modeA.radialAccel}, {x.modeA.tangentialAccel, y.modeA.tangentialAccel}};
+        {x.posx, y.posx},
+        {x.posy, y.posy},
+        {x.colorR, y.colorR},
+        {x.colorA, y.colorA},
+        {x.deltaColorG, y.deltaColorG},
+        {x.size, y.size},
+        {x.deltaSize, y.deltaSize},
+        {x.rotation, y.rotation},
+        {x.deltaRotation, y.deltaRotation},
+        {x.timeToLive, y.timeToLive},
+        {x.modeA.dirX, y.modeA.dirX},
+        {x.modeA.dirY, y.modeA.dirY},
+        {x.modeA.radialAccel, y.modeA.radialAccel},
+        {x.modeA.tangentialAccel, y.modeA.tangentialAccel}};
     for (std::size_t k = 0; k < arrays.size(); ++k)
-        for (int i = 0; i < 40; ++i) ASSERT_EQ(arrays[k].first[i], arrays[k].second[i]) << "array " << k << " slot " << i;
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(arrays[k].first[i], arrays[k].second[i]) << "array " << k << " slot " << i;
     // And the draws vary from particle to particle.
     EXPECT_NE(x.posx[0], x.posx[1]);
 }

@@ -80,8 +80,8 @@ TEST_F(AnimateTest, SplitTimesFollowTheDelayUnitsAndLoopsRestartAtFrameZero) {
         int frame;
     };
     // Within a pass frames start at 0, 0.25 and 0.75.
-    const Step steps[] = {{0.0f, 0}, {0.12f, 0}, {0.13f, 1}, {0.37f, 1}, {0.38f, 2},
-                          {0.6f, 0}, {0.625f, 1}, {0.9f, 2}, {1.0f, 2}};
+    const Step steps[] = {{0.0f, 0}, {0.12f, 0},  {0.13f, 1}, {0.37f, 1}, {0.38f, 2},
+                          {0.6f, 0}, {0.625f, 1}, {0.9f, 2},  {1.0f, 2}};
     for (const Step& s : steps) {
         animate->update(s.t);
         EXPECT_EQ(shown(sprite), s.frame) << "t = " << s.t;

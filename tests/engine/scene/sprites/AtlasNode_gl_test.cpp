@@ -28,10 +28,10 @@ constexpr int kCellH = 24;
 
 // Seven-segment digits, white on transparent, five to a row: 0-4 on top, 5-9 below. Segment boxes
 // are (x, y, w, h) in a cell with y down, in the order a (top), b, c, d (bottom), e, f, g (middle).
-const int kSegments[7][4] = {{3, 1, 10, 3}, {12, 2, 3, 10}, {12, 12, 3, 10}, {3, 20, 10, 3},
+const int kSegments[7][4] = {{3, 1, 10, 3},  {12, 2, 3, 10}, {12, 12, 3, 10}, {3, 20, 10, 3},
                              {1, 12, 3, 10}, {1, 2, 3, 10},  {3, 10, 10, 3}};
-const char* const kDigitSegments[10] = {"abcdef", "bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg", "abc", "abcdefg",
-                                        "abcdfg"};
+const char* const kDigitSegments[10] = {"abcdef", "bc",     "abdeg", "abcdg",   "bcfg",
+                                        "acdfg",  "acdefg", "abc",   "abcdefg", "abcdfg"};
 
 std::vector<std::uint8_t> digitSheet() {
     std::vector<std::uint8_t> pixels(std::size_t(5 * kCellW * 2 * kCellH * 4), 0);
@@ -113,7 +113,8 @@ protected:
     Texture2D* texture(const std::vector<std::uint8_t>& pixels, int width, int height, bool premultiplied,
                        const std::string& key) {
         auto* image = new Image();
-        EXPECT_TRUE(image->initWithRawData(pixels.data(), std::int64_t(pixels.size()), width, height, 8, premultiplied));
+        EXPECT_TRUE(
+            image->initWithRawData(pixels.data(), std::int64_t(pixels.size()), width, height, 8, premultiplied));
         Texture2D* t = _director->getTextureCache()->addImage(image, key);
         image->release();
         EXPECT_NE(t, nullptr);

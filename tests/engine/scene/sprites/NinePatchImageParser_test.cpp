@@ -33,8 +33,8 @@ struct Alphas {
     // An image over exactly these pixels (a fresh heap block, so ASan sees any read past it).
     Image* image() const {
         auto* img = new Image();
-        EXPECT_TRUE(img->initWithRawData(pixels.data(), static_cast<std::int64_t>(pixels.size()), width, height, 8,
-                                         false));
+        EXPECT_TRUE(
+            img->initWithRawData(pixels.data(), static_cast<std::int64_t>(pixels.size()), width, height, 8, false));
         return img;
     }
 };
@@ -66,7 +66,7 @@ TEST(NinePatchNames, OnlyLongerNamesEndingExactlyInTheSuffixCount) {
         bool ninePatch;
     } cases[] = {
         {"a.9.png", true}, {"ui/button.9.png", true}, {".9.png", false}, {"a.9.PNG", false},
-        {"a.png", false},  {"a.9.png.bak", false},   {"", false},
+        {"a.png", false},  {"a.9.png.bak", false},    {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(NinePatchImageParser::isNinePatchImage(c.path), c.ninePatch) << c.path;
 }

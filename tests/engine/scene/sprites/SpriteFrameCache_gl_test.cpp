@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/Value.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/sprites/SpriteFrame.h"

@@ -240,8 +240,9 @@ TEST_F(SpriteFrameCacheTest, TheFirstSheetKeepsAFrameNameAndItsAliases) {
 
 TEST_F(SpriteFrameCacheTest, Aliases) {
     // An alias named like a frame never hides the frame.
-    cache->addSpriteFramesWithDictionary(sheet(3, {{"a.png", Value(format3Frame("{{1,0},{1,1}}", "{1,1}"))},
-                                                   {"b.png", Value(format3Frame("{{2,0},{1,1}}", "{1,1}", {"a.png"}))}}),
+    cache->addSpriteFramesWithDictionary(sheet(3,
+                                               {{"a.png", Value(format3Frame("{{1,0},{1,1}}", "{1,1}"))},
+                                                {"b.png", Value(format3Frame("{{2,0},{1,1}}", "{1,1}", {"a.png"}))}}),
                                          nullptr);
     ASSERT_NE(cache->getSpriteFrameByName("a.png"), nullptr);
     EXPECT_FLOAT_EQ(cache->getSpriteFrameByName("a.png")->getRectInPixels().origin.x, 1.0f);

@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
-#include "engine/scene/Camera.h"
 #include "engine/renderer/images/Image.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
@@ -236,14 +236,14 @@ protected:
         if (HasFatalFailure()) return;
         dir = makeTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         Canvas sheet(64, 64);
-        sheet.fill(0, 0, 16, 16, {255, 0, 0});      // plain.png: red
-        sheet.fill(16, 0, 8, 8, {0, 0, 255});       // turned.png stored a quarter turn: upright bottom blue,
-        sheet.fill(24, 0, 8, 8, {0, 255, 0});       // upright top green
-        sheet.fill(32, 0, 8, 8, {255, 255, 0});     // trimmed.png: yellow, 8x8 of 16x16
-        sheet.fill(0, 16, 8, 8, {255, 0, 255});     // halves.png: left magenta,
-        sheet.fill(8, 16, 8, 8, {0, 255, 255});     // right cyan
+        sheet.fill(0, 0, 16, 16, {255, 0, 0});  // plain.png: red
+        sheet.fill(16, 0, 8, 8, {0, 0, 255});  // turned.png stored a quarter turn: upright bottom blue,
+        sheet.fill(24, 0, 8, 8, {0, 255, 0});  // upright top green
+        sheet.fill(32, 0, 8, 8, {255, 255, 0});  // trimmed.png: yellow, 8x8 of 16x16
+        sheet.fill(0, 16, 8, 8, {255, 0, 255});  // halves.png: left magenta,
+        sheet.fill(8, 16, 8, 8, {0, 255, 255});  // right cyan
         sheet.fill(32, 16, 12, 12, {255, 128, 0});  // nine.png: orange border,
-        sheet.fill(36, 20, 4, 4, {128, 0, 255});    // purple centre
+        sheet.fill(36, 20, 4, 4, {128, 0, 255});  // purple centre
         PngSpec png;
         png.width = sheet.width;
         png.height = sheet.height;
@@ -294,9 +294,9 @@ TEST_F(SheetTest, SpritesFromASheetShowTheirPictures) {
         scene->addChild(s);
         return s;
     };
-    place("plain.png", 100, 100, 4);          // 64 x 64 at (100, 100)
-    place("turned.png", 300, 100, 4);         // 32 x 64
-    place("trimmed.png", 500, 100, 4);        // box 64 x 64, picture in its top-right quarter
+    place("plain.png", 100, 100, 4);  // 64 x 64 at (100, 100)
+    place("turned.png", 300, 100, 4);  // 32 x 64
+    place("trimmed.png", 500, 100, 4);  // box 64 x 64, picture in its top-right quarter
     Sprite* flipped = place("halves.png", 700, 100, 4);  // 64 x 32
     if (flipped) flipped->setFlippedX(true);
     Sprite* nine = place("nine.png", 900, 100, 1);

@@ -19,20 +19,20 @@
 #include "engine/core/Director.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
-#include "game/match/world/XJBall.h"
-#include "game/match/model/XJBodyModel.h"
-#include "game/match/world/XJBodyUserData.h"
-#include "game/match/world/XJGame.h"
-#include "game/match/model/XJGameConfiguration.h"
-#include "game/match/world/XJGameContext.h"
-#include "game/match/world/XJObstacle.h"
 #include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
+#include "game/match/effects/XJSoundManager.h"
+#include "game/match/model/XJBodyModel.h"
+#include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerModel.h"
-#include "game/match/control/XJScoreModel.h"
+#include "game/match/world/XJBall.h"
+#include "game/match/world/XJBodyUserData.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/match/world/XJObstacle.h"
 #include "game/match/world/XJShapeCache.h"
 #include "game/match/world/XJWorldForce.h"
-#include "game/match/effects/XJSoundManager.h"
 #include "game/presentation/XJHUD.h"
 #include "game/presentation/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
@@ -204,14 +204,14 @@ TEST_F(ContactMatch, DownThroughBothSensorsScoresTheBallsPointsTimesTheMultiplie
 TEST_F(ContactMatch, AThrowThatFirstMeetsAnotherSensorNeverScores) {
     struct Case {
         const char* name;
-        float y;   // the ball starts here and goes up
+        float y;  // the ball starts here and goes up
         float vy;
         const char* first;
     };
     // Between the forbidden and the lower sensor, overlapping only the lower one; and under the
     // basket, coming up through the forbidden sensor.
-    for (const Case& c : {Case{"S02 then S01", 370.0f, 3.0f, "SBasketS02"},
-                          Case{"SForbidden first", 250.0f, 6.3f, "SForbidden"}}) {
+    for (const Case& c :
+         {Case{"S02 then S01", 370.0f, 3.0f, "SBasketS02"}, Case{"SForbidden first", 250.0f, 6.3f, "SForbidden"}}) {
         SCOPED_TRACE(c.name);
         start();
         XJBall& ball = throwFrom(player(), kCentreX, c.y, 0.0f, c.vy);
@@ -406,7 +406,8 @@ TEST_F(ContactMatch, TheNetSoundsOncePerThrow) {
             frames(1);
             for (b2ContactEdge* e = ball.getBody()->GetContactList(); e; e = e->next) {
                 const XJBodyUserData* data = XJBodyUserData::of(e->other);
-                if (e->contact->IsTouching() && data && data->kind == XJBodyUserData::kindNet) netNodes.insert(e->other);
+                if (e->contact->IsTouching() && data && data->kind == XJBodyUserData::kindNet)
+                    netNodes.insert(e->other);
             }
         }
         EXPECT_GE(netNodes.size(), 2u);

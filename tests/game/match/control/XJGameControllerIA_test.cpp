@@ -12,11 +12,11 @@
 #include <random>
 #include <vector>
 
-#include "game/match/support/XJUtilities.h"
+#include "game/match/control/XJGameController.h"
 #include "game/match/model/XJForceModel.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameController.h"
 #include "game/match/world/XJWorldForce.h"
 #include "tests/assets/GameData.h"
 
@@ -85,9 +85,7 @@ protected:
     }
 
     // A throwing area high above the basket: every candidate flies over it.
-    void throwFromHighAbove() {
-        context_->model.field.spawnAreas = {{dk::Vec2(2000, 3400), dk::Vec2(2010, 3390)}};
-    }
+    void throwFromHighAbove() { context_->model.field.spawnAreas = {{dk::Vec2(2000, 3400), dk::Vec2(2010, 3390)}}; }
 
     XJGameItemField layout_;
     std::shared_ptr<XJGameContext> context_;
@@ -132,7 +130,8 @@ TEST_P(OpponentDelayTest, IsTheIntervalOrTheIntervalPlusARandomExtra) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Difficulties, OpponentDelayTest,
-                         ::testing::Values(DelayCase{4, 0.6f, 0.6f}, DelayCase{2, 1.8f, 1.8f}, DelayCase{0, 3.0f, 2.0f}),
+                         ::testing::Values(DelayCase{4, 0.6f, 0.6f}, DelayCase{2, 1.8f, 1.8f},
+                                           DelayCase{0, 3.0f, 2.0f}),
                          [](const auto& info) { return "difficulty" + std::to_string(info.param.difficulty); });
 
 TEST(OpponentInit, DifficultyOutsideTheTableTakesTheNearestEnd) {
@@ -222,17 +221,16 @@ TEST_P(OpponentChoiceTest, KeepsTheBestByWholeMetres) {
     EXPECT_EQ(best.index, GetParam().best);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OpponentChoiceTest,
-    ::testing::Values(
-        // Within 1.2 m keeps 1 m as the mark; 0.4 m beats it.
-        ChoiceCase{"near_then_nearer", {{3, {3.0f, 1.2f, 2.0f}}, {7, {2.0f, 0.4f, 1.0f}}}, 7},
-        // Within 0.4 m the mark is 0; 0.3 m does not beat it.
-        ChoiceCase{"both_within_a_metre", {{3, {1.4f, 0.4f, 1.4f}}, {7, {0.9f, 0.3f}}}, 3},
-        ChoiceCase{"both_within_one_and_a_half", {{3, {1.4f}}, {7, {1.1f}}}, 3},
-        ChoiceCase{"only_the_second_counts", {{3, {1.5f, 1.6f}}, {7, {1.49f}}}, 7},
-        ChoiceCase{"none_counts", {{0, {1.5f}}, {19, {2.0f, 9.0f}}}, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, OpponentChoiceTest,
+                         ::testing::Values(
+                             // Within 1.2 m keeps 1 m as the mark; 0.4 m beats it.
+                             ChoiceCase{"near_then_nearer", {{3, {3.0f, 1.2f, 2.0f}}, {7, {2.0f, 0.4f, 1.0f}}}, 7},
+                             // Within 0.4 m the mark is 0; 0.3 m does not beat it.
+                             ChoiceCase{"both_within_a_metre", {{3, {1.4f, 0.4f, 1.4f}}, {7, {0.9f, 0.3f}}}, 3},
+                             ChoiceCase{"both_within_one_and_a_half", {{3, {1.4f}}, {7, {1.1f}}}, 3},
+                             ChoiceCase{"only_the_second_counts", {{3, {1.5f, 1.6f}}, {7, {1.49f}}}, 7},
+                             ChoiceCase{"none_counts", {{0, {1.5f}}, {19, {2.0f, 9.0f}}}, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OpponentTest, ReleasesInsideItsThrowingAreaAndAimsAtTheApex) {
     const auto& area = context_->model.field.spawnAreas[0];

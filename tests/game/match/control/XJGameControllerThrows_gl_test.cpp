@@ -11,27 +11,27 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
-#include "engine/core/Scheduler.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/flow/XJMessagePlayerAction.h"
 #include "game/flow/XJMessageScoreSync.h"
 #include "game/flow/XJMultiplayerMatch.h"
-#include "game/match/effects/TargetActor.h"
-#include "game/match/world/XJBall.h"
 #include "game/match/control/XJBallContainer.h"
-#include "game/match/world/XJGame.h"
-#include "game/match/model/XJGameConfiguration.h"
-#include "game/match/world/XJGameContext.h"
 #include "game/match/control/XJGameController.h"
-#include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/control/XJPlayer.h"
-#include "game/match/model/XJPlayerModel.h"
 #include "game/match/control/XJScoreModel.h"
+#include "game/match/effects/TargetActor.h"
 #include "game/match/effects/XJTrail.h"
+#include "game/match/model/XJGameConfiguration.h"
+#include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/world/XJBall.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/support/RendererFixture.h"
@@ -121,10 +121,18 @@ protected:
         const float x = ui.x * _view->getScaleX() + _view->getViewPortRect().origin.x;
         const float y = ui.y * _view->getScaleY() + _view->getViewPortRect().origin.y;
         switch (phase) {
-            case 0: _view->handleTouchesBegin(1, &id, &x, &y); break;
-            case 1: _view->handleTouchesMove(1, &id, &x, &y); break;
-            case 2: _view->handleTouchesEnd(1, &id, &x, &y); break;
-            default: _view->handleTouchesCancel(1, &id, &x, &y); break;
+            case 0:
+                _view->handleTouchesBegin(1, &id, &x, &y);
+                break;
+            case 1:
+                _view->handleTouchesMove(1, &id, &x, &y);
+                break;
+            case 2:
+                _view->handleTouchesEnd(1, &id, &x, &y);
+                break;
+            default:
+                _view->handleTouchesCancel(1, &id, &x, &y);
+                break;
         }
     }
     // Drags the finger so that the aim marker ends at `aim` (aim-layer points).
@@ -199,11 +207,11 @@ protected:
 
 TEST_F(ThrowsMatch, TheMarkerFollowsTheFingerAndTheThrowPeaksAtIt) {
     struct Case {
-        Vec2 aim;       // marker minus ball, points
+        Vec2 aim;  // marker minus ball, points
         Vec2 velocity;  // metres per second
     };
-    const float vy = std::sqrt(19.6f);           // 113 points = 1 m of rise at 9.8 m/s^2
-    const float vx = 1.0f / (vy / 9.8f);         // 1 m across in the rise time
+    const float vy = std::sqrt(19.6f);  // 113 points = 1 m of rise at 9.8 m/s^2
+    const float vx = 1.0f / (vy / 9.8f);  // 1 m across in the rise time
     const Case cases[] = {
         {Vec2(0, 113), Vec2(0, vy)},
         {Vec2(113, 113), Vec2(vx, vy)},
@@ -530,8 +538,8 @@ TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
          XJGameController::kStatePlaying, false},
         {"endless velocity", [&](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = inf; }, kThem,
          XJGameController::kStatePlaying, false},
-        {"100 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 100.0f; }, kThem,
-         XJGameController::kStatePlaying, false},
+        {"100 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 100.0f; }, kThem, XJGameController::kStatePlaying,
+         false},
         {"just over 30 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 18.0f, a.velocityY = 24.1f; }, kThem,
          XJGameController::kStatePlaying, false},
         {"30 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 18.0f, a.velocityY = 24.0f; }, kThem,
@@ -541,10 +549,9 @@ TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
         {"above the area", [](XJPlayerAction& a, Vec2, Vec2) { a.releaseY = 740.0f; }, kThem,
          XJGameController::kStatePlaying, false},
         {"on the corner, within tolerance",
-         [](XJPlayerAction& a, Vec2, Vec2 corner) { a.releaseX = corner.x - 2.0f, a.releaseY = corner.y + 2.0f; }, kThem,
-         XJGameController::kStatePlaying, true},
-        {"beyond the tolerance",
-         [](XJPlayerAction& a, Vec2, Vec2 corner) { a.releaseX = corner.x - 10.0f; }, kThem,
+         [](XJPlayerAction& a, Vec2, Vec2 corner) { a.releaseX = corner.x - 2.0f, a.releaseY = corner.y + 2.0f; },
+         kThem, XJGameController::kStatePlaying, true},
+        {"beyond the tolerance", [](XJPlayerAction& a, Vec2, Vec2 corner) { a.releaseX = corner.x - 10.0f; }, kThem,
          XJGameController::kStatePlaying, false},
         {"from ourselves", [](XJPlayerAction&, Vec2, Vec2) {}, kMe, XJGameController::kStatePlaying, false},
         {"from a stranger", [](XJPlayerAction&, Vec2, Vec2) {}, "stranger", XJGameController::kStatePlaying, false},

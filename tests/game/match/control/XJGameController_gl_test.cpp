@@ -13,32 +13,32 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/sprites/SpriteFrameCache.h"
-#include "engine/text/TextLine.h"
-#include "game/match/control/XJBallContainer.h"
-#include "game/match/world/XJGame.h"
-#include "game/match/model/XJGameConfiguration.h"
-#include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameControllerIA.h"
-#include "game/match/world/XJMovBasketStruct.h"
-#include "game/match/world/XJNet.h"
-#include "game/match/effects/XJCleanShotAnim.h"
-#include "game/match/control/XJPlayer.h"
-#include "game/match/control/XJScoreModel.h"
-#include "game/match/effects/XJYeeHawAnim.h"
-#include "engine/core/events/EventDispatcher.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/match/model/XJPlayerModel.h"
-#include "game/match/world/XJWorldForce.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
+#include "engine/text/TextLine.h"
 #include "game/flow/XJTutorialController.h"
+#include "game/match/control/XJBallContainer.h"
+#include "game/match/control/XJGameControllerIA.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
+#include "game/match/effects/XJCleanShotAnim.h"
+#include "game/match/effects/XJYeeHawAnim.h"
+#include "game/match/model/XJGameConfiguration.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/match/world/XJMovBasketStruct.h"
+#include "game/match/world/XJNet.h"
+#include "game/match/world/XJWorldForce.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJLiveRanking.h"
 #include "game/presentation/XJGameplayScene.h"
 #include "game/presentation/XJHUD.h"
+#include "game/presentation/XJLiveRanking.h"
 #include "game/presentation/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/MatchGLTest.h"
@@ -84,7 +84,6 @@ protected:
 
     // The director's next frame puts the scene on screen, which ends its entrance.
     void runFrame() { _director->mainLoop(); }
-
 };
 
 TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
@@ -93,8 +92,8 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
         int type;
         bool basketStructure;
     };
-    for (const Case& c : {Case{"classic", 0, true}, Case{"street", 1, false}, Case{"jupiter", 2, true},
-                          Case{"storm", 3, false}}) {
+    for (const Case& c :
+         {Case{"classic", 0, true}, Case{"street", 1, false}, Case{"jupiter", 2, true}, Case{"storm", 3, false}}) {
         SCOPED_TRACE(c.key);
         auto context = contextFor(c.key, 0);
         ASSERT_NE(context, nullptr);
@@ -150,9 +149,9 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
 TEST_F(ControllerMatch, ARemotePlayerWithATakenIdIsRefused) {
     auto context = contextFor("classic", 0);
     ASSERT_NE(context, nullptr);
-    context->players.push_back(playerModel("local", 2));   // poses as this device's player
+    context->players.push_back(playerModel("local", 2));  // poses as this device's player
     context->players.push_back(playerModel("peer", 2));
-    context->players.push_back(playerModel("peer", 2));    // the same peer twice
+    context->players.push_back(playerModel("peer", 2));  // the same peer twice
     context->players.push_back(playerModel("other", 2));
     XJGameController& controller = start(context);
     std::vector<std::string> ids;
@@ -245,8 +244,9 @@ TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {
     probe->CreateFixture(&circle, 1.0f);
 
     controller.update(0.1f);
-    EXPECT_EQ(stages, (std::vector<std::string>{"net", "forces", "step", "sync", "events", "opponents", "removals",
-                                                "teleports", "hoop", "shadows", "scene"}));
+    EXPECT_EQ(stages,
+              (std::vector<std::string>{"net", "forces", "step", "sync", "events", "opponents", "removals", "teleports",
+                                        "hoop", "shadows", "scene"}));
     EXPECT_NEAR(probe->GetLinearVelocity().y, context->model.field.gravity * 0.02f, 1e-5f);
 
     // Paused: nothing of the frame runs, the world stands still.

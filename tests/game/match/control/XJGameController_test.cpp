@@ -5,12 +5,12 @@
 #include <memory>
 
 #include "engine/core/Director.h"
-#include "engine/core/events/EventDispatcher.h"
 #include "engine/core/Scheduler.h"
-#include "game/match/world/XJGame.h"
-#include "game/match/world/XJGameContext.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/XJBonusTimeDialog.h"
 #include "game/presentation/XJDialog.h"
@@ -173,8 +173,8 @@ TEST_F(ControllerClock, ThePauseMenuPausesOnlyWhereTheModeAllows) {
         int mode;
         bool pauses;
     };
-    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true},
-                          Case{5, true}}) {
+    for (const Case& c :
+         {Case{0, true}, Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true}, Case{5, true}}) {
         SCOPED_TRACE(c.mode);
         start(c.mode, 1000);
         controller_->showPauseMenu();
@@ -287,9 +287,9 @@ TEST_F(ControllerClock, TheEntranceStartsPlayByKindOfMatch) {
         bool clockStarted;
     };
     // A tutorial waits with an idle clock; a level challenge plays at once; others count down.
-    for (const Case& c : {Case{5, false, XJGameController::kStateTutorial, true},
-                          Case{4, true, XJGameController::kStatePlaying, true},
-                          Case{0, false, XJGameController::kStateIntro, false}}) {
+    for (const Case& c :
+         {Case{5, false, XJGameController::kStateTutorial, true}, Case{4, true, XJGameController::kStatePlaying, true},
+          Case{0, false, XJGameController::kStateIntro, false}}) {
         SCOPED_TRACE(c.mode);
         controller_->stopGame();
         context_->model.mode = c.mode;

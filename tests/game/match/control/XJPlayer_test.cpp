@@ -15,19 +15,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/match/support/XJUtilities.h"
-#include "game/match/world/XJBall.h"
-#include "game/match/model/XJBodyModel.h"
-#include "game/match/world/XJCollisionFilter.h"
-#include "game/match/world/XJGameContext.h"
 #include "game/match/control/XJGameController.h"
+#include "game/match/control/XJScoreModel.h"
+#include "game/match/model/XJBodyModel.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerModel.h"
-#include "game/match/control/XJScoreModel.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/match/world/XJBall.h"
+#include "game/match/world/XJCollisionFilter.h"
+#include "game/match/world/XJGameContext.h"
 
 namespace {
 
@@ -118,7 +118,8 @@ TEST_F(XJPlayerTest, SevenThrowsTakeTheBallsInTurnAndSixInFlightBlockAThrow) {
     // whose earlier throw ends on the spot.
     player->throwBall(actionAt(250.0f, 350.0f));
     EXPECT_EQ(balls[0]->getNumber(), 6);
-    EXPECT_NEAR(balls[0]->getBody()->GetPosition().x * kPtm, XJUtilities::addVisibleOrigin(dk::Vec2(250.0f, 350.0f)).x, 0.01f);
+    EXPECT_NEAR(balls[0]->getBody()->GetPosition().x * kPtm, XJUtilities::addVisibleOrigin(dk::Vec2(250.0f, 350.0f)).x,
+                0.01f);
     EXPECT_EQ(player->getNextBall(), 1);
     EXPECT_EQ(player->getBallsInFlight(), 6);
     EXPECT_EQ(finished, 1);
@@ -167,11 +168,9 @@ TEST_F(XJPlayerTest, ALongShotIsWorthSeventyFive) {
         int points;
     };
     const Case cases[] = {
-        {{-706.25f, 0.0f}, 75},   // 6.25 m with ptm 113
-        {{-706.0f, 0.0f}, 50},
-        {{-423.75f, -565.0f}, 75},  // 6.25 m on a slant
-        {{-800.0f, 100.0f}, 75},
-        {{0.0f, 0.0f}, 50},
+        {{-706.25f, 0.0f}, 75},  // 6.25 m with ptm 113
+        {{-706.0f, 0.0f}, 50},   {{-423.75f, -565.0f}, 75},  // 6.25 m on a slant
+        {{-800.0f, 100.0f}, 75}, {{0.0f, 0.0f}, 50},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(player->getShotPoints(basket + c.offset), c.points) << c.offset.x << ", " << c.offset.y;
@@ -184,8 +183,8 @@ TEST_F(XJPlayerTest, ALongShotIsWorthSeventyFive) {
 TEST_F(XJPlayerTest, LocalBallsAndOtherPlayersBallsNeverMeet) {
     auto local = makePlayer(0);
     auto computer = makePlayer(1);
-    for (const auto& [p, filter] : {std::pair{local, XJCollisionFilter::localBall()},
-                                    std::pair{computer, XJCollisionFilter::otherBall()}}) {
+    for (const auto& [p, filter] :
+         {std::pair{local, XJCollisionFilter::localBall()}, std::pair{computer, XJCollisionFilter::otherBall()}}) {
         ASSERT_EQ(p->getBalls().size(), 6u);
         for (const auto& ball : p->getBalls()) {
             const b2Filter f = ball->getFixture()->GetFilterData();

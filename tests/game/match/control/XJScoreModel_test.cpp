@@ -13,9 +13,9 @@
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
-#include "game/match/world/XJGameContext.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/world/XJGameContext.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ protected:
 struct StreakCase {
     const char* name;
     std::vector<std::uint64_t> times;  // ms after the start
-    std::vector<int> added;            // per basket of 50 points
+    std::vector<int> added;  // per basket of 50 points
     std::vector<int> events;
     int streak;
     int multiplier;
@@ -75,7 +75,12 @@ struct StreakCase {
 TEST_F(XJScoreModelTest, BasketsScoreWithTheMultiplierOfTheRunningStreak) {
     const StreakCase cases[] = {
         {"every 2 s", {0, 2000, 4000, 6000, 8000}, {50, 50, 50, 100, 100}, {2, 2, 3}, 5, 3},
-        {"a streak goes on at x3", {0, 1000, 2000, 3000, 4000, 5000, 6000}, {50, 50, 50, 100, 100, 150, 150}, {2, 2, 3, 3, 3}, 7, 3},
+        {"a streak goes on at x3",
+         {0, 1000, 2000, 3000, 4000, 5000, 6000},
+         {50, 50, 50, 100, 100, 150, 150},
+         {2, 2, 3, 3, 3},
+         7,
+         3},
         {"6 s apart, then 60 s", {0, 6000, 60000}, {50, 50, 50}, {}, 1, 1},
         {"exactly 5000 ms", {0, 5000}, {50, 50}, {}, 2, 1},
         {"5001 ms", {0, 5001}, {50, 50}, {}, 0, 1},

@@ -11,8 +11,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
-#include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/actions/ActionManager.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // together in mid-play (written as celebrations.png), then nothing left on screen once both ended.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <initializer_list>
 #include <memory>
 

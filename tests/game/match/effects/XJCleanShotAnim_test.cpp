@@ -9,8 +9,8 @@
 #include <algorithm>
 
 #include "engine/core/Director.h"
-#include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/ProgressTimer.h"
+#include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "game/match/support/XJUtilities.h"
@@ -57,7 +57,8 @@ TEST_F(XJCleanShotAnimTest, BeforeAnyCallTheClosedBannerWaitsAtItsPlace) {
     ASSERT_NE(wipe->getSprite(), nullptr);
     EXPECT_EQ(wipe->getSprite()->getContentSize(),
               cache->getSpriteFrameByName(XJCleanShotAnim::kBannerFrame)->getOriginalSize());
-    EXPECT_EQ(overlay->getContentSize(), cache->getSpriteFrameByName(XJCleanShotAnim::kOverlayFrame)->getOriginalSize());
+    EXPECT_EQ(overlay->getContentSize(),
+              cache->getSpriteFrameByName(XJCleanShotAnim::kOverlayFrame)->getOriginalSize());
 }
 
 TEST_F(XJCleanShotAnimTest, TheBannerOpensHoldsASecondWithTheSheenBlinkingAndCloses) {

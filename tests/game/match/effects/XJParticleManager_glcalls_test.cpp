@@ -11,8 +11,8 @@
 
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
-#include "engine/core/files/FileUtils.h"
 #include "engine/core/base/Value.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
 #include "game/match/effects/XJParticleManager.h"
@@ -226,12 +226,10 @@ TEST_F(ParticleManager, TheLowEndShrinkStartsFromTheDefinedCountEveryTime) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Case cases[] = {
-        {XJParticleManager::kBasketEngine, 0.3f, 45},
-        {XJParticleManager::kBasketEngine, 0.3f, 45},
+        {XJParticleManager::kBasketEngine, 0.3f, 45}, {XJParticleManager::kBasketEngine, 0.3f, 45},
         {XJParticleManager::kRain, 0.3f, 2},  // 2.1 truncates
         {XJParticleManager::kRain, 1.0f, 7},  // back to the whole list
-        {XJParticleManager::kRain, -1.0f, 0},
-        {XJParticleManager::kRain, nan, 0},
+        {XJParticleManager::kRain, -1.0f, 0},         {XJParticleManager::kRain, nan, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.name << " x " << c.factor);

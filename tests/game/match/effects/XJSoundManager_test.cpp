@@ -74,8 +74,8 @@ TEST_F(SoundManager, BounceGainFollowsTheImpulseAndAZeroImpulsePlaysNothing) {
         float impulse;
         float gain;  // 0: nothing played
     };
-    const Case cases[] = {{5.0f, 0.75f}, {2.5f, 0.375f}, {10.0f, 1.5f},  {-10.0f, 1.5f},
-                          {40.0f, 1.5f}, {-40.0f, 1.5f}, {-5.0f, 0.75f}, {0.0f, 0.0f}, {-0.0f, 0.0f}};
+    const Case cases[] = {{5.0f, 0.75f},  {2.5f, 0.375f}, {10.0f, 1.5f}, {-10.0f, 1.5f}, {40.0f, 1.5f},
+                          {-40.0f, 1.5f}, {-5.0f, 0.75f}, {0.0f, 0.0f},  {-0.0f, 0.0f}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.impulse);
         player->calls.clear();
@@ -182,7 +182,7 @@ TEST_F(SoundManager, FieldMusicByFieldType) {
         int field;
         const char* music;
     };
-    const Case cases[] = {{0, "classicField"}, {1, "streetField"}, {2, "jupiterField"},
+    const Case cases[] = {{0, "classicField"}, {1, "streetField"},  {2, "jupiterField"},
                           {3, "stormField"},   {7, "classicField"}, {-1, "classicField"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -219,8 +219,9 @@ TEST_F(SoundManager, PauseAndResumeAroundTheBackground) {
     manager->pause();
     manager->resume();
     manager->resume();
-    EXPECT_EQ(player->ops(), (std::vector<std::string>{"pauseAllEffects", "isMusicPlaying", "pauseMusic",
-                                                       "resumeAllEffects", "resumeMusic", "resumeAllEffects"}));
+    EXPECT_EQ(player->ops(),
+              (std::vector<std::string>{"pauseAllEffects", "isMusicPlaying", "pauseMusic", "resumeAllEffects",
+                                        "resumeMusic", "resumeAllEffects"}));
 
     // Effects off: effects are not resumed.
     manager->setEffectsOn(false);

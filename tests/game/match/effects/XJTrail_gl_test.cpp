@@ -90,7 +90,8 @@ TEST_F(XJTrailGL, ThePathRisesInWhiteToTheMarker) {
     trail->clear();
     const Frame& cleared = nextFrame();
     for (const dk::Vec2& p : {release + drawn[2], release + drawn[6]}) {
-        EXPECT_TRUE(black(cleared.at(static_cast<int>(p.x + 0.5f), static_cast<int>(p.y + 0.5f)))) << p.x << ", " << p.y;
+        EXPECT_TRUE(black(cleared.at(static_cast<int>(p.x + 0.5f), static_cast<int>(p.y + 0.5f))))
+            << p.x << ", " << p.y;
     }
     EXPECT_TRUE(targetRed(cleared.at(865, 602)));
 }

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "engine/core/Director.h"
-#include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/DrawNode.h"
+#include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/effects/TargetActor.h"
 #include "game/match/world/XJGameContext.h"

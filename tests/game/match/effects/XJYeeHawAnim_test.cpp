@@ -70,8 +70,7 @@ TEST_F(XJYeeHawAnimTest, TheHiddenPictureWaitsInTheMiddleOfTheScreen) {
     EXPECT_EQ(s->getParent(), anim);
     EXPECT_FALSE(s->isVisible());
     EXPECT_EQ(s->getPosition(), XJUtilities::subtractVisibleOrigin(VisibleRect::getCenter()));
-    const dk::SpriteFrame* picture =
-        dk::SpriteFrameCache::getInstance()->getSpriteFrameByName(XJYeeHawAnim::kFrame);
+    const dk::SpriteFrame* picture = dk::SpriteFrameCache::getInstance()->getSpriteFrameByName(XJYeeHawAnim::kFrame);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(s->getContentSize(), picture->getOriginalSize());
 

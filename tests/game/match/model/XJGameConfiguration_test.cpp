@@ -52,7 +52,8 @@ TEST(XJGameConfiguration, ExtraObstaclesFollowTheLayoutsOnlyWhenSet) {
     config.field->field.fileName = "one.json";
     config.field->field.gravity = -3.5f;
     for (int i = 0; i < 10; ++i) {
-        config.obstacleItems.push_back(XJGameItemObstacle::create("m" + std::to_string(i), "jf_meteorite01.png", false, 1, 1.0f));
+        config.obstacleItems.push_back(
+            XJGameItemObstacle::create("m" + std::to_string(i), "jf_meteorite01.png", false, 1, 1.0f));
     }
     auto off = config.createGameContext();
     ASSERT_EQ(off->model.obstacles.size(), 1u);

@@ -30,8 +30,9 @@ private:
     matchtest::ScopedSearchPaths paths_;
 };
 
-const char* kHoop = "{\"body\": {\"flag\": \"static\", \"key\": \"SBBasketHoop\", \"dx\": 1000, \"dy\": 300, "
-                    "\"shape\": {\"cr\": 5}}}";
+const char* kHoop =
+    "{\"body\": {\"flag\": \"static\", \"key\": \"SBBasketHoop\", \"dx\": 1000, \"dy\": 300, "
+    "\"shape\": {\"cr\": 5}}}";
 
 TEST(XJGameItemCatalog, BallsAreBuiltOnceAndZeroAndFourDifferOnlyInRestitution) {
     const auto& a = XJGameItemCatalog::getBalls();
@@ -77,18 +78,32 @@ TEST(XJGameItemCatalog, ParseFieldsReadsTypesDefaultsAndSkipsMalformedElements) 
     const auto name = dir.write(
         "list.json",
         "{\"fields\": ["
-        "{\"key\": \"a\", \"fieldType\": \"Storm\", " + base + "},"
-        "{\"key\": \"b\", \"fieldType\": \"storm\", \"paidGame\": true, \"gravity\": -5, \"ballLifeTime\": 6, "
-        "\"bonusTime\": 10, \"cleanShot\": true, \"changingForces\": true, \"hoopInMotion\": {\"timeH\": 2, "
-        "\"maxIncreaseX\": 30}, " + base + "},"
-        "{\"key\": \"noTime\", \"fieldType\": \"classic\", \"img\": \"f.png\", \"fileName\": \"f.json\", "
-        "\"minCanastas\": 3, \"maxAttempts\": 5, \"numBallsAttempt\": 2, \"minScore\": -1},"
-        "{\"key\": \"badType\", \"fieldType\": \"classic\", \"paidGame\": 1, " + base + "},"
-        "{\"key\": \"up\", \"fieldType\": \"classic\", \"gravity\": 9.8, " + base + "},"
-        "{\"key\": \"zero\", \"fieldType\": \"classic\", \"gravity\": 0, " + base + "},"
-        "{\"key\": \"huge\", \"fieldType\": \"classic\", \"gravity\": -1e300, " + base + "},"
-        "{\"key\": \"c\", \"fieldType\": \"jupiter\", " + base + "}"
-        "]}");
+        "{\"key\": \"a\", \"fieldType\": \"Storm\", " +
+            base +
+            "},"
+            "{\"key\": \"b\", \"fieldType\": \"storm\", \"paidGame\": true, \"gravity\": -5, \"ballLifeTime\": 6, "
+            "\"bonusTime\": 10, \"cleanShot\": true, \"changingForces\": true, \"hoopInMotion\": {\"timeH\": 2, "
+            "\"maxIncreaseX\": 30}, " +
+            base +
+            "},"
+            "{\"key\": \"noTime\", \"fieldType\": \"classic\", \"img\": \"f.png\", \"fileName\": \"f.json\", "
+            "\"minCanastas\": 3, \"maxAttempts\": 5, \"numBallsAttempt\": 2, \"minScore\": -1},"
+            "{\"key\": \"badType\", \"fieldType\": \"classic\", \"paidGame\": 1, " +
+            base +
+            "},"
+            "{\"key\": \"up\", \"fieldType\": \"classic\", \"gravity\": 9.8, " +
+            base +
+            "},"
+            "{\"key\": \"zero\", \"fieldType\": \"classic\", \"gravity\": 0, " +
+            base +
+            "},"
+            "{\"key\": \"huge\", \"fieldType\": \"classic\", \"gravity\": -1e300, " +
+            base +
+            "},"
+            "{\"key\": \"c\", \"fieldType\": \"jupiter\", " +
+            base +
+            "}"
+            "]}");
     XJGameItemCatalog::Fields list;
     XJGameItemCatalog::parseFields("fields/" + name, list);
     ASSERT_EQ(list.size(), 3u);
@@ -202,9 +217,10 @@ TEST(XJGameItemCatalog, OnlineLevels) {
 
 TEST(XJFieldLayout, StormFactorAppliesOnlyToTheExactKey) {
     LayoutDir dir;
-    const auto name = dir.write("storm.json", std::string("{\"bodies\": [") + kHoop +
-                                                  "], \"forces\": [{\"key\": \"storm\", \"fx\": 10, \"fy\": 2},"
-                                                  "{\"key\": \"Storm\", \"fx\": 10, \"fy\": 2}]}");
+    const auto name = dir.write("storm.json",
+                                std::string("{\"bodies\": [") + kHoop +
+                                    "], \"forces\": [{\"key\": \"storm\", \"fx\": 10, \"fy\": 2},"
+                                    "{\"key\": \"Storm\", \"fx\": 10, \"fy\": 2}]}");
     auto item = XJGameItemField::create("s", "storm", "s.png", false);
     for (int run = 0; run < 50; ++run) {
         ASSERT_TRUE(XJGameItemCatalog::loadFieldLayout(name, *item));
@@ -235,9 +251,10 @@ TEST(XJFieldLayout, SpawnAreasFromTheHoopOrFromSpawnEntries) {
     EXPECT_EQ(item->spawnAreas[0][0].x, 1040.0f);
 
     ASSERT_TRUE(XJGameItemCatalog::loadFieldLayout(
-        dir.write("spawn.json", std::string("{\"bodies\": [") + kHoop +
-                                    "], \"spawns\": [{\"shape\": {\"v\": [0,0,100,0,100,50,0,50]}, \"x\": 200, "
-                                    "\"y\": 10}]}"),
+        dir.write("spawn.json",
+                  std::string("{\"bodies\": [") + kHoop +
+                      "], \"spawns\": [{\"shape\": {\"v\": [0,0,100,0,100,50,0,50]}, \"x\": 200, "
+                      "\"y\": 10}]}"),
         *item));
     ASSERT_EQ(item->spawnAreas.size(), 1u);
     EXPECT_EQ(item->spawnAreas[0][0].x, 200.0f);

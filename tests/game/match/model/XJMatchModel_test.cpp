@@ -5,11 +5,11 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "game/match/world/XJGameContext.h"
 #include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/model/XJPlayerScoreState.h"
+#include "game/match/world/XJGameContext.h"
 
 namespace {
 
@@ -148,8 +148,8 @@ TEST(XJFieldModel, AbsentMembersReadZeroNotTheDefaults) {
     EXPECT_EQ(field.type, 2);
     EXPECT_EQ(field.gravity, 0.0f);
     EXPECT_EQ(field.ballLifeTime, 0.0f);
-    for (int v : {field.minBaskets, field.maxAttempts, field.ballsPerAttempt, field.maxTime, field.minScore,
-                  field.bonusTime}) {
+    for (int v :
+         {field.minBaskets, field.maxAttempts, field.ballsPerAttempt, field.maxTime, field.minScore, field.bonusTime}) {
         EXPECT_EQ(v, 0);
     }
     EXPECT_FALSE(field.changingForces);
@@ -286,7 +286,9 @@ TEST(XJPlayerModel, AliasIsCutOnACodePointAndLosesControlCharacters) {
         {std::string(31, 'a') + e, std::string(31, 'a')},  // é would end at byte 33
         {std::string(30, 'a') + e + "b", std::string(30, 'a') + e},
         {"a\xC3", "a"},  // truncated sequence
-        {"a\xC2\x85" "b", "ab"},  // C1 control
+        {"a\xC2\x85"
+         "b",
+         "ab"},  // C1 control
         {std::string(40, 'x'), std::string(32, 'x')},
     };
     for (const auto& c : cases) EXPECT_EQ(XJPlayerModel::cleanAlias(c.in), c.out) << c.in;
@@ -342,8 +344,10 @@ TEST(XJGameContext, WinnerNeedsAStrictLead) {
             context.players.push_back(p);
         }
         auto w = context.getWinner();
-        if (c.winner < 0) EXPECT_EQ(w, nullptr);
-        else EXPECT_EQ(w, context.players[c.winner]);
+        if (c.winner < 0)
+            EXPECT_EQ(w, nullptr);
+        else
+            EXPECT_EQ(w, context.players[c.winner]);
     }
 }
 

@@ -57,14 +57,24 @@ TEST(XJPeerModelCheck, RefusesModelsThatCannotBePlayed) {
          }},
         {"2 points", [](XJMatchModel& m) { m.obstacles[0].shape.vertices.resize(2); }},
         {"concave",
-         [](XJMatchModel& m) { m.obstacles[0].shape.vertices = {{0, 0}, {100, 0}, {20, 20}, {0, 100}}; }},
-        {"collinear", [](XJMatchModel& m) { m.obstacles[0].shape.vertices = {{0, 0}, {50, 0}, {100, 0}}; }},
+         [](XJMatchModel& m) {
+             m.obstacles[0].shape.vertices = {{0, 0}, {100, 0}, {20, 20}, {0, 100}};
+         }},
+        {"collinear",
+         [](XJMatchModel& m) {
+             m.obstacles[0].shape.vertices = {{0, 0}, {50, 0}, {100, 0}};
+         }},
         {"NaN vertex", [&](XJMatchModel& m) { m.obstacles[0].shape.vertices[1].x = nan; }},
         {"NaN position", [&](XJMatchModel& m) { m.obstacles[0].x = nan; }},
-        {"too many obstacles", [](XJMatchModel& m) { m.obstacles.resize(XJPeerModelCheck::kMaxListSize + 1, m.obstacles[0]); }},
+        {"too many obstacles",
+         [](XJMatchModel& m) { m.obstacles.resize(XJPeerModelCheck::kMaxListSize + 1, m.obstacles[0]); }},
         {"too many edge points", [](XJMatchModel& m) { m.edges[0].points.resize(XJPeerModelCheck::kMaxPoints + 1); }},
         {"inf edge point", [&](XJMatchModel& m) { m.edges[0].points[0].y = inf; }},
-        {"negative radius", [](XJMatchModel& m) { m.staticBodies.push_back({}); m.staticBodies[0].shape.radius = -3; }},
+        {"negative radius",
+         [](XJMatchModel& m) {
+             m.staticBodies.push_back({});
+             m.staticBodies[0].shape.radius = -3;
+         }},
         {"null body", [](XJMatchModel& m) { m.bodies.push_back(nullptr); }},
     };
     for (const auto& c : cases) {

@@ -73,9 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PolygonCheck, ::testing::ValuesIn(kCases),
                              return n;
                          });
 
-TEST(PolygonCheck, NullPointerIsRefused) {
-    EXPECT_FALSE(XJShapeCheck::checkPolygon(nullptr, 3));
-}
+TEST(PolygonCheck, NullPointerIsRefused) { EXPECT_FALSE(XJShapeCheck::checkPolygon(nullptr, 3)); }
 
 TEST(CircleCheck, RefusesRadiiThatMakeNoBody) {
     EXPECT_TRUE(XJShapeCheck::checkCircle(19.0f / 113.0f));

@@ -10,8 +10,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
-#include "engine/scene/Node.h"
 #include "engine/platform/linux/DesktopURLOpener.h"
+#include "engine/scene/Node.h"
 #include "game/match/model/XJShapeModel.h"
 
 namespace {
@@ -196,7 +196,8 @@ TEST(XJUtilitiesPhysics, CreateShapePrecedenceAndRefusals) {
         {"two points", shape(0, {{0, 0}, {10, 0}}, 0, 0), -1},
         {"collinear", shape(0, {{0, 0}, {50, 0}, {100, 0}}, 0, 0), -1},
         {"nine points",
-         shape(0, {{100, 0}, {77, 64}, {17, 98}, {-50, 87}, {-94, 34}, {-94, -34}, {-50, -87}, {17, -98}, {77, -64}}, 0, 0),
+         shape(0, {{100, 0}, {77, 64}, {17, 98}, {-50, 87}, {-94, 34}, {-94, -34}, {-50, -87}, {17, -98}, {77, -64}}, 0,
+               0),
          -1},
     };
     for (const auto& c : cases) {
@@ -225,8 +226,8 @@ TEST(XJUtilitiesDevice, LowResolutionRule) {
         bool low;
     };
     const Case cases[] = {
-        {1, 1024, 768, 132, true},  {1, 1136, 640, 326, false}, {2, 1024, 768, 264, false},
-        {1, 1280, 480, 160, true},  {1, 1280, 480, 320, false}, {1, 1025, 501, 100, false},
+        {1, 1024, 768, 132, true}, {1, 1136, 640, 326, false}, {2, 1024, 768, 264, false},
+        {1, 1280, 480, 160, true}, {1, 1280, 480, 320, false}, {1, 1025, 501, 100, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(XJUtilities::isLowResolution(c.scale, c.width, c.height, c.dpi), c.low)

@@ -11,14 +11,14 @@
 #include <string>
 
 #include "engine/core/Director.h"
-#include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/Scene.h"
-#include "game/match/world/XJBall.h"
-#include "game/match/model/XJBodyModel.h"
-#include "game/match/world/XJGameContext.h"
+#include "engine/scene/particles/ParticleSystem.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
+#include "game/match/model/XJBodyModel.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/world/XJBall.h"
+#include "game/match/world/XJGameContext.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/RendererFixture.h"
 

@@ -17,14 +17,14 @@
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/match/support/XJUtilities.h"
-#include "game/match/world/XJBall.h"
-#include "game/match/model/XJBodyModel.h"
-#include "game/match/world/XJCollisionFilter.h"
-#include "game/match/world/XJGameContext.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
+#include "game/match/model/XJBodyModel.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/match/world/XJBall.h"
+#include "game/match/world/XJCollisionFilter.h"
+#include "game/match/world/XJGameContext.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/game/match/TestBall.h"
 #include "tests/support/TestPaths.h"
@@ -271,7 +271,7 @@ TEST_F(XJBallTest, SpringPushThrowsTheBallAlongTheSpringsAngle) {
     };
     const float halfPi = 1.5707964f;
     const Case cases[] = {
-        {0.0f, 2.0f, {0.0f, -2.0f}},         // angle 0 points down
+        {0.0f, 2.0f, {0.0f, -2.0f}},  // angle 0 points down
         {halfPi, 2.0f, {2.0f, 0.0f}},
         {static_cast<float>(M_PI), 3.0f, {0.0f, 3.0f}},
     };
@@ -293,9 +293,8 @@ TEST_F(XJBallTest, TrailTurnsRedWithTheThrowSpeed) {
         float c;  // green and blue
     };
     const Case cases[] = {
-        {{6.0f, 8.0f}, 0.0f},  {{3.0f, 4.0f}, 0.75f}, {{0.0f, 0.0f}, 1.0f},
-        {{-30.0f, 2.0f}, 0.0f},  // clamped at 100
-        {{0.5f, 0.5f}, 1.0f},    // 0.5 truncates to 0
+        {{6.0f, 8.0f}, 0.0f}, {{3.0f, 4.0f}, 0.75f}, {{0.0f, 0.0f}, 1.0f}, {{-30.0f, 2.0f}, 0.0f},  // clamped at 100
+        {{0.5f, 0.5f}, 1.0f},  // 0.5 truncates to 0
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(std::vector<float>{c.velocity.x, c.velocity.y}));
@@ -392,7 +391,7 @@ TEST(XJBallTrail, ParticleBudget) {
         int kept;
     };
     const Case cases[] = {
-        {200, true, false, 50}, {200, false, true, 0}, {200, true, true, 0},
+        {200, true, false, 50}, {200, false, true, 0},    {200, true, true, 0},
         {203, true, false, 50}, {200, false, false, 200}, {3, true, false, 0},
     };
     for (const auto& c : cases) {

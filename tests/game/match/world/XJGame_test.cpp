@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
+#include "game/match/model/XJPlayerModel.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJPlayer.h"
-#include "game/match/model/XJPlayerModel.h"
-#include "game/match/control/XJScoreModel.h"
 #include "game/match/world/XJWorldEdge.h"
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -18,8 +18,8 @@
 
 namespace {
 
-std::shared_ptr<XJPlayer> makePlayer(const std::shared_ptr<XJGameContext>& context, const std::string& id,
-                                     int kind, int score = 0) {
+std::shared_ptr<XJPlayer> makePlayer(const std::shared_ptr<XJGameContext>& context, const std::string& id, int kind,
+                                     int score = 0) {
     auto model = std::make_shared<XJPlayerModel>();
     model->playerId = id;
     model->kind = kind;
@@ -104,7 +104,7 @@ TEST_F(XJGameTest, AbsentKeysAnswerEmpty) {
 TEST_F(XJGameTest, LocalAndOpponentAreTheLastOfTheirKind) {
     struct Case {
         std::vector<int> kinds;
-        int local;     // index, -1 for none
+        int local;  // index, -1 for none
         int opponent;  // index, -1 for none
     };
     const Case cases[] = {
@@ -132,7 +132,7 @@ TEST_F(XJGameTest, FieldQuestionsFollowTheFieldKey) {
         bool level, weird;
     };
     const Case cases[] = {
-        {"level3", true, false},    {"supplevel", true, false}, {"weirdBalls", false, true},
+        {"level3", true, false},       {"supplevel", true, false},   {"weirdBalls", false, true},
         {"weirdBalls2", false, false}, {"WeirdBalls", false, false}, {"classic", false, false},
         {"Level1", false, false},
     };

@@ -12,20 +12,20 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/Node.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameController.h"
 #include "game/match/world/XJMovBasketStruct.h"
 #include "game/match/world/XJNet.h"
 #include "game/match/world/XJWorldEdge.h"
 #include "game/match/world/XJWorldSensor.h"
 #include "game/match/world/XJWorldStaticBody.h"
-#include "game/match/support/XJUtilities.h"
 #include "tests/game/match/MovingHoopRig.h"
 
 namespace {
@@ -67,8 +67,8 @@ public:
         wheel0 = partNode(stand, dk::Vec2(25, 20), 32.0f);
         wheel2 = partNode(stand, dk::Vec2(65, 36), 26.0f);
         shadow = partNode(structure, dk::Vec2(kRim.x - 38, 30), 240.0f);
-        parts = {part("BHoop", hoopNode),     part("BBackboard", backboard), part("BBackboardHalf", half),
-                 part("BStructure", stand),   part("BWheel00", wheel0),      part("BWheel02", wheel2),
+        parts = {part("BHoop", hoopNode),   part("BBackboard", backboard), part("BBackboardHalf", half),
+                 part("BStructure", stand), part("BWheel00", wheel0),      part("BWheel02", wheel2),
                  part("BShadow", shadow)};
     }
 
@@ -91,9 +91,9 @@ TEST_F(HoopInMotion, InitCollectsTheBasketBodiesAndTheNetsTopRowInOrder) {
     start(Motion{});
     const auto& bodies = hoop->getBodies();
     const std::vector<std::pair<std::string, int>> expected = {
-        {"EBackboard", 0}, {"EBasketHoop", 0}, {"SBBasketHoop", 1}, {"SBasketS01", 0}, {"SBasketS02", 0},
-        {"SForbidden", 0}, {"NetBody00", 3},   {"NetBody01", 3},    {"NetBody02", 3},  {"NetBody03", 3},
-        {"NetBody04", 3},  {"NetBody05", 3}};
+        {"EBackboard", 0}, {"EBasketHoop", 0}, {"SBBasketHoop", 1}, {"SBasketS01", 0},
+        {"SBasketS02", 0}, {"SForbidden", 0},  {"NetBody00", 3},    {"NetBody01", 3},
+        {"NetBody02", 3},  {"NetBody03", 3},   {"NetBody04", 3},    {"NetBody05", 3}};
     ASSERT_EQ(bodies.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(bodies[i].name, expected[i].first);
@@ -180,9 +180,11 @@ TEST_F(HoopInMotion, WithoutVerticalAmplitudeTheEngineEventsStillComeEveryPeriod
 
     // ON as each rise begins (0, 2, 4 s), OFF as each descent begins (1, 3 s); the event fires in
     // the scheduler update of the frame that reaches that time.
-    const std::vector<std::pair<std::string, float>> expected = {
-        {"GAMEPLAY_SPACE_ENGINE_ON", 0.0f}, {"GAMEPLAY_SPACE_ENGINE_OFF", 1.0f}, {"GAMEPLAY_SPACE_ENGINE_ON", 2.0f},
-        {"GAMEPLAY_SPACE_ENGINE_OFF", 3.0f}, {"GAMEPLAY_SPACE_ENGINE_ON", 4.0f}};
+    const std::vector<std::pair<std::string, float>> expected = {{"GAMEPLAY_SPACE_ENGINE_ON", 0.0f},
+                                                                 {"GAMEPLAY_SPACE_ENGINE_OFF", 1.0f},
+                                                                 {"GAMEPLAY_SPACE_ENGINE_ON", 2.0f},
+                                                                 {"GAMEPLAY_SPACE_ENGINE_OFF", 3.0f},
+                                                                 {"GAMEPLAY_SPACE_ENGINE_ON", 4.0f}};
     ASSERT_EQ(events.size(), expected.size());
     for (std::size_t i = 0; i < events.size(); ++i) {
         EXPECT_EQ(events[i].first, expected[i].first);

@@ -14,8 +14,8 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/LayerColor.h"
-#include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "tests/game/match/MatchTestResources.h"
@@ -31,7 +31,8 @@ using hooptest::Motion;
 class MovingHoopDrawing : public test::RendererTest {
 protected:
     void TearDown() override {
-        if (auto* exhaust = XJParticleManager::getInstance()->getParticleSystem("ps_bEngine")) exhaust->removeFromParent();
+        if (auto* exhaust = XJParticleManager::getInstance()->getParticleSystem("ps_bEngine"))
+            exhaust->removeFromParent();
         SpriteFrameCache::destroyInstance();
         RendererTest::TearDown();
     }

@@ -17,8 +17,8 @@
 #include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
-#include "game/match/support/XJUtilities.h"
 #include "game/match/effects/XJParticleManager.h"
+#include "game/match/support/XJUtilities.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/TestPaths.h"
 
@@ -26,13 +26,17 @@ namespace {
 
 // The basket frames at their art sizes, on no texture.
 void addBasketFrames() {
-    const std::vector<std::tuple<const char*, float, float>> sizes = {
-        {"cf_basketHoop.png", 86, 22},         {"cf_basketBackboard.png", 160, 180},
-        {"cf_basketBackboard_half.png", 100, 180}, {"cf_basketStruct.png", 200, 504},
-        {"cf_basketShadow.png", 240, 26},      {"cf_basketWheel00.png", 32, 32},
-        {"cf_basketWheel01.png", 26, 26},      {"jf_basketHoop.png", 86, 22},
-        {"jf_basketBackboard.png", 160, 210},  {"jf_basketBackboard_half.png", 90, 320},
-        {"jf_engine_fire.png", 30, 46}};
+    const std::vector<std::tuple<const char*, float, float>> sizes = {{"cf_basketHoop.png", 86, 22},
+                                                                      {"cf_basketBackboard.png", 160, 180},
+                                                                      {"cf_basketBackboard_half.png", 100, 180},
+                                                                      {"cf_basketStruct.png", 200, 504},
+                                                                      {"cf_basketShadow.png", 240, 26},
+                                                                      {"cf_basketWheel00.png", 32, 32},
+                                                                      {"cf_basketWheel01.png", 26, 26},
+                                                                      {"jf_basketHoop.png", 86, 22},
+                                                                      {"jf_basketBackboard.png", 160, 210},
+                                                                      {"jf_basketBackboard_half.png", 90, 320},
+                                                                      {"jf_engine_fire.png", 30, 46}};
     dk::ValueMap frames;
     for (const auto& [name, w, h] : sizes) {
         dk::ValueMap f;
@@ -107,8 +111,9 @@ TEST_F(BasketStruct, TheClassicBasketStandsOnItsWheeledStand) {
     const dk::Vec2 p(1150, 420);
     XJMovBasketStruct* s = build(0, p);
     EXPECT_EQ(s->getFieldType(), 0);
-    EXPECT_EQ(names(s), (std::vector<std::string>{"BHoop", "BBackboard", "BBackboardHalf", "BStructure", "BWheel00",
-                                                  "BWheel01", "BWheel02", "BWheel03"}));
+    EXPECT_EQ(names(s),
+              (std::vector<std::string>{"BHoop", "BBackboard", "BBackboardHalf", "BStructure", "BWheel00", "BWheel01",
+                                        "BWheel02", "BWheel03"}));
     for (const auto& part : s->getParts()) {
         EXPECT_EQ(part.offset, dk::Vec2::ZERO);
         EXPECT_FALSE(part.isWheel);

@@ -29,7 +29,9 @@ protected:
     }
 
     // Where a point of the world lands on screen.
-    static dk::Vec2 screen(const b2Vec2& metres) { return dk::Vec2(metres.x * kPtm * kScale, metres.y * kPtm * kScale); }
+    static dk::Vec2 screen(const b2Vec2& metres) {
+        return dk::Vec2(metres.x * kPtm * kScale, metres.y * kPtm * kScale);
+    }
 
     b2World world{b2Vec2(0.0f, -9.8f)};
     std::shared_ptr<XJNet> net = XJNet::create();
@@ -49,7 +51,8 @@ TEST_F(XJNetGL, TheSettledNetShowsItsStrandsAndNothingAfterDestroy) {
     // The middle of every drawn strand is white.
     int strands = 0;
     for (b2Joint* joint : net->getDrawnJoints()) {
-        const dk::Vec2 mid = (screen(joint->GetBodyA()->GetPosition()) + screen(joint->GetBodyB()->GetPosition())) * 0.5f;
+        const dk::Vec2 mid =
+            (screen(joint->GetBodyA()->GetPosition()) + screen(joint->GetBodyB()->GetPosition())) * 0.5f;
         const RGBA c = frame.at(static_cast<int>(mid.x + 0.5f), static_cast<int>(mid.y + 0.5f));
         EXPECT_TRUE(white(c)) << "(" << mid.x << ", " << mid.y << ") is " << c;
         ++strands;

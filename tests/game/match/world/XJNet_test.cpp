@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "engine/scene/DrawNode.h"
+#include "game/match/model/XJForceModel.h"
 #include "game/match/world/XJBodyUserData.h"
 #include "game/match/world/XJCollisionFilter.h"
-#include "game/match/model/XJForceModel.h"
 #include "game/match/world/XJWorldForce.h"
 
 namespace {
@@ -24,9 +24,7 @@ constexpr int kPtm = 113;
 constexpr float kStep = 0.02f;
 const dk::Vec2 kOrigin(1000.0f, 500.0f);
 
-dk::Vec2 pointsOf(const b2Body* body) {
-    return dk::Vec2(body->GetPosition().x * kPtm, body->GetPosition().y * kPtm);
-}
+dk::Vec2 pointsOf(const b2Body* body) { return dk::Vec2(body->GetPosition().x * kPtm, body->GetPosition().y * kPtm); }
 
 class XJNetTest : public ::testing::Test {
 protected:

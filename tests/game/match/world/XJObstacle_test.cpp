@@ -15,17 +15,17 @@
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
-#include "engine/core/Scheduler.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/match/world/XJCollisionFilter.h"
-#include "game/match/world/XJGameContext.h"
+#include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJGameItemField.h"
-#include "game/match/effects/XJSoundManager.h"
+#include "game/match/world/XJCollisionFilter.h"
+#include "game/match/world/XJGameContext.h"
 #include "game/presentation/VisibleRect.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/RecordingAudioPlayer.h"
@@ -118,8 +118,7 @@ protected:
 TEST_F(ObstacleTest, LayoutObstacleWithoutMotionKeysDriftsLeftOneWidthPerSecond) {
     const auto dir = dk::test::makeTempDir("obstacle-layout");
     std::filesystem::create_directories(dir + "/fields");
-    std::ofstream(dir + "/fields/drift.json")
-        << R"({"bodies": [
+    std::ofstream(dir + "/fields/drift.json") << R"({"bodies": [
               {"body": {"flag": "static", "key": "SBBasketHoop", "dx": 330, "dy": 420, "shape": {"cr": 4}}},
               {"key": "block", "img": "obs_block.png",
                "body": {"flag": "wall", "dx": 700, "dy": 300, "shape": {"cr": 20}}}]})";

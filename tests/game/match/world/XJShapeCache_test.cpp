@@ -15,12 +15,13 @@ std::string fixture(const std::string& type, const std::string& body) {
            "<key>friction</key><real>0.2</real><key>tag</key><integer>0</integer><key>group</key><integer>0</integer>"
            "<key>category_mask</key><integer>1</integer><key>collision_mask</key><integer>65535</integer>"
            "<key>contact_test_mask</key><integer>0</integer><key>fixture_type</key><string>" +
-           type + "</string>" + body + "</dict>";
+        type + "</string>" + body + "</dict>";
 }
 
 std::string circle(const std::string& radius, const std::string& position) {
-    return fixture("CIRCLE", "<key>circle</key><dict><key>radius</key><real>" + radius +
-                                 "</real><key>position</key><string>" + position + "</string></dict>");
+    return fixture("CIRCLE",
+                   "<key>circle</key><dict><key>radius</key><real>" + radius + "</real><key>position</key><string>" +
+                       position + "</string></dict>");
 }
 
 std::string polygon(const std::vector<std::string>& points) {
@@ -31,11 +32,11 @@ std::string polygon(const std::vector<std::string>& points) {
 
 std::string body(const std::string& fixtures, bool withAnchor = true) {
     return std::string("<dict>") + (withAnchor ? "<key>anchorpoint</key><string>{0.5,0.5}</string>" : "") +
-           "<key>is_dynamic</key><true/><key>affected_by_gravity</key><true/>"
-           "<key>allows_rotation</key><false/><key>linear_damping</key><real>0</real>"
-           "<key>angular_damping</key><real>0.1</real><key>velocity_limit</key><real>0</real>"
-           "<key>angular_velocity_limit</key><real>0</real><key>fixtures</key><array>" +
-           fixtures + "</array></dict>";
+        "<key>is_dynamic</key><true/><key>affected_by_gravity</key><true/>"
+        "<key>allows_rotation</key><false/><key>linear_damping</key><real>0</real>"
+        "<key>angular_damping</key><real>0.1</real><key>velocity_limit</key><real>0</real>"
+        "<key>angular_velocity_limit</key><real>0</real><key>fixtures</key><array>" +
+        fixtures + "</array></dict>";
 }
 
 std::string writePlist(const std::string& name, const std::vector<std::pair<std::string, std::string>>& bodies,
@@ -60,8 +61,7 @@ protected:
 
 TEST_F(XJShapeCacheTest, ScalesPositionsRadiiAndVerticesButNotTheAnchor) {
     const auto path = writePlist(
-        "a.plist", {{"hoop", body(circle("40", "{10,-6}"))},
-                    {"block", body(polygon({"{abc}", "{20,0}", "{20,10}"}))}});
+        "a.plist", {{"hoop", body(circle("40", "{10,-6}"))}, {"block", body(polygon({"{abc}", "{20,0}", "{20,10}"}))}});
     ASSERT_TRUE(cache->addShapesWithFile(path, 2.0f));
     auto* hoop = cache->findBody("hoop");
     ASSERT_NE(hoop, nullptr);
@@ -92,9 +92,9 @@ TEST_F(XJShapeCacheTest, FindBodyFallsBackToTheNameWithoutExtensionAndLaterBodie
     EXPECT_EQ(cache->findBody("rim.png"), nullptr);
     EXPECT_EQ(cache->findBody("hoop.png.bak"), nullptr);
 
-    ASSERT_TRUE(cache->addShapesWithFile(writePlist("b.plist", {{"hoop.png", body(circle("30", "{0,0}"))},
-                                                                {"hoop", body(circle("20", "{0,0}"))}}),
-                                         1.0f));
+    ASSERT_TRUE(cache->addShapesWithFile(
+        writePlist("b.plist", {{"hoop.png", body(circle("30", "{0,0}"))}, {"hoop", body(circle("20", "{0,0}"))}}),
+        1.0f));
     EXPECT_EQ(cache->findBody("hoop.png")->fixtures[0]->circleRadius, 30.0f);
     EXPECT_EQ(cache->findBody("hoop")->fixtures[0]->circleRadius, 20.0f);
     ASSERT_TRUE(cache->addShapesWithFile(writePlist("c.plist", {{"empty", body("")}}), 1.0f));
@@ -114,9 +114,12 @@ TEST_F(XJShapeCacheTest, RefusedFilesAddNothing) {
         {"format 2", writePlist("f.plist", {{"a", good}}, 2)},
         {"missing anchor", writePlist("m.plist", {{"a", good}, {"z", body("", false)}})},
         {"circle without dict", writePlist("c.plist", {{"a", good}, {"z", body(fixture("CIRCLE", ""))}})},
-        {"9 points", writePlist("n.plist", {{"a", good},
-                                            {"z", body(polygon({"{10,0}", "{8,6}", "{3,9}", "{-2,9}", "{-7,7}",
-                                                                "{-10,2}", "{-9,-4}", "{-5,-9}", "{4,-9}"}))}})},
+        {"9 points",
+         writePlist("n.plist",
+                    {{"a", good},
+                     {"z",
+                      body(polygon({"{10,0}", "{8,6}", "{3,9}", "{-2,9}", "{-7,7}", "{-10,2}", "{-9,-4}", "{-5,-9}",
+                                    "{4,-9}"}))}})},
         {"2 points", writePlist("p.plist", {{"a", good}, {"z", body(polygon({"{0,0}", "{1,0}"}))}})},
         {"collinear", writePlist("q.plist", {{"a", good}, {"z", body(polygon({"{0,0}", "{1,0}", "{2,0}"}))}})},
         {"missing file", "/nonexistent/shapes.plist"},

@@ -17,20 +17,20 @@
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/effects/XJSoundManager.h"
+#include "game/match/model/XJBodyModel.h"
+#include "game/match/model/XJObstacleModel.h"
+#include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBall.h"
-#include "game/match/model/XJBodyModel.h"
 #include "game/match/world/XJBodyUserData.h"
 #include "game/match/world/XJCollisionFilter.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/control/XJGameController.h"
 #include "game/match/world/XJObstacle.h"
-#include "game/match/model/XJObstacleModel.h"
-#include "game/match/control/XJPlayer.h"
-#include "game/match/model/XJPlayerModel.h"
-#include "game/match/effects/XJSoundManager.h"
-#include "engine/scene/sprites/Sprite.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/game/match/TestBall.h"
 #include "tests/support/RecordingAudioPlayer.h"
@@ -98,8 +98,8 @@ protected:
     }
 
     std::shared_ptr<XJBall> addBall(const b2Vec2& at, const b2Vec2& velocity) {
-        auto b = matchtest::makeLocalBall(owner.get(), &controller, &world, dk::Vec2(at.x * kPtm, at.y * kPtm),
-                                          kBallRadius);
+        auto b =
+            matchtest::makeLocalBall(owner.get(), &controller, &world, dk::Vec2(at.x * kPtm, at.y * kPtm), kBallRadius);
         b->setActive(true);
         b->getBody()->SetLinearVelocity(velocity);
         balls.push_back(b);
@@ -181,8 +181,8 @@ TEST_F(Teleports, ASenderWhoseTargetNamesNoReceiverLeavesTheBallInPlay) {
 TEST_F(Teleports, OnlySendersSendAndOnlyReceiversReceive) {
     struct Case {
         const char* what;
-        int touchedRole;   // role of the portal the ball touches
-        int targetRole;    // role of the only portal keyed "target"
+        int touchedRole;  // role of the portal the ball touches
+        int targetRole;  // role of the only portal keyed "target"
         int targetKind;
         bool sent;
     };
@@ -234,10 +234,10 @@ TEST_F(Teleports, ExitImpulseIsFourTenthsOfTheEntrySpeedButAtLeastTheReceiversMi
         float expectedImpulse;
     };
     const Case cases[] = {
-        {{1.0f, 0.0f}, 0.6f, 0.6f},        // 0.4 below imp: imp
-        {{3.0f, -4.0f}, 0.6f, 2.0f},       // 0.4 x 5
-        {{0.0f, 0.0f}, 0.25f, 0.25f},      // a ball at rest still leaves
-        {{6.0f, 8.0f}, 4.0f, 4.0f},        // 0.4 x 10 = imp: either
+        {{1.0f, 0.0f}, 0.6f, 0.6f},  // 0.4 below imp: imp
+        {{3.0f, -4.0f}, 0.6f, 2.0f},  // 0.4 x 5
+        {{0.0f, 0.0f}, 0.25f, 0.25f},  // a ball at rest still leaves
+        {{6.0f, 8.0f}, 4.0f, 4.0f},  // 0.4 x 10 = imp: either
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expectedImpulse);
@@ -266,12 +266,12 @@ TEST_F(Teleports, ExitImpulseIsFourTenthsOfTheEntrySpeedButAtLeastTheReceiversMi
 TEST_F(Teleports, AReceiverAtAngleZeroReleasesTheBallBelowItPushedStraightDown) {
     struct Case {
         float receiverRadius;  // points
-        float distance;        // metres from the receiver's centre
+        float distance;  // metres from the receiver's centre
     };
     const float slop = b2_linearSlop;
     const Case cases[] = {
-        {2.0f, 0.2f},                                           // small enough: 0.2 m
-        {30.0f, (30.0f + kBallRadius) / kPtm + slop},           // the layouts' portals: just clear of it
+        {2.0f, 0.2f},  // small enough: 0.2 m
+        {30.0f, (30.0f + kBallRadius) / kPtm + slop},  // the layouts' portals: just clear of it
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.receiverRadius);

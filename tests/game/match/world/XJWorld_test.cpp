@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "engine/core/math/Vec2.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/model/XJBodyModel.h"
+#include "game/match/model/XJGameConfiguration.h"
+#include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBall.h"
 #include "game/match/world/XJBody.h"
-#include "game/match/model/XJBodyModel.h"
 #include "game/match/world/XJBodyUserData.h"
 #include "game/match/world/XJCollisionFilter.h"
-#include "game/match/model/XJGameConfiguration.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/match/model/XJGameItemCatalog.h"
-#include "game/match/control/XJPlayer.h"
-#include "game/match/model/XJPlayerModel.h"
 #include "game/match/world/XJWorldEdge.h"
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -364,7 +364,7 @@ TEST_F(XJWorldTest, ContactsWithoutARecordOnBothSidesAreIgnored) {
 
     XJBody* ball = addBody({0, 200}, XJCollisionFilter::localBall());
     run(1.5f);
-    EXPECT_GE(log.begun, 1);        // Box2D saw the contact, and the ball rests on the edge ...
+    EXPECT_GE(log.begun, 1);  // Box2D saw the contact, and the ball rests on the edge ...
     EXPECT_EQ(log.ignored, log.begun);  // ... but the rules never got it
     EXPECT_TRUE(log.pairs.empty());
     EXPECT_GT(ball->getBody()->GetPosition().y, 0.0f);
