@@ -225,6 +225,9 @@ TEST_F(SdlAudio, StopEffectStopsOnlyThatSoundAndAStaleIdStopsNothing) {
     }
     EXPECT_EQ(Mix_Playing(-1), 2);
 
+    // The mixer stamps a pause with SDL's millisecond clock and reads a stamp of 0 as "not paused":
+    // a pause within the first millisecond after the device opened would not show.
+    while (SDL_GetTicks() == 0) SDL_Delay(1);
     player.pauseEffect(b);
     EXPECT_EQ(Mix_Paused(channelB), 1);
     EXPECT_EQ(Mix_Paused(channelA), 0);
