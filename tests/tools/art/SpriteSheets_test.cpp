@@ -132,21 +132,26 @@ TEST_P(SpriteSheetTest, FramesLieInsideTheTextureApartAndTrimmedTight) {
         EXPECT_EQ(trimX, std::floor(trimX)) << "trim origin falls between pixels";
         EXPECT_EQ(trimY, std::floor(trimY)) << "trim origin falls between pixels";
 
-        // Not empty, and trimmed tight: each edge row and column holds a visible pixel.
-        auto rowVisible = [&](int y) {
-            for (int x = f.x; x < f.x + f.w; ++x)
-                if (sheet.alpha(x, y) > 0) return true;
+        // Not empty, and trimmed tight: a visible pixel next to each edge. Both scales keep the
+        // same box in points, so an edge may sit one design pixel (two high-resolution ones)
+        // beyond what one scale alone would keep.
+        const int slack = std::string(resolution) == "hd" ? 3 : 2;
+        auto rowsVisible = [&](int from, int step) {
+            for (int k = 0; k < slack && k < f.h; ++k)
+                for (int x = f.x; x < f.x + f.w; ++x)
+                    if (sheet.alpha(x, from + step * k) > 0) return true;
             return false;
         };
-        auto columnVisible = [&](int x) {
-            for (int y = f.y; y < f.y + f.h; ++y)
-                if (sheet.alpha(x, y) > 0) return true;
+        auto columnsVisible = [&](int from, int step) {
+            for (int k = 0; k < slack && k < f.w; ++k)
+                for (int y = f.y; y < f.y + f.h; ++y)
+                    if (sheet.alpha(from + step * k, y) > 0) return true;
             return false;
         };
-        EXPECT_TRUE(rowVisible(f.y)) << "top row empty";
-        EXPECT_TRUE(rowVisible(f.y + f.h - 1)) << "bottom row empty";
-        EXPECT_TRUE(columnVisible(f.x)) << "left column empty";
-        EXPECT_TRUE(columnVisible(f.x + f.w - 1)) << "right column empty";
+        EXPECT_TRUE(rowsVisible(f.y, 1)) << "top rows empty";
+        EXPECT_TRUE(rowsVisible(f.y + f.h - 1, -1)) << "bottom rows empty";
+        EXPECT_TRUE(columnsVisible(f.x, 1)) << "left columns empty";
+        EXPECT_TRUE(columnsVisible(f.x + f.w - 1, -1)) << "right columns empty";
     }
 
     // No two frames overlap, and each keeps the padding to the next.
@@ -190,11 +195,13 @@ TEST(SpriteSheets, HighResolutionIsTwiceTheStandardOne) {
         for (const Frame& f : hd.frames) {
             auto it = sdByName.find(f.name);
             ASSERT_NE(it, sdByName.end()) << f.name << " only in hd";
-            // Same picture in points: untrimmed sizes match exactly, trimmed ones within a pixel.
+            // Same picture in points: untrimmed sizes, kept parts and offsets are exactly twice.
             EXPECT_EQ(f.sourceW, 2 * it->second->sourceW) << f.name;
             EXPECT_EQ(f.sourceH, 2 * it->second->sourceH) << f.name;
-            EXPECT_NEAR(f.w, 2 * it->second->w, 3) << f.name;
-            EXPECT_NEAR(f.h, 2 * it->second->h, 3) << f.name;
+            EXPECT_EQ(f.w, 2 * it->second->w) << f.name;
+            EXPECT_EQ(f.h, 2 * it->second->h) << f.name;
+            EXPECT_EQ(f.offsetX, 2 * it->second->offsetX) << f.name;
+            EXPECT_EQ(f.offsetY, 2 * it->second->offsetY) << f.name;
         }
     }
 }
