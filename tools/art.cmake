@@ -34,8 +34,13 @@ target_include_directories(dk_sound_synth PRIVATE ${LAME_INCLUDE_DIR})
 target_link_libraries(dk_sound_synth PRIVATE dk_art_common ${LAME_LIBRARY})
 
 # The generators run at build time even in sanitizer builds; leaks of the SVG library would fail them.
-foreach(t dk_sheet_pack dk_picture dk_contact dk_particle_write dk_sound_synth)
-  set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+# They are always optimised: their per-pixel loops over the high-resolution sheets would otherwise
+# make a Debug (sanitizer) build spend most of its resource time there.
+foreach(t dk_art_common dk_sheet_pack dk_picture dk_contact dk_particle_write dk_sound_synth)
+  target_compile_options(${t} PRIVATE -O2)
+  if(NOT t STREQUAL "dk_art_common")
+    set_target_properties(${t} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+  endif()
 endforeach()
 set(art_env ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0)
 
