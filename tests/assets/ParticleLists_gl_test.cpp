@@ -5,6 +5,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
 #include "game/match/model/XJMatchResourceNames.h"
+#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/assets/ResourceScene.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,14 @@
 #include <vector>
 
 namespace dk::test {
+// The match's particle lists and the screens' ones.
+inline std::vector<std::string_view> allParticleLists() {
+    std::vector<std::string_view> all(XJMatchResourceNames::kParticleLists.begin(),
+                                      XJMatchResourceNames::kParticleLists.end());
+    all.insert(all.end(), XJScreenResourceNames::kParticleLists.begin(), XJScreenResourceNames::kParticleLists.end());
+    return all;
+}
+
 namespace {
 
 class ParticleListDrawTest : public ResourceSceneTest, public ::testing::WithParamInterface<std::string_view> {};
@@ -66,7 +75,7 @@ TEST_P(ParticleListDrawTest, EmitsAndChangesPixels) {
     EXPECT_GT(changed, 40) << "the particles left no visible mark";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLists, ParticleListDrawTest, ::testing::ValuesIn(XJMatchResourceNames::kParticleLists),
+INSTANTIATE_TEST_SUITE_P(AllLists, ParticleListDrawTest, ::testing::ValuesIn(allParticleLists()),
                          [](const auto& info) { return std::filesystem::path(info.param).stem().string(); });
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "engine/core/base/Value.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
+#include "engine/renderer/images/Image.h"
 #include "game/match/model/XJMatchResourceNames.h"
+#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/assets/GameData.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +67,43 @@ TEST_F(ResourceTree, ShapesFileReadsAsTheEnginePropertyList) {
         ASSERT_FALSE(fixtures.empty());
         const std::string type = fixtures[0].asValueMap().at("fixture_type").asString();
         EXPECT_TRUE(type == "POLYGON" || type == "CIRCLE") << type;
+    }
+}
+
+TEST_F(ResourceTree, ScreenPicturesResolveAtBothResolutionsTwiceTheSizeAtHigh) {
+    for (std::string_view picture : XJScreenResourceNames::kPictures) {
+        const std::string name(picture);
+        SCOPED_TRACE(name);
+        int width[2] = {0, 0}, height[2] = {0, 0};
+        const char* folders[2] = {"res/sd", "res/hd"};
+        for (int i = 0; i < 2; ++i) {
+            // Each resolution folder alone, as the game's search paths put it first.
+            fu->setSearchPaths({folders[i]});
+            ASSERT_TRUE(fu->isFileExist(name)) << folders[i];
+            dk::Image image;
+            ASSERT_TRUE(image.initWithImageFile(name)) << folders[i] << ": does not decode";
+            width[i] = image.getWidth();
+            height[i] = image.getHeight();
+        }
+        EXPECT_NEAR(width[1], 2 * width[0], 1);
+        EXPECT_NEAR(height[1], 2 * height[0], 1);
+        if (name.rfind("gp_backgrounds/", 0) == 0 || name == "loading/loading.webp" || name == "common/video/bg.png") {
+            // Full-screen pictures are drawn for the 1500 x 750 design size.
+            EXPECT_EQ(width[0], 1500);
+            EXPECT_EQ(height[0], 750);
+        }
+    }
+}
+
+TEST_F(ResourceTree, ScreenParticleListsAndSoundsResolve) {
+    std::vector<std::string> names(XJScreenResourceNames::kParticleLists.begin(),
+                                   XJScreenResourceNames::kParticleLists.end());
+    for (std::string_view effect : XJScreenResourceNames::kEffects)
+        names.push_back("audio/" + std::string(effect) + ".mp3");
+    for (const auto& n : names) {
+        SCOPED_TRACE(n);
+        EXPECT_TRUE(fu->isFileExist(n));
+        EXPECT_GT(fu->getDataFromFile(n).getSize(), 100);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
+#include <webp/encode.h>
 
 #include <cmath>
 #include <cstring>
@@ -36,7 +37,7 @@ void fromCairo(cairo_surface_t* s, Image& out) {
     }
 }
 
-cairo_surface_t* toCairo(const Image& img) {
+cairo_surface_t* toCairoImpl(const Image& img) {
     cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, img.width, img.height);
     if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) return s;
     cairo_surface_flush(s);
@@ -100,6 +101,20 @@ bool rasterizeSvg(const std::string& path, double scale, Image& out, std::string
     return ok;
 }
 
+bool svgSize(const std::string& path, double& width, double& height, std::string& error) {
+    GError* err = nullptr;
+    RsvgHandle* handle = rsvg_handle_new_from_file(path.c_str(), &err);
+    if (!handle) {
+        error = err ? err->message : "cannot read";
+        if (err) g_error_free(err);
+        return false;
+    }
+    const bool ok = rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0;
+    if (!ok) error = "the SVG has no width and height";
+    g_object_unref(handle);
+    return ok;
+}
+
 bool opaqueBounds(const Image& img, int& x, int& y, int& w, int& h) {
     int minX = img.width, minY = img.height, maxX = -1, maxY = -1;
     for (int j = 0; j < img.height; ++j)
@@ -148,7 +163,7 @@ void bleedColour(Image& img, int passes) {
 }
 
 bool writePng(const Image& img, const std::string& path) {
-    cairo_surface_t* s = toCairo(img);
+    cairo_surface_t* s = toCairoImpl(img);
     bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
         cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
@@ -157,10 +172,36 @@ bool writePng(const Image& img, const std::string& path) {
 
 bool encodePng(const Image& img, std::vector<uint8_t>& out) {
     out.clear();
-    cairo_surface_t* s = toCairo(img);
+    cairo_surface_t* s = toCairoImpl(img);
     bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS &&
         cairo_surface_write_to_png_stream(s, appendBytes, &out) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
+    return ok;
+}
+
+cairo_surface_t* toCairoSurface(const Image& img) { return toCairoImpl(img); }
+
+bool encodeWebp(const Image& img, bool lossless, float quality, std::vector<uint8_t>& out) {
+    out.clear();
+    WebPConfig config;
+    WebPPicture pic;
+    if (!WebPConfigInit(&config) || !WebPPictureInit(&pic)) return false;
+    config.lossless = lossless ? 1 : 0;
+    config.exact = lossless ? 1 : 0;
+    config.quality = quality;
+    config.method = 4;
+    config.alpha_quality = 100;
+    pic.use_argb = 1;
+    pic.width = img.width;
+    pic.height = img.height;
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    pic.writer = WebPMemoryWrite;
+    pic.custom_ptr = &writer;
+    bool ok = WebPPictureImportRGBA(&pic, img.rgba.data(), img.width * 4) && WebPEncode(&config, &pic);
+    WebPPictureFree(&pic);
+    if (ok) out.assign(writer.mem, writer.mem + writer.size);
+    WebPMemoryWriterClear(&writer);
     return ok;
 }
 

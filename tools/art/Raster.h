@@ -1,5 +1,7 @@
 #pragma once
 // Rasterises one SVG file with librsvg/cairo into straight (not premultiplied) RGBA pixels.
+#include <cairo.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +21,9 @@ struct Image {
 // On failure returns false and sets error.
 bool rasterizeSvg(const std::string& path, double scale, Image& out, std::string& error);
 
+// The SVG's intrinsic size in points; false with a reason when it has none.
+bool svgSize(const std::string& path, double& width, double& height, std::string& error);
+
 // Smallest rectangle holding every pixel with alpha > 0; false when the image is fully transparent.
 bool opaqueBounds(const Image& img, int& x, int& y, int& w, int& h);
 
@@ -30,5 +35,12 @@ void bleedColour(Image& img, int passes);
 bool writePng(const Image& img, const std::string& path);
 // Encodes the image as a PNG in memory.
 bool encodePng(const Image& img, std::vector<uint8_t>& out);
+
+// A new cairo image surface (premultiplied ARGB32) holding the image; the caller destroys it.
+cairo_surface_t* toCairoSurface(const Image& img);
+
+// Encodes the image as WebP: lossless (colour under transparent pixels kept) or lossy at the
+// given quality with lossless alpha. False on failure.
+bool encodeWebp(const Image& img, bool lossless, float quality, std::vector<uint8_t>& out);
 
 }  // namespace dktools

@@ -1,9 +1,15 @@
 // Packs one sprite sheet: every SVG given becomes a trimmed frame named after the file
-// ("ball8.svg" -> "ball8.png"), packed with 2 px of padding into a power-of-two texture, written
-// as <name>.webp (lossless) and <name>.plist (frame dictionaries of format 2) once per resolution:
-// scale 2 into the high-resolution folder and scale 1 into the standard one.
+// ("ball8.svg" -> "ball8.png"; a file whose name already ends in an image extension keeps it:
+// "cup_gold.jpg.svg" -> "cup_gold.jpg"), packed with 2 px of padding into a power-of-two texture,
+// written as <name>.webp (lossless) and <name>.plist (frame dictionaries of format 2) once per
+// resolution: scale 2 into the high-resolution folder and scale 1 into the standard one.
+// Both resolutions keep the same part of each picture (the trim box is worked out in points from
+// both renderings), so a high-resolution frame is exactly twice its standard one.
 //
-// dk_sheet_pack NAME HD_DIR SD_DIR PREVIEW_PNG|- FRAME.svg...
+// dk_sheet_pack [--preview PNG] [--contact PNG] NAME HD_DIR SD_DIR FRAME.svg...
+//   --preview  the high-resolution texture over a checkerboard
+//   --contact  every frame at design size with its name, for a person to look at
+#include "tools/art/Contact.h"
 #include "tools/art/PlistWriter.h"
 #include "tools/art/Raster.h"
 
@@ -11,6 +17,7 @@
 #include <webp/encode.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -165,69 +172,142 @@ bool writeSheet(const std::string& name, const std::string& dir, std::vector<Fra
         // The sheet over a dark checkerboard, so white parts (net, glass) stay visible.
         cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
         cairo_t* cr = cairo_create(out);
-        for (int j = 0; j < H; j += 16)
-            for (int i = 0; i < W; i += 16) {
-                bool dark = ((i / 16) + (j / 16)) % 2 == 0;
-                cairo_set_source_rgb(cr, dark ? 0.16 : 0.22, dark ? 0.18 : 0.24, dark ? 0.24 : 0.30);
-                cairo_rectangle(cr, i, j, 16, 16);
-                cairo_fill(cr);
-            }
-        std::vector<uint8_t> png;
-        std::string tmp = preview + ".atlas.png";
-        if (writePng(atlas, tmp)) {
-            cairo_surface_t* a = cairo_image_surface_create_from_png(tmp.c_str());
-            cairo_set_source_surface(cr, a, 0, 0);
-            cairo_paint(cr);
-            cairo_surface_destroy(a);
-            std::remove(tmp.c_str());
-        }
+        paintCheckerboard(cr, W, H);
+        cairo_surface_t* a = toCairoSurface(atlas);
+        cairo_set_source_surface(cr, a, 0, 0);
+        cairo_paint(cr);
+        cairo_surface_destroy(a);
         cairo_destroy(cr);
-        std::filesystem::create_directories(std::filesystem::path(preview).parent_path());
-        cairo_surface_write_to_png(out, preview.c_str());
+        bool written = writeSurface(out, preview);
         cairo_surface_destroy(out);
+        if (!written) {
+            std::fprintf(stderr, "%s: cannot write %s\n", name.c_str(), preview.c_str());
+            return false;
+        }
     }
     return true;
+}
+
+// Every frame at design size (large ones scaled down) with its untrimmed box and its name, in
+// rows, so a person can check the art without running the game.
+bool writeContactSheet(const std::string& name, const std::vector<Frame>& frames, const std::string& path) {
+    constexpr int kWidth = 1600, kMargin = 16, kLabel = 18;
+    constexpr double kMaxW = 760, kMaxH = 300;
+    struct Cell {
+        const Frame* frame;
+        double w, h, scale;
+        double x = 0, y = 0;
+    };
+    std::vector<const Frame*> byName;
+    for (const Frame& f : frames) byName.push_back(&f);
+    std::sort(byName.begin(), byName.end(), [](auto a, auto b) { return a->name < b->name; });
+    std::vector<Cell> cells;
+    double x = kMargin, y = kMargin + 30, rowH = 0;
+    for (const Frame* f : byName) {
+        double scale = std::min({1.0, kMaxW / f->source.width, kMaxH / f->source.height});
+        Cell c{f, f->source.width * scale, f->source.height * scale, scale};
+        double cellW = std::max(c.w, 130.0);
+        if (x + cellW + kMargin > kWidth) {
+            x = kMargin;
+            y += rowH + kLabel + kMargin;
+            rowH = 0;
+        }
+        c.x = x;
+        c.y = y;
+        x += cellW + kMargin;
+        rowH = std::max(rowH, c.h);
+        cells.push_back(c);
+    }
+    const int height = static_cast<int>(y + rowH + kLabel + kMargin);
+    cairo_surface_t* out = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, height);
+    cairo_t* cr = cairo_create(out);
+    paintCheckerboard(cr, kWidth, height);
+    drawLabel(cr, kWidth / 2.0, 24,
+              "sheet \"" + name + "\": " + std::to_string(frames.size()) + " frames at design size", 16);
+    for (const Cell& c : cells) {
+        double cellW = std::max(c.w, 130.0);
+        double left = c.x + (cellW - c.w) / 2;
+        // The untrimmed box, faintly, so small and transparent-edged frames show their extent.
+        cairo_set_source_rgba(cr, 0.55, 0.85, 0.95, 0.35);
+        cairo_set_line_width(cr, 1);
+        cairo_rectangle(cr, left - 0.5, c.y - 0.5, c.w + 1, c.h + 1);
+        cairo_stroke(cr);
+        drawFitted(cr, c.frame->source, left, c.y, c.w, c.h);
+        std::string label = c.frame->name;
+        if (c.scale < 1.0) label += " (x" + formatNumber(std::round(c.scale * 100) / 100) + ")";
+        drawLabel(cr, c.x + cellW / 2, c.y + c.h + 14, label, 11);
+    }
+    cairo_destroy(cr);
+    bool ok = writeSurface(out, path);
+    cairo_surface_destroy(out);
+    if (!ok) std::fprintf(stderr, "%s: cannot write %s\n", name.c_str(), path.c_str());
+    return ok;
+}
+
+std::string frameName(const std::filesystem::path& path) {
+    const std::string stem = path.stem().string();
+    for (const char* ext : {".png", ".jpg"}) {
+        const std::string e(ext);
+        if (stem.size() > e.size() && stem.compare(stem.size() - e.size(), e.size(), e) == 0) return stem;
+    }
+    return stem + ".png";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 6) {
-        std::fprintf(stderr, "usage: %s NAME HD_DIR SD_DIR PREVIEW_PNG|- FRAME.svg...\n", argv[0]);
+    std::string preview, contact;
+    int arg = 1;
+    while (arg + 1 < argc && (std::string(argv[arg]) == "--preview" || std::string(argv[arg]) == "--contact")) {
+        (std::string(argv[arg]) == "--preview" ? preview : contact) = argv[arg + 1];
+        arg += 2;
+    }
+    if (argc - arg < 4) {
+        std::fprintf(stderr, "usage: %s [--preview PNG] [--contact PNG] NAME HD_DIR SD_DIR FRAME.svg...\n", argv[0]);
         return 2;
     }
-    std::string name = argv[1], hdDir = argv[2], sdDir = argv[3], preview = argv[4];
-    if (preview == "-") preview.clear();
+    const std::string name = argv[arg], hdDir = argv[arg + 1], sdDir = argv[arg + 2];
+    const int firstFrame = arg + 3;
 
-    struct Pass {
-        double scale;
-        std::string dir;
-        std::string preview;
-    };
-    for (const Pass& pass : {Pass{2.0, hdDir, preview}, Pass{1.0, sdDir, ""}}) {
-        std::vector<Frame> frames;
-        std::map<std::string, std::string> seen;
-        for (int i = 5; i < argc; ++i) {
-            std::filesystem::path path(argv[i]);
-            Frame f;
-            f.name = path.stem().string() + ".png";
-            if (seen.count(f.name)) {
-                std::fprintf(stderr, "%s: frame %s given twice\n", name.c_str(), f.name.c_str());
-                return 1;
-            }
-            seen[f.name] = path.string();
-            std::string error;
-            if (!rasterizeSvg(path.string(), pass.scale, f.source, error)) {
-                std::fprintf(stderr, "%s: %s\n", path.string().c_str(), error.c_str());
-                return 1;
-            }
-            if (!opaqueBounds(f.source, f.trimX, f.trimY, f.trimW, f.trimH)) {
-                std::fprintf(stderr, "%s: the frame is empty\n", path.string().c_str());
-                return 1;
-            }
-            frames.push_back(std::move(f));
+    // Both renderings of every frame, then one trim box in points that holds what either shows.
+    std::vector<Frame> hdFrames, sdFrames;
+    std::map<std::string, std::string> seen;
+    for (int i = firstFrame; i < argc; ++i) {
+        std::filesystem::path path(argv[i]);
+        Frame hd, sd;
+        hd.name = sd.name = frameName(path);
+        if (seen.count(hd.name)) {
+            std::fprintf(stderr, "%s: frame %s given twice\n", name.c_str(), hd.name.c_str());
+            return 1;
         }
-        if (!writeSheet(name, pass.dir, frames, pass.preview)) return 1;
+        seen[hd.name] = path.string();
+        std::string error;
+        if (!rasterizeSvg(path.string(), 2.0, hd.source, error) ||
+            !rasterizeSvg(path.string(), 1.0, sd.source, error)) {
+            std::fprintf(stderr, "%s: %s\n", path.string().c_str(), error.c_str());
+            return 1;
+        }
+        int hx, hy, hw, hh, sx, sy, sw, sh;
+        if (!opaqueBounds(hd.source, hx, hy, hw, hh) || !opaqueBounds(sd.source, sx, sy, sw, sh)) {
+            std::fprintf(stderr, "%s: the frame is empty\n", path.string().c_str());
+            return 1;
+        }
+        const int x0 = std::min(sx, hx / 2), y0 = std::min(sy, hy / 2);
+        const int x1 = std::min(sd.source.width, std::max(sx + sw, (hx + hw + 1) / 2));
+        const int y1 = std::min(sd.source.height, std::max(sy + sh, (hy + hh + 1) / 2));
+        sd.trimX = x0;
+        sd.trimY = y0;
+        sd.trimW = x1 - x0;
+        sd.trimH = y1 - y0;
+        hd.trimX = 2 * x0;
+        hd.trimY = 2 * y0;
+        hd.trimW = 2 * sd.trimW;
+        hd.trimH = 2 * sd.trimH;
+        hdFrames.push_back(std::move(hd));
+        sdFrames.push_back(std::move(sd));
     }
+    if (!contact.empty() && !writeContactSheet(name, sdFrames, contact)) return 1;
+    if (!writeSheet(name, hdDir, hdFrames, preview)) return 1;
+    if (!writeSheet(name, sdDir, sdFrames, "")) return 1;
     return 0;
 }

@@ -2,14 +2,26 @@
 // right kind, the emitter values make a system that emits something visible, and the texture,
 // named or embedded, decodes to a non-empty image.
 #include "game/match/model/XJMatchResourceNames.h"
+#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/tools/art/GeneratedResources.h"
 
 #include <gtest/gtest.h>
+
 #include <png.h>
 #include <zlib.h>
+#include <string_view>
+#include <vector>
 
 #include <fstream>
 #include <iterator>
+
+// The match's particle lists and the screens' ones.
+inline std::vector<std::string_view> allParticleLists() {
+    std::vector<std::string_view> all(XJMatchResourceNames::kParticleLists.begin(),
+                                      XJMatchResourceNames::kParticleLists.end());
+    all.insert(all.end(), XJScreenResourceNames::kParticleLists.begin(), XJScreenResourceNames::kParticleLists.end());
+    return all;
+}
 
 namespace {
 
@@ -194,15 +206,14 @@ TEST_P(ParticleListTest, HasEveryKeyAndAVisibleTexture) {
     EXPECT_GT(visible, 20) << "texture is empty";
 }
 
-INSTANTIATE_TEST_SUITE_P(AllLists, ParticleListTest, ::testing::ValuesIn(XJMatchResourceNames::kParticleLists),
-                         [](const auto& info) {
-                             std::string name(info.param);
-                             return name.substr(name.find('/') + 1, name.find('.') - name.find('/') - 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(AllLists, ParticleListTest, ::testing::ValuesIn(allParticleLists()), [](const auto& info) {
+    std::string name(info.param);
+    return name.substr(name.find('/') + 1, name.find('.') - name.find('/') - 1);
+});
 
 TEST(ParticleLists, BothTextureFormsAppear) {
     int named = 0, embedded = 0;
-    for (std::string_view name : XJMatchResourceNames::kParticleLists) {
+    for (std::string_view name : allParticleLists()) {
         PlistValue list;
         std::string error;
         ASSERT_TRUE(dk::test::readPlist(dk::test::resDir() / std::string(name), list, error)) << error;

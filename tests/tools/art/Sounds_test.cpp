@@ -1,6 +1,7 @@
 // The generated sounds: every effect and music name has its MP3, which decodes through SDL2_mixer
 // to a clip of its recipe's length that is not silent; music loops start without a gap.
 #include "game/match/model/XJMatchResourceNames.h"
+#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/tools/art/GeneratedResources.h"
 
 #include <SDL.h>
@@ -82,8 +83,15 @@ protected:
     static inline int channels_ = 0;
 };
 
+// The match's effects and the screens' ones.
+std::vector<std::string_view> allEffects() {
+    std::vector<std::string_view> all(XJMatchResourceNames::kEffects.begin(), XJMatchResourceNames::kEffects.end());
+    all.insert(all.end(), XJScreenResourceNames::kEffects.begin(), XJScreenResourceNames::kEffects.end());
+    return all;
+}
+
 TEST_F(SoundsTest, EffectsDecodeToTheirLengthAndAreHeard) {
-    for (std::string_view n : XJMatchResourceNames::kEffects) {
+    for (std::string_view n : allEffects()) {
         std::string name(n);
         SCOPED_TRACE(name);
         const double expected = recipeLength(name);
@@ -117,7 +125,7 @@ TEST_F(SoundsTest, MusicLoopsDecodeToTheirLengthWithoutALeadingGap) {
 
 TEST_F(SoundsTest, EveryRecipeIsASoundTheGameNames) {
     std::set<std::string> names;
-    for (auto n : XJMatchResourceNames::kEffects) names.emplace(n);
+    for (auto n : allEffects()) names.emplace(n);
     for (auto n : XJMatchResourceNames::kMusic) names.emplace(n);
     for (const auto& entry : std::filesystem::directory_iterator(dk::test::assetsDir() / "sounds"))
         EXPECT_TRUE(names.count(entry.path().stem().string())) << entry.path().filename() << " is named nowhere";

@@ -2,6 +2,7 @@
 // trimmed frames are tight and not empty, both resolutions agree, and every frame name the match
 // refers to exists in exactly one sheet.
 #include "game/match/model/XJMatchResourceNames.h"
+#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/tools/art/GeneratedResources.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -132,21 +135,26 @@ TEST_P(SpriteSheetTest, FramesLieInsideTheTextureApartAndTrimmedTight) {
         EXPECT_EQ(trimX, std::floor(trimX)) << "trim origin falls between pixels";
         EXPECT_EQ(trimY, std::floor(trimY)) << "trim origin falls between pixels";
 
-        // Not empty, and trimmed tight: each edge row and column holds a visible pixel.
-        auto rowVisible = [&](int y) {
-            for (int x = f.x; x < f.x + f.w; ++x)
-                if (sheet.alpha(x, y) > 0) return true;
+        // Not empty, and trimmed tight: a visible pixel next to each edge. Both scales keep the
+        // same box in points, so an edge may sit one design pixel (two high-resolution ones)
+        // beyond what one scale alone would keep.
+        const int slack = std::string(resolution) == "hd" ? 3 : 2;
+        auto rowsVisible = [&](int from, int step) {
+            for (int k = 0; k < slack && k < f.h; ++k)
+                for (int x = f.x; x < f.x + f.w; ++x)
+                    if (sheet.alpha(x, from + step * k) > 0) return true;
             return false;
         };
-        auto columnVisible = [&](int x) {
-            for (int y = f.y; y < f.y + f.h; ++y)
-                if (sheet.alpha(x, y) > 0) return true;
+        auto columnsVisible = [&](int from, int step) {
+            for (int k = 0; k < slack && k < f.w; ++k)
+                for (int y = f.y; y < f.y + f.h; ++y)
+                    if (sheet.alpha(from + step * k, y) > 0) return true;
             return false;
         };
-        EXPECT_TRUE(rowVisible(f.y)) << "top row empty";
-        EXPECT_TRUE(rowVisible(f.y + f.h - 1)) << "bottom row empty";
-        EXPECT_TRUE(columnVisible(f.x)) << "left column empty";
-        EXPECT_TRUE(columnVisible(f.x + f.w - 1)) << "right column empty";
+        EXPECT_TRUE(rowsVisible(f.y, 1)) << "top rows empty";
+        EXPECT_TRUE(rowsVisible(f.y + f.h - 1, -1)) << "bottom rows empty";
+        EXPECT_TRUE(columnsVisible(f.x, 1)) << "left columns empty";
+        EXPECT_TRUE(columnsVisible(f.x + f.w - 1, -1)) << "right columns empty";
     }
 
     // No two frames overlap, and each keeps the padding to the next.
@@ -190,11 +198,13 @@ TEST(SpriteSheets, HighResolutionIsTwiceTheStandardOne) {
         for (const Frame& f : hd.frames) {
             auto it = sdByName.find(f.name);
             ASSERT_NE(it, sdByName.end()) << f.name << " only in hd";
-            // Same picture in points: untrimmed sizes match exactly, trimmed ones within a pixel.
+            // Same picture in points: untrimmed sizes, kept parts and offsets are exactly twice.
             EXPECT_EQ(f.sourceW, 2 * it->second->sourceW) << f.name;
             EXPECT_EQ(f.sourceH, 2 * it->second->sourceH) << f.name;
-            EXPECT_NEAR(f.w, 2 * it->second->w, 3) << f.name;
-            EXPECT_NEAR(f.h, 2 * it->second->h, 3) << f.name;
+            EXPECT_EQ(f.w, 2 * it->second->w) << f.name;
+            EXPECT_EQ(f.h, 2 * it->second->h) << f.name;
+            EXPECT_EQ(f.offsetX, 2 * it->second->offsetX) << f.name;
+            EXPECT_EQ(f.offsetY, 2 * it->second->offsetY) << f.name;
         }
     }
 }
@@ -214,6 +224,113 @@ TEST(SpriteSheets, EveryFrameTheMatchNamesIsInExactlyOneSheet) {
     wanted.insert(wanted.end(), XJMatchResourceNames::kObstacleFrames.begin(),
                   XJMatchResourceNames::kObstacleFrames.end());
     for (std::string_view frame : wanted) EXPECT_TRUE(sheetsOf.count(std::string(frame))) << frame << " is in no sheet";
+}
+
+// Every frame of a sheet at one resolution by name.
+std::map<std::string, Frame> framesOf(const std::string& resolution, const std::string& sheet) {
+    Sheet loaded;
+    std::map<std::string, Frame> byName;
+    if (!loadSheet(resolution, sheet, loaded)) return byName;
+    for (const Frame& f : loaded.frames) byName[f.name] = f;
+    return byName;
+}
+
+// A frame present in both resolutions whose high-resolution picture is twice the standard one,
+// so that at content scale 2 it shows at the same size in points (within a pixel).
+void expectTwiceAtHighResolution(const Frame* hd, const Frame* sd, const std::string& what) {
+    ASSERT_TRUE(hd) << what << " missing in hd";
+    ASSERT_TRUE(sd) << what << " missing in sd";
+    EXPECT_NEAR(hd->sourceW, 2 * sd->sourceW, 1) << what;
+    EXPECT_NEAR(hd->sourceH, 2 * sd->sourceH, 1) << what;
+    EXPECT_NEAR(hd->w, 2 * sd->w, 1) << what;
+    EXPECT_NEAR(hd->h, 2 * sd->h, 1) << what;
+}
+
+TEST(SpriteSheets, EveryScreenFrameLivesInItsSheetAtBothResolutions) {
+    std::map<std::string, std::map<std::string, Frame>> hd, sd;
+    for (std::string_view sheetName : kSheets) {
+        const std::string name(sheetName);
+        hd[name] = framesOf("hd", name);
+        sd[name] = framesOf("sd", name);
+    }
+    for (const auto& [frame, sheet] : XJScreenResourceNames::kFrames) {
+        const std::string name(frame), in(sheet);
+        SCOPED_TRACE(in + "/" + name);
+        ASSERT_TRUE(hd.count(in)) << "not a start-up sheet";
+        auto h = hd[in].find(name);
+        auto l = sd[in].find(name);
+        expectTwiceAtHighResolution(h == hd[in].end() ? nullptr : &h->second, l == sd[in].end() ? nullptr : &l->second,
+                                    name);
+    }
+}
+
+// The "img" of every field and challenge of both catalogues: the menus show it as an entry's picture.
+std::vector<std::string> catalogueImages() {
+    std::vector<std::string> images;
+    for (const char* file : {"main_fields.json", "main_challenges.json"}) {
+        std::ifstream in(dk::test::resDir() / "fields" / file);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string all = text.str();
+        static const std::regex img(R"re("img"\s*:\s*"([^"]*)")re");
+        for (auto it = std::sregex_iterator(all.begin(), all.end(), img); it != std::sregex_iterator(); ++it)
+            images.push_back((*it)[1]);
+    }
+    return images;
+}
+
+TEST(SpriteSheets, EveryCataloguePictureIsAFrameAtBothResolutions) {
+    std::map<std::string, Frame> hd, sd;
+    for (std::string_view sheetName : kSheets) {
+        for (auto& [n, f] : framesOf("hd", std::string(sheetName))) hd[n] = f;
+        for (auto& [n, f] : framesOf("sd", std::string(sheetName))) sd[n] = f;
+    }
+    const std::vector<std::string> images = catalogueImages();
+    EXPECT_EQ(images.size(), 23u) << "seven fields and sixteen challenges";
+    for (const std::string& image : images) {
+        SCOPED_TRACE(image);
+        auto h = hd.find(image);
+        auto l = sd.find(image);
+        expectTwiceAtHighResolution(h == hd.end() ? nullptr : &h->second, l == sd.end() ? nullptr : &l->second, image);
+    }
+}
+
+TEST(SpriteSheets, TheNotedButtonsInsetsFitItsPicture) {
+    // Cap insets (16, 16, 204, 61): 16 points of corner on every side of a 236 x 93 picture, whose
+    // picture fills the whole box (the slices are measured from the untrimmed box).
+    const auto sd = framesOf("sd", "menu_items");
+    auto it = sd.find("button_noted.png");
+    ASSERT_NE(it, sd.end());
+    EXPECT_EQ(it->second.sourceW, 16 + 204 + 16);
+    EXPECT_EQ(it->second.sourceH, 16 + 61 + 16);
+    EXPECT_EQ(it->second.w, it->second.sourceW) << "trimmed: the insets would shift";
+    EXPECT_EQ(it->second.h, it->second.sourceH) << "trimmed: the insets would shift";
+}
+
+TEST(SpriteSheets, BuildWritesAContactSheetPerSheetAndTheBackdropsAndBirds) {
+    std::vector<std::string> files;
+    for (std::string_view sheet : kSheets) files.push_back(std::string(sheet) + "_contact.png");
+    files.push_back("backdrops.png");
+    files.push_back("birds.png");
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        auto path = dk::test::buildDir() / "test-output" / file;
+        ASSERT_TRUE(std::filesystem::exists(path));
+        std::ifstream in(path, std::ios::binary);
+        unsigned char head[24] = {};
+        in.read(reinterpret_cast<char*>(head), 24);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(head) + 1, 3), "PNG");
+        const int width = (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+        const int height = (head[20] << 24) | (head[21] << 16) | (head[22] << 8) | head[23];
+        if (file == "backdrops.png") {
+            // Two by two backdrops at 750 x 375, each with its name under it.
+            EXPECT_EQ(width, 1500);
+            EXPECT_EQ(height, 2 * (375 + 20));
+        } else {
+            EXPECT_GE(width, 300);
+            EXPECT_GE(height, 100);
+        }
+    }
 }
 
 TEST(SpriteSheets, BuildWritesTheGameplayPreview) {
