@@ -1,0 +1,23 @@
+#include "engine/network/HttpResponse.h"
+
+#include "engine/network/HttpRequest.h"
+
+namespace dk::network {
+
+HttpResponse::HttpResponse(HttpRequest* request) : _request(request) {
+    if (_request != nullptr) _request->retain();
+}
+
+HttpResponse::~HttpResponse() {
+    if (_request != nullptr) _request->release();
+}
+
+const std::string& HttpResponse::getResponseDataString() {
+    if (!_dataStringMade) {
+        _dataString.assign(_responseData.begin(), _responseData.end());
+        _dataStringMade = true;
+    }
+    return _dataString;
+}
+
+}  // namespace dk::network
