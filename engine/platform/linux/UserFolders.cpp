@@ -47,6 +47,22 @@ std::string userCachesFolder() {
     return base.empty() ? base : base + "/dunkora";
 }
 
+std::string userTemporaryFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && runtime[0] == '/') {
+        std::string folder = runtime;
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        folder += "/dunkora";
+        if (createPrivateFolder(folder)) return folder;
+    }
+    // An unpredictable name, so no other user can prepare the folder in advance.
+    static const std::string fallback = [] {
+        char name[] = "/tmp/dunkora-XXXXXX";
+        return ::mkdtemp(name) != nullptr ? std::string(name) : std::string();
+    }();
+    return fallback;
+}
+
 bool createPrivateFolder(const std::string& path) {
     if (path.empty()) return false;
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {

@@ -10,6 +10,11 @@ namespace dk {
 std::string userDataFolder();
 std::string userCachesFolder();
 
+// The game's private temporary folder, without a trailing '/': $XDG_RUNTIME_DIR/dunkora when that
+// variable holds an absolute path (created 0700 when missing), else a fresh 0700 folder made under
+// /tmp on the first call and kept for the rest of the process. Empty when neither can be made.
+std::string userTemporaryFolder();
+
 // Creates the folder and its missing parents with mode 0700; true when it exists afterwards.
 bool createPrivateFolder(const std::string& path);
 

@@ -13,17 +13,24 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
 #include "engine/platform/linux/DesktopURLOpener.h"
+#include "engine/platform/linux/UserFolders.h"
 #include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/images/Image.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/flow/XJNetworkUtils.h"
 #include "game/match/model/XJShapeCheck.h"
 #include "game/match/model/XJShapeModel.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -80,6 +87,39 @@ std::string percentEscape(const std::string& text) {
         }
     }
     return out;
+}
+
+// Picture files come from the resources or from folders the game writes itself: a relative name
+// without "..", or a path inside the resource, writable or temporary folder.
+bool isLoadablePicturePath(const std::string& path) {
+    if (path.empty() || path.find('\0') != std::string::npos) return false;
+    if (path.front() != '/') return dk::FileUtils::isSafeRelativeName(path);
+    dk::FileUtils* files = dk::FileUtils::getInstance();
+    if (files == nullptr) return false;
+    std::vector<std::string> folders;
+    for (const std::string& searchPath : files->getSearchPaths()) {
+        if (!searchPath.empty() && searchPath.front() == '/') folders.push_back(searchPath);
+    }
+    folders.push_back(files->getWritablePath());
+    folders.push_back(dk::userTemporaryFolder());
+    for (std::string folder : folders) {
+        if (folder.empty()) continue;
+        if (folder.back() != '/') folder += '/';
+        if (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+            dk::FileUtils::isSafeRelativeName(path.substr(folder.size()))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool isHttpsAddress(const std::string& url) {
+    static const std::string scheme = "https://";
+    if (url.size() <= scheme.size()) return false;
+    for (std::size_t i = 0; i < scheme.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -342,6 +382,27 @@ bool XJUtilities::openFeedbackMail() {
         return false;
     }
     return openURL(percentEscape("mailto:" + address + "?subject=Dunkora iOS&body=").c_str());
+}
+
+void XJUtilities::spriteFromURL(const std::string& url, const std::function<void(dk::Sprite*)>& callback) {
+    if (url.find("://") == std::string::npos) {
+        dk::Sprite* sprite = isLoadablePicturePath(url) ? dk::Sprite::create(url) : nullptr;
+        if (callback) callback(sprite);
+        return;
+    }
+    if (!isHttpsAddress(url)) {
+        if (callback) callback(nullptr);
+        return;
+    }
+    XJNetworkUtils::getInstance()->loadImage(url, [callback](dk::Image* image) {
+        dk::Sprite* sprite = nullptr;
+        if (image != nullptr) {
+            auto* texture = new (std::nothrow) dk::Texture2D();
+            if (texture != nullptr && texture->initWithImage(image)) sprite = dk::Sprite::createWithTexture(texture);
+            if (texture != nullptr) texture->release();
+        }
+        if (callback) callback(sprite);
+    });
 }
 
 void XJUtilities::runOnMainQueueAfter(std::function<void()> fn, unsigned ms) {

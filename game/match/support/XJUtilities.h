@@ -1,6 +1,6 @@
 #pragma once
 // The game's toolbox: keyed timers, random numbers, throw geometry, Box2D shape construction, the
-// low-resolution test, connectivity and URL opening.
+// low-resolution test, connectivity, URL opening and sprites from addresses.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +18,7 @@ struct XJShapeModel;
 class XJWorldSensor;
 namespace dk {
 class Node;
+class Sprite;
 class SpriteFrame;
 }
 
@@ -96,6 +97,12 @@ public:
     static bool openFeedbackMail();
     static void exitApplication() {}
     static bool isNotchedPhone() { return false; }
+
+    // A sprite of the picture at `url`, handed to `callback` exactly once (null when there is none).
+    // An https address is downloaded and answered on a later frame; a file (a resource name, or a
+    // path inside the resource, writable or temporary folder) is loaded and answered before this
+    // returns. Other schemes and other paths answer null at once.
+    static void spriteFromURL(const std::string& url, const std::function<void(dk::Sprite*)>& callback);
 
     // Runs a copy of `fn` once on the engine thread after `ms` milliseconds; callable from any thread.
     static void runOnMainQueueAfter(std::function<void()> fn, unsigned ms);
