@@ -44,10 +44,17 @@ HttpClient* HttpClient::getInstance() {
 
 HttpClient::HttpClient() {
     HttpConnection::globalInit();
-    if (Director* director = Director::getInstance()) {
-        _scheduler = director->getScheduler();
-        if (_scheduler != nullptr) _scheduler->retain();
-    }
+    followDirectorScheduler();
+}
+
+void HttpClient::followDirectorScheduler() {
+    Director* director = Director::getInstance();
+    Scheduler* current = director != nullptr ? director->getScheduler() : nullptr;
+    std::lock_guard<std::mutex> lock(_schedulerMutex);
+    if (current == _scheduler) return;
+    if (current != nullptr) current->retain();
+    if (_scheduler != nullptr) _scheduler->release();
+    _scheduler = current;
 }
 
 // Never runs: the client outlives every caller.
@@ -55,6 +62,7 @@ HttpClient::~HttpClient() = default;
 
 void HttpClient::send(HttpRequest* request) {
     if (request == nullptr) return;
+    followDirectorScheduler();
     if (!_workerStarted) startWorker();
     request->retain();
     {
@@ -87,6 +95,7 @@ void HttpClient::workerLoop() {
             std::lock_guard<std::mutex> lock(_responseMutex);
             _responses.push_back(std::move(outcome));
         }
+        std::lock_guard<std::mutex> lock(_schedulerMutex);
         if (_scheduler != nullptr) _scheduler->runOnEngineThread([this] { deliverOne(); });
     }
 }

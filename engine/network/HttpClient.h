@@ -64,6 +64,8 @@ private:
     HttpClient();
     virtual ~HttpClient();
 
+    // Engine thread: holds the current director's scheduler.
+    void followDirectorScheduler();
     void startWorker();
     void workerLoop();
     void perform(HttpRequest* request, Outcome& outcome);
@@ -76,7 +78,9 @@ private:
     int _connectTimeout = 30;
     int _readTimeout = 60;
 
-    Scheduler* _scheduler = nullptr;  // retained; set once, before the worker exists
+    // The director's scheduler, retained; taken again by send when the director was made anew.
+    std::mutex _schedulerMutex;
+    Scheduler* _scheduler = nullptr;
 
     std::mutex _requestMutex;
     std::condition_variable _sleepCondition;
