@@ -59,12 +59,12 @@ void MultiplayerLoopback::matchingStep(const MatchRequest& request, const MatchC
     ids.reserve(waiting.size());
     for (const auto& entry : waiting) ids.push_back(entry.first->_playerID);
 
-    for (auto& [service, waitingCallback] : waiting) {
-        service->_currentMatch = std::make_shared<LoopbackMatch>(service, ids);
+    for (auto& entry : waiting) {
+        entry.first->_currentMatch = std::make_shared<LoopbackMatch>(entry.first, ids);
         // The service is kept alive until its callback has run; it answers with whatever match is
         // current by then.
         runOnMainQueue(
-            [service, waitingCallback] {
+            [service = entry.first, waitingCallback = std::move(entry.second)] {
                 if (waitingCallback) waitingCallback(service->_currentMatch, MultiplayerError{});
             },
             0);
