@@ -28,8 +28,9 @@ public:
         {
             std::lock_guard<std::mutex> lock(_mutex);
             const std::int64_t room = (kFarFuture - _now) / 1000;
-            const std::int64_t delayUs =
-                delayMs >= static_cast<std::uint64_t>(room) ? kFarFuture - _now : static_cast<std::int64_t>(delayMs) * 1000;
+            const std::int64_t delayUs = delayMs >= static_cast<std::uint64_t>(room)
+                                             ? kFarFuture - _now
+                                             : static_cast<std::int64_t>(delayMs) * 1000;
             _items.push_back(Item{_now + delayUs, _nextSequence++, function});
             std::push_heap(_items.begin(), _items.end(), Later());
         }
@@ -60,7 +61,10 @@ private:
     void install() {
         dk::Director* director = dk::Director::getInstance();
         if (director == nullptr || director->getScheduler() == nullptr) return;
-        director->getScheduler()->schedulePerFrame([this](float dt) { pump(dt); }, this, INT_MAX, false);
+        // System priority: the queue runs first in an update, before the game's own callbacks, and
+        // survives every partial unscheduling.
+        director->getScheduler()->schedulePerFrame([this](float dt) { pump(dt); }, this,
+                                                   dk::Scheduler::PRIORITY_SYSTEM, false);
     }
 
     // Engine thread. What is posted while the pump runs waits for the next update, even when due.
@@ -69,7 +73,9 @@ private:
         std::uint64_t end;
         {
             std::lock_guard<std::mutex> lock(_mutex);
-            if (std::isfinite(dt) && dt > 0.0f) _now = std::min<std::int64_t>(kFarFuture, _now + std::llround(double(dt) * 1e6));
+            if (std::isfinite(dt) && dt > 0.0f) {
+                _now = std::min<std::int64_t>(kFarFuture, _now + std::llround(double(dt) * 1e6));
+            }
             if (_items.empty()) return;
             now = _now;
             end = _nextSequence;

@@ -31,7 +31,9 @@ std::shared_ptr<MultiplayerMatch::Data> bytes(const std::string& text) {
     return std::make_shared<MultiplayerMatch::Data>(text.begin(), text.end());
 }
 
-std::string text(const std::shared_ptr<MultiplayerMatch::Data>& data) { return std::string(data->begin(), data->end()); }
+std::string text(const std::shared_ptr<MultiplayerMatch::Data>& data) {
+    return std::string(data->begin(), data->end());
+}
 
 // Writes every event as one line, e.g. "data 0:hello" or "state 1:2".
 class Recorder : public MultiplayerMatchListener {

@@ -35,8 +35,8 @@ void writeFile(const std::string& path, const std::string& text) {
 class AnalyticsClientLinuxTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string root =
-            dk::test::makeTempDir(std::string("analytics-") + testing::UnitTest::GetInstance()->current_test_info()->name());
+        const std::string test = testing::UnitTest::GetInstance()->current_test_info()->name();
+        const std::string root = dk::test::makeTempDir("analytics-" + test);
         writable = root + "/data/";
         caches = root + "/caches/";  // made by the client
         ::mkdir(writable.c_str(), 0700);
