@@ -6,11 +6,12 @@
 
 namespace varko {
 
-// Runs a copy of `function` once on the engine thread, during the first scheduler update at which at
-// least `delayMs` milliseconds of engine time have passed. Zero still waits for a later update: the
-// function never runs inside this call, nor in the update pass that is running the caller. Functions
-// with equal due times run in the order posted. Engine time is the scheduler's (scaled) frame time, so
-// nothing runs while the director is paused or the application is in the background.
+// Runs a copy of `function` once on the engine thread, at the start of the first scheduler update at
+// which at least `delayMs` milliseconds of engine time have passed. Zero still waits for an update:
+// the function never runs inside this call, and one posted by a queued function waits for the next
+// update. Functions with equal due times run in the order posted. Engine time is the scheduler's
+// (scaled) frame time, so nothing runs while the director is paused or the application is in the
+// background.
 void runOnMainQueue(const std::function<void()>& function, std::uint64_t delayMs);
 
 // Runs a copy of `function` once on the library's background thread, started on first use and kept
