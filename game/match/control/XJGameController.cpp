@@ -626,6 +626,7 @@ void XJGameController::startPlaying() {
     for (const auto& opponent : opponents_) {
         opponent->start();
     }
+    replayHeldActions();
 }
 
 void XJGameController::clockTimerStart() {
