@@ -4,12 +4,14 @@
 #include <rapidjson/document.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/assets/GameData.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -147,6 +149,12 @@ TEST(MatchRunner, EveryFieldAndChallengeBuildsAsItsLayoutSays) {
 // Frames drawn as fast as the tool can draw them: whatever the engine, the match or the GL driver
 // keeps per frame shows as resident memory growing between two readings of the same run.
 TEST(MatchRunner, ResidentMemoryStaysFlatOverThreeThousandFrames) {
+    // An address-sanitizer build keeps freed memory back in its quarantine, which would read as
+    // growth; the child runs without one. Other builds ignore the variable.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    dk::test::ScopedEnv noQuarantine(
+        "ASAN_OPTIONS",
+        std::string(asanOptions ? asanOptions : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
     const auto run = dk::test::runProcess(DK_MATCH_RUNNER,
                                           {"--headless", "--frames", "3000", "--resident-at", "60", "--resident-at",
                                            "3000", "--field", "classic", "--res", gamedata::resDir().string()},
