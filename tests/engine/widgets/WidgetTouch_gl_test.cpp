@@ -311,7 +311,7 @@ TEST_F(WidgetTouchTest, SwallowingCanOnlyBeSwitchedOnceTouchIsEnabled) {
     EXPECT_EQ(reachedBehind, 0);
 }
 
-TEST_F(WidgetTouchTest, AWidgetSeenOnlyByASecondCameraIsHitThroughIt) {
+TEST_F(WidgetTouchTest, AWidgetIsHitThroughTheCameraThatShowsIt) {
     // The second camera looks 300 points further right: the widget's world 500-600 shows at
     // 200-300 on screen, and only that camera sees it.
     Camera* second = Camera::create();
@@ -343,6 +343,18 @@ TEST_F(WidgetTouchTest, AWidgetSeenOnlyByASecondCameraIsHitThroughIt) {
     EXPECT_EQ(takeEvents(), (Strings{"button:BEGAN", "button:MOVED", "button:MOVED", "button:CANCELED"}));
     ASSERT_EQ(parent->cameraSeen.size(), 4u);
     EXPECT_EQ(parent->cameraSeen[0], second) << "the parent sees the child's touch through the same camera";
+
+    // Seen by both cameras and hit through the default one: the moves reach the widget while the
+    // second camera is offering them, yet are still tested through the camera that hit.
+    button->setCameraMask(3);
+    parent->setCameraMask(3);
+    press(550, 375);
+    slide(560, 380);
+    EXPECT_TRUE(button->isHighlighted());
+    slide(250, 375);
+    EXPECT_FALSE(button->isHighlighted()) << "where only the second camera shows it";
+    lift(250, 375);
+    EXPECT_EQ(takeEvents(), (Strings{"button:BEGAN", "button:MOVED", "button:MOVED", "button:CANCELED"}));
 }
 
 TEST_F(WidgetTouchTest, ChildTouchesClimbToEveryWidgetAboveUnlessPropagationIsOff) {
