@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Data.h"
 #include "engine/core/Director.h"
@@ -33,10 +34,12 @@ struct FontData {
 
 FT_Library s_library = nullptr;
 bool s_libraryInitialized = false;
-// Counts library starts and cache clear-outs, so a font that outlived releaseLibrary knows its
-// face and its cache entry are gone.
-unsigned s_libraryGeneration = 0;
-unsigned s_fontDataGeneration = 0;
+
+// Every font object alive, so that closing the library can take their faces and strokers first.
+std::unordered_set<FontFreeType*>& liveFonts() {
+    static std::unordered_set<FontFreeType*> fonts;
+    return fonts;
+}
 
 std::unordered_map<std::string, FontData>& fontDataCache() {
     static std::unordered_map<std::string, FontData> cache;
@@ -50,7 +53,6 @@ bool initLibrary() {
         return false;
     }
     s_libraryInitialized = true;
-    ++s_libraryGeneration;
     return true;
 }
 
@@ -97,10 +99,10 @@ FontFreeType* FontFreeType::create(const std::string& fontFile, float fontSize, 
 }
 
 FontFreeType::FontFreeType(bool distanceField, float outlineSize) : _distanceFieldEnabled(distanceField) {
+    liveFonts().insert(this);
     if (outlineSize > 0.0f) {
         _outlineSize = outlineSize * contentScaleFactor();
         if (initLibrary() && FT_Stroker_New(s_library, &_stroker) == 0) {
-            _libraryGeneration = s_libraryGeneration;
             FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(static_cast<int>(_outlineSize * 64.0f)),
                            FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
         } else {
@@ -110,32 +112,34 @@ FontFreeType::FontFreeType(bool distanceField, float outlineSize) : _distanceFie
 }
 
 FontFreeType::~FontFreeType() {
-    // A face or stroker of a closed library went with it; freeing it again would be a double free.
-    if (s_libraryInitialized && _libraryGeneration == s_libraryGeneration) {
-        if (_stroker) FT_Stroker_Done(_stroker);
-        if (_face) FT_Done_Face(_face);
-    }
-    _stroker = nullptr;
-    _face = nullptr;
-    if (_countsFontData && _fontDataGeneration == s_fontDataGeneration) {
+    liveFonts().erase(this);
+    dropLibraryObjects();
+    if (_countsFontData) {
         auto& cache = fontDataCache();
         auto it = cache.find(_fontName);
         if (it != cache.end() && --it->second.references <= 0) cache.erase(it);
     }
 }
 
+void FontFreeType::dropLibraryObjects() {
+    if (_stroker) FT_Stroker_Done(_stroker);
+    if (_face) FT_Done_Face(_face);
+    _stroker = nullptr;
+    _face = nullptr;
+}
+
 void FontFreeType::releaseLibrary() {
     if (!s_libraryInitialized) return;
+    // Fonts still alive give up their face and stroker now, while the library can free them; the
+    // file bytes their faces read go with the cache.
+    for (FontFreeType* font : liveFonts()) {
+        font->dropLibraryObjects();
+        font->_countsFontData = false;
+    }
     FT_Done_FreeType(s_library);
     s_library = nullptr;
     fontDataCache().clear();
-    ++s_fontDataGeneration;
     s_libraryInitialized = false;
-}
-
-FT_Face FontFreeType::liveFace() const {
-    if (!_face || !s_libraryInitialized || _libraryGeneration != s_libraryGeneration) return nullptr;
-    return _face;
 }
 
 bool FontFreeType::loadFace(const std::string& fontFile, float fontSize) {
@@ -151,7 +155,6 @@ bool FontFreeType::loadFace(const std::string& fontFile, float fontSize) {
         if (FileUtils* files = FileUtils::getInstance()) it->second.bytes = files->getDataFromFile(fontFile);
     }
     _countsFontData = true;
-    _fontDataGeneration = s_fontDataGeneration;
     const Data& bytes = it->second.bytes;
     if (bytes.isNull()) return false;
 
@@ -162,7 +165,6 @@ bool FontFreeType::loadFace(const std::string& fontFile, float fontSize) {
         return false;
     // Kept from here on, so the destructor closes it whichever later step fails.
     _face = face;
-    _libraryGeneration = s_libraryGeneration;
 
     if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0) {
         int found = -1;
@@ -218,7 +220,7 @@ std::u32string FontFreeType::glyphCollection() const {
 }
 
 std::unique_ptr<int[]> FontFreeType::getKerningArray(const std::u32string& text, int& outCount) const {
-    FT_Face face = liveFace();
+    FT_Face face = _face;
     if (!face) return nullptr;
     outCount = static_cast<int>(text.size());
     if (outCount == 0) return nullptr;
@@ -231,7 +233,7 @@ std::unique_ptr<int[]> FontFreeType::getKerningArray(const std::u32string& text,
 }
 
 int FontFreeType::getKerningForPair(char32_t first, char32_t second) const {
-    FT_Face face = liveFace();
+    FT_Face face = _face;
     if (!face) return 0;
     const FT_UInt left = FT_Get_Char_Index(face, first);
     const FT_UInt right = FT_Get_Char_Index(face, second);
@@ -242,7 +244,7 @@ int FontFreeType::getKerningForPair(char32_t first, char32_t second) const {
 }
 
 int FontFreeType::getAscender() const {
-    FT_Face face = liveFace();
+    FT_Face face = _face;
     if (!face || !face->size) return 0;
     return static_cast<int>(face->size->metrics.ascender >> 6);
 }
@@ -292,7 +294,7 @@ const unsigned char* FontFreeType::getGlyphBitmap(std::uint32_t code, long& outW
         outXAdvance = 0;
         return nullptr;
     };
-    FT_Face face = liveFace();
+    FT_Face face = _face;
     if (!face) return invalid();
     // A character the charmap does not hold counts as a glyph that cannot be loaded, rather than
     // showing the face's .notdef in its place.
@@ -368,7 +370,7 @@ const unsigned char* FontFreeType::getGlyphBitmap(std::uint32_t code, long& outW
 
 std::vector<unsigned char> FontFreeType::getOutlineBitmap(std::uint32_t code, FT_BBox& outBox) const {
     std::vector<unsigned char> pixels;
-    FT_Face face = liveFace();
+    FT_Face face = _face;
     if (!face || !_stroker) return pixels;
     if (FT_Load_Char(face, code, FT_LOAD_NO_BITMAP) != 0) return pixels;
     if (face->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return pixels;

@@ -73,8 +73,8 @@ public:
 private:
     FontFreeType(bool distanceField, float outlineSize);
     bool loadFace(const std::string& fontFile, float fontSize);
-    // The face, or null when there is none or the library that made it has been closed since.
-    FT_Face liveFace() const;
+    // Closes the face and the stroker.
+    void dropLibraryObjects();
     // Packs a rendered bitmap into _glyphImage as rows of 8-bit coverage; false when it is larger
     // than a page or in a form that cannot be read.
     bool packBitmap(const FT_Bitmap& bitmap);
@@ -84,10 +84,7 @@ private:
 
     FT_Face _face = nullptr;
     FT_Stroker _stroker = nullptr;
-    // The library run that made the face and stroker, and the font-data cache run this font
-    // counted itself in: after releaseLibrary both belong to nobody.
-    unsigned _libraryGeneration = 0;
-    unsigned _fontDataGeneration = 0;
+    // The font holds one reference to its file's bytes in the font-data cache.
     bool _countsFontData = false;
 
     FT_Encoding _encoding = FT_ENCODING_UNICODE;

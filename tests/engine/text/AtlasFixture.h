@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,26 @@ inline PageImage readPage(Texture2D* page) {
     GLStateCache::invalidate();
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     return image;
+}
+
+// The page as a picture: glyph coverage dark on white, outline coverage (two-channel pages) in red.
+inline bool writePagePng(const PageImage& page, const std::string& name) {
+    const int side = PageImage::kSide;
+    Frame frame;
+    frame.width = side;
+    frame.height = side;
+    frame.pixels.assign(std::size_t(side) * side * 4, 255);
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            // Frame rows run bottom-up; the page's top row goes to the top of the picture.
+            unsigned char* p = &frame.pixels[(std::size_t(side - 1 - y) * side + x) * 4];
+            const int glyph = page.at(x, y), outline = page.outlineAt(x, y);
+            p[0] = static_cast<unsigned char>(255 - glyph);
+            p[1] = static_cast<unsigned char>(std::max(0, 255 - glyph - outline));
+            p[2] = p[1];
+        }
+    }
+    return frame.writePng(name);
 }
 
 // A context, a director on it, and res/ as the search path. Tear-down ends whichever director is

@@ -143,6 +143,8 @@ TEST_F(AtlasTest, OutlineTwoAtContentScaleTwo) {
         }
     EXPECT_GT(outlineOnly, 50);
     EXPECT_GT(glyph, 50);
+    ASSERT_TRUE(outlined->prepareLetterDefinitions(U"Dunkora 3-2-1"));
+    EXPECT_TRUE(test::writePagePng(readPage(outlined->getTexture(0)), "glyph_atlas_outline.png"));
     EXPECT_TRUE(FontAtlasPool::releaseAtlas(plain));
     EXPECT_TRUE(FontAtlasPool::releaseAtlas(outlined));
 }
@@ -169,6 +171,8 @@ TEST_F(AtlasTest, DistanceFieldCellsCarryTheSpread) {
     EXPECT_LT(row[1], 128);
     EXPECT_GT(*std::max_element(row.begin(), row.end()), 160);
     EXPECT_LT(row[row.size() / 2], 128) << "the hole of the O";
+    ASSERT_TRUE(field->prepareLetterDefinitions(U"Dunkora 3-2-1"));
+    EXPECT_TRUE(test::writePagePng(readPage(field->getTexture(0)), "glyph_atlas_distance_field.png"));
     EXPECT_TRUE(FontAtlasPool::releaseAtlas(field));
     EXPECT_TRUE(FontAtlasPool::releaseAtlas(plain));
 }
