@@ -183,6 +183,25 @@ TEST_F(FontFreeTypeTest, KerningArrays) {
     russo->release();
 }
 
+TEST_F(FontFreeTypeTest, OneBitStrikesAreReadRowByRow) {
+    const std::string dir = test::fonts::fixtureFontDir();
+    ASSERT_FALSE(dir.empty());
+    // At 10 pixels the face has an embedded one-bit "A": a 12 x 8 frame, two bytes a row.
+    FontFreeType* font = make(dir + "/mono.ttf", 10);
+    ASSERT_NE(font, nullptr);
+    const Glyph a = glyphOf(font, 'A');
+    ASSERT_TRUE(a.hasBitmap);
+    ASSERT_EQ(a.width, 12);
+    ASSERT_EQ(a.height, 8);
+    EXPECT_EQ(a.advance, 12);
+    for (long y = 0; y < a.height; ++y)
+        for (long x = 0; x < a.width; ++x) {
+            const bool frame = y == 0 || y == a.height - 1 || x == 0 || x == a.width - 1;
+            EXPECT_EQ(a.pixels[std::size_t(y * a.width + x)], frame ? 255 : 0) << x << "," << y;
+        }
+    font->release();
+}
+
 TEST_F(FontFreeTypeTest, SpacesAdvanceAndMissingCharactersDoNot) {
     FontFreeType* font = make(kRusso, 30);
     ASSERT_NE(font, nullptr);

@@ -7,14 +7,17 @@ kerned.ttf  - a Unicode charmap with "A", "V", "W" and a space, and a kern table
               "A" and "V" together by 100 units.
 tall.ttf    - "1" to "6", each 2 em wide and 3 em tall, on a line of 1 em: glyphs taller than
               the line.
+mono.ttf    - kerned.ttf with an embedded one-bit strike at 10 pixels per em: "A" is a 12 x 8
+              frame one pixel thick, rows packed two bytes each.
 Every glyph is a plain box; units per em 1000, ascent 800, descent 200.
 """
 import os
 import sys
+import tempfile
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
-from fontTools.ttLib import newTable
+from fontTools.ttLib import TTFont, newTable
 from fontTools.ttLib.tables._c_m_a_p import CmapSubtable
 from fontTools.ttLib.tables._k_e_r_n import KernTable_format_0
 
@@ -77,6 +80,33 @@ def main():
     kern.kernTables = [table]
     kerned.font["kern"] = kern
     kerned.save(os.path.join(out, "kerned.ttf"))
+
+    line_metrics = "".join('<%s value="%d"/>' % item for item in [
+        ("ascender", 8), ("descender", -2), ("widthMax", 12), ("caretSlopeNumerator", 0),
+        ("caretSlopeDenominator", 0), ("caretOffset", 0), ("minOriginSB", 0), ("minAdvanceSB", 0),
+        ("maxBeforeBL", 8), ("minAfterBL", -2), ("pad1", 0), ("pad2", 0)])
+    strike = """<?xml version="1.0" encoding="UTF-8"?>
+<ttFont sfntVersion="\\x00\\x01\\x00\\x00" ttLibVersion="4.38">
+<EBLC><header version="2.0"/><strike index="0"><bitmapSizeTable>
+<sbitLineMetrics direction="hori">%(m)s</sbitLineMetrics><sbitLineMetrics direction="vert">%(m)s</sbitLineMetrics>
+<colorRef value="0"/><startGlyphIndex value="2"/><endGlyphIndex value="2"/>
+<ppemX value="10"/><ppemY value="10"/><bitDepth value="1"/><flags value="1"/>
+</bitmapSizeTable>
+<eblc_index_sub_table_1 imageFormat="1" firstGlyphIndex="2" lastGlyphIndex="2"><glyphLoc id="2" name="A"/></eblc_index_sub_table_1>
+</strike></EBLC>
+<EBDT><header version="2.0"/><strikedata index="0"><ebdt_bitmap_format_1 name="A">
+<SmallGlyphMetrics><height value="8"/><width value="12"/><BearingX value="0"/><BearingY value="8"/><Advance value="12"/></SmallGlyphMetrics>
+<rawimagedata>fff0 8010 8010 8010 8010 8010 8010 fff0</rawimagedata>
+</ebdt_bitmap_format_1></strikedata></EBDT>
+</ttFont>""" % {"m": line_metrics}
+    mono = TTFont(os.path.join(out, "kerned.ttf"))
+    with tempfile.NamedTemporaryFile("w", suffix=".ttx", dir=out, delete=False) as ttx:
+        ttx.write(strike)
+    try:
+        mono.importXML(ttx.name)
+    finally:
+        os.unlink(ttx.name)
+    mono.save(os.path.join(out, "mono.ttf"))
 
     digits = {str(d): (2000, (0, -1000, 2000, 2000)) for d in range(1, 7)}
     tall = build("Fixture Tall", {".notdef": (500, None), **digits}, {ord(d): d for d in digits})
