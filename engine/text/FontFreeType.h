@@ -55,8 +55,9 @@ public:
     // The glyph of a character code of the face's charmap: 8-bit coverage rows of exactly outWidth
     // bytes (two bytes a pixel, outline then glyph, for outlined fonts), owned by the font and valid
     // until the next glyph is asked for. outRect is the glyph box in pixels relative to the pen and
-    // the baseline (y down). Null with a zero rect and advance when the glyph cannot be loaded or is
-    // larger than an atlas page; null with the advance when the glyph has no pixels (a space).
+    // the baseline (y down). Null with a zero rect and advance when the charmap lacks the code, the
+    // glyph cannot be loaded or it is larger than an atlas page; null with the advance when the
+    // glyph has no pixels (a space).
     const unsigned char* getGlyphBitmap(std::uint32_t code, long& outWidth, long& outHeight, Rect& outRect,
                                         int& outXAdvance);
     // Copies a glyph from getGlyphBitmap into a page buffer with its top-left at (x, y): as a
