@@ -411,8 +411,6 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
         "scene.onExit",
         "director_reset",
         "BMFontConfiguration::clearCache",
-        "FontAtlasPool::purgeAll",
-        "FontFreeType::releaseLibrary",
         "DrawPrimitives::free",
         "GLView::end",
     };
