@@ -26,8 +26,8 @@ double estimateEdgeDistance(double gx, double gy, double a) {
     if (x < y) std::swap(x, y);
     const double a1 = 0.5 * y / x;
     if (a < a1) return 0.5 * (x + y) - std::sqrt(2.0 * x * y * a);  // the edge clips one corner
-    if (a < 1.0 - a1) return (0.5 - a) * x;                         // the edge crosses two sides
-    return -0.5 * (x + y) + std::sqrt(2.0 * x * y * (1.0 - a));     // all but one corner covered
+    if (a < 1.0 - a1) return (0.5 - a) * x;  // the edge crosses two sides
+    return -0.5 * (x + y) + std::sqrt(2.0 * x * y * (1.0 - a));  // all but one corner covered
 }
 
 struct Images {
@@ -46,8 +46,8 @@ double distanceFromNeighbour(const Images& in, int from, int edgeX, int edgeY, i
     const double dx = toX;
     const double dy = toY;
     const double di = std::sqrt(dx * dx + dy * dy);
-    const double df = di == 0.0 ? estimateEdgeDistance(in.gx[closest], in.gy[closest], a)
-                                : estimateEdgeDistance(dx, dy, a);
+    const double df =
+        di == 0.0 ? estimateEdgeDistance(in.gx[closest], in.gy[closest], a) : estimateEdgeDistance(dx, dy, a);
     return di + df;
 }
 
@@ -60,9 +60,9 @@ void computeGradient(const double* image, int width, int height, double* gx, dou
             const double v = image[k];
             if (!(v > 0.0 && v < 1.0)) continue;
             double dx = -image[k - width - 1] - kSqrt2 * image[k - 1] - image[k + width - 1] + image[k - width + 1] +
-                        kSqrt2 * image[k + 1] + image[k + width + 1];
+                kSqrt2 * image[k + 1] + image[k + width + 1];
             double dy = -image[k - width - 1] - kSqrt2 * image[k - width] - image[k - width + 1] +
-                        image[k + width - 1] + kSqrt2 * image[k + width] + image[k + width + 1];
+                image[k + width - 1] + kSqrt2 * image[k + width] + image[k + width + 1];
             const double length = dx * dx + dy * dy;
             if (length > 0.0) {
                 const double norm = std::sqrt(length);

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 
 namespace dk {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/core/Director.h"
-#include "engine/core/EventDispatcher.h"
+#include "engine/core/events/EventDispatcher.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
 #include "engine/renderer/Texture2D.h"
@@ -114,14 +114,14 @@ void FontAtlas::findNewCharacters(const std::u32string& text, CodeMap& codeMap) 
     if (newChars.empty()) return;
 
     switch (_fontFreeType->getEncoding()) {
-    case FT_ENCODING_UNICODE:
-        for (char32_t c : newChars) codeMap[c] = std::uint32_t(c);
-        break;
-    case FT_ENCODING_PRC:  // GB2312
-        convertToGB2312(newChars, codeMap);
-        break;
-    default:
-        break;  // no way to reach the glyphs of other encodings from Unicode text
+        case FT_ENCODING_UNICODE:
+            for (char32_t c : newChars) codeMap[c] = std::uint32_t(c);
+            break;
+        case FT_ENCODING_PRC:  // GB2312
+            convertToGB2312(newChars, codeMap);
+            break;
+        default:
+            break;  // no way to reach the glyphs of other encodings from Unicode text
     }
 }
 
@@ -232,8 +232,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
 
             _currentPageLineHeight = std::max(_currentPageLineHeight, cellHeight);
             _fontFreeType->renderGlyphAt(_currentPageData.data(), int(_currentPageOriginX) + adjustForExtend,
-                                         int(_currentPageOriginY) + adjustForExtend, bitmap, bitmapWidth,
-                                         bitmapHeight);
+                                         int(_currentPageOriginY) + adjustForExtend, bitmap, bitmapWidth, bitmapHeight);
 
             def.U = _currentPageOriginX;
             def.V = _currentPageOriginY;

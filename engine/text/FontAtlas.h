@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Ref.h"
+#include "engine/core/base/Ref.h"
 #include "engine/renderer/PixelFormat.h"
 #include "engine/text/LetterDefinition.h"
 

@@ -12,10 +12,10 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/core/Data.h"
 #include "engine/core/Director.h"
-#include "engine/core/FileUtils.h"
-#include "engine/core/StringUtils.h"
+#include "engine/core/base/Data.h"
+#include "engine/core/base/StringUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/text/DistanceTransform.h"
 #include "engine/text/FontAtlas.h"
 
@@ -201,20 +201,20 @@ FontAtlas* FontFreeType::createFontAtlas() {
 std::u32string FontFreeType::glyphCollection() const {
     std::u32string glyphs;
     switch (_usedGlyphs) {
-    case GlyphSet::PRINTABLE_ASCII:
-        glyphs.push_back(U' ');
-        for (char32_t c = 0x21; c <= 0x7E; ++c) glyphs.push_back(c);
-        break;
-    case GlyphSet::ASCII_AND_LATIN1:
-        glyphs.push_back(U' ');
-        for (char32_t c = 0x21; c <= 0x7E; ++c) glyphs.push_back(c);
-        for (char32_t c = 0xA1; c <= 0xFE; ++c) glyphs.push_back(c);
-        break;
-    case GlyphSet::CUSTOM:
-        StringUtils::utf8ToUtf32(_customGlyphs, glyphs);  // invalid UTF-8 prepares nothing
-        break;
-    case GlyphSet::ON_DEMAND:
-        break;
+        case GlyphSet::PRINTABLE_ASCII:
+            glyphs.push_back(U' ');
+            for (char32_t c = 0x21; c <= 0x7E; ++c) glyphs.push_back(c);
+            break;
+        case GlyphSet::ASCII_AND_LATIN1:
+            glyphs.push_back(U' ');
+            for (char32_t c = 0x21; c <= 0x7E; ++c) glyphs.push_back(c);
+            for (char32_t c = 0xA1; c <= 0xFE; ++c) glyphs.push_back(c);
+            break;
+        case GlyphSet::CUSTOM:
+            StringUtils::utf8ToUtf32(_customGlyphs, glyphs);  // invalid UTF-8 prepares nothing
+            break;
+        case GlyphSet::ON_DEMAND:
+            break;
     }
     return glyphs;
 }
@@ -258,29 +258,29 @@ bool FontFreeType::packBitmap(const FT_Bitmap& bitmap) {
     _glyphImage.assign(std::size_t(bitmap.width) * bitmap.rows, 0);
 
     switch (bitmap.pixel_mode) {
-    case FT_PIXEL_MODE_GRAY:
-        copyGreyRows(bitmap, _glyphImage.data());
-        return true;
-    case FT_PIXEL_MODE_MONO:
-        // Embedded one-bit strikes: rows of packed bits, most significant first.
-        for (unsigned y = 0; y < bitmap.rows; ++y) {
-            const unsigned char* row = bitmapRow(bitmap, y);
-            for (unsigned x = 0; x < bitmap.width; ++x)
-                _glyphImage[std::size_t(y) * bitmap.width + x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+        case FT_PIXEL_MODE_GRAY:
+            copyGreyRows(bitmap, _glyphImage.data());
+            return true;
+        case FT_PIXEL_MODE_MONO:
+            // Embedded one-bit strikes: rows of packed bits, most significant first.
+            for (unsigned y = 0; y < bitmap.rows; ++y) {
+                const unsigned char* row = bitmapRow(bitmap, y);
+                for (unsigned x = 0; x < bitmap.width; ++x)
+                    _glyphImage[std::size_t(y) * bitmap.width + x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
+            }
+            return true;
+        default: {
+            // Two- and four-bit strikes and the rest: let FreeType turn them into 8-bit rows.
+            FT_Bitmap converted;
+            FT_Bitmap_Init(&converted);
+            const bool ok = FT_Bitmap_Convert(s_library, &bitmap, &converted, 1) == 0 &&
+                converted.pixel_mode == FT_PIXEL_MODE_GRAY && converted.width == bitmap.width &&
+                converted.rows == bitmap.rows && converted.buffer;
+            if (ok) copyGreyRows(converted, _glyphImage.data());
+            FT_Bitmap_Done(s_library, &converted);
+            if (!ok) _glyphImage.clear();
+            return ok;
         }
-        return true;
-    default: {
-        // Two- and four-bit strikes and the rest: let FreeType turn them into 8-bit rows.
-        FT_Bitmap converted;
-        FT_Bitmap_Init(&converted);
-        const bool ok = FT_Bitmap_Convert(s_library, &bitmap, &converted, 1) == 0 &&
-                        converted.pixel_mode == FT_PIXEL_MODE_GRAY && converted.width == bitmap.width &&
-                        converted.rows == bitmap.rows && converted.buffer;
-        if (ok) copyGreyRows(converted, _glyphImage.data());
-        FT_Bitmap_Done(s_library, &converted);
-        if (!ok) _glyphImage.clear();
-        return ok;
-    }
     }
 }
 

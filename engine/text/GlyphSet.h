@@ -6,9 +6,9 @@ namespace dk {
 // texts need them.
 enum class GlyphSet : int {
     ON_DEMAND = 0,
-    PRINTABLE_ASCII = 1,   // the space and "!" to "~"
+    PRINTABLE_ASCII = 1,  // the space and "!" to "~"
     ASCII_AND_LATIN1 = 2,  // the space, "!" to "~" and U+00A1 to U+00FE
-    CUSTOM = 3,            // the characters of a given UTF-8 string
+    CUSTOM = 3,  // the characters of a given UTF-8 string
 };
 
 }  // namespace dk

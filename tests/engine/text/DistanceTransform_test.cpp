@@ -42,11 +42,9 @@ TEST(DistanceField, OnePixelOfInkByHand) {
     const Case cases[] = {
         {3, 3, 136},  // the ink: half a pixel inside
         {4, 3, 120},  // next to it: half a pixel outside
-        {5, 3, 104},
-        {6, 3, 88},
-        {3, 0, 88},   // same distance straight up
+        {5, 3, 104}, {6, 3, 88}, {3, 0, 88},  // same distance straight up
         {4, 4, 116},  // diagonal: sqrt 2 - 1/sqrt 2
-        {0, 0, 71},   // the corner: 3 sqrt 2 - 1/sqrt 2
+        {0, 0, 71},  // the corner: 3 sqrt 2 - 1/sqrt 2
     };
     for (const Case& c : cases) EXPECT_EQ(at(map, 7, c.x, c.y), c.expected) << c.x << "," << c.y;
 }
@@ -128,7 +126,9 @@ TEST(DistanceTransform, PartialPixelsGetTheirGradient) {
     for (int y = 0; y < h; ++y) {
         EXPECT_DOUBLE_EQ(dist[y * w + 1], 0.0);
         // The edge runs through the middle of column 2 on the inner rows.
-        if (y > 0 && y < h - 1) { EXPECT_NEAR(dist[y * w + 2], 0.0, 1e-9); }
+        if (y > 0 && y < h - 1) {
+            EXPECT_NEAR(dist[y * w + 2], 0.0, 1e-9);
+        }
         EXPECT_NEAR(dist[y * w + 4], dist[y * w + 3] + 1.0, 1e-9);
         // Offsets lead from each pixel back to its nearest edge pixel in the same row.
         EXPECT_EQ(dx[y * w + 4], 2);

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/EventCustom.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerCustom.h"
-#include "engine/core/Value.h"
+#include "engine/core/base/Value.h"
+#include "engine/core/events/EventCustom.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerCustom.h"
 #include "tests/engine/text/AtlasFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -135,7 +135,9 @@ TEST_F(AtlasTest, SizeOutlineAndDistanceFieldTellAtlasesApart) {
         ASSERT_NE(b, nullptr) << c.what;
         EXPECT_EQ(a == b, c.shared) << c.what;
         auto* font = static_cast<FontFreeType*>(b->getFont());
-        if (c.b.outlineSize > 0) { EXPECT_FALSE(font->isDistanceFieldEnabled()) << c.what; }
+        if (c.b.outlineSize > 0) {
+            EXPECT_FALSE(font->isDistanceFieldEnabled()) << c.what;
+        }
         EXPECT_TRUE(FontAtlasPool::releaseAtlas(a));
         EXPECT_TRUE(FontAtlasPool::releaseAtlas(b));
     }
@@ -204,10 +206,10 @@ TEST_F(AtlasTest, PurgeAllTellsEveryLabelAndEmptiesTheRegistry) {
     // number, since it may be gone by then.
     std::vector<std::pair<std::string, const void*>> events;
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    auto* purgeSeen = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS,
-                                                  [&](EventCustom* e) { events.emplace_back("purge", e->getUserData()); });
-    auto* resetSeen = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS,
-                                                  [&](EventCustom* e) { events.emplace_back("reset", e->getUserData()); });
+    auto* purgeSeen = EventListenerCustom::create(
+        FontAtlas::CMD_PURGE_FONTATLAS, [&](EventCustom* e) { events.emplace_back("purge", e->getUserData()); });
+    auto* resetSeen = EventListenerCustom::create(
+        FontAtlas::CMD_RESET_FONTATLAS, [&](EventCustom* e) { events.emplace_back("reset", e->getUserData()); });
     dispatcher->addListenerWithPriority(purgeSeen, 10);
     dispatcher->addListenerWithPriority(resetSeen, 10);
 
@@ -228,7 +230,8 @@ TEST_F(AtlasTest, PurgeAllTellsEveryLabelAndEmptiesTheRegistry) {
             EXPECT_EQ(events[i].second, events[i + 1].second) << "purge, then reset, of one atlas";
         }
         for (FontAtlas* atlas : before) {
-            const int told = int(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.second == atlas; }));
+            const int told =
+                int(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.second == atlas; }));
             EXPECT_EQ(told, 2);
         }
         EXPECT_EQ(log.size(), 8u) << "every label heard both events of its atlas";

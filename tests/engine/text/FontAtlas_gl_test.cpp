@@ -184,10 +184,8 @@ TEST_F(AtlasTest, GlyphSetsArePreparedWithTheAtlas) {
         std::size_t definitions;
     };
     const Case cases[] = {
-        {GlyphSet::ON_DEMAND, nullptr, 0},
-        {GlyphSet::PRINTABLE_ASCII, nullptr, 95},
-        {GlyphSet::ASCII_AND_LATIN1, nullptr, 189},
-        {GlyphSet::CUSTOM, "3-2-1 GO!", 8},
+        {GlyphSet::ON_DEMAND, nullptr, 0},          {GlyphSet::PRINTABLE_ASCII, nullptr, 95},
+        {GlyphSet::ASCII_AND_LATIN1, nullptr, 189}, {GlyphSet::CUSTOM, "3-2-1 GO!", 8},
         {GlyphSet::CUSTOM, "\xff\xfe", 0},  // not UTF-8: nothing to prepare
     };
     float size = 20.0f;

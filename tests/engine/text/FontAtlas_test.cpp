@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/EventCustom.h"
-#include "engine/core/EventDispatcher.h"
-#include "engine/core/EventListenerCustom.h"
+#include "engine/core/events/EventCustom.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerCustom.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/text/Font.h"
 

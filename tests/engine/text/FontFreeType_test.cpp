@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/AutoreleasePool.h"
-#include "engine/core/AutoreleasePoolManager.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/text/FontAtlas.h"
 #include "tests/engine/text/FontTestSupport.h"
 #include "tests/support/TestFiles.h"
@@ -117,8 +117,8 @@ TEST_F(FontFreeTypeTest, UnreadableFacesAndMissingFilesGiveNoFontAndNoMessage) {
     test::writeFile(dir + "/truncated.ttf", truncated);
 
     testing::internal::CaptureStdout();
-    for (const std::string& file : {dir + "/garbage.ttf", dir + "/empty.ttf", dir + "/truncated.ttf",
-                                    dir + "/missing.ttf", std::string()}) {
+    for (const std::string& file :
+         {dir + "/garbage.ttf", dir + "/empty.ttf", dir + "/truncated.ttf", dir + "/missing.ttf", std::string()}) {
         EXPECT_EQ(make(file, 20), nullptr) << file;
         EXPECT_EQ(make(file, 20, false, 2), nullptr) << file;
     }
@@ -167,7 +167,7 @@ TEST_F(FontFreeTypeTest, KerningArrays) {
         {kerned, U"AV", {0, -6}},
         {kerned, U"WAVA", {0, 0, -6, 0}},
         {kerned, U"A\u4E16V", {0, 0, 0}},  // a letter the face lacks kerns with nothing
-        {russo, U"AV", {0, 0}},           // no kerning table: all 0
+        {russo, U"AV", {0, 0}},  // no kerning table: all 0
     };
     for (const Case& c : cases) {
         int count = -1;
@@ -287,7 +287,9 @@ TEST_F(FontFreeTypeTest, DistanceFieldGlyphIntoAPage) {
     for (int y = 0; y < kPage; ++y)
         for (int x = 0; x < kPage; ++x) {
             const bool inside = x >= x0 && x < x0 + mapW && y >= y0 && y < y0 + mapH;
-            if (!inside) { ASSERT_EQ(page[std::size_t(y) * kPage + x], 0x5A) << x << "," << y; }
+            if (!inside) {
+                ASSERT_EQ(page[std::size_t(y) * kPage + x], 0x5A) << x << "," << y;
+            }
         }
 
     int deepest = 0, nearEdge = 0, edgeChecked = 0;
@@ -295,8 +297,12 @@ TEST_F(FontFreeTypeTest, DistanceFieldGlyphIntoAPage) {
         for (long x = 0; x < l.width; ++x) {
             const int coverage = l.pixels[std::size_t(y * l.width + x)];
             const int v = map(x + spread, y + spread);
-            if (coverage == 255) { ASSERT_GT(v, 128) << x << "," << y; }
-            if (coverage == 0) { ASSERT_LT(v, 128) << x << "," << y; }
+            if (coverage == 255) {
+                ASSERT_GT(v, 128) << x << "," << y;
+            }
+            if (coverage == 0) {
+                ASSERT_LT(v, 128) << x << "," << y;
+            }
             if (coverage > 96 && coverage < 160) {
                 ++edgeChecked;
                 nearEdge += std::abs(v - 128) <= 16;

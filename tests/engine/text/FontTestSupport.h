@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/FileUtils.h"
-#include "engine/core/StringUtils.h"
+#include "engine/core/base/StringUtils.h"
+#include "engine/core/files/FileUtils.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestPaths.h"
 
