@@ -17,6 +17,7 @@ pkg_check_modules(DEP_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)
 pkg_check_modules(DEP_XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(DEP_CURL REQUIRED IMPORTED_TARGET libcurl)
 pkg_check_modules(DEP_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
+pkg_check_modules(DEP_ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(DEP_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(DEP_RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
 # Tests only: faking input at the X server for the window check under Xvfb.

@@ -203,7 +203,7 @@ TEST_F(SpriteSheetsTest, ScreenFramesShowAtTheSamePointSizeAtBothContentScales) 
 }
 
 // The centre rectangle of a nine-slice sprite from cap insets given in the untrimmed frame, the
-// way the nine-slice sprite converts them (Part 4.111): zero insets take a third of each side.
+// way the nine-slice sprite converts them: zero insets take a third of each side.
 Rect centreRectFromInsets(const SpriteFrame* frame, Rect insets) {
     const Size whole = frame->getOriginalSize();
     const Size kept = frame->getRect().size;
@@ -293,7 +293,7 @@ TEST_F(SpriteSheetsTest, ButtonLooksStretchAsNineSlicesWithoutSeams) {
 
 TEST_F(SpriteSheetsTest, StarTilesPlacedOnePointApartShowNoSeam) {
     // The Jupiter field lays the five tiles and the first again side by side, each overlapping the
-    // one before by a point (Part 5.109).
+    // one before by a point.
     loadSheet("sd", "jupiter_f");
     Scene* scene = Scene::create();
     scene->addChild(LayerColor::create(Color4B(0, 0, 0, 255)));

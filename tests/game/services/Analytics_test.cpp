@@ -1,0 +1,75 @@
+// The game's analytics calls against a recording client: screens told once, one parameter at most.
+#include "game/services/Analytics.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/services/AnalyticsClient.h"
+
+namespace {
+
+class RecordingClient : public AnalyticsClient {
+public:
+    bool createApp() override {
+        calls.push_back("createApp");
+        return true;
+    }
+    void initRemoteConfig() override { calls.push_back("initRemoteConfig"); }
+    void logEvent(const std::string& name, const Parameters& parameters) override {
+        std::string line = "event " + name;
+        for (const auto& [key, value] : parameters) line += " " + key + "=" + value;
+        calls.push_back(line);
+    }
+    void setCurrentScreen(const std::string& name) override { calls.push_back("screen " + name); }
+    void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
+    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override { return nullptr; }
+    bool activateRemoteConfig() override { return false; }
+    bool getRemoteConfigBool(const std::string&) override { return false; }
+    std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
+    std::string getRemoteConfigString(const std::string&) override { return {}; }
+
+    std::vector<std::string> calls;
+};
+
+class Analytics : public ::testing::Test {
+protected:
+    void SetUp() override { setAnalyticsClient(client); }
+    void TearDown() override { setAnalyticsClient(nullptr); }
+    std::shared_ptr<RecordingClient> client = std::make_shared<RecordingClient>();
+};
+
+using Calls = std::vector<std::string>;
+
+TEST_F(Analytics, StartUpCreatesTheAppTwice) {
+    initRemoteConfig();
+    initAnalytics();
+    EXPECT_EQ(client->calls, (Calls{"createApp", "initRemoteConfig", "createApp"}));
+}
+
+// The only test that sets screens: the last name is process-wide and starts as "init".
+TEST_F(Analytics, EachNewScreenIsToldOnce) {
+    setAnalyticsScreen("init");
+    EXPECT_TRUE(client->calls.empty());
+    setAnalyticsScreen("screen_gameplay");
+    setAnalyticsScreen("screen_gameplay");
+    setAnalyticsScreen("screen_results");
+    setAnalyticsScreen("screen_gameplay");
+    setAnalyticsScreen("screen_gameplay ");
+    EXPECT_EQ(client->calls,
+              (Calls{"screen screen_gameplay", "screen screen_results", "screen screen_gameplay",
+                     "screen screen_gameplay "}));
+}
+
+TEST_F(Analytics, EventsCarryAtMostTheFirstParameter) {
+    logAnalyticsEvent("ordered", {{"b", "2"}, {"a", "1"}});
+    logAnalyticsEvent("rewarded_completed", {});
+    logAnalyticsEvent("game_center_login_failed", {{"error", "The request timed out."}});
+    EXPECT_EQ(client->calls,
+              (Calls{"event ordered a=1", "event rewarded_completed",
+                     "event game_center_login_failed error=The request timed out."}));
+}
+
+}  // namespace
