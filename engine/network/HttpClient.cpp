@@ -119,8 +119,9 @@ void HttpClient::perform(HttpRequest* request, Outcome& outcome) {
         }
         const std::size_t colon = line.find(':');
         if (colon == std::string::npos) {
-            connection.headers.emplace_back(line, line);
-        } else {
+            if (!line.empty()) connection.headers.emplace_back(line, line);
+        } else if (colon > 0) {
+            // A field needs a name: ":value" would go out malformed.
             connection.headers.emplace_back(line.substr(0, colon), line.substr(colon + 1));
         }
     }

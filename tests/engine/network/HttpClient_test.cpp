@@ -190,8 +190,9 @@ TEST_F(HttpClientTest, BodyGoesOnlyWithPostAndPutThatHaveData) {
 TEST_F(HttpClientTest, HeaderLinesSplitAtTheFirstColonAndLineBreaksAreRefused) {
     TestHttpServer server([](const RecordedRequest&) { return TestReply{TestHttpServer::response(200, "OK", "")}; });
     ASSERT_TRUE(server.isListening());
-    const Answer sent = exchange(HttpRequest::Type::POST, server.url("/h"),
-                                 {"Content-type:application/json; charset=utf-8", "X-Time:12:30", "X-Solo"}, "{}");
+    const Answer sent = exchange(
+        HttpRequest::Type::POST, server.url("/h"),
+        {"Content-type:application/json; charset=utf-8", "X-Time:12:30", "X-Solo", ":nameless", "", "X-Empty:"}, "{}");
     EXPECT_TRUE(sent.succeeded);
     ASSERT_EQ(server.requests().size(), 1u);
     const RecordedRequest seen = server.requests()[0];
@@ -199,6 +200,9 @@ TEST_F(HttpClientTest, HeaderLinesSplitAtTheFirstColonAndLineBreaksAreRefused) {
     EXPECT_EQ(seen.countHeaders("Content-Type"), 1);
     EXPECT_EQ(seen.header("X-Time"), "12:30");
     EXPECT_EQ(seen.header("X-Solo"), "X-Solo");
+    EXPECT_EQ(seen.countHeaders("X-Empty"), 1);
+    EXPECT_EQ(seen.header("X-Empty"), "");
+    EXPECT_EQ(seen.countHeaders(""), 0);
 
     for (const std::string& forged :
          {std::string("X-A: 1\r\nX-Injected: 1"), std::string("X-B: 2\nGET / HTTP/1.1"), std::string("X-C: 3\r")}) {
