@@ -17,8 +17,6 @@
 #include <minizip/unzip.h>
 
 #include "engine/core/AsyncTaskPool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scheduler.h"
 
 namespace dk {
 
@@ -88,6 +86,9 @@ FileUtils::FileUtils() = default;
 FileUtils::~FileUtils() = default;
 
 void FileUtils::destroyInstance() {
+    // Asynchronous operations run on the file access of their time: they finish (or are dropped)
+    // before it goes.
+    AsyncTaskPool::destroyInstance();
     delete s_sharedFileUtils;
     s_sharedFileUtils = nullptr;
 }
@@ -538,20 +539,19 @@ void FileUtils::removeEmptyValues(ValueVector& vec) {}
 
 namespace {
 
-// Runs the action on the IO worker and posts callback(result) to the engine thread. The action and the
-// callback own copies of everything they use, so the caller's objects may go away at once.
+// Runs action(files) on the IO worker and posts callback(result) to the engine thread. The file access
+// is the one of this moment, taken here on the engine thread; it lives until the pool has drained
+// (destroying it destroys the pool first). The action and the callback own copies of everything they
+// use, so the caller's objects may go away at once.
 template <typename Result, typename Action>
-void performOperationOffthread(Action action, std::function<void(Result)> callback) {
-    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+void performOperationOffthread(FileUtils* files, Action action, std::function<void(Result)> callback) {
+    AsyncTaskPool* pool = files != nullptr ? AsyncTaskPool::getInstance() : nullptr;
     if (pool == nullptr) return;
-    auto task = [action = std::move(action), callback = std::move(callback)]() mutable {
-        Result result = action();
-        Director* director = Director::getInstance();
-        if (director == nullptr || director->getScheduler() == nullptr) return;
-        director->getScheduler()->runOnEngineThread(
-            [callback = std::move(callback), result = std::move(result)]() mutable {
-                if (callback) callback(std::move(result));
-            });
+    auto task = [files, pool, action = std::move(action), callback = std::move(callback)]() mutable {
+        Result result = action(files);
+        pool->postToEngineThread([callback = std::move(callback), result = std::move(result)]() mutable {
+            if (callback) callback(std::move(result));
+        });
     };
     pool->enqueue(
         AsyncTaskPool::TaskType::IO, [](void*) {}, nullptr, std::move(task));
@@ -560,78 +560,95 @@ void performOperationOffthread(Action action, std::function<void(Result)> callba
 }  // namespace
 
 void FileUtils::getStringFromFile(const std::string& filename, std::function<void(std::string)> callback) {
-    performOperationOffthread<std::string>([filename] { return getInstance()->getStringFromFile(filename); },
-                                           std::move(callback));
+    performOperationOffthread<std::string>(
+        getInstance(), [filename](FileUtils* files) { return files->getStringFromFile(filename); },
+        std::move(callback));
 }
 
 void FileUtils::getDataFromFile(const std::string& filename, std::function<void(Data)> callback) {
-    performOperationOffthread<Data>([filename] { return getInstance()->getDataFromFile(filename); },
-                                    std::move(callback));
+    performOperationOffthread<Data>(
+        getInstance(), [filename](FileUtils* files) { return files->getDataFromFile(filename); }, std::move(callback));
 }
 
 void FileUtils::writeStringToFile(std::string dataStr, const std::string& fullPath,
                                   std::function<void(bool)> callback) {
     performOperationOffthread<bool>(
-        [dataStr = std::move(dataStr), fullPath] { return getInstance()->writeStringToFile(dataStr, fullPath); },
+        getInstance(),
+        [dataStr = std::move(dataStr), fullPath](FileUtils* files) {
+            return files->writeStringToFile(dataStr, fullPath);
+        },
         std::move(callback));
 }
 
 void FileUtils::writeDataToFile(Data data, const std::string& fullPath, std::function<void(bool)> callback) {
     performOperationOffthread<bool>(
-        [data = std::move(data), fullPath] { return getInstance()->writeDataToFile(data, fullPath); },
+        getInstance(),
+        [data = std::move(data), fullPath](FileUtils* files) { return files->writeDataToFile(data, fullPath); },
         std::move(callback));
 }
 
 void FileUtils::writeValueMapToFile(ValueMap dict, const std::string& fullPath, std::function<void(bool)> callback) {
     performOperationOffthread<bool>(
-        [dict = std::move(dict), fullPath]() mutable { return getInstance()->writeValueMapToFile(dict, fullPath); },
+        getInstance(),
+        [dict = std::move(dict), fullPath](FileUtils* files) mutable {
+            return files->writeValueMapToFile(dict, fullPath);
+        },
         std::move(callback));
 }
 
 void FileUtils::writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
                                        std::function<void(bool)> callback) {
     performOperationOffthread<bool>(
-        [vecData = std::move(vecData), fullPath] { return getInstance()->writeValueVectorToFile(vecData, fullPath); },
+        getInstance(),
+        [vecData = std::move(vecData), fullPath](FileUtils* files) {
+            return files->writeValueVectorToFile(vecData, fullPath);
+        },
         std::move(callback));
 }
 
 void FileUtils::isFileExist(const std::string& filename, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([filename] { return getInstance()->isFileExist(filename); }, std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [filename](FileUtils* files) { return files->isFileExist(filename); }, std::move(callback));
 }
 
 void FileUtils::isDirectoryExist(const std::string& dirPath, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([dirPath] { return getInstance()->isDirectoryExist(dirPath); },
-                                    std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [dirPath](FileUtils* files) { return files->isDirectoryExist(dirPath); }, std::move(callback));
 }
 
 void FileUtils::createDirectory(const std::string& dirPath, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([dirPath] { return getInstance()->createDirectory(dirPath); }, std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [dirPath](FileUtils* files) { return files->createDirectory(dirPath); }, std::move(callback));
 }
 
 void FileUtils::removeDirectory(const std::string& dirPath, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([dirPath] { return getInstance()->removeDirectory(dirPath); }, std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [dirPath](FileUtils* files) { return files->removeDirectory(dirPath); }, std::move(callback));
 }
 
 void FileUtils::removeFile(const std::string& filepath, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([filepath] { return getInstance()->removeFile(filepath); }, std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [filepath](FileUtils* files) { return files->removeFile(filepath); }, std::move(callback));
 }
 
 void FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name,
                            std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([path, oldname, name] { return getInstance()->renameFile(path, oldname, name); },
-                                    std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [path, oldname, name](FileUtils* files) { return files->renameFile(path, oldname, name); },
+        std::move(callback));
 }
 
 void FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath,
                            std::function<void(bool)> callback) {
     performOperationOffthread<bool>(
-        [oldfullpath, newfullpath] { return getInstance()->renameFile(oldfullpath, newfullpath); },
+        getInstance(),
+        [oldfullpath, newfullpath](FileUtils* files) { return files->renameFile(oldfullpath, newfullpath); },
         std::move(callback));
 }
 
 void FileUtils::getFileSize(const std::string& filepath, std::function<void(int64_t)> callback) {
-    performOperationOffthread<int64_t>([filepath] { return getInstance()->getFileSize(filepath); },
-                                       std::move(callback));
+    performOperationOffthread<int64_t>(
+        getInstance(), [filepath](FileUtils* files) { return files->getFileSize(filepath); }, std::move(callback));
 }
 
 }  // namespace dk
