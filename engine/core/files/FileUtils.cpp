@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -48,15 +51,31 @@ bool writeAll(int fd, const unsigned char* bytes, std::size_t size) {
     return true;
 }
 
-// Replaces the file at path whole or not at all: temporary file in the same folder, every write and
-// the close checked, synced, then renamed over the target.
+// The temporary beside `path` that an atomic write goes through: "<path>.tmp-<pid>-<16 hex digits>".
+// The process id lets a later process tell temporaries of writers that have ended; the random part
+// makes names of one process distinct, whatever earlier runs with the same id left behind.
+const char* const kTemporaryInfix = ".tmp-";
+
+std::string temporaryNameFor(const std::string& path) {
+    std::uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        static std::atomic<std::uint64_t> fallback{0};
+        random = std::random_device{}() ^ (fallback.fetch_add(1) << 32);
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
+    return path + kTemporaryInfix + std::to_string(::getpid()) + "-" + hex;
+}
+
+// Replaces the file at path whole or not at all: temporary file in the same folder (created
+// exclusively, so it is never one that already exists), every write and the close checked, synced,
+// then renamed over the target.
 bool writeFileAtomically(const std::string& path, const unsigned char* bytes, std::size_t size) {
     if (path.empty()) return false;
-    static std::atomic<unsigned> counter{0};
     std::string tmp;
     int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        tmp = temporaryNameFor(path);
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -91,6 +110,30 @@ void FileUtils::destroyInstance() {
     AsyncTaskPool::destroyInstance();
     delete s_sharedFileUtils;
     s_sharedFileUtils = nullptr;
+}
+
+int FileUtils::removeStaleTemporaryFiles(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryInfix;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // "<pid>-<anything>": a writer that is still running (or this process) keeps its file.
+        const std::size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos || dash == prefix.size() || dash - prefix.size() > 9) continue;
+        const std::string digits = name.substr(prefix.size(), dash - prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::strtol(digits.c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (::unlink((folder + name).c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool FileUtils::isSafeRelativeName(const std::string& name) {
