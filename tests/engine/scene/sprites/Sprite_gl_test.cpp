@@ -275,9 +275,11 @@ TEST_F(SpriteGLTest, ASplitAlphaTextureDrawsWithItsCompanionsAlpha) {
     };
     // Texture pixel (tx, ty) from the top left lands at (200 + 4 tx, 455 - 4 ty).
     const Probe probes[] = {
-        {"centre, left half", 300, 328, {255, 128, 0, 255}}, {"centre, right half", 356, 328, {255, 255, 255, 255}},
+        {"centre, left half", 300, 328, {255, 128, 0, 255}},
+        {"centre, right half", 356, 328, {255, 255, 255, 255}},
         {"half-clear ring, left", 300, 421, {128, 64, 128, 255}},
-        {"half-clear ring, right", 356, 421, {128, 128, 255, 255}},  {"clear corner", 204, 451, {0, 0, 255, 255}},
+        {"half-clear ring, right", 356, 421, {128, 128, 255, 255}},
+        {"clear corner", 204, 451, {0, 0, 255, 255}},
         {"outside the sprite", 150, 150, {0, 0, 255, 255}},
     };
     for (const Probe& p : probes) {
