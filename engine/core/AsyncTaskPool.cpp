@@ -10,27 +10,36 @@ namespace dk {
 namespace {
 AsyncTaskPool* s_pool = nullptr;
 
-void postToEngineThread(std::function<void()> function) {
-    Director* director = Director::getInstance();
-    if (director != nullptr && director->getScheduler() != nullptr) {
-        director->getScheduler()->runOnEngineThread(std::move(function));
-    }
+Scheduler* retained(Scheduler* scheduler) {
+    scheduler->retain();
+    return scheduler;
 }
 }  // namespace
 
 AsyncTaskPool* AsyncTaskPool::getInstance() {
-    if (s_pool == nullptr) s_pool = new (std::nothrow) AsyncTaskPool();
+    if (s_pool == nullptr) {
+        Director* director = Director::getInstance();
+        Scheduler* scheduler = director != nullptr ? director->getScheduler() : nullptr;
+        if (scheduler == nullptr) return nullptr;
+        s_pool = new (std::nothrow) AsyncTaskPool(scheduler);
+    }
     return s_pool;
 }
 
 void AsyncTaskPool::destroyInstance() {
-    delete s_pool;
+    AsyncTaskPool* pool = s_pool;
     s_pool = nullptr;
+    delete pool;
 }
 
-AsyncTaskPool::AsyncTaskPool() = default;
+AsyncTaskPool::AsyncTaskPool(Scheduler* scheduler)
+    : _scheduler(retained(scheduler)), _threadTasks{ThreadTasks{*this}, ThreadTasks{*this}, ThreadTasks{*this}} {}
 
-AsyncTaskPool::~AsyncTaskPool() = default;
+AsyncTaskPool::~AsyncTaskPool() {
+    for (int type = kTaskTypeCount - 1; type >= 0; --type) _threadTasks[type].stop();
+    // No worker runs any more: nothing can post through the scheduler after this.
+    _scheduler->release();
+}
 
 void AsyncTaskPool::enqueue(TaskType type, CompletionCallback callback, void* parameter, std::function<void()> task) {
     int index = static_cast<int>(type);
@@ -38,12 +47,18 @@ void AsyncTaskPool::enqueue(TaskType type, CompletionCallback callback, void* pa
     _threadTasks[index].enqueue(std::move(callback), parameter, std::move(task));
 }
 
-AsyncTaskPool::ThreadTasks::ThreadTasks() {
+void AsyncTaskPool::postToEngineThread(std::function<void()> function) const {
+    _scheduler->runOnEngineThread(std::move(function));
+}
+
+AsyncTaskPool::ThreadTasks::ThreadTasks(const AsyncTaskPool& pool) : _pool(pool) {
     // Started here, once the queues, lock and condition variable it uses exist.
     _worker = std::thread([this] { run(); });
 }
 
-AsyncTaskPool::ThreadTasks::~ThreadTasks() {
+AsyncTaskPool::ThreadTasks::~ThreadTasks() { stop(); }
+
+void AsyncTaskPool::ThreadTasks::stop() {
     {
         std::lock_guard<std::mutex> lock(_queueLock);
         _stop = true;
@@ -78,7 +93,7 @@ void AsyncTaskPool::ThreadTasks::run() {
             _callbacks.pop();
         }
         if (task) task();
-        postToEngineThread([callback = std::move(callback)] {
+        _pool.postToEngineThread([callback = std::move(callback)] {
             if (callback.first) callback.first(callback.second);
         });
     }

@@ -8,9 +8,13 @@
 
 namespace dk {
 
+class Scheduler;
+
 // Three worker threads, one per task type, each draining its own queue in order. A finished task's
-// completion callback is posted to the engine thread through the director's scheduler, so callbacks
-// never run on a worker. Only the IO queue is used (by FileUtils' asynchronous operations).
+// completion callback is posted to the engine thread through the scheduler of the director that
+// existed when the pool was made; the pool holds that scheduler, so workers never look up the
+// director (which could make one on a worker). Only the IO queue is used (by FileUtils' asynchronous
+// operations). The pool belongs to the director: its reset and its destruction destroy the pool.
 class AsyncTaskPool {
 public:
     enum class TaskType : int { IO = 0, Spare1 = 1, Spare2 = 2 };
@@ -18,7 +22,8 @@ public:
 
     using CompletionCallback = std::function<void(void*)>;
 
-    // Created on first use (null when it cannot be allocated); its three workers start at once.
+    // Created on first use, on the engine thread (null when it cannot be allocated); its three
+    // workers start at once.
     static AsyncTaskPool* getInstance();
     // Stops and joins the workers (types 2, 1, 0): waiting tasks are dropped without a callback; a
     // task already running finishes and its callback still reaches the engine thread. Does nothing
@@ -29,18 +34,26 @@ public:
     // engine thread. Dropped silently when that worker is stopping.
     void enqueue(TaskType type, CompletionCallback callback, void* parameter, std::function<void()> task);
 
+    // Hands a function to the engine thread's queue; safe from any thread, for tasks that report a
+    // result of their own. It runs at the end of a later scheduler update.
+    void postToEngineThread(std::function<void()> function) const;
+
     AsyncTaskPool(const AsyncTaskPool&) = delete;
     AsyncTaskPool& operator=(const AsyncTaskPool&) = delete;
 
 private:
     class ThreadTasks {
     public:
-        ThreadTasks();
+        explicit ThreadTasks(const AsyncTaskPool& pool);
         ~ThreadTasks();
         void enqueue(CompletionCallback callback, void* parameter, std::function<void()> task);
+        // Drops the waiting tasks and joins the worker once the running one (if any) has finished.
+        void stop();
 
     private:
         void run();
+
+        const AsyncTaskPool& _pool;
 
         std::thread _worker;
         std::queue<std::function<void()>> _tasks;
@@ -50,10 +63,12 @@ private:
         bool _stop = false;
     };
 
-    AsyncTaskPool();
+    explicit AsyncTaskPool(Scheduler* scheduler);
     ~AsyncTaskPool();
 
-    // Declared in type order, so they are built 0, 1, 2 and destroyed 2, 1, 0.
+    // Retained; set before any worker starts and let go only after every worker has been joined.
+    Scheduler* const _scheduler;
+    // Declared in type order, so they are built 0, 1, 2; the destructor stops them 2, 1, 0.
     ThreadTasks _threadTasks[kTaskTypeCount];
 };
 

@@ -196,6 +196,8 @@ void Director::setGLDefaultValues() {
 }
 
 Director::~Director() {
+    // Its workers post to this director's scheduler: they are joined before anything goes.
+    AsyncTaskPool::destroyInstance();
     for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
         if (*label) (*label)->release();
         *label = nullptr;
@@ -601,8 +603,9 @@ void Director::reset() {
     SpriteFrameCache::destroyInstance();
     GLProgramCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
-    FileUtils::destroyInstance();
+    // The pool's tasks use the file access: they finish (or are dropped) before it goes.
     AsyncTaskPool::destroyInstance();
+    FileUtils::destroyInstance();
     UserDefault::destroyInstance();
     GLStateCache::invalidate();
     RenderState::StateBlock::releaseDefault();

@@ -17,4 +17,9 @@ std::string readFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string deeplyNestedJson(std::size_t bytes) {
+    const std::size_t depth = bytes / 2;
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
 }  // namespace dk::test

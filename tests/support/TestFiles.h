@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 namespace dk::test {
@@ -7,5 +8,9 @@ namespace dk::test {
 void writeFile(const std::string& path, const std::string& contents);
 // The file's raw bytes; empty when it cannot be read.
 std::string readFile(const std::string& path);
+
+// JSON text of about `bytes` bytes that is nothing but nested arrays ("[[[ ... ]]]"), far deeper than
+// any reader accepts: the hostile file every JSON reader is fed.
+std::string deeplyNestedJson(std::size_t bytes = 1024 * 1024);
 
 }  // namespace dk::test

@@ -6,10 +6,10 @@
 // point, so every field gets the same, tested basket geometry.
 //
 // Usage: layoutgen <source.json> <layout.json>
+#include "engine/core/base/JsonParse.h"
 #include "game/match/model/XJShapeCheck.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 
@@ -333,10 +333,9 @@ int main(int argc, char** argv) {
     buf << in.rdbuf();
     const std::string source = buf.str();
     Document doc;
-    doc.Parse(source.c_str(), source.size());
-    if (doc.HasParseError()) {
-        std::fprintf(stderr, "%s: offset %zu: %s\n", argv[1], doc.GetErrorOffset(),
-                     rapidjson::GetParseError_En(doc.GetParseError()));
+    const dk::JsonParseResult parsed = dk::parseJson(doc, source.data(), source.size());
+    if (!parsed) {
+        std::fprintf(stderr, "%s: offset %zu: %s\n", argv[1], parsed.offset(), parsed.what());
         return 1;
     }
     std::string layout;

@@ -134,7 +134,8 @@ ssize_t ZipUtils::inflateMemoryWithHint(const uint8_t* in, size_t inLength, uint
         bufferSize = newSize;
     }
     inflateEnd(&stream);
-    if (!ok) {
+    // A well-formed stream may hold nothing: that answer is 0 too, and 0 never hands out a buffer.
+    if (!ok || produced == 0) {
         std::free(buffer);
         return 0;
     }

@@ -26,7 +26,8 @@ public:
     // growing the buffer until memory runs out.
     static constexpr size_t kMaxInflatedSize = 256u * 1024 * 1024;
 
-    // Unpacks a zlib or gzip stream; returns the unpacked length, or 0 with *out null on failure.
+    // Unpacks a zlib or gzip stream; returns the unpacked length with *out the caller's buffer. 0 (a
+    // failure, or a stream whose content is empty) always comes with *out null.
     static ssize_t inflateMemoryWithHint(const uint8_t* in, size_t inLength, uint8_t** out, size_t outLengthHint);
     // The same with an explicit limit on the unpacked size; more output than that fails.
     static ssize_t inflateMemoryWithHint(const uint8_t* in, size_t inLength, uint8_t** out, size_t outLengthHint,

@@ -249,7 +249,8 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         if (!found) {
             takeOut(group->fixedListeners, DIRTY_FIXED_PRIORITY);
         }
-        if (group->empty()) {
+        // A walk in progress may hold any group, empty or not: empty groups go at the flush.
+        if (_inDispatch == 0 && group->empty()) {
             auto next = std::next(it);
             deleteGroup(it);
             it = next;

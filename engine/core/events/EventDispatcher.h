@@ -20,7 +20,7 @@ class Node;
 // (lower first; negative ones before the scene graph, positive ones after) or belong to a node (the
 // node drawn on top hears first). Lists are sorted lazily per id at dispatch time, and every change
 // made from inside a dispatch waits until the outermost dispatch ends, so no list being walked ever
-// changes length under the walk. Listeners are retained while registered; nodes and events never are.
+// changes length under the walk and no group a walk holds is deleted before it ends. Listeners are retained while registered; nodes and events never are.
 class EventDispatcher : public Ref {
 public:
     EventDispatcher();

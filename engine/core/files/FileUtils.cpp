@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -17,8 +20,6 @@
 #include <minizip/unzip.h>
 
 #include "engine/core/AsyncTaskPool.h"
-#include "engine/core/Director.h"
-#include "engine/core/Scheduler.h"
 
 namespace dk {
 
@@ -50,15 +51,31 @@ bool writeAll(int fd, const unsigned char* bytes, std::size_t size) {
     return true;
 }
 
-// Replaces the file at path whole or not at all: temporary file in the same folder, every write and
-// the close checked, synced, then renamed over the target.
+// The temporary beside `path` that an atomic write goes through: "<path>.tmp-<pid>-<16 hex digits>".
+// The process id lets a later process tell temporaries of writers that have ended; the random part
+// makes names of one process distinct, whatever earlier runs with the same id left behind.
+const char* const kTemporaryInfix = ".tmp-";
+
+std::string temporaryNameFor(const std::string& path) {
+    std::uint64_t random = 0;
+    if (::getrandom(&random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        static std::atomic<std::uint64_t> fallback{0};
+        random = std::random_device{}() ^ (fallback.fetch_add(1) << 32);
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(random));
+    return path + kTemporaryInfix + std::to_string(::getpid()) + "-" + hex;
+}
+
+// Replaces the file at path whole or not at all: temporary file in the same folder (created
+// exclusively, so it is never one that already exists), every write and the close checked, synced,
+// then renamed over the target.
 bool writeFileAtomically(const std::string& path, const unsigned char* bytes, std::size_t size) {
     if (path.empty()) return false;
-    static std::atomic<unsigned> counter{0};
     std::string tmp;
     int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        tmp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    for (int attempt = 0; attempt < 64 && fd < 0; ++attempt) {
+        tmp = temporaryNameFor(path);
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) return false;
     }
@@ -88,8 +105,35 @@ FileUtils::FileUtils() = default;
 FileUtils::~FileUtils() = default;
 
 void FileUtils::destroyInstance() {
+    // Asynchronous operations run on the file access of their time: they finish (or are dropped)
+    // before it goes.
+    AsyncTaskPool::destroyInstance();
     delete s_sharedFileUtils;
     s_sharedFileUtils = nullptr;
+}
+
+int FileUtils::removeStaleTemporaryFiles(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + kTemporaryInfix;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return 0;
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        // "<pid>-<anything>": a writer that is still running (or this process) keeps its file.
+        const std::size_t dash = name.find('-', prefix.size());
+        if (dash == std::string::npos || dash == prefix.size() || dash - prefix.size() > 9) continue;
+        const std::string digits = name.substr(prefix.size(), dash - prefix.size());
+        if (digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::strtol(digits.c_str(), nullptr, 10);
+        if (pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (::unlink((folder + name).c_str()) == 0) ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool FileUtils::isSafeRelativeName(const std::string& name) {
@@ -538,20 +582,19 @@ void FileUtils::removeEmptyValues(ValueVector& vec) {}
 
 namespace {
 
-// Runs the action on the IO worker and posts callback(result) to the engine thread. The action and the
-// callback own copies of everything they use, so the caller's objects may go away at once.
+// Runs action(files) on the IO worker and posts callback(result) to the engine thread. The file access
+// is the one of this moment, taken here on the engine thread; it lives until the pool has drained
+// (destroying it destroys the pool first). The action and the callback own copies of everything they
+// use, so the caller's objects may go away at once.
 template <typename Result, typename Action>
-void performOperationOffthread(Action action, std::function<void(Result)> callback) {
-    AsyncTaskPool* pool = AsyncTaskPool::getInstance();
+void performOperationOffthread(FileUtils* files, Action action, std::function<void(Result)> callback) {
+    AsyncTaskPool* pool = files != nullptr ? AsyncTaskPool::getInstance() : nullptr;
     if (pool == nullptr) return;
-    auto task = [action = std::move(action), callback = std::move(callback)]() mutable {
-        Result result = action();
-        Director* director = Director::getInstance();
-        if (director == nullptr || director->getScheduler() == nullptr) return;
-        director->getScheduler()->runOnEngineThread(
-            [callback = std::move(callback), result = std::move(result)]() mutable {
-                if (callback) callback(std::move(result));
-            });
+    auto task = [files, pool, action = std::move(action), callback = std::move(callback)]() mutable {
+        Result result = action(files);
+        pool->postToEngineThread([callback = std::move(callback), result = std::move(result)]() mutable {
+            if (callback) callback(std::move(result));
+        });
     };
     pool->enqueue(
         AsyncTaskPool::TaskType::IO, [](void*) {}, nullptr, std::move(task));
@@ -560,78 +603,95 @@ void performOperationOffthread(Action action, std::function<void(Result)> callba
 }  // namespace
 
 void FileUtils::getStringFromFile(const std::string& filename, std::function<void(std::string)> callback) {
-    performOperationOffthread<std::string>([filename] { return getInstance()->getStringFromFile(filename); },
-                                           std::move(callback));
+    performOperationOffthread<std::string>(
+        getInstance(), [filename](FileUtils* files) { return files->getStringFromFile(filename); },
+        std::move(callback));
 }
 
 void FileUtils::getDataFromFile(const std::string& filename, std::function<void(Data)> callback) {
-    performOperationOffthread<Data>([filename] { return getInstance()->getDataFromFile(filename); },
-                                    std::move(callback));
+    performOperationOffthread<Data>(
+        getInstance(), [filename](FileUtils* files) { return files->getDataFromFile(filename); }, std::move(callback));
 }
 
 void FileUtils::writeStringToFile(std::string dataStr, const std::string& fullPath,
                                   std::function<void(bool)> callback) {
     performOperationOffthread<bool>(
-        [dataStr = std::move(dataStr), fullPath] { return getInstance()->writeStringToFile(dataStr, fullPath); },
+        getInstance(),
+        [dataStr = std::move(dataStr), fullPath](FileUtils* files) {
+            return files->writeStringToFile(dataStr, fullPath);
+        },
         std::move(callback));
 }
 
 void FileUtils::writeDataToFile(Data data, const std::string& fullPath, std::function<void(bool)> callback) {
     performOperationOffthread<bool>(
-        [data = std::move(data), fullPath] { return getInstance()->writeDataToFile(data, fullPath); },
+        getInstance(),
+        [data = std::move(data), fullPath](FileUtils* files) { return files->writeDataToFile(data, fullPath); },
         std::move(callback));
 }
 
 void FileUtils::writeValueMapToFile(ValueMap dict, const std::string& fullPath, std::function<void(bool)> callback) {
     performOperationOffthread<bool>(
-        [dict = std::move(dict), fullPath]() mutable { return getInstance()->writeValueMapToFile(dict, fullPath); },
+        getInstance(),
+        [dict = std::move(dict), fullPath](FileUtils* files) mutable {
+            return files->writeValueMapToFile(dict, fullPath);
+        },
         std::move(callback));
 }
 
 void FileUtils::writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
                                        std::function<void(bool)> callback) {
     performOperationOffthread<bool>(
-        [vecData = std::move(vecData), fullPath] { return getInstance()->writeValueVectorToFile(vecData, fullPath); },
+        getInstance(),
+        [vecData = std::move(vecData), fullPath](FileUtils* files) {
+            return files->writeValueVectorToFile(vecData, fullPath);
+        },
         std::move(callback));
 }
 
 void FileUtils::isFileExist(const std::string& filename, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([filename] { return getInstance()->isFileExist(filename); }, std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [filename](FileUtils* files) { return files->isFileExist(filename); }, std::move(callback));
 }
 
 void FileUtils::isDirectoryExist(const std::string& dirPath, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([dirPath] { return getInstance()->isDirectoryExist(dirPath); },
-                                    std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [dirPath](FileUtils* files) { return files->isDirectoryExist(dirPath); }, std::move(callback));
 }
 
 void FileUtils::createDirectory(const std::string& dirPath, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([dirPath] { return getInstance()->createDirectory(dirPath); }, std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [dirPath](FileUtils* files) { return files->createDirectory(dirPath); }, std::move(callback));
 }
 
 void FileUtils::removeDirectory(const std::string& dirPath, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([dirPath] { return getInstance()->removeDirectory(dirPath); }, std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [dirPath](FileUtils* files) { return files->removeDirectory(dirPath); }, std::move(callback));
 }
 
 void FileUtils::removeFile(const std::string& filepath, std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([filepath] { return getInstance()->removeFile(filepath); }, std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [filepath](FileUtils* files) { return files->removeFile(filepath); }, std::move(callback));
 }
 
 void FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name,
                            std::function<void(bool)> callback) {
-    performOperationOffthread<bool>([path, oldname, name] { return getInstance()->renameFile(path, oldname, name); },
-                                    std::move(callback));
+    performOperationOffthread<bool>(
+        getInstance(), [path, oldname, name](FileUtils* files) { return files->renameFile(path, oldname, name); },
+        std::move(callback));
 }
 
 void FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath,
                            std::function<void(bool)> callback) {
     performOperationOffthread<bool>(
-        [oldfullpath, newfullpath] { return getInstance()->renameFile(oldfullpath, newfullpath); },
+        getInstance(),
+        [oldfullpath, newfullpath](FileUtils* files) { return files->renameFile(oldfullpath, newfullpath); },
         std::move(callback));
 }
 
 void FileUtils::getFileSize(const std::string& filepath, std::function<void(int64_t)> callback) {
-    performOperationOffthread<int64_t>([filepath] { return getInstance()->getFileSize(filepath); },
-                                       std::move(callback));
+    performOperationOffthread<int64_t>(
+        getInstance(), [filepath](FileUtils* files) { return files->getFileSize(filepath); }, std::move(callback));
 }
 
 }  // namespace dk

@@ -40,6 +40,11 @@ public:
     // before they reach a path: it refuses empty names, absolute names and any ".." component.
     static bool isSafeRelativeName(const std::string& name);
 
+    // Writes go through a temporary beside the file; a process killed in the middle leaves its
+    // temporary behind. Removes those that processes no longer running left beside `path` (a full
+    // path); answers how many went.
+    static int removeStaleTemporaryFiles(const std::string& path);
+
     virtual ~FileUtils();
 
     virtual void clearPathCache();

@@ -255,7 +255,7 @@ void UserDefault::setDataForKey(const char* key, const Data& value) {
     if (key != nullptr) _store->setData(key, value);
 }
 
-void UserDefault::flush() { _store->synchronize(); }
+bool UserDefault::flush() { return _store->synchronize(); }
 
 void UserDefault::deleteValueForKey(const char* key) {
     if (key != nullptr) _store->remove(key);

@@ -32,7 +32,8 @@ public:
     virtual void setStringForKey(const char* key, const std::string& value);
     virtual void setDataForKey(const char* key, const Data& value);
 
-    virtual void flush();
+    // False when the settings could not be written (the store logs why); they stay in memory.
+    virtual bool flush();
     virtual void deleteValueForKey(const char* key);
 
     // Unflushed changes are written when the instance goes away.

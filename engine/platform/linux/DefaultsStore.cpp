@@ -1,14 +1,21 @@
 #include "engine/platform/linux/DefaultsStore.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
 #include "engine/core/base/Base64.h"
+#include "engine/core/base/JsonParse.h"
+#include "engine/core/base/Log.h"
 #include "engine/core/files/FileUtils.h"
 
 namespace dk {
@@ -68,7 +75,10 @@ bool decodeEntry(const rapidjson::Value& typed, DefaultsStore::Entry& entry) {
 
 }  // namespace
 
-DefaultsStore::DefaultsStore(std::string filePath) : _filePath(std::move(filePath)) { load(); }
+DefaultsStore::DefaultsStore(std::string filePath) : _filePath(std::move(filePath)) {
+    if (!_filePath.empty()) FileUtils::removeStaleTemporaryFiles(_filePath);
+    load();
+}
 
 void DefaultsStore::load() {
     if (_filePath.empty()) return;
@@ -76,14 +86,40 @@ void DefaultsStore::load() {
     if (fu == nullptr || !fu->isFileExist(_filePath)) return;
     std::string text = fu->getStringFromFile(_filePath);
     rapidjson::Document doc;
-    doc.Parse<kParseFlags>(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!parseJson<kParseFlags>(doc, text.data(), text.size()) || !doc.IsObject()) {
+        keepUnreadableFile();
+        return;
+    }
     for (const auto& member : doc.GetObject()) {
         Entry entry;
         if (decodeEntry(member.value, entry)) {
             _entries[std::string(member.name.GetString(), member.name.GetStringLength())] = std::move(entry);
         }
     }
+}
+
+void DefaultsStore::keepUnreadableFile() {
+    struct stat st;
+    if (::stat(_filePath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+
+    char stamp[32] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) != nullptr) std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    const std::string dated = _filePath + ".unreadable-" + stamp;
+    // A link under the new name never replaces a file that has it already (an earlier copy of the
+    // same second): the next number is tried instead.
+    for (int n = 1; n <= 100; ++n) {
+        const std::string kept = n == 1 ? dated : dated + "-" + std::to_string(n);
+        if (::link(_filePath.c_str(), kept.c_str()) == 0) {
+            ::unlink(_filePath.c_str());
+            log("UserDefault: %s could not be read; it is kept as %s", _filePath.c_str(), kept.c_str());
+            return;
+        }
+        if (errno != EEXIST) break;
+    }
+    _unreadableFileInPlace = true;
+    log("UserDefault: %s could not be read nor kept aside; it will not be replaced", _filePath.c_str());
 }
 
 const DefaultsStore::Entry* DefaultsStore::find(const std::string& key) const {
@@ -113,7 +149,14 @@ void DefaultsStore::remove(const std::string& key) {
 
 bool DefaultsStore::synchronize() {
     FileUtils* fu = FileUtils::getInstance();
-    if (_filePath.empty() || fu == nullptr) return false;
+    if (_filePath.empty() || fu == nullptr) {
+        log("UserDefault: no writable folder; settings not saved");
+        return false;
+    }
+    if (_unreadableFileInPlace) {
+        log("UserDefault: %s holds settings that could not be read; not replaced", _filePath.c_str());
+        return false;
+    }
 
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>, rapidjson::CrtAllocator,
@@ -162,7 +205,10 @@ bool DefaultsStore::synchronize() {
 
     std::string text(buffer.GetString(), buffer.GetSize());
     text += '\n';
-    if (!fu->writeStringToFile(text, _filePath)) return false;
+    if (!fu->writeStringToFile(text, _filePath)) {
+        log("UserDefault: could not write %s; settings not saved", _filePath.c_str());
+        return false;
+    }
     _dirty = false;
     return true;
 }

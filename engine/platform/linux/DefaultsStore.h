@@ -13,7 +13,10 @@ namespace dk {
 //
 // File form: one object; each key maps to an object with one member naming the type, e.g.
 // {"volume": {"float": 0.5}, "name": {"string": "Ann"}, "photo": {"data": "<base64>"}}.
-// A file that cannot be read or parsed gives an empty store; entries of an unknown form are skipped.
+// A file that cannot be read or parsed gives an empty store and is kept beside the new one under a
+// dated name ("UserDefault.json.unreadable-20250114-083012"), never overwritten; entries of an
+// unknown form are skipped. Temporaries that killed writers left beside the file are removed when
+// the store opens.
 class DefaultsStore {
 public:
     struct Entry {
@@ -29,15 +32,19 @@ public:
     void setData(const std::string& key, const Data& data);
     void remove(const std::string& key);
 
-    // Writes every entry to the file atomically; false when the file could not be replaced.
+    // Writes every entry to the file atomically; false (and a log line) when the file could not be
+    // replaced.
     bool synchronize();
     bool hasUnsavedChanges() const { return _dirty; }
     const std::string& getFilePath() const { return _filePath; }
 
 private:
     void load();
+    void keepUnreadableFile();
 
     std::string _filePath;
+    // An unreadable file that could not be moved aside is never written over.
+    bool _unreadableFileInPlace = false;
     std::map<std::string, Entry> _entries;  // ordered, so the file's text is stable
     bool _dirty = false;
 };

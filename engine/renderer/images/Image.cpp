@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/Configuration.h"
 #include "engine/core/base/Data.h"
 #include "engine/core/base/ZipUtils.h"
 #include "engine/core/files/FileUtils.h"
@@ -29,26 +30,40 @@ namespace dk {
 
 namespace {
 
-// What the GPU can take, as the readers need it. Stand-in until the configuration registry gathers it
-// from the real context: the values of this platform's Mesa driver (no PVRTC, ETC1, S3TC or ATC; no
-// IMG BGRA8888; non-power-of-two sizes) and its largest texture side.
+// The largest side any reader decodes, whatever the GPU: a header may claim any size, and the pixels
+// are allocated before they are read.
+constexpr int64_t kLargestDecodedSide = 16384;
+
+// What the GPU can take, as the configuration describes it (Texture2D asks the same): before a GL
+// view has described the GPU nothing compressed is supported, nor are non-power-of-two PVR images,
+// and only the decoding bound limits sizes.
 struct DeviceCaps {
     bool pvrtc = false;
     bool etc = false;
     bool s3tc = false;
     bool atitc = false;
     bool bgra8888 = false;
-    bool npot = true;
-    int maxTextureSize = 16384;
+    bool npot = false;
+    int64_t maxTextureSize = 0;
 };
 
-const DeviceCaps& deviceCaps() {
-    static const DeviceCaps caps;
+DeviceCaps deviceCaps() {
+    DeviceCaps caps;
+    if (const Configuration* configuration = Configuration::getInstance()) {
+        caps.pvrtc = configuration->supportsPVRTC();
+        caps.etc = configuration->supportsETC();
+        caps.s3tc = configuration->supportsS3TC();
+        caps.atitc = configuration->supportsATITC();
+        caps.bgra8888 = configuration->supportsBGRA8888();
+        caps.npot = configuration->supportsNPOT();
+        caps.maxTextureSize = configuration->getMaxTextureSize();
+    }
     return caps;
 }
 
 bool sizeAllowed(int64_t width, int64_t height) {
-    const int64_t limit = deviceCaps().maxTextureSize;
+    const int64_t gpuLimit = deviceCaps().maxTextureSize;
+    const int64_t limit = gpuLimit > 0 && gpuLimit < kLargestDecodedSide ? gpuLimit : kLargestDecodedSide;
     return width > 0 && height > 0 && width <= limit && height <= limit;
 }
 

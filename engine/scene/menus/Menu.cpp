@@ -21,7 +21,7 @@ Menu* Menu::createWithArray(const Vector<MenuItem*>& items) {
     return nullptr;
 }
 
-Menu::~Menu() = default;
+Menu::~Menu() { selectItem(nullptr); }
 
 std::string Menu::getDescription() const { return StringUtils::format("<Menu | Tag = %d>", _tag); }
 
@@ -40,7 +40,7 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items) {
     int z = 0;
     for (MenuItem* item : items) addChild(item, z++);
 
-    _selectedItem = nullptr;
+    selectItem(nullptr);
     _state = State::WAITING;
     setColorCascading(true);
     setOpacityCascading(true);
@@ -64,8 +64,16 @@ void Menu::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Menu::removeChild(Node* child, bool cleanup) {
-    if (child != nullptr && child == _selectedItem) _selectedItem = nullptr;
+    if (child != nullptr && child == _selectedItem) selectItem(nullptr);
     Layer::removeChild(child, cleanup);
+}
+
+void Menu::selectItem(MenuItem* item) {
+    if (item == _selectedItem) return;
+    if (item) item->retain();
+    MenuItem* previous = _selectedItem;
+    _selectedItem = item;
+    if (previous) previous->release();
 }
 
 void Menu::onEnter() { Layer::onEnter(); }
@@ -73,7 +81,7 @@ void Menu::onEnter() { Layer::onEnter(); }
 void Menu::onExit() {
     if (_state == State::TRACKING_TOUCH) {
         if (_selectedItem) _selectedItem->unselected();
-        _selectedItem = nullptr;
+        selectItem(nullptr);
         _state = State::WAITING;
     }
     Layer::onExit();
@@ -85,7 +93,7 @@ bool Menu::onTouchBegan(Touch* touch, Event* /*event*/) {
     for (const Node* ancestor = _parent; ancestor != nullptr; ancestor = ancestor->getParent()) {
         if (!ancestor->isVisible()) return false;
     }
-    _selectedItem = getItemForTouch(touch, camera);
+    selectItem(getItemForTouch(touch, camera));
     if (_selectedItem == nullptr) return false;
     _state = State::TRACKING_TOUCH;
     _selectedWithCamera = camera;
@@ -97,17 +105,22 @@ void Menu::onTouchMoved(Touch* touch, Event* /*event*/) {
     MenuItem* item = getItemForTouch(touch, _selectedWithCamera);
     if (item == _selectedItem) return;
     if (_selectedItem) _selectedItem->unselected();
-    _selectedItem = item;
+    selectItem(item);
     if (_selectedItem) _selectedItem->selected();
 }
 
 void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
     // An item's callback may take the menu out of the scene; it must outlive this press.
     retain();
-    if (_selectedItem) {
-        _selectedItem->unselected();
-        _selectedItem->activate();
+    if (MenuItem* item = _selectedItem) {
+        // Its callback may remove the item too (which lets go of the selection).
+        item->retain();
+        item->unselected();
+        // An item taken out of the menu during the press is no longer its to activate.
+        if (item->getParent() == this) item->activate();
+        item->release();
     }
+    selectItem(nullptr);
     _state = State::WAITING;
     _selectedWithCamera = nullptr;
     release();
@@ -116,6 +129,7 @@ void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
 void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
     retain();
     if (_selectedItem) _selectedItem->unselected();
+    selectItem(nullptr);
     _state = State::WAITING;
     release();
 }

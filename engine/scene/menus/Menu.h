@@ -68,9 +68,13 @@ public:
 protected:
     Menu() = default;
 
+    // The pressed item is held until the press ends, so removing the menu's children (or the
+    // item's callback tearing things down) never leaves the touch end with a freed item.
+    void selectItem(MenuItem* item);
+
     bool _enabled = false;
     State _state = State::WAITING;
-    MenuItem* _selectedItem = nullptr;  // not retained: a child, forgotten when removed
+    MenuItem* _selectedItem = nullptr;  // retained while selected; forgotten when removed
     const Camera* _selectedWithCamera = nullptr;  // the camera that hit the tracked touch
 };
 

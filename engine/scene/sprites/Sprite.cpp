@@ -836,8 +836,8 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    _trianglesCommand.init(_globalZOrder, _texture->getGLName(), _glProgramState, _blendFunc, _polyInfo.triangles,
-                           transform, flags);
+    // The texture itself, not its name: a split-alpha program needs the alpha companion bound too.
+    _trianglesCommand.init(_globalZOrder, _texture, _glProgramState, _blendFunc, _polyInfo.triangles, transform, flags);
     renderer->addCommand(&_trianglesCommand);
 }
 

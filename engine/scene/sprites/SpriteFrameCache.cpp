@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/Log.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/math/GeometryText.h"
 #include "engine/renderer/Texture2D.h"
@@ -35,6 +37,25 @@ int toInt(const char* text) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
+}
+
+bool finite(float v) { return std::isfinite(v); }
+
+// Why a frame cannot be used, or null when it can: every number finite, and the rectangle (turned
+// when stored turned) within the texture's pixels when the texture is known.
+const char* frameFault(const Rect& rect, bool rotated, const Vec2& offset, const Size& original,
+                       const Texture2D* texture) {
+    if (!finite(rect.origin.x) || !finite(rect.origin.y) || !finite(rect.size.width) || !finite(rect.size.height) ||
+        !finite(offset.x) || !finite(offset.y) || !finite(original.width) || !finite(original.height)) {
+        return "its rectangle, offset or size is not a finite number";
+    }
+    if (texture == nullptr) return nullptr;
+    const float wide = rotated ? rect.size.height : rect.size.width;
+    const float high = rotated ? rect.size.width : rect.size.height;
+    const bool inside = rect.origin.x >= 0.0f && rect.origin.y >= 0.0f && wide >= 0.0f && high >= 0.0f &&
+        rect.origin.x + wide <= static_cast<float>(texture->getPixelsWide()) &&
+        rect.origin.y + high <= static_cast<float>(texture->getPixelsHigh());
+    return inside ? nullptr : "its rectangle lies outside the texture";
 }
 
 }  // namespace
@@ -107,40 +128,52 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         if (_spriteFrames.contains(name)) continue;  // the first sheet keeps the name
         if (entry.getType() != Value::Type::MAP) continue;
         const ValueMap& frameDict = entry.asValueMap();
-        SpriteFrame* frame = nullptr;
 
+        // The frame's geometry in texture pixels, as its format writes it.
+        Rect rect;
+        bool rotated = false;
+        Vec2 offset;
+        Size original;
+        Size sourceSize;  // format 3: the frame of reference of the polygon
         if (format == 0) {
-            const Rect rect(floatOf(frameDict, "x"), floatOf(frameDict, "y"), floatOf(frameDict, "width"),
-                            floatOf(frameDict, "height"));
-            const Vec2 offset(floatOf(frameDict, "offsetX"), floatOf(frameDict, "offsetY"));
+            rect = Rect(floatOf(frameDict, "x"), floatOf(frameDict, "y"), floatOf(frameDict, "width"),
+                        floatOf(frameDict, "height"));
+            offset = Vec2(floatOf(frameDict, "offsetX"), floatOf(frameDict, "offsetY"));
             const int originalWidth = member(frameDict, "originalWidth").asInt();
             const int originalHeight = member(frameDict, "originalHeight").asInt();
             // Negated in long long: the absolute value of INT_MIN does not fit an int.
-            const Size original(static_cast<float>(std::llabs(originalWidth)),
-                                static_cast<float>(std::llabs(originalHeight)));
-            frame = SpriteFrame::createWithTexture(texture, rect, false, offset, original);
+            original =
+                Size(static_cast<float>(std::llabs(originalWidth)), static_cast<float>(std::llabs(originalHeight)));
         } else if (format == 1 || format == 2) {
-            const Rect rect = rectFromString(stringOf(frameDict, "frame"));
-            const bool rotated = format == 2 && member(frameDict, "rotated").asBool();
-            const Vec2 offset = vec2FromString(stringOf(frameDict, "offset"));
-            const Size original = sizeFromString(stringOf(frameDict, "sourceSize"));
-            frame = SpriteFrame::createWithTexture(texture, rect, rotated, offset, original);
+            rect = rectFromString(stringOf(frameDict, "frame"));
+            rotated = format == 2 && member(frameDict, "rotated").asBool();
+            offset = vec2FromString(stringOf(frameDict, "offset"));
+            original = sizeFromString(stringOf(frameDict, "sourceSize"));
         } else {
             const Size spriteSize = sizeFromString(stringOf(frameDict, "spriteSize"));
-            const Vec2 offset = vec2FromString(stringOf(frameDict, "spriteOffset"));
-            const Size sourceSize = sizeFromString(stringOf(frameDict, "spriteSourceSize"));
             const Rect textureRect = rectFromString(stringOf(frameDict, "textureRect"));
-            const bool rotated = member(frameDict, "textureRotated").asBool();
+            rect = Rect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height);
+            rotated = member(frameDict, "textureRotated").asBool();
+            offset = vec2FromString(stringOf(frameDict, "spriteOffset"));
+            sourceSize = sizeFromString(stringOf(frameDict, "spriteSourceSize"));
+            original = sourceSize;
+        }
+        if (const char* fault = frameFault(rect, rotated, offset, original, texture)) {
+            log("SpriteFrameCache: frame \"%s\" refused: %s", name.c_str(), fault);
+            continue;
+        }
 
+        SpriteFrame* frame = nullptr;
+        if (format != 3) {
+            frame = SpriteFrame::createWithTexture(texture, rect, rotated, offset, original);
+        } else {
             // A missing "aliases" array counts as an empty one.
             const Value& aliases = member(frameDict, "aliases");
             if (aliases.getType() == Value::Type::VECTOR) {
                 for (const Value& alias : aliases.asValueVector()) _spriteFramesAliases[alias.asString()] = Value(name);
             }
 
-            frame = SpriteFrame::createWithTexture(
-                texture, Rect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height), rotated,
-                offset, sourceSize);
+            frame = SpriteFrame::createWithTexture(texture, rect, rotated, offset, sourceSize);
 
             if (frame && frameDict.count("vertices")) {
                 PolygonInfo polygon;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/base/JsonParse.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/files/FileUtils.h"
 #include "game/match/model/XJJsonReader.h"
@@ -150,8 +151,7 @@ void XJGameItemCatalog::parseFields(const std::string& path, Fields& list) {
     const std::string text = dk::FileUtils::getInstance()->getStringFromFile(path);
     if (text.empty()) return;
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return;
+    if (!dk::parseJson(doc, text.data(), text.size()) || !doc.IsObject()) return;
     auto fields = doc.FindMember("fields");
     if (fields == doc.MemberEnd() || !fields->value.IsArray()) return;
     int index = 0;
@@ -219,8 +219,8 @@ bool XJGameItemCatalog::loadFieldLayout(const std::string& fileName, XJGameItemF
     const std::string text = dk::FileUtils::getInstance()->getStringFromFile("fields/" + fileName);
     if (text.empty()) return false;
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return layoutFail(fileName, "not a JSON object");
+    if (!dk::parseJson(doc, text.data(), text.size()) || !doc.IsObject())
+        return layoutFail(fileName, "not a JSON object");
 
     std::vector<XJEdgeModel> edges;
     std::vector<XJSensorModel> sensors;

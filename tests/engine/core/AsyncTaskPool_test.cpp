@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -14,6 +15,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/files/FileUtils.h"
+#include "engine/platform/linux/FileUtilsLinux.h"
 #include "tests/support/TestPaths.h"
 
 using dk::AsyncTaskPool;
@@ -235,6 +237,141 @@ TEST_F(AsyncTaskPoolTest, PathCacheIsSharedSafelyWithTheWorker) {
     EXPECT_EQ(files->getFullPathCache().at("alias.txt"), dir + "/real.txt");
     files->setFilenameLookup(dk::ValueMap());
     files->setSearchPaths(saved);
+}
+
+// A gate a worker task waits at until the test opens it; opening twice is harmless.
+class Gate {
+public:
+    void open() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _open = true;
+        _changed.notify_all();
+    }
+    void wait() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        _changed.wait(lock, [this] { return _open; });
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _open = false;
+};
+
+// File access whose existence check of one name waits at a gate before it does the real lookup (which
+// reads the object's search paths and cache), and which notes being destroyed in the middle of it.
+class GatedFileUtils : public dk::FileUtilsLinux {
+public:
+    using dk::FileUtilsLinux::isFileExist;
+
+    static GatedFileUtils* install(const std::string& gatedName, const std::string& realPath, Gate* gate) {
+        dk::FileUtils::destroyInstance();
+        auto* files = new GatedFileUtils(gatedName, realPath, gate);
+        files->init();
+        s_sharedFileUtils = files;
+        return files;
+    }
+    ~GatedFileUtils() override { destroyedDuringCall = inCall.load(); }
+
+    bool isFileExist(const std::string& name) override {
+        if (name != _gatedName) return dk::FileUtilsLinux::isFileExist(name);
+        inCall = true;
+        entered.set_value();
+        _gate->wait();
+        const bool found = dk::FileUtilsLinux::isFileExist(_realPath);
+        inCall = false;
+        return found;
+    }
+
+    std::promise<void> entered;
+    std::atomic<bool> inCall{false};
+    static inline std::atomic<bool> destroyedDuringCall{false};
+
+private:
+    GatedFileUtils(std::string gatedName, std::string realPath, Gate* gate)
+        : _gatedName(std::move(gatedName)), _realPath(std::move(realPath)), _gate(gate) {}
+
+    std::string _gatedName;
+    std::string _realPath;
+    Gate* _gate;
+};
+
+// The director's reset takes the file access away: a file operation running on the worker at that
+// moment finishes on the access it started with, and its answer still reaches the engine thread.
+TEST_F(AsyncTaskPoolTest, ResetWaitsForTheRunningFileOperationBeforeFileAccessGoes) {
+    const std::string dir = dk::test::makeTempDir("async-reset");
+    writeFile(dir + "/real.txt", "x");
+    Gate gate;
+    GatedFileUtils::destroyedDuringCall = false;
+    GatedFileUtils* files = GatedFileUtils::install("gated.txt", dir + "/real.txt", &gate);
+    std::future<void> entered = files->entered.get_future();
+
+    bool calledBack = false;
+    bool found = false;
+    files->isFileExist("gated.txt", [&](bool answer) {
+        expectOnEngineThreadInUpdate();
+        found = answer;
+        calledBack = true;
+    });
+    entered.wait();
+
+    // Queued behind the running one, so dropped by the reset: its callback going away shows that the
+    // reset has reached the pool, and only then may the running operation go on.
+    DropCounter drops;
+    drops.expected = 1;
+    int queuedCallbacks = 0;
+    files->isFileExist(dir + "/real.txt", [&queuedCallbacks, token = drops.token()](bool) { ++queuedCallbacks; });
+    std::thread opener([&] {
+        drops.allDropped.get_future().wait();
+        gate.open();
+    });
+
+    dk::Director::getInstance()->reset();
+    opener.join();
+    EXPECT_FALSE(GatedFileUtils::destroyedDuringCall) << "the file access went while an operation ran on it";
+
+    update();
+    EXPECT_TRUE(calledBack);
+    EXPECT_TRUE(found);
+    EXPECT_EQ(queuedCallbacks, 0);
+}
+
+// Destroying the director takes its scheduler with it: the pool is destroyed first, the running task
+// finishes before the director is gone, and nothing on the worker makes a director of its own (its
+// callback would then run in the new director's updates).
+TEST_F(AsyncTaskPoolTest, DestroyingTheDirectorWaitsForTheRunningTaskAndMakesNoOther) {
+    Gate gate;
+    std::promise<void> started;
+    std::atomic<bool> runningFinished{false};
+    int runningCallbacks = 0;
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::IO, [&](void*) { ++runningCallbacks; }, nullptr,
+        [&] {
+            started.set_value();
+            gate.wait();
+            runningFinished = true;
+        });
+    started.get_future().wait();
+
+    DropCounter drops;
+    drops.expected = 1;
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::IO, [](void*) {}, nullptr, [token = drops.token()] {});
+    std::thread opener([&] {
+        drops.allDropped.get_future().wait();
+        gate.open();
+    });
+
+    dk::Director::getInstance()->release();
+    EXPECT_TRUE(runningFinished) << "the director went while a task could still post to its scheduler";
+
+    // Whatever happened, the worker is let go and joined before the next director is made here.
+    gate.open();
+    AsyncTaskPool::destroyInstance();
+    opener.join();
+    scheduler = dk::Director::getInstance()->getScheduler();
+    update();
+    EXPECT_EQ(runningCallbacks, 0);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
@@ -439,19 +440,34 @@ TEST(DirectorStats, FrameRateFilterStartsAt16Milliseconds) {
     EXPECT_NEAR(filter.filteredDelta(), 0.017f, 1e-6);
 }
 
-// Without a digits image the statistics make no labels, and frames go on as before.
-TEST_F(DirectorTest, StatisticsWithoutDigitsImageMakeNoLabels) {
+// The statistics make their labels from the built-in digits image, turned into a texture in the
+// smaller 16-bit format (the default format is given back afterwards), and only once statistics are
+// on. (Their labels draw nothing yet: the character-atlas label is still a placeholder.)
+TEST_F(DirectorTest, StatisticsMakeTheirLabelsFromTheDigitsImage) {
     // Each frame's own work takes 10 ms of the injected clock.
     _director->getScheduler()->schedulePerFrame([this](float) { _now += std::chrono::milliseconds(10); }, this, 0,
                                                 false);
-    _director->setDisplayStats(true);
     _director->runWithScene(Scene::create());
+    dk::TextureCache* textures = _director->getTextureCache();
+    ASSERT_NE(textures, nullptr);
     tick(0.1);
-    EXPECT_NEAR(_director->getSecondsPerFrame(), 0.001f, 1e-6);
+    EXPECT_EQ(textures->getTextureForKey("/dk_fps_images"), nullptr) << "no labels while statistics are off";
+
+    _director->setDisplayStats(true);
+    tick(0.1);
+    const dk::Texture2D* digits = textures->getTextureForKey("/dk_fps_images");
+    ASSERT_NE(digits, nullptr);
+    EXPECT_EQ(digits->getPixelsWide(), 999);
+    EXPECT_EQ(digits->getPixelsHigh(), 54);
+    EXPECT_EQ(digits->getPixelFormat(), dk::Texture2D::PixelFormat::RGBA4444);
+    EXPECT_EQ(dk::Texture2D::getDefaultAlphaPixelFormat(), dk::Texture2D::PixelFormat::RGBA8888);
+
+    // Seconds per frame are measured only while statistics are shown: 0.1 of this 10 ms frame and
+    // 0.9 of the history.
+    EXPECT_NEAR(_director->getSecondsPerFrame(), 0.1f * 0.01f, 1e-6);
     tick(0.1);
     EXPECT_NEAR(_director->getSecondsPerFrame(), 0.1f * 0.01f + 0.9f * 0.001f, 1e-6);
-    EXPECT_EQ(_view->swapCount(), 2);
-    EXPECT_EQ(dk::Texture2D::getDefaultAlphaPixelFormat(), dk::Texture2D::PixelFormat::RGBA8888);
+    EXPECT_EQ(textures->getTextureForKey("/dk_fps_images"), digits) << "made once";
     _director->getScheduler()->unscheduleUpdate(this);
 }
 

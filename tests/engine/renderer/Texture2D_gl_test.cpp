@@ -159,22 +159,32 @@ TEST_F(Texture2DTest, AMipmappedImageKeepsItsFormat) {
 }
 
 TEST_F(Texture2DTest, AnImageAboveTheMaximumTextureSizeFails) {
-    // The GPU as it is, but reporting a maximum of 64 so that an image can exceed it.
+    // The GPU as it is, but reporting a maximum of 64 so that an image can exceed it. The images
+    // are made first: once the GPU says 64, no larger image is decoded either.
     dk::Configuration* configuration = dk::Configuration::getInstance();
     dk::Configuration::GPUSource source = dk::Configuration::currentContext();
     const auto realInteger = source.getInteger;
     source.getInteger = [realInteger](GLenum name) { return name == GL_MAX_TEXTURE_SIZE ? 64 : realInteger(name); };
+    const std::tuple<int, int, bool> cases[] = {{64, 64, true}, {65, 1, false}, {1, 65, false}};
+    std::vector<Image*> images;
+    for (auto [width, height, fits] : cases) images.push_back(solidImage(width, height, {1, 2, 3, 4}));
     configuration->gatherGPUInfo(source);
     ASSERT_EQ(configuration->getMaxTextureSize(), 64);
 
-    for (auto [width, height, fits] : {std::tuple{64, 64, true}, {65, 1, false}, {1, 65, false}}) {
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        auto [width, height, fits] = cases[i];
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
-        Image* image = solidImage(width, height, {1, 2, 3, 4});
+        ASSERT_NE(images[i], nullptr);
         auto* texture = new Texture2D();
-        EXPECT_EQ(texture->initWithImage(image), fits);
+        EXPECT_EQ(texture->initWithImage(images[i]), fits);
         EXPECT_EQ(texture->getGLName() != 0, fits) << "nothing reaches GL for a refused image";
         texture->release();
-        image->release();
+        images[i]->release();
+        // The image readers ask the same limit.
+        const Bytes png =
+            dk::test::makePng({width, height, PNG_COLOR_TYPE_RGBA, 8, solid(width, height, {1, 2, 3, 4}), {}, {}});
+        Image probe;
+        EXPECT_EQ(probe.initWithImageData(png.data(), static_cast<int64_t>(png.size())), fits);
     }
     EXPECT_FALSE(Texture2D().initWithImage(nullptr));
     configuration->gatherGPUInfo();

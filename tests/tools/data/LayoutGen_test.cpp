@@ -1,6 +1,7 @@
 // The layout generator: a compact source becomes a full layout the layout reader accepts, and
 // sources it cannot turn into a sound field stop the build instead of writing a file.
 #include "tests/assets/GameData.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -99,8 +100,10 @@ TEST(LayoutGen, RefusesSourcesThatMakeNoSoundField) {
         const char* source;
         const char* says;  // part of the generator's message
     };
+    const std::string deep = dk::test::deeplyNestedJson();
     const Case cases[] = {
         {"not json", "{", "offset"},
+        {"nested a megabyte deep", deep.c_str(), "nested too deeply"},
         {"no rim", R"({"ground": 30})", "rim"},
         {"rim off the field", R"({"rim": [1450, 420], "ground": 30})", "outside the field"},
         {"area over the basket", R"({"rim": [330, 420], "ground": 30, "spawns": [[300, 400, 900, 240]]})",

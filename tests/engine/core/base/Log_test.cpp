@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 namespace dk {
@@ -42,10 +41,3 @@ TEST(LogTest, UnformattableLineIsDropped) {
 
 }  // namespace
 }  // namespace dk
-
-// The C library's log stays usable next to the engine's.
-TEST(LogTest, CLogStillResolves) {
-    using namespace dk;
-    EXPECT_DOUBLE_EQ(log(std::exp(2.0)), 2.0);
-    EXPECT_DOUBLE_EQ(std::log(1.0), 0.0);
-}

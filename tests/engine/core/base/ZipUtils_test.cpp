@@ -186,6 +186,25 @@ TEST(ZipUtils, BrokenStreamsFailWithNullBuffer) {
     EXPECT_EQ(out, nullptr);
 }
 
+// A well-formed stream whose content is empty answers 0 like a failure, and so hands out no buffer.
+TEST(ZipUtils, AnEmptyContentAnswersZeroWithoutABuffer) {
+    // zlib header, a fixed-Huffman final block holding only its end code, then the Adler-32 of
+    // nothing; and the same emptiness as zlib and gzip streams made by zlib itself.
+    const Bytes handMade = {0x08, 0x5b, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03, 0x07, 0x01};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {{"14-byte stream", handMade}, {"zlib", zlibBytes(Bytes{})}, {"gzip", gzipBytes(Bytes{})}};
+    for (const Case& c : cases) {
+        for (size_t hint : {size_t{1}, size_t{64}, dk::ZipUtils::kDefaultInflateHint}) {
+            uint8_t* out = reinterpret_cast<uint8_t*>(0x1);
+            EXPECT_EQ(dk::ZipUtils::inflateMemoryWithHint(c.bytes.data(), c.bytes.size(), &out, hint), 0) << c.name;
+            EXPECT_EQ(out, nullptr) << c.name << " " << hint;
+        }
+    }
+}
+
 TEST(ZipUtils, OutputAboveTheLimitFails) {
     const Bytes zeros(2 * 1024 * 1024, 0);  // 2 MB of zeros packs into about 2 KB
     const Bytes z = zlibBytes(zeros);

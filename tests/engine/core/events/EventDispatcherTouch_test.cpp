@@ -9,7 +9,9 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerCustom.h"
 #include "engine/core/events/EventListenerTouchAllAtOnce.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/core/events/EventTouch.h"
@@ -301,6 +303,32 @@ TEST_F(TouchDispatchTest, CurrentTargetIsTheListenersNode) {
     dispatcher->addListenerForNode(l, n);
     send(Code::BEGAN, {&fingers[0]});
     EXPECT_EQ(target, n);
+}
+
+// A removal made from a custom event's callback empties the all-at-once group only at the flush that
+// ends that dispatch, so the group stays registered, empty. A one-by-one callback that then removes a
+// listener must not delete that group: the touch walk still holds it. Removing a listener that is
+// registered nowhere visits every group, whatever the map's order.
+TEST_F(TouchDispatchTest, AnEmptyGroupOutlivesARemovalInsideTheTouchWalk) {
+    EventListenerTouchAllAtOnce* all = allAtOnce("all");
+    all->retain();
+    dispatcher->addListenerWithPriority(all, 1);
+    dispatcher->addCustomListener("drop all", [&](EventCustom*) { dispatcher->removeEventListener(all); });
+    dispatcher->dispatchCustom("drop all");
+
+    auto* remover = oneByOne("remover", false, false);
+    remover->onTouchBegan = [&](Touch* t, Event*) {
+        record("remover", "began", t);
+        dispatcher->removeEventListener(all);
+        return false;
+    };
+    dispatcher->addListenerWithPriority(remover, -1);
+    EXPECT_EQ(send(Code::BEGAN, {&fingers[0]}), (Strings{"remover:began:0"}));
+
+    // Once the dispatch is over the registry is consistent: a new all-at-once listener hears touches.
+    dispatcher->addListenerWithPriority(allAtOnce("later"), 1);
+    EXPECT_EQ(send(Code::BEGAN, {&fingers[1]}), (Strings{"remover:began:1", "later:began:1"}));
+    all->release();
 }
 
 }  // namespace

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <map>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include <rapidjson/document.h>
 #include <sys/wait.h>
@@ -147,24 +152,120 @@ TEST_F(UserDefaultTest, SettersWaitForFlushAndDeleteFlushes) {
     EXPECT_EQ(ud()->getStringForKey("b"), "text");
 }
 
-TEST_F(UserDefaultTest, CorruptStoreGivesDefaultsAndIsReplacedAtTheNextFlush) {
-    writeFile(storePath(), "{\"a\": {\"int\": 3}, \"b\": {\"weird\": 1}, \"c\": 5, \"d\": {\"int\": \"x\"}");
-    EXPECT_EQ(ud()->getIntegerForKey("a", 7), 7);  // the text does not parse: nothing is taken
-    ud()->setIntegerForKey("e", 1);
-    ud()->flush();
-    rapidjson::Document doc;
-    doc.Parse(readFile(storePath()).c_str());
-    ASSERT_FALSE(doc.HasParseError());
-    ASSERT_TRUE(doc.IsObject());
-    EXPECT_EQ(doc.MemberCount(), 1u);
+// A settings file that cannot be read is a player's statistics and progress: it is kept beside the
+// new one under a dated name, with one log line, and no later file ever takes that name.
+TEST_F(UserDefaultTest, UnreadableStoreIsKeptUnderADatedNameBesideTheNewOne) {
+    struct Case {
+        const char* what;
+        std::string contents;
+    };
+    const Case cases[] = {
+        {"cut short", "{\"a\": {\"int\": 3}, \"b\": {\"int\": 4}"}, {"not an object", "[{\"a\": {\"int\": 3}}]"},
+        {"nested a megabyte deep", dk::test::deeplyNestedJson()},   {"empty", ""},
+        {"binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10)},
+    };
+    const std::regex datedName(R"(UserDefault\.json\.unreadable-\d{8}-\d{6}(-\d+)?)");
+    std::map<std::string, std::string> kept;  // file name -> contents it must keep
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefault::destroyInstance();
+        writeFile(storePath(), c.contents);
 
-    // Entries of an unknown form are skipped, the rest is kept.
-    UserDefault::destroyInstance();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ud()->getIntegerForKey("a", 7), 7);
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+        EXPECT_NE(logged.find(storePath()), std::string::npos) << logged;
+        EXPECT_FALSE(fs::exists(storePath())) << "moved aside, not copied";
+
+        std::string found;
+        for (const auto& entry : fs::directory_iterator(writable)) {
+            const std::string name = entry.path().filename().string();
+            if (std::regex_match(name, datedName) && kept.count(name) == 0) found = name;
+        }
+        ASSERT_FALSE(found.empty()) << "a new dated file for each unreadable one";
+        EXPECT_NE(logged.find(found), std::string::npos) << logged;
+        kept[found] = c.contents;
+
+        ud()->setIntegerForKey("e", 1);
+        EXPECT_TRUE(ud()->flush());
+        rapidjson::Document doc;
+        doc.Parse(readFile(storePath()).c_str());
+        ASSERT_TRUE(doc.IsObject());
+        EXPECT_EQ(doc.MemberCount(), 1u);
+        for (const auto& [name, contents] : kept) EXPECT_EQ(readFile(writable + "/" + name), contents) << name;
+    }
+    EXPECT_EQ(kept.size(), std::size(cases));
+}
+
+TEST_F(UserDefaultTest, EntriesOfAnUnknownFormAreSkippedAndTheRestKept) {
     writeFile(storePath(), "{\"a\": {\"int\": 3}, \"b\": {\"weird\": 1}, \"c\": 5, \"d\": {\"int\": \"x\"}}");
     EXPECT_EQ(ud()->getIntegerForKey("a", 0), 3);
     EXPECT_EQ(ud()->getIntegerForKey("b", -1), -1);
     EXPECT_EQ(ud()->getIntegerForKey("c", -1), -1);
     EXPECT_EQ(ud()->getIntegerForKey("d", -1), -1);
+}
+
+// A flush that cannot write says so to its caller and in the log; the values stay in memory and the
+// next flush that can write saves them.
+TEST_F(UserDefaultTest, AFailedFlushIsReportedAndLogged) {
+    ud()->setIntegerForKey("a", 1);
+    fs::create_directory(storePath());  // nothing can be renamed over a folder
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(ud()->flush());
+    const std::string logged = testing::internal::GetCapturedStdout();
+    EXPECT_NE(logged.find("could not write " + storePath()), std::string::npos) << logged;
+    EXPECT_EQ(ud()->getIntegerForKey("a", 0), 1);
+
+    fs::remove(storePath());
+    EXPECT_TRUE(ud()->flush());
+    EXPECT_NE(readFile(storePath()).find("\"a\""), std::string::npos);
+}
+
+// Writers killed in the middle of a flush leave their temporaries behind; opening the store removes
+// those of processes that are gone and nothing else.
+TEST_F(UserDefaultTest, TemporariesOfEndedProcessesGoWhenTheStoreOpens) {
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const std::string dead = std::to_string(ended);
+    const std::string alive = std::to_string(getppid());
+    const std::string self = std::to_string(getpid());
+
+    const std::vector<std::string> stale = {"UserDefault.json.tmp-" + dead + "-0",
+                                            "UserDefault.json.tmp-" + dead + "-0123456789abcdef"};
+    const std::vector<std::string> others = {
+        "UserDefault.json.tmp-" + alive + "-3",  // a writer still running
+        "UserDefault.json.tmp-" + self + "-3",  // this process's own
+        "UserDefault.json.tmp-x" + dead + "-1",  // not a process id
+        "UserDefault.json.tmpfile",
+        "Other.json.tmp-" + dead + "-1",  // another file's
+    };
+    for (const auto& name : stale) writeFile(writable + "/" + name, "half a write");
+    for (const auto& name : others) writeFile(writable + "/" + name, "kept");
+
+    EXPECT_EQ(ud()->getIntegerForKey("a", 5), 5);
+    for (const auto& name : stale) EXPECT_FALSE(fs::exists(writable + "/" + name)) << name;
+    for (const auto& name : others) EXPECT_EQ(readFile(writable + "/" + name), "kept") << name;
+}
+
+// Temporary names never collide with what is already there, however many leftovers of this
+// process's id exist, and a flush leaves no temporary of its own behind.
+TEST_F(UserDefaultTest, FlushSucceedsWhateverTemporariesLieAround) {
+    const std::string self = std::to_string(getpid());
+    for (int n = 0; n < 4096; ++n) writeFile(storePath() + ".tmp-" + self + "-" + std::to_string(n), "x");
+    for (int round = 0; round < 3; ++round) {
+        ud()->setIntegerForKey("round", round);
+        EXPECT_TRUE(ud()->flush()) << round;
+    }
+    int temporaries = 0;
+    for (const auto& entry : fs::directory_iterator(writable)) {
+        temporaries += entry.path().filename().string().find(".tmp-") != std::string::npos;
+    }
+    EXPECT_EQ(temporaries, 4096);
+    UserDefault::destroyInstance();
+    EXPECT_EQ(ud()->getIntegerForKey("round", -1), 2);
 }
 
 TEST_F(UserDefaultTest, StoredValuesConvertBetweenGetters) {

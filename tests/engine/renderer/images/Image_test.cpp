@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/core/Configuration.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TestPaths.h"
 
@@ -419,6 +420,80 @@ TEST(ImageFile, ReadsFromAFullPath) {
     EXPECT_EQ(image.getWidth(), 2);
     Image missing;
     EXPECT_FALSE(missing.initWithImageFile(path + ".missing"));
+}
+
+// The readers ask the configuration what the GPU takes, as the texture upload does: formats, sizes
+// that are not powers of two, and the largest side.
+class ImageCapabilities : public ::testing::Test {
+protected:
+    void SetUp() override { dk::Configuration::destroyInstance(); }
+    void TearDown() override { dk::Configuration::destroyInstance(); }
+
+    // Describes a GPU with this largest texture side and these extensions.
+    static void describeGpu(GLint maxTextureSize, const char* extensions) {
+        dk::Configuration::GPUSource source;
+        source.getString = [extensions](GLenum name) -> const char* {
+            return name == GL_EXTENSIONS ? extensions : "test";
+        };
+        source.getInteger = [maxTextureSize](GLenum name) -> GLint {
+            return name == GL_MAX_TEXTURE_SIZE ? maxTextureSize : 0;
+        };
+        source.getProcAddress = [](const char*) -> void* { return nullptr; };
+        dk::Configuration::getInstance()->gatherGPUInfo(source);
+    }
+};
+
+TEST_F(ImageCapabilities, LargestSideIsTheGpusOnceDescribed) {
+    const Bytes wide = dk::test::makePng({100, 2, PNG_COLOR_TYPE_RGBA, 8, rgbaPixels(100, 2), {}, {}});
+    Image undescribed;
+    EXPECT_TRUE(decodes(undescribed, wide)) << "only the decoding bound applies before a GPU is known";
+    describeGpu(64, "");
+    Image small;
+    EXPECT_FALSE(decodes(small, wide));
+    describeGpu(128, "");
+    Image large;
+    EXPECT_TRUE(decodes(large, wide));
+    describeGpu(1 << 20, "");
+    Image huge;  // 20000 wide: the decoding bound holds whatever the GPU says
+    Bytes hugePng = dk::test::makePng({2, 2, PNG_COLOR_TYPE_RGBA, 8, rgbaPixels(2, 2), {}, {}});
+    hugePng[16] = 0x00, hugePng[17] = 0x00, hugePng[18] = 0x4E, hugePng[19] = 0x20;
+    const uint32_t crc = crc32(0, &hugePng[12], 17);
+    for (int i = 0; i < 4; ++i) hugePng[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    EXPECT_FALSE(decodes(huge, hugePng));
+}
+
+TEST_F(ImageCapabilities, PvrFormatsAndSizesFollowTheConfiguration) {
+    Bytes npot = dk::test::pvr2Header(0x12, 6, 4, 6 * 4 * 4);
+    npot.resize(npot.size() + 6 * 4 * 4, 9);
+    Bytes bgra = dk::test::pvr2Header(0x1A, 4, 4, 64);
+    bgra.resize(bgra.size() + 64, 9);
+    Bytes pvrtc = dk::test::pvr2Header(0x19, 8, 8, 32);
+    pvrtc.resize(pvrtc.size() + 32, 0);
+
+    struct Case {
+        const char* what;
+        bool described;
+        const char* extensions;
+        const Bytes* file;
+        bool decodes;
+        PixelFormat format;
+    };
+    const Case cases[] = {
+        {"6 x 4 before the GPU is described", false, "", &npot, false, PixelFormat::NONE},
+        {"6 x 4 once it is", true, "", &npot, true, PixelFormat::RGBA8888},
+        {"BGRA without the extension", true, "", &bgra, false, PixelFormat::NONE},
+        {"BGRA with it", true, "GL_IMG_texture_format_BGRA8888", &bgra, true, PixelFormat::BGRA8888},
+        {"PVRTC in software", true, "", &pvrtc, true, PixelFormat::RGBA8888},
+        {"PVRTC kept compressed", true, "GL_IMG_texture_compression_pvrtc", &pvrtc, true, PixelFormat::PVRTC4A},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dk::Configuration::destroyInstance();
+        if (c.described) describeGpu(4096, c.extensions);
+        Image image;
+        ASSERT_EQ(decodes(image, *c.file), c.decodes);
+        if (c.decodes) EXPECT_EQ(image.getRenderFormat(), c.format);
+    }
 }
 
 }  // namespace

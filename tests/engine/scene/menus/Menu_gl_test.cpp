@@ -297,6 +297,56 @@ TEST_F(MenuTest, RemovingTheSelectedItemMidPressActivatesNothing) {
     EXPECT_TRUE(activated.empty());
 }
 
+// Emptying the menu mid-press frees items nothing else holds, unless the menu keeps the pressed one:
+// the slide and the lift that follow still reach it. Removed, it is no longer the menu's to activate.
+TEST_F(MenuTest, EmptyingTheMenuMidPressKeepsThePressedItemUntilTheFingerLifts) {
+    for (const char* phase : {"slide", "lift"}) {
+        SCOPED_TRACE(phase);
+        bool pictureDestroyed = false;
+        auto* sentinel = new Sentinel(&pictureDestroyed);
+        sentinel->setContentSize(Size(100, 60));
+        MenuItemSprite* item = MenuItemSprite::create(sentinel, nullptr, [this](Ref*) { activated.push_back("C"); });
+        sentinel->release();
+        item->setPosition(0, -200);  // 700-800 x 145-205
+        menu->addChild(item);
+        // Only the menu holds the item (and the item its picture) from here on.
+        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+
+        press(750, 175);
+        ASSERT_EQ(menu->getSelectedItem(), item);
+        menu->removeAllChildren();
+        EXPECT_FALSE(pictureDestroyed) << "the pressed item is still held";
+        if (std::string(phase) == "slide") slide(550, 375);
+        lift(550, 375);
+        EXPECT_TRUE(activated.empty());
+        EXPECT_EQ(menu->getState(), Menu::State::WAITING);
+        EXPECT_EQ(menu->getSelectedItem(), nullptr);
+        EXPECT_TRUE(pictureDestroyed) << "let go once the press is over";
+    }
+}
+
+TEST_F(MenuTest, AnItemWhoseCallbackRemovesItselfCompletesThePress) {
+    bool pictureDestroyed = false;
+    auto* sentinel = new Sentinel(&pictureDestroyed);
+    sentinel->setContentSize(Size(100, 60));
+    int calls = 0;
+    MenuItemSprite* item = MenuItemSprite::create(sentinel, nullptr, [&](Ref* sender) {
+        ++calls;
+        menu->removeChild(static_cast<Node*>(static_cast<MenuItem*>(sender)));
+        EXPECT_FALSE(pictureDestroyed) << "the item outlives its own callback";
+    });
+    sentinel->release();
+    item->setPosition(0, -200);  // 700-800 x 145-205
+    menu->addChild(item);
+    AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+
+    press(750, 175);
+    lift(750, 175);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(pictureDestroyed);
+    EXPECT_EQ(menu->getSelectedItem(), nullptr);
+}
+
 TEST_F(MenuTest, OneSpriteAsNormalAndSelectedImageStaysShownWhenPressed) {
     Node* button = picture(80, 80, "pause");
     MenuItemSprite* pause = MenuItemSprite::create(button, button, [this](Ref*) { activated.push_back("pause"); });

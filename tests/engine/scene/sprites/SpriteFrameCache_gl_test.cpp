@@ -1,5 +1,5 @@
-// Nine-patch frames of a sheet on a real texture: the frame cache reads each ".9.png" frame's border
-// markers from the sheet's image, upright or turned, and refuses a frame that reaches outside it.
+// Frames of a sheet on a real texture: the frame cache reads each ".9.png" frame's border markers
+// from the sheet's image, upright or turned, and refuses a frame that reaches outside the texture.
 #include "engine/scene/sprites/SpriteFrameCache.h"
 
 #include <gtest/gtest.h>
@@ -79,16 +79,65 @@ TEST_F(NinePatchSheetTest, NinePatchFramesGetTheirInsetsOnTheTexture) {
 
     SpriteFrame* btn = cache->getSpriteFrameByName("btn.9.png");
     SpriteFrame* turned = cache->getSpriteFrameByName("turned.9.png");
-    SpriteFrame* outside = cache->getSpriteFrameByName("outside.9.png");
     ASSERT_NE(btn, nullptr);
     ASSERT_NE(turned, nullptr);
-    ASSERT_NE(outside, nullptr);
     ASSERT_TRUE(texture->hasNinePatchInfo());
     expectRect(texture->getNinePatchInsets(btn), 3, 2, 4, 3);
     // (left border end, height - top border end, left border run, top border run)
     expectRect(texture->getNinePatchInsets(turned), 4, 3, 3, 3);
-    // Reaching past the 32 x 32 image: refused, the frame itself still usable.
-    expectRect(texture->getNinePatchInsets(outside), 0, 0, 0, 0);
+    // Reaching past the 32 x 32 image: the frame is refused.
+    EXPECT_EQ(cache->getSpriteFrameByName("outside.9.png"), nullptr);
+}
+
+// A frame whose rectangle does not lie within its texture (stored turned, it covers its height
+// across and its width down) is refused with a line naming it; the sheet's other frames load.
+TEST_F(NinePatchSheetTest, FramesOutsideTheirTextureAreRefused) {
+    const Bytes pixels(std::size_t(32 * 16 * 4), 255);
+    const std::string dir = makeTempDir("sheet-bounds");
+    const Bytes png = makePng({32, 16, PNG_COLOR_TYPE_RGBA, 8, pixels, {}, {}});
+    writeFile(dir + "/sheet.png", std::string(png.begin(), png.end()));
+    Texture2D* texture = _director->getTextureCache()->addImage(dir + "/sheet.png");
+    ASSERT_NE(texture, nullptr);
+
+    struct Case {
+        const char* name;
+        const char* rect;
+        bool rotated;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"whole.png", "{{0,0},{32,16}}", false, true},      {"corner.png", "{{24,8},{8,8}}", false, true},
+        {"turned.png", "{{0,0},{16,32}}", true, true},  // 32 across, 16 down
+        {"empty.png", "{{32,16},{0,0}}", false, true},      {"too wide.png", "{{1,0},{32,16}}", false, false},
+        {"too low.png", "{{0,9},{8,8}}", false, false},     {"turned too long.png", "{{0,0},{32,16}}", true, false},
+        {"left of it.png", "{{-1,0},{4,4}}", false, false}, {"negative width.png", "{{8,0},{-4,4}}", false, false},
+    };
+    ValueMap frames;
+    for (const Case& c : cases) {
+        ValueMap f;
+        f["frame"] = Value(c.rect);
+        f["rotated"] = Value(c.rotated);
+        f["offset"] = Value("{0,0}");
+        f["sourceSize"] = Value("{4,4}");
+        frames[c.name] = Value(f);
+    }
+    ValueMap metadata;
+    metadata["format"] = Value(2);
+    ValueMap dict;
+    dict["frames"] = Value(frames);
+    dict["metadata"] = Value(metadata);
+
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    testing::internal::CaptureStdout();
+    cache->addSpriteFramesWithDictionary(dict, texture);
+    const std::string logged = testing::internal::GetCapturedStdout();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(cache->getSpriteFrameByName(c.name) != nullptr, c.loads);
+        const std::string line =
+            std::string("SpriteFrameCache: frame \"") + c.name + "\" refused: its rectangle lies outside the texture\n";
+        EXPECT_EQ(logged.find(line) != std::string::npos, !c.loads) << logged;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,74 @@ TEST_F(SpriteFrameCacheTest, SheetsThatCannotBeReadAddNothing) {
     notADictionary["frames"] = Value("text");
     cache->addSpriteFramesWithDictionary(notADictionary, nullptr);
     cache->addSpriteFramesWithDictionary(ValueMap{}, nullptr);
+}
+
+// A frame whose rectangle, offset or size is not a finite number is refused with a line naming it;
+// the sheet's other frames load.
+TEST_F(SpriteFrameCacheTest, FramesWithNumbersThatAreNotFiniteAreRefused) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    ValueMap f0;
+    for (const char* key : {"x", "y", "offsetX", "offsetY"}) f0[key] = Value(0.0f);
+    f0["width"] = f0["height"] = Value(4.0f);
+    auto format0 = [&](const char* key, float value) {
+        ValueMap f = f0;
+        f[key] = Value(value);
+        return f;
+    };
+    auto format2 = [](const char* rect, const char* offset, const char* source) {
+        ValueMap f;
+        f["frame"] = Value(rect);
+        f["offset"] = Value(offset);
+        f["sourceSize"] = Value(source);
+        f["rotated"] = Value(false);
+        return f;
+    };
+    auto format3 = [](const char* alias, const char* rect, const char* size, const char* offset, const char* source) {
+        ValueMap f = format3Frame(rect, size, {alias});
+        f["spriteOffset"] = Value(offset);
+        f["spriteSourceSize"] = Value(source);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        int format;
+        ValueMap good;
+        ValueMap bad;
+    };
+    const Case cases[] = {
+        {"x not a number", 0, f0, format0("x", nan)},
+        {"height infinite", 0, f0, format0("height", inf)},
+        {"offset not a number", 0, f0, format0("offsetY", nan)},
+        {"rectangle", 1, format2("{{0,0},{4,4}}", "{0,0}", "{4,4}"), format2("{{nan,0},{4,4}}", "{0,0}", "{4,4}")},
+        {"rectangle beyond a float", 2, format2("{{0,0},{4,4}}", "{0,0}", "{4,4}"),
+         format2("{{0,0},{1e39,4}}", "{0,0}", "{4,4}")},
+        {"offset", 2, format2("{{0,0},{4,4}}", "{0,0}", "{4,4}"), format2("{{0,0},{4,4}}", "{inf,0}", "{4,4}")},
+        {"source size", 2, format2("{{0,0},{4,4}}", "{0,0}", "{4,4}"), format2("{{0,0},{4,4}}", "{0,0}", "{4,-inf}")},
+        {"texture rectangle", 3, format3("good alias", "{{0,0},{4,4}}", "{4,4}", "{0,0}", "{4,4}"),
+         format3("bad alias", "{{inf,0},{4,4}}", "{4,4}", "{0,0}", "{4,4}")},
+        {"sprite size", 3, format3("good alias", "{{0,0},{4,4}}", "{4,4}", "{0,0}", "{4,4}"),
+         format3("bad alias", "{{0,0},{4,4}}", "{nan,4}", "{0,0}", "{4,4}")},
+        {"sprite offset", 3, format3("good alias", "{{0,0},{4,4}}", "{4,4}", "{0,0}", "{4,4}"),
+         format3("bad alias", "{{0,0},{4,4}}", "{4,4}", "{0,nan}", "{4,4}")},
+        {"sprite source size", 3, format3("good alias", "{{0,0},{4,4}}", "{4,4}", "{0,0}", "{4,4}"),
+         format3("bad alias", "{{0,0},{4,4}}", "{4,4}", "{0,0}", "{inf,4}")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SpriteFrameCache::destroyInstance();
+        cache = SpriteFrameCache::getInstance();
+        testing::internal::CaptureStdout();
+        cache->addSpriteFramesWithDictionary(sheet(c.format, {{"good.png", Value(c.good)}, {"bad.png", Value(c.bad)}}),
+                                             nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "SpriteFrameCache: frame \"bad.png\" refused: its rectangle, offset or size is not a finite "
+                  "number\n");
+        EXPECT_NE(cache->getSpriteFrameByName("good.png"), nullptr);
+        EXPECT_EQ(cache->getSpriteFrameByName("bad.png"), nullptr);
+        EXPECT_EQ(cache->getSpriteFrameByName("bad alias"), nullptr);
+        if (c.format == 3) EXPECT_NE(cache->getSpriteFrameByName("good alias"), nullptr);
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/images/Image.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
@@ -226,6 +227,65 @@ TEST_F(SpriteGLTest, ASpriteOutsideTheWindowIsNotDrawnUntilItMovesBack) {
     EXPECT_EQ(_view->lastFrame().at(300, 300), (RGBA{255, 255, 255, 255}));
     tick();  // still drawn once nothing moves
     EXPECT_EQ(renderer->getDrawnVertices(), emptyScene + 6);
+}
+
+// A colour texture with a separate alpha companion (its red channel is the alpha): the sprite draws
+// with both, the colour where the companion is opaque, the background where it is clear and a mix in
+// between.
+TEST_F(SpriteGLTest, ASplitAlphaTextureDrawsWithItsCompanionsAlpha) {
+    const int size = 64;
+    Canvas colour(size, size);
+    colour.fill(0, 0, size / 2, size, {255, 128, 0});  // orange left half
+    colour.fill(size / 2, 0, size / 2, size, {255, 255, 255});  // white right half
+    // A disc: opaque within 20 pixels of the centre, half transparent out to 28, clear beyond.
+    Canvas alpha(size, size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float d = std::hypot(x + 0.5f - size / 2.0f, y + 0.5f - size / 2.0f);
+            const std::uint8_t a = d < 20.0f ? 255 : d < 28.0f ? 128 : 0;
+            alpha.fill(x, y, 1, 1, {a, a, a});
+        }
+    }
+    Texture2D* texture = uploaded(colour);
+    Texture2D* companion = uploaded(alpha);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(companion, nullptr);
+    texture->setAliasTexParameters();
+    companion->setAliasTexParameters();
+    texture->setAlphaTexture(companion);
+
+    Scene* scene = Scene::create();
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    Sprite* sprite = Sprite::createWithTexture(texture);
+    ASSERT_NE(sprite, nullptr);
+    sprite->setAnchorPoint(Vec2(0, 0));
+    sprite->setPosition(200, 200);
+    sprite->setScale(4);  // 256 x 256 on screen
+    scene->addChild(sprite);
+    _director->runWithScene(scene);
+    tick();
+    const Frame& frame = _view->lastFrame();
+    ASSERT_FALSE(frame.empty());
+    EXPECT_TRUE(frame.writePng("sprite_split_alpha.png"));
+
+    struct Probe {
+        const char* what;
+        int x, y;
+        RGBA expected;
+    };
+    // Texture pixel (tx, ty) from the top left lands at (200 + 4 tx, 455 - 4 ty).
+    const Probe probes[] = {
+        {"centre, left half", 300, 328, {255, 128, 0, 255}},
+        {"centre, right half", 356, 328, {255, 255, 255, 255}},
+        {"half-clear ring, left", 300, 421, {128, 64, 128, 255}},
+        {"half-clear ring, right", 356, 421, {128, 128, 255, 255}},
+        {"clear corner", 204, 451, {0, 0, 255, 255}},
+        {"outside the sprite", 150, 150, {0, 0, 255, 255}},
+    };
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.what);
+        EXPECT_TRUE(near(frame.at(p.x, p.y), p.expected, 3)) << frame.at(p.x, p.y);
+    }
 }
 
 // A sheet texture on disk with its property list: the frames the pixel test draws.

@@ -8,6 +8,7 @@
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/world/XJShapeCache.h"
 #include "tests/game/match/MatchTestResources.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -141,6 +142,25 @@ TEST(XJGameItemCatalog, ParseFieldsReadsTypesDefaultsAndSkipsMalformedElements) 
     XJGameItemCatalog::parseFields("fields/" + dir.write("broken.json", "{\"fields\": ["), none);
     XJGameItemCatalog::parseFields("fields/missing.json", none);
     EXPECT_TRUE(none.empty());
+}
+
+// A list file nested deeper than any JSON reader accepts is malformed as a whole: nothing is read
+// from it, and the process survives it.
+TEST(XJGameItemCatalog, ParseFieldsRefusesDeeplyNestedFiles) {
+    LayoutDir dir;
+    const std::string field =
+        "{\"key\": \"a\", \"fieldType\": \"classic\", \"img\": \"f.png\", \"fileName\": \"f.json\", "
+        "\"minCanastas\": 3, \"maxAttempts\": 5, \"numBallsAttempt\": 2, \"maxTime\": 60, \"minScore\": -1}";
+    XJGameItemCatalog::Fields readable;
+    XJGameItemCatalog::parseFields("fields/" + dir.write("plain.json", "{\"fields\": [" + field + "]}"), readable);
+    ASSERT_EQ(readable.size(), 1u);
+
+    for (const std::string& text : {dk::test::deeplyNestedJson(),
+                                    "{\"fields\": [" + field + "], \"x\": " + dk::test::deeplyNestedJson(200) + "}"}) {
+        XJGameItemCatalog::Fields list;
+        XJGameItemCatalog::parseFields("fields/" + dir.write("deep.json", text), list);
+        EXPECT_TRUE(list.empty());
+    }
 }
 
 TEST(XJGameItemCatalog, ShippedCataloguesLoad) {
@@ -327,6 +347,9 @@ TEST(XJFieldLayout, MalformedOrMissingFilesLeaveTheListsAlone) {
         {"obstacle with numeric key",
          "{\"bodies\": [" + hoop + ", {\"img\": \"a\", \"key\": 1, \"body\": {\"flag\": \"wall\"}}]}"},
         {"bad edge", "{\"bodies\": [" + hoop + "], \"edges\": [{\"p\": \"x\"}]}"},
+        {"a megabyte of nested arrays", dk::test::deeplyNestedJson()},
+        {"a hoop beside nesting too deep",
+         "{\"bodies\": [" + hoop + "], \"x\": " + dk::test::deeplyNestedJson(200) + "}"},
     };
     auto item = XJGameItemField::create("f", "classic", "f.png", false);
     ASSERT_TRUE(XJGameItemCatalog::loadFieldLayout(dir.write("ok.json", "{\"bodies\": [" + hoop + "]}"), *item));

@@ -5,6 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "engine/core/base/JsonParse.h"
 #include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerModel.h"
@@ -25,8 +26,7 @@ std::string write(const T& record) {
 
 rapidjson::Document parse(const std::string& text) {
     rapidjson::Document doc;
-    doc.Parse(text.c_str());
-    EXPECT_FALSE(doc.HasParseError()) << text;
+    EXPECT_TRUE(dk::parseJson(doc, text.data(), text.size())) << text;
     return doc;
 }
 

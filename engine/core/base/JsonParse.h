@@ -1,0 +1,110 @@
+#pragma once
+// The one way JSON text becomes a document: RapidJSON's iterative reader (no recursion, however deep
+// the text) behind a handler that refuses arrays and objects nested deeper than a limit, so nothing
+// that later walks the document recursively can run out of stack either. A document nested too
+// deeply is malformed like any other. Header-only, so the asset tools that do not link the engine
+// read JSON the same way.
+#include <rapidjson/document.h>
+#include <rapidjson/encodedstream.h>
+#include <rapidjson/error/en.h>
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dk {
+
+// The deepest nesting a JSON document may have (the root array or object is level 1). The system's
+// own files nest at most 6 deep.
+constexpr unsigned kMaxJsonDepth = 64;
+
+struct JsonParseResult {
+    rapidjson::ParseResult result;
+    bool tooDeep = false;
+
+    explicit operator bool() const { return !result.IsError(); }
+    std::size_t offset() const { return result.Offset(); }
+    // English text of the failure, for log lines and tool messages.
+    const char* what() const {
+        if (!result.IsError()) return "no error";
+        return tooDeep ? "arrays or objects nested too deeply" : rapidjson::GetParseError_En(result.Code());
+    }
+};
+
+namespace detail {
+
+// Forwards every event to the document and counts the open arrays and objects.
+template <class Handler>
+class DepthLimitedHandler {
+public:
+    using Ch = typename Handler::Ch;
+
+    DepthLimitedHandler(Handler& inner, unsigned maxDepth) : _inner(inner), _maxDepth(maxDepth) {}
+
+    bool Null() { return _inner.Null(); }
+    bool Bool(bool b) { return _inner.Bool(b); }
+    bool Int(int i) { return _inner.Int(i); }
+    bool Uint(unsigned u) { return _inner.Uint(u); }
+    bool Int64(std::int64_t i) { return _inner.Int64(i); }
+    bool Uint64(std::uint64_t u) { return _inner.Uint64(u); }
+    bool Double(double d) { return _inner.Double(d); }
+    bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) {
+        return _inner.RawNumber(text, length, copy);
+    }
+    bool String(const Ch* text, rapidjson::SizeType length, bool copy) { return _inner.String(text, length, copy); }
+    bool Key(const Ch* text, rapidjson::SizeType length, bool copy) { return _inner.Key(text, length, copy); }
+    bool StartObject() { return open() && _inner.StartObject(); }
+    bool EndObject(rapidjson::SizeType members) {
+        --_depth;
+        return _inner.EndObject(members);
+    }
+    bool StartArray() { return open() && _inner.StartArray(); }
+    bool EndArray(rapidjson::SizeType elements) {
+        --_depth;
+        return _inner.EndArray(elements);
+    }
+
+    bool tooDeep() const { return _tooDeep; }
+
+private:
+    bool open() {
+        if (++_depth <= _maxDepth) return true;
+        _tooDeep = true;
+        return false;
+    }
+
+    Handler& _inner;
+    unsigned _maxDepth;
+    unsigned _depth = 0;
+    bool _tooDeep = false;
+};
+
+}  // namespace detail
+
+// Parses UTF-8 text of the given length into the document with RapidJSON's parse flags (the
+// iterative flag is always added). On failure the document is null and the result says why.
+template <unsigned parseFlags = rapidjson::kParseDefaultFlags>
+JsonParseResult parseJson(rapidjson::Document& document, const char* text, std::size_t length,
+                          unsigned maxDepth = kMaxJsonDepth) {
+    JsonParseResult outcome;
+    auto generate = [&](rapidjson::Document& handler) {
+        rapidjson::MemoryStream bytes(text, length);
+        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+        detail::DepthLimitedHandler<rapidjson::Document> limited(handler, maxDepth);
+        rapidjson::Reader reader;
+        outcome.result = reader.Parse<parseFlags | rapidjson::kParseIterativeFlag>(stream, limited);
+        outcome.tooDeep = limited.tooDeep();
+        return !outcome.result.IsError();
+    };
+    document.SetNull();
+    if (text == nullptr) {
+        outcome.result.Set(rapidjson::kParseErrorDocumentEmpty, 0);
+        return outcome;
+    }
+    document.Populate(generate);
+    if (!outcome) document.SetNull();
+    return outcome;
+}
+
+}  // namespace dk
