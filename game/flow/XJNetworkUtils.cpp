@@ -11,6 +11,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/JsonParse.h"
 #include "engine/core/files/UserDefault.h"
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
@@ -23,55 +24,6 @@ namespace {
 
 constexpr const char* kContentTypeLine = "Content-type:application/json; charset=utf-8";
 constexpr const char* kGroupPrefix = "dunkora_";
-
-// Forwards the reader's events to a document and refuses input nested deeper than the limit.
-// Local until the engine has one shared depth-limited parse.
-class DepthLimitedHandler {
-public:
-    DepthLimitedHandler(rapidjson::Document& document, int maxDepth) : document_(document), maxDepth_(maxDepth) {}
-
-    bool Null() { return document_.Null(); }
-    bool Bool(bool b) { return document_.Bool(b); }
-    bool Int(int i) { return document_.Int(i); }
-    bool Uint(unsigned u) { return document_.Uint(u); }
-    bool Int64(std::int64_t i) { return document_.Int64(i); }
-    bool Uint64(std::uint64_t u) { return document_.Uint64(u); }
-    bool Double(double d) { return document_.Double(d); }
-    bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return document_.RawNumber(s, n, copy); }
-    bool String(const char* s, rapidjson::SizeType n, bool copy) { return document_.String(s, n, copy); }
-    bool Key(const char* s, rapidjson::SizeType n, bool copy) { return document_.Key(s, n, copy); }
-    bool StartObject() { return ++depth_ <= maxDepth_ && document_.StartObject(); }
-    bool EndObject(rapidjson::SizeType n) {
-        --depth_;
-        return document_.EndObject(n);
-    }
-    bool StartArray() { return ++depth_ <= maxDepth_ && document_.StartArray(); }
-    bool EndArray(rapidjson::SizeType n) {
-        --depth_;
-        return document_.EndArray(n);
-    }
-
-private:
-    rapidjson::Document& document_;
-    int maxDepth_;
-    int depth_ = 0;
-};
-
-// False for text that is not one whole JSON value or nests deeper than maxDepth.
-bool parseJsonWithDepthLimit(const char* text, std::size_t length, int maxDepth, rapidjson::Document& document) {
-    bool parsed = false;
-    auto generate = [&](rapidjson::Document& target) {
-        DepthLimitedHandler handler(target, maxDepth);
-        rapidjson::MemoryStream stream(text, length);
-        rapidjson::Reader reader;
-        // Iterative, so deep input cannot exhaust the stack before the limit refuses it; anything but
-        // white space after the value is an error.
-        parsed = !reader.Parse<rapidjson::kParseIterativeFlag>(stream, handler).IsError();
-        return parsed;
-    };
-    document.Populate(generate);
-    return parsed;
-}
 
 void readInt(const rapidjson::Value& object, const char* name, std::int32_t& field) {
     const auto member = object.FindMember(name);
@@ -189,7 +141,7 @@ XJNetworkUtils::ExpectedTimeData XJNetworkUtils::readExpectedTime(bool succeeded
     data.allowBot = requestAllowsBot;
     if (!succeeded || code < 200 || code > 299 || body.empty() || body.size() > kMaxReplyBytes) return data;
     rapidjson::Document document;
-    if (!parseJsonWithDepthLimit(body.data(), body.size(), kMaxReplyDepth, document) || !document.IsObject()) {
+    if (!dk::parseJson(document, body.data(), body.size(), kMaxReplyDepth) || !document.IsObject()) {
         return data;
     }
     readInt(document, "eta", data.eta);
