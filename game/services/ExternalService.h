@@ -19,6 +19,8 @@ public:
 
     // Signed in to the platform's game service: never, here.
     bool isLoggedIn() const { return false; }
+    // The signed-in player's alias; with nobody signed in, the localised "Guest" in upper case.
+    std::string getPlayerAlias() const;
     // Calls `callback`, when set, with true before returning; the flag is not read.
     void showRewardedVideo(bool flag, const std::function<void(bool)>& callback);
     // Reports a score to a leaderboard. Not signed in: the score is logged and `callback`, when

@@ -24,6 +24,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/app/XJLocalization.h"
 #include "game/match/model/XJShapeCheck.h"
 #include "game/match/model/XJShapeModel.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -38,6 +39,9 @@ constexpr const char* kStorePageKey = "storePageURL";
 constexpr const char* kStorePageDefault = "https://dunkora.example/store";
 constexpr const char* kSupportMailKey = "supportMailAddress";
 constexpr const char* kSupportMailDefault = "support@dunkora.example";
+
+constexpr const char* kLatinFont = "fonts/RussoOne-Regular.ttf";
+constexpr const char* kCJKFont = "fonts/NotoCJK-bold.otf";
 
 std::function<std::uint32_t()>& randomSource() {
     static std::function<std::uint32_t()> source;
@@ -358,9 +362,15 @@ void XJUtilities::runOnMainQueueAfter(std::function<void()> fn, unsigned ms) {
 }
 
 std::string XJUtilities::localize(const std::string& key, bool upperCase) {
-    // Stand-in until the language files are read: the key itself.
-    if (!upperCase) return key;
-    std::string out = key;
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return XJLocalization::getInstance()->get(key, upperCase);
 }
+
+int XJUtilities::getFontKind() {
+    static int kind = -1;
+    if (kind < 0) kind = XJLocalization::getInstance()->get("ttf_chinese", false) == "1" ? 2 : 1;
+    return kind;
+}
+
+std::string XJUtilities::getFontFile() { return getFontKind() == 2 ? kCJKFont : kLatinFont; }
+
+std::string XJUtilities::getLabelFontFile() { return getFontKind() == 2 ? kCJKFont : kLatinFont; }
