@@ -87,7 +87,7 @@ int holderZ(const dk::Node* scene, const dk::Node* node) {
 
 }  // namespace
 
-std::string summarize(const XJGameController& controller, int frames) {
+std::string summarize(const XJGameController& controller, int frames, const std::vector<ResidentReading>& resident) {
     const auto game = controller.getGame();
     const auto context = game ? game->getContext() : nullptr;
     rapidjson::StringBuffer buffer;
@@ -221,6 +221,18 @@ std::string summarize(const XJGameController& controller, int frames) {
     w.Key("netBodiesInForce");
     w.Int(held);
     w.EndObject();
+
+    w.Key("resident");
+    w.StartArray();
+    for (const ResidentReading& reading : resident) {
+        w.StartObject();
+        w.Key("frame");
+        w.Int64(reading.frame);
+        w.Key("kB");
+        w.Int64(reading.kilobytes);
+        w.EndObject();
+    }
+    w.EndArray();
 
     w.EndObject();
     return buffer.GetString();

@@ -1,11 +1,13 @@
 // Builds a match of the generated catalogue for one field or challenge, runs frames of it and
 // prints what the match consists of as JSON on standard output.
 //
-//   match_runner [--headless] [--frames N] --field KEY [--res DIR]
+//   match_runner [--headless] [--frames N] [--resident-at F]... --field KEY [--res DIR]
 //
 // --headless draws on SDL's offscreen driver, so no window is shown (the sprites still need a GL
 // context). --res names the resource folder; by default "res" beside the executable. Fields are
 // played in the local mode, challenges in the challenge mode. Time advances by 1/60 s per frame.
+// --resident-at reads the process's resident memory after frame F (counted from 1); the summary
+// lists the readings.
 // Exit status: 0 with the summary; 1 when the match cannot be built; 2 for bad options.
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -28,6 +31,7 @@
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJGameItemField.h"
 #include "tools/match_runner/MatchSummary.h"
+#include "tools/match_runner/ResidentMemory.h"
 
 namespace {
 
@@ -37,9 +41,19 @@ constexpr int kModeChallenge = 4;
 struct Options {
     bool headless = false;
     long frames = 1;
+    std::vector<long> residentAt;
     std::string field;
     std::string res;
 };
+
+constexpr long kMaxFrames = 1000000;
+
+// A whole decimal number in [lowest, kMaxFrames].
+bool parseCount(const char* text, long lowest, long* out) {
+    char* end = nullptr;
+    *out = std::strtol(text, &end, 10);
+    return end && end != text && *end == '\0' && *out >= lowest && *out <= kMaxFrames;
+}
 
 bool parse(int argc, char** argv, Options* options) {
     for (int i = 1; i < argc; ++i) {
@@ -48,9 +62,11 @@ bool parse(int argc, char** argv, Options* options) {
         if (arg == "--headless") {
             options->headless = true;
         } else if (arg == "--frames" && hasValue) {
-            char* end = nullptr;
-            options->frames = std::strtol(argv[++i], &end, 10);
-            if (!end || *end != '\0' || options->frames < 0 || options->frames > 1000000) return false;
+            if (!parseCount(argv[++i], 0, &options->frames)) return false;
+        } else if (arg == "--resident-at" && hasValue) {
+            long frame = 0;
+            if (!parseCount(argv[++i], 1, &frame)) return false;
+            options->residentAt.push_back(frame);
         } else if (arg == "--field" && hasValue) {
             options->field = argv[++i];
         } else if (arg == "--res" && hasValue) {
@@ -112,11 +128,15 @@ int run(const Options& options, int summaryFd) {
             }
         }
         if (controller) {
-            for (long i = 0; i < options.frames; ++i) {
+            std::vector<match_runner::ResidentReading> resident;
+            for (long i = 1; i <= options.frames; ++i) {
                 now += std::chrono::microseconds(1000000 / 60);
                 director->mainLoop();
+                for (long at : options.residentAt) {
+                    if (at == i) resident.push_back({i, match_runner::residentKilobytes()});
+                }
             }
-            summary = match_runner::summarize(*controller, int(options.frames));
+            summary = match_runner::summarize(*controller, int(options.frames), resident);
             controller->stopGame();
             controller.reset();
         }
@@ -137,7 +157,8 @@ int run(const Options& options, int summaryFd) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse(argc, argv, &options)) {
-        std::fprintf(stderr, "usage: %s [--headless] [--frames N] --field KEY [--res DIR]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--headless] [--frames N] [--resident-at F]... --field KEY [--res DIR]\n",
+                     argv[0]);
         return 2;
     }
     if (options.res.empty()) options.res = XJMatchResources::defaultFolder();

@@ -1,8 +1,10 @@
 #include "engine/platform/linux/GLViewImpl.h"
 
+#include <GLES2/gl2.h>
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "engine/core/Director.h"
@@ -95,6 +97,8 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect) {
     SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
     // Paced by the display where the driver can; the frame loop keeps its own timer as well.
     SDL_GL_SetSwapInterval(1);
+    const char* driver = SDL_GetCurrentVideoDriver();
+    _presents = !(driver && std::strcmp(driver, "offscreen") == 0);
 
     int pw = 0, ph = 0;
     SDL_GL_GetDrawableSize(_window, &pw, &ph);
@@ -123,7 +127,12 @@ void GLViewImpl::makeCurrent() {
 }
 
 void GLViewImpl::swapBuffers() {
-    if (_window) SDL_GL_SwapWindow(_window);
+    if (!_window) return;
+    SDL_GL_SwapWindow(_window);
+    // An offscreen surface's swap shows nothing and waits for nothing: a loop that draws faster
+    // than the driver renders would queue frames in the driver without end. Each frame is
+    // finished before the next begins.
+    if (!_presents) glFinish();
 }
 
 void GLViewImpl::setKeyboardVisible(bool open) {

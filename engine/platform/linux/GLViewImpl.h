@@ -48,6 +48,9 @@ public:
     // False between losing focus (or being minimised) and getting it back.
     bool isActive() const { return _active; }
     void makeCurrent();
+    // False on SDL's offscreen driver, whose swap shows nothing; there each swap waits until the
+    // frame is rendered.
+    bool presents() const { return _presents; }
 
 protected:
     GLViewImpl() = default;
@@ -67,6 +70,7 @@ private:
     bool _shouldClose = false;
     bool _active = true;
     bool _mouseDown = false;
+    bool _presents = true;
 };
 
 }  // namespace dk

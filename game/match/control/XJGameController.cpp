@@ -626,6 +626,7 @@ void XJGameController::startPlaying() {
     for (const auto& opponent : opponents_) {
         opponent->start();
     }
+    replayHeldActions();
 }
 
 void XJGameController::clockTimerStart() {
@@ -875,6 +876,13 @@ void XJGameController::removeAppEventListeners() {
 }
 
 void XJGameController::clearWorld() {
+    // The obstacle nodes may stay in a scene that keeps running: nothing of theirs may reach a
+    // body once the world is gone.
+    if (game_) {
+        for (const auto& obstacle : game_->getObstacles()) {
+            obstacle->releaseBody();
+        }
+    }
     delete world_;
     world_ = nullptr;
     if (ballContainer_) {

@@ -157,6 +157,8 @@ public:
     std::shared_ptr<XJTrail> getTrail() const { return trail_; }
     const std::vector<XJPlayerScoreState>& getLastSentScores() const { return lastSentScores_; }
     std::size_t getPendingActionCount() const { return pendingActions_.size(); }
+    // Remote throws that arrived before play started and wait for it.
+    std::size_t getHeldActionCount() const { return heldActions_; }
 
     std::function<void(bool finished)> onGameEnded;
     std::function<void(int ballNumber)> onBallThrown;
@@ -216,7 +218,10 @@ private:
     XJSoundManager* contactSounds() const;
     // Checks of what a peer sends (XJGameControllerThrows.cpp); each logs why it refuses.
     bool acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const;
-    bool acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action);
+    // A report may claim no more shots than the `throwsReceived` throws the peer has sent us.
+    bool acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action, int throwsReceived);
+    // Play has started: the throws held since before it get their replays, in arrival order.
+    void replayHeldActions();
 
     void createScene();
     void createPlayers();
@@ -263,6 +268,11 @@ private:
     std::shared_ptr<XJPlayer> localPlayer_;
     std::vector<XJPlayerScoreState> lastSentScores_;
     std::deque<std::shared_ptr<XJPlayerActionData>> pendingActions_;
+    // Of the pending actions, those at the front that arrived before play started and have no
+    // replay timer yet.
+    std::size_t heldActions_ = 0;
+    // Every throw message each peer has sent, replayed or not: the shots its reports may claim.
+    std::map<std::string, int> throwsReceived_;
     // The counters each peer last reported for itself: its reports never go down.
     std::map<std::string, XJPlayerAction> reportedScores_;
     bool clockStarted_ = false;

@@ -115,11 +115,6 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
     if (!game_ || !game_->getContext()) return;
     const std::int32_t type = XJMessage::getType(document);
     if (type == XJMessagePlayerAction::kType) {
-        if (inBackground_) {
-            dk::log("XJGameController: throw of \"%s\" dropped: the application is in the background",
-                    senderId.c_str());
-            return;
-        }
         XJMessagePlayerAction message;
         if (!message.fromJson(document)) {
             dk::log("XJGameController: malformed throw of \"%s\" dropped", senderId.c_str());
@@ -128,17 +123,32 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
         const auto player = game_->getPlayer(senderId);
         // Our own broadcast comes back as the local player's: nothing to replay.
         if (!player || !player->getModel() || player->getModel()->kind == 0) return;
+        // The peer made this throw whether or not it is replayed here; its counters are those from
+        // before it.
+        const int throwsBefore = throwsReceived_[senderId]++;
+        if (inBackground_) {
+            dk::log("XJGameController: throw of \"%s\" dropped: the application is in the background",
+                    senderId.c_str());
+            return;
+        }
         if (!acceptRemoteAction(player, message.action)) return;
 
         auto data = std::make_shared<XJPlayerActionData>();
         data->senderId = senderId;
         data->action = message.action;
         data->playerStates = message.playerStates;
-        if (message.action.score != player->getScoreModel()->getScore() && acceptScoreSync(player, message.action)) {
+        if (message.action.score != player->getScoreModel()->getScore() &&
+            acceptScoreSync(player, message.action, throwsBefore)) {
             syncPlayerScore(player, message.action);
         }
         pendingActions_.push_back(data);
-        commitNextPendingActionDelayed();
+        const int state = getState();
+        if (state == kStateCreated || state == kStateIntro) {
+            // The two clocks never start in the same instant: the peer's early throws wait for ours.
+            ++heldActions_;
+        } else {
+            commitNextPendingActionDelayed();
+        }
     } else if (type == XJMessageScoreSync::kType) {
         XJMessageScoreSync message;
         if (!message.fromJson(document)) {
@@ -151,7 +161,9 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
             dk::log("XJGameController: score of \"%s\" ignored: not the opponent", senderId.c_str());
             return;
         }
-        if (acceptScoreSync(player, message.action)) syncPlayerScore(player, message.action);
+        if (acceptScoreSync(player, message.action, throwsReceived_[senderId])) {
+            syncPlayerScore(player, message.action);
+        }
         // The sender has finished even when its counters were refused: the match can still end.
         if (message.action.final && onRemoteFinalScore) onRemoteFinalScore();
     }
@@ -164,7 +176,12 @@ bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& playe
         return false;
     };
     if (player == localPlayer_ || player != game_->getOpponentPlayer()) return refuse("not the opponent");
-    if (getState() != kStatePlaying) return refuse("the match is not being played");
+    // Before play starts a throw waits for it; after time-up, one that comes while the match waits
+    // for the balls in flight is still replayed.
+    const int state = getState();
+    const bool early = state == kStateCreated || state == kStateIntro;
+    const bool late = state == kStateTimeUp && game_->getBallsInFlight() > 0;
+    if (state != kStatePlaying && !early && !late) return refuse("the match is not being played");
     if (!std::isfinite(action.releaseX) || !std::isfinite(action.releaseY) || !std::isfinite(action.velocityX) ||
         !std::isfinite(action.velocityY)) {
         return refuse("a value is not a number");
@@ -203,11 +220,14 @@ bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& playe
     return true;
 }
 
-bool XJGameController::acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) {
+bool XJGameController::acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action,
+                                       int throwsReceived) {
     const std::string id = player->getId();
     const XJPlayerAction& last = reportedScores_[id];
     const char* why = nullptr;
-    if (action.inShots < 0 || action.inShots > action.totalShots) {
+    if (action.totalShots > throwsReceived) {
+        why = "more shots than the throws it sent";
+    } else if (action.inShots < 0 || action.inShots > action.totalShots) {
         why = "in shots outside 0 .. total shots";
     } else if (action.score < 0 ||
                static_cast<std::int64_t>(action.score) > static_cast<std::int64_t>(action.inShots) * kMaxBasketPoints) {
@@ -233,6 +253,10 @@ void XJGameController::syncPlayerScore(const std::shared_ptr<XJPlayer>& player, 
     score->setTotalShots(action.totalShots);
     score->setInShots(action.inShots);
     updateHudScores();
+}
+
+void XJGameController::replayHeldActions() {
+    for (; heldActions_ > 0; --heldActions_) commitNextPendingActionDelayed();
 }
 
 void XJGameController::commitNextPendingActionDelayed() {

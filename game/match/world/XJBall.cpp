@@ -128,6 +128,7 @@ void XJBall::initCountDown(std::function<void()> onFinished) {
         netTouched_ = false;
         if (earlierFinished) earlierFinished();
     }
+    ++playSerial_;
     onFinished_ = std::move(onFinished);
     auto* countdown = dk::Sequence::create(dk::DelayTime::create(lifeTime_),
                                            dk::CallFunc::create([this] { onCountDownEnded(); }), nullptr);
@@ -154,6 +155,7 @@ void XJBall::onCountDownEnded() {
 }
 
 void XJBall::reset() {
+    ++playSerial_;
     setActive(false);
     stopCountDown();
     onFinished_ = nullptr;

@@ -55,6 +55,9 @@ public:
     // throw's sensors and flags start afresh, so the owner's count of balls in flight stays right.
     void initCountDown(std::function<void()> onFinished);
     bool isCountingDown() const { return countdown_ != nullptr; }
+    // Changes whenever a throw of this ball begins or ends (reset included): whoever holds on to
+    // the ball across frames compares it to tell whether the ball is still in the same spell of play.
+    unsigned getPlaySerial() const { return playSerial_; }
 
     // Inactive, no countdown, no passed sensors, not scored, clean, net untouched, trail hidden
     // and stopped.
@@ -118,5 +121,6 @@ private:
     XJGameController* controller_ = nullptr;  // not retained
     float lifeTime_ = 4.0f;
     float active_ = 0.0f;
+    unsigned playSerial_ = 0;
     std::function<void()> onFinished_;
 };

@@ -179,6 +179,14 @@ b2Body* XJObstacle::createBody(b2World* world) {
     return body_;
 }
 
+void XJObstacle::releaseBody() {
+    stopAllActions();
+    if (updateScheduled_ && getScheduler()) getScheduler()->unscheduleUpdate(this);
+    updateScheduled_ = false;
+    body_ = nullptr;
+    fixture_ = nullptr;
+}
+
 void XJObstacle::reset() {
     if (model_.kind == kindMeteorite) {
         setBodyActive(false);

@@ -50,6 +50,9 @@ public:
     // The kinematic body and its fixture in the world, then reset. Null (logged, no body) when the
     // shape record yields no Box2D shape.
     b2Body* createBody(b2World* world);
+    // Before the world goes: the motion, the delayed start and the frame update stop, and the
+    // obstacle forgets its body and fixture. The node may stay on screen; it no longer moves.
+    void releaseBody();
     // Back at the start; a moving obstacle is active at once, the others after `dl` seconds.
     void reset();
     // After a physics step, for the obstacle's awake body.

@@ -84,9 +84,13 @@ void XJTeleportController::processPendingTeleports() {
         const std::string key = std::string(kTimerKey) + std::to_string(nextWait_++);
         waits_.push_back(key);
         XJBall* ball = p.ball;
+        const unsigned serial = ball->getPlaySerial();
         scheduler()->schedule(
-            [this, ball, receiver, exitStrength, key](float) {
+            [this, ball, serial, receiver, exitStrength, key](float) {
                 endWait(key);
+                // A ball whose life ended while it waited has been counted and reset: it stays
+                // out, and a new throw of it is not taken over.
+                if (ball->getPlaySerial() != serial) return;
                 exit(ball, receiver, exitStrength);
             },
             timerTarget(), 0.0f, 0, kWaitSeconds, false, key);

@@ -4,12 +4,14 @@
 #include <rapidjson/document.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "tests/assets/GameData.h"
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -144,6 +146,34 @@ TEST(MatchRunner, EveryFieldAndChallengeBuildsAsItsLayoutSays) {
     EXPECT_TRUE(sawStorm);
 }
 
+// Frames drawn as fast as the tool can draw them: whatever the engine, the match or the GL driver
+// keeps per frame shows as resident memory growing between two readings of the same run.
+TEST(MatchRunner, ResidentMemoryStaysFlatOverThreeThousandFrames) {
+    // An address-sanitizer build keeps freed memory back in its quarantine, which would read as
+    // growth; the child runs without one. Other builds ignore the variable.
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    dk::test::ScopedEnv noQuarantine(
+        "ASAN_OPTIONS",
+        std::string(asanOptions ? asanOptions : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
+    const auto run = dk::test::runProcess(DK_MATCH_RUNNER,
+                                          {"--headless", "--frames", "3000", "--resident-at", "60", "--resident-at",
+                                           "3000", "--field", "classic", "--res", gamedata::resDir().string()},
+                                          std::chrono::seconds(280));
+    ASSERT_EQ(run.status, 0) << run.err;
+    rapidjson::Document d;
+    d.Parse(run.out.c_str());
+    ASSERT_FALSE(d.HasParseError()) << run.out;
+    const auto& readings = d["resident"];
+    ASSERT_EQ(readings.Size(), 2u);
+    EXPECT_EQ(readings[0]["frame"].GetInt(), 60);
+    EXPECT_EQ(readings[1]["frame"].GetInt(), 3000);
+    const long early = readings[0]["kB"].GetInt64();
+    const long late = readings[1]["kB"].GetInt64();
+    ASSERT_GT(early, 0);
+    // Frames queued in the driver without end grew it by about 170 kB a frame.
+    EXPECT_LE(late - early, 8 * 1024) << "resident " << early << " kB at frame 60, " << late << " kB at 3000";
+}
+
 TEST(MatchRunner, RefusesWhatItCannotBuild) {
     struct Case {
         std::vector<std::string> args;
@@ -155,7 +185,8 @@ TEST(MatchRunner, RefusesWhatItCannotBuild) {
     for (const Case& c : {Case{{"--headless", "--field", "no_such_field", "--res", res}, 1, "\"no_such_field\""},
                           Case{{"--headless", "--field", "classic", "--res", missing}, 1, missing},
                           Case{{"--headless", "--frames", "x", "--field", "classic"}, 2, "usage"},
-                          Case{{"--headless", "--frames", "3"}, 2, "usage"}}) {
+                          Case{{"--headless", "--frames", "3"}, 2, "usage"},
+                          Case{{"--headless", "--resident-at", "0", "--field", "classic"}, 2, "usage"}}) {
         SCOPED_TRACE(c.message);
         const auto run = runTool(c.args);
         EXPECT_EQ(run.status, c.status);

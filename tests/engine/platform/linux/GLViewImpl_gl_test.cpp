@@ -135,6 +135,8 @@ TEST_F(GLViewImplTest, AnEs2ContextOfTheRequestedSize) {
     EXPECT_EQ(stencil, 8);
     EXPECT_EQ(_view->getContentScaleFactor(), 1.0f);
     EXPECT_FALSE(_view->windowShouldClose());
+    // The offscreen driver's swap shows nothing: the view finishes each frame itself.
+    EXPECT_FALSE(_view->presents());
 }
 
 TEST_F(GLViewImplTest, TheMouseIsOneTouchOfItsOwn) {

@@ -180,6 +180,15 @@ protected:
         message.action.final = final;
         receive(message.toJson(), from);
     }
+    // `n` ordinary throws of the peer, each replayed here; the balls they put in flight are
+    // forgotten so the next ones may follow.
+    void receiveThrows(int n) {
+        for (int i = 0; i < n; ++i) {
+            receiveThrow(remoteThrow());
+            replayFrames();
+            them_->setBallsInFlight(0);
+        }
+    }
     void frame() { scheduler()->update(1.0f / 60.0f); }
     // A timer's first update only starts its clock: a zero-delay timer fires on the second.
     void replayFrames() {
@@ -447,6 +456,9 @@ TEST_F(ThrowsMatch, ADifferingScoreIsSyncedBeforeTheReplay) {
     EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 5);
 
     // Another score: score, total shots and in shots are copied before the throw is replayed.
+    // The peer has sent seven throws before this one, as many as the shots it reports.
+    receiveThrows(6);
+    them_->getScoreModel()->setTotalShots(4);
     XJPlayerAction differing = remoteThrow();
     differing.score = 250;
     differing.inShots = 4;
@@ -455,14 +467,15 @@ TEST_F(ThrowsMatch, ADifferingScoreIsSyncedBeforeTheReplay) {
     EXPECT_EQ(them_->getScoreModel()->getScore(), 250);
     EXPECT_EQ(them_->getScoreModel()->getInShots(), 4);
     EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 7);
-    EXPECT_EQ(them_->getThrowCount(), 1);
+    EXPECT_EQ(them_->getThrowCount(), 7);
     replayFrames();
-    EXPECT_EQ(them_->getThrowCount(), 2);
+    EXPECT_EQ(them_->getThrowCount(), 8);
     EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 8);
 }
 
 TEST_F(ThrowsMatch, TheOpponentsFinalScoreIsTakenAndReported) {
     build(1);
+    receiveThrows(10);
     receiveScore(300, 5, 9, false);
     EXPECT_EQ(them_->getScoreModel()->getScore(), 300);
     EXPECT_EQ(finalScores_, 0);
@@ -495,9 +508,12 @@ TEST_F(ThrowsMatch, ScoresThatCannotBeTrueAreIgnored) {
         {"three long shots a basket", 2 * 225, 2, 3, true},
         {"lower than reported", 400, 2, 3, false},
         {"fewer shots than reported", 450, 2, 2, false},
+        {"more shots than throws received", 500, 3, 5, false},
+        {"two billion points", 2000000000, 9000000, 9000000, false},
         {"higher", 500, 3, 4, true},
     };
     build(1);
+    receiveThrows(4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = them_->getScoreModel()->getScore();
@@ -517,7 +533,43 @@ TEST_F(ThrowsMatch, ScoresThatCannotBeTrueAreIgnored) {
     receiveThrow(action);
     EXPECT_EQ(them_->getScoreModel()->getScore(), 500);
     replayFrames();
-    EXPECT_EQ(them_->getThrowCount(), 1);
+    EXPECT_EQ(them_->getThrowCount(), 5);
+}
+
+TEST_F(ThrowsMatch, AReportClaimsNoMoreShotsThanThrowsTheSideReceivedFromThePeer) {
+    build(1);
+    // Nothing received yet: a single message cannot claim shots, let alone points.
+    receiveScore(2000000000, 9000000, 9000000, true);
+    receiveScore(75, 1, 1, false);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 0);
+
+    receiveThrows(1);
+    receiveScore(75, 1, 1, false);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 75);
+    receiveScore(150, 2, 2, false);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 75) << "two shots claimed after one throw";
+
+    // A throw lost here, in the background, was still made: it counts.
+    dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
+    receiveThrow(remoteThrow());
+    dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
+    receiveScore(150, 2, 2, false);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 150);
+
+    // A throw's own counters are those from before it: its own throw is not yet among them.
+    XJPlayerAction ahead = remoteThrow();
+    ahead.score = 225;
+    ahead.inShots = 3;
+    ahead.totalShots = 3;
+    receiveThrow(ahead);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 150);
+    XJPlayerAction fair = remoteThrow();
+    fair.score = 225;
+    fair.inShots = 3;
+    fair.totalShots = 3;
+    receiveThrow(fair);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 225);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 3);
 }
 
 TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
@@ -555,8 +607,9 @@ TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
          XJGameController::kStatePlaying, false},
         {"from ourselves", [](XJPlayerAction&, Vec2, Vec2) {}, kMe, XJGameController::kStatePlaying, false},
         {"from a stranger", [](XJPlayerAction&, Vec2, Vec2) {}, "stranger", XJGameController::kStatePlaying, false},
-        {"during the countdown", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJGameController::kStateIntro, false},
-        {"after time-up", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJGameController::kStateTimeUp, false},
+        {"after time-up, no ball in flight", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJGameController::kStateTimeUp,
+         false},
+        {"paused", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJGameController::kStatePaused, false},
     };
     build(1);
     const auto& area = context_->model.field.spawnAreas.at(0);
@@ -578,6 +631,62 @@ TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
     EXPECT_EQ(me_->getThrowCount(), 0);
 }
 
+TEST_F(ThrowsMatch, ThrowsFromBeforePlayStartsWaitForItAndReplayInOrder) {
+    build(1, XJGameController::kStateCreated);
+    // Where each replayed ball starts, read as it is thrown.
+    std::vector<Vec2> releases;
+    controller_->onBallThrown = [&](int n) { releases.push_back(releaseOf(*them_->getBalls().at(n), 113.0f)); };
+    const Vec2 first = spawnCentre();
+    const Vec2 second = first + Vec2(20, -10);
+    const Vec2 third = first + Vec2(-20, 10);
+    // One while the scene comes in, one during our countdown: the peer's clock started first.
+    receiveThrow(remoteThrow(first));
+    controller_->onSceneTransitionFinished();
+    ASSERT_EQ(controller_->getState(), XJGameController::kStateIntro);
+    receiveThrow(remoteThrow(second));
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_EQ(them_->getThrowCount(), 0) << "nothing flies before our play starts";
+    EXPECT_EQ(controller_->getPendingActionCount(), 2u);
+    EXPECT_EQ(controller_->getHeldActionCount(), 2u);
+
+    for (int i = 0; i < 600 && controller_->getState() != XJGameController::kStatePlaying; ++i) frame();
+    ASSERT_EQ(controller_->getState(), XJGameController::kStatePlaying) << "the countdown ended";
+    EXPECT_EQ(controller_->getHeldActionCount(), 0u);
+    // One arriving now queues behind the two that waited.
+    receiveThrow(remoteThrow(third));
+    replayFrames();
+    ASSERT_EQ(them_->getThrowCount(), 3);
+    EXPECT_EQ(controller_->getPendingActionCount(), 0u);
+    ASSERT_EQ(releases.size(), 3u);
+    const Vec2 expected[] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(releases[i].x, expected[i].x, 0.05f) << i;
+        EXPECT_NEAR(releases[i].y, expected[i].y, 0.05f) << i;
+    }
+}
+
+TEST_F(ThrowsMatch, LateThrowsReplayWhileTheMatchWaitsForBallsInFlight) {
+    build(1);
+    dragMarkerTo(indicator() + Vec2(0, 113));
+    touch(2, Vec2());
+    // Time is up while our last ball still flies; the peer's clock, a moment behind ours, let it
+    // throw once more.
+    controller_->setState(XJGameController::kStateTimeUp);
+    ASSERT_EQ(me_->getBallsInFlight(), 1);
+    receiveThrow(remoteThrow());
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 1);
+    EXPECT_EQ(controller_->getHeldActionCount(), 0u);
+
+    // Once every ball has come down the match is over: a throw now is dropped.
+    me_->setBallsInFlight(0);
+    them_->setBallsInFlight(0);
+    receiveThrow(remoteThrow());
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 1);
+    EXPECT_EQ(controller_->getPendingActionCount(), 0u);
+}
+
 TEST_F(ThrowsMatch, NoMoreThanSixRemoteBallsAreInFlightOrWaiting) {
     build(1);
     them_->setBallsInFlight(4);
@@ -595,7 +704,7 @@ TEST_F(ThrowsMatch, ThrowsArrivingInTheBackgroundAreLostButScoresAreTaken) {
     build(1);
     dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
     receiveThrow(remoteThrow());
-    receiveScore(150, 2, 3, false);
+    receiveScore(150, 1, 1, false);
     replayFrames();
     EXPECT_EQ(them_->getThrowCount(), 0);
     EXPECT_EQ(them_->getScoreModel()->getScore(), 150);

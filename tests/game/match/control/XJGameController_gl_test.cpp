@@ -28,11 +28,14 @@
 #include "game/match/effects/XJCleanShotAnim.h"
 #include "game/match/effects/XJYeeHawAnim.h"
 #include "game/match/model/XJGameConfiguration.h"
+#include "game/match/model/XJObstacleModel.h"
+#include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/match/world/XJMovBasketStruct.h"
 #include "game/match/world/XJNet.h"
+#include "game/match/world/XJObstacle.h"
 #include "game/match/world/XJWorldForce.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/XJDialog.h"
@@ -292,6 +295,77 @@ TEST_F(ControllerMatch, ATornDownMatchLeavesNothingInTheScheduler) {
     for (int i = 0; i < 400; ++i) scheduler->update(0.02f);
     runFrame();
     SUCCEED();
+}
+
+// The director keeps the field scene on screen after the match, obstacles and all. Their motion,
+// their per-frame updates and their delayed starts must not outlive the physics world they act on
+// (under ASan a body reached after the world has gone is a use after free).
+TEST_F(ControllerMatch, TearingDownALevelStopsItsObstaclesBeforeTheWorldGoes) {
+    auto context = contextFor("level_03", 4);
+    ASSERT_NE(context, nullptr);
+    auto obstacle = [](const std::string& key, int kind, float x, float y) {
+        XJObstacleModel model;
+        model.key = key;
+        model.image = kind == 1 ? "obs_meteor.png" : "obs_block.png";
+        model.kind = kind;
+        model.shape.radius = 20.0f;
+        model.x = x;
+        model.y = y;
+        return model;
+    };
+    // Back and forth along a path, by its node's actions and its own update.
+    XJObstacleModel moving = obstacle("moving", 3, 600.0f, 500.0f);
+    moving.isMoving = true;
+    moving.finalX = 900.0f;
+    moving.finalY = 500.0f;
+    moving.duration = 1.0f;
+    // A meteorite crossing the screen, and one whose start is still to come.
+    XJObstacleModel flying = obstacle("flying", 1, 100.0f, 600.0f);
+    flying.duration = 2.0f;
+    flying.angularVelocity = 1.0f;
+    XJObstacleModel later = obstacle("later", 1, 100.0f, 650.0f);
+    later.duration = 2.0f;
+    later.delay = 3.0f;
+    context->model.obstacles.insert(context->model.obstacles.end(), {moving, flying, later});
+
+    XJGameController& controller = start(context);
+    ASSERT_TRUE(controller.isLevelMode());
+    runFrame();
+    ASSERT_EQ(_director->getRunningScene(), controller.getScene());
+    auto local = controller.getLocalPlayer();
+    XJPlayerAction action;
+    action.releaseX = 900.0f;
+    action.releaseY = 300.0f;
+    action.velocityX = -2.0f;
+    action.velocityY = 5.0f;
+    local->throwBall(action);
+
+    auto* scheduler = _director->getScheduler();
+    for (int i = 0; i < 30; ++i) scheduler->update(1.0f / 60.0f);
+    // Kept beyond the match, so what becomes of them can be read.
+    std::vector<std::shared_ptr<XJObstacle>> obstacles;
+    for (const auto& o : controller.getGame()->getObstacles()) {
+        if (o->getKey() == "moving" || o->getKey() == "flying" || o->getKey() == "later") obstacles.push_back(o);
+    }
+    ASSERT_EQ(obstacles.size(), 3u);
+    const dk::Vec2 movingAt = obstacles[0]->getPosition();
+    ASSERT_GT(movingAt.x, 600.0f - _director->getVisibleOrigin().x) << "on its way";
+    ASSERT_TRUE(obstacles[1]->getBody()->IsEnabled());
+    ASSERT_GT(obstacles[1]->getBody()->GetLinearVelocity().x, 0.0f) << "in flight";
+    ASSERT_FALSE(obstacles[2]->getBody()->IsEnabled()) << "not started yet";
+    ASSERT_EQ(local->getBallsInFlight(), 1);
+
+    controller_.reset();
+    for (const auto& o : obstacles) {
+        SCOPED_TRACE(o->getKey());
+        EXPECT_EQ(o->getBody(), nullptr) << "let go of its body";
+        EXPECT_EQ(o->getFixture(), nullptr);
+        EXPECT_EQ(_director->getActionManager()->getNumberOfRunningActionsInTarget(o.get()), 0u) << "stopped";
+    }
+    // Frames go on with the scene on screen, past the late meteorite's start.
+    for (int i = 0; i < 240; ++i) scheduler->update(1.0f / 60.0f);
+    runFrame();
+    EXPECT_EQ(obstacles[0]->getPosition(), movingAt) << "the moving obstacle stands still";
 }
 
 TEST_F(ControllerMatch, GameEventsPlayTheCelebrationsAndShakeTheScreen) {

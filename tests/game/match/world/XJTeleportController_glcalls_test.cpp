@@ -401,6 +401,83 @@ TEST_F(Teleports, TwoBallsSentAFewHundredthsApartBothComeBack) {
     EXPECT_EQ(teleports->getWaitingCount(), 0u);
 }
 
+// A ball's life runs on while it waits in a portal. When it ends there, the miss is counted and
+// the ball is reset: the portal must not bring it back into play, where it would fly on with no
+// life and could still score; nor may it take over the ball's next throw.
+TEST_F(Teleports, ABallWhoseLifeEndsDuringTheWaitStaysOutOfPlay) {
+    struct Case {
+        const char* what;
+        float life;  // seconds
+        bool thrownAgain;  // thrown anew once its life has ended, before the wait's end
+        bool comesBack;
+    };
+    const Case cases[] = {
+        {"its life outlasts the wait", 1.0f, false, true},
+        {"its life ends during the wait", 0.06f, false, false},
+        {"its life ends and it is thrown again", 0.06f, true, false},
+    };
+    int misses = 0;
+    int finished = 0;
+    controller.onBallMissed = [&misses](int) { ++misses; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        game->clear();
+        misses = finished = 0;
+        const int soundsBefore = teleportSounds();
+        XJObstacle* in = addPortal("in", 1, "out", 0.6f, b2Vec2(5, 3));
+        XJObstacle* out = addPortal("out", 2, "", 0.6f, b2Vec2(2, 5));
+        auto ball = addBall(b2Vec2(1, 1), b2Vec2(0, 0));
+        ball->onEnter();
+        ball->setLifeTime(c.life);
+        ball->initCountDown([&finished] { ++finished; });
+        teleports->queueTeleport(ball.get(), in);
+        frame();
+        ASSERT_EQ(ball->getActive(), 0.0f);
+        ASSERT_EQ(teleports->getWaitingCount(), 1u);
+
+        const b2Vec2 launch(1.0f, 0.0f);
+        if (c.thrownAgain) {
+            while (ball->isCountingDown() && t < 1.0f) frame();
+            ASSERT_EQ(teleports->getWaitingCount(), 1u) << "the life ended first";
+            ball->setLifeTime(1.0f);
+            ball->setActive(true);
+            ball->getBody()->SetTransform(b2Vec2(8, 1), 0.0f);
+            ball->getBody()->SetLinearVelocity(launch);
+            ball->initCountDown([&finished] { ++finished; });
+        }
+        run(0.3f);
+        EXPECT_EQ(teleports->getWaitingCount(), 0u);
+        const b2Body* body = ball->getBody();
+        const float fromReceiver = (body->GetPosition() - out->getBody()->GetPosition()).Length();
+        if (c.comesBack) {
+            EXPECT_EQ(ball->getActive(), 1.0f);
+            EXPECT_LT(fromReceiver, 2.0f) << "shot out of the receiver 0.15 s ago";
+            EXPECT_TRUE(ball->isCountingDown()) << "the ball keeps its life";
+            EXPECT_EQ(teleportSounds(), soundsBefore + 1);
+            EXPECT_EQ(misses, 0);
+        } else if (c.thrownAgain) {
+            EXPECT_EQ(ball->getActive(), 1.0f);
+            EXPECT_GT(fromReceiver, 5.0f) << "the new throw flies where it was thrown";
+            EXPECT_NEAR(body->GetLinearVelocity().x, launch.x, 1e-4);
+            EXPECT_NEAR(body->GetLinearVelocity().y, launch.y, 1e-4);
+            EXPECT_TRUE(ball->isCountingDown());
+            EXPECT_EQ(teleportSounds(), soundsBefore);
+            EXPECT_EQ(misses, 1);
+            EXPECT_EQ(finished, 1);
+        } else {
+            EXPECT_EQ(ball->getActive(), 0.0f) << "out of play for good";
+            EXPECT_FALSE(body->IsEnabled());
+            EXPECT_FALSE(ball->isVisible());
+            EXPECT_FALSE(ball->isScored());
+            EXPECT_FALSE(out->getGlowSprite()->isVisible()) << "nothing came out of the receiver";
+            EXPECT_EQ(teleportSounds(), soundsBefore);
+            EXPECT_EQ(misses, 1) << "its miss counted once";
+            EXPECT_EQ(finished, 1);
+        }
+        ball->onExit();
+    }
+}
+
 TEST_F(Teleports, AWaitEndsWithTheMatchAndNeverReachesWhatIsGone) {
     // Stopping the game ends every timer of the match controller, the waits included; destroying
     // the portal controller ends its own. Then the registry lets go of balls and portals and the
