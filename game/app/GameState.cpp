@@ -14,6 +14,7 @@
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
 #include "engine/scene/sprites/Sprite.h"
+#include "game/app/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/ExternalService.h"
 #include "varko/utils/Json.h"
@@ -117,16 +118,17 @@ GameState::ProfileRows versusRows(std::int32_t wins, std::int32_t draws, std::in
                                   std::int32_t swishes, float accuracy) {
     const std::int64_t games = std::int64_t{wins} + draws + losses;
     return {
-        {label("profile_wins"), std::to_string(wins)},
-        {label("profile_draws"), std::to_string(draws)},
-        {label("profile_losses"), std::to_string(losses)},
-        {label("profile_win_percent"), percent(wins * 100.0 / static_cast<double>(std::max<std::int64_t>(games, 1)))},
-        {label("profile_best_sc"), std::to_string(bestScore)},
-        {label("profile_in_shots"), std::to_string(inShots)},
-        {label("profile_out_shots"), std::to_string(outShots)},
-        {label("profile_total_shots"), std::to_string(totalShots)},
-        {label("profile_swishes"), std::to_string(swishes)},
-        {label("profile_accuracy"), accuracyPercent(accuracy)},
+        {label(XJTextKeys::profile_wins), std::to_string(wins)},
+        {label(XJTextKeys::profile_draws), std::to_string(draws)},
+        {label(XJTextKeys::profile_losses), std::to_string(losses)},
+        {label(XJTextKeys::profile_win_percent),
+         percent(wins * 100.0 / static_cast<double>(std::max<std::int64_t>(games, 1)))},
+        {label(XJTextKeys::profile_best_sc), std::to_string(bestScore)},
+        {label(XJTextKeys::profile_in_shots), std::to_string(inShots)},
+        {label(XJTextKeys::profile_out_shots), std::to_string(outShots)},
+        {label(XJTextKeys::profile_total_shots), std::to_string(totalShots)},
+        {label(XJTextKeys::profile_swishes), std::to_string(swishes)},
+        {label(XJTextKeys::profile_accuracy), accuracyPercent(accuracy)},
     };
 }
 

@@ -1,6 +1,7 @@
 #include "game/services/ExternalService.h"
 
 #include "engine/core/base/Log.h"
+#include "game/app/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/XJLeaderboardManager.h"
 
@@ -14,7 +15,7 @@ ExternalService::ExternalService() : leaderboardManager(std::make_shared<XJLeade
 
 ExternalService::~ExternalService() = default;
 
-std::string ExternalService::getPlayerAlias() const { return XJUtilities::localize("Guest", true); }
+std::string ExternalService::getPlayerAlias() const { return XJUtilities::localize(XJTextKeys::Guest, true); }
 
 void ExternalService::showRewardedVideo(bool /*flag*/, const std::function<void(bool)>& callback) {
     if (callback) callback(true);

@@ -25,6 +25,7 @@
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "game/app/XJLocalization.h"
+#include "game/app/XJTextKeys.h"
 #include "game/match/model/XJShapeCheck.h"
 #include "game/match/model/XJShapeModel.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -367,7 +368,7 @@ std::string XJUtilities::localize(const std::string& key, bool upperCase) {
 
 int XJUtilities::getFontKind() {
     static int kind = -1;
-    if (kind < 0) kind = XJLocalization::getInstance()->get("ttf_chinese", false) == "1" ? 2 : 1;
+    if (kind < 0) kind = XJLocalization::getInstance()->get(XJTextKeys::ttf_chinese, false) == "1" ? 2 : 1;
     return kind;
 }
 

@@ -4,12 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/platform/Application.h"
+#include "game/app/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "tests/game/app/AppTestSupport.h"
+#include "tests/game/match/MatchTestResources.h"
 #include "tests/support/FileUtilsFixture.h"
 #include "tests/support/TestFiles.h"
 
@@ -184,5 +188,21 @@ TEST_F(Localization, TheFontFollowsTheFilesChineseSwitchOnce) {
             return first == later ? first : first + " then " + later;
         });
         EXPECT_EQ(fonts, std::string(c.font) + " " + c.font);
+    }
+}
+
+TEST(LocalizationOfTheGame, EveryLanguageFileIsReadWholeAndChoosesItsFont) {
+    matchtest::ScopedSearchPaths paths({matchtest::resDir()});
+    for (std::string_view code : XJTextKeys::kLanguages) {
+        const std::string name = std::string(code) + ".json";
+        SCOPED_TRACE(name);
+        const std::string text = dk::FileUtils::getInstance()->getStringFromFile("lang/" + name);
+        ASSERT_FALSE(text.empty());
+        XJLocalization localization;
+        EXPECT_TRUE(localization.loadText(text));
+        const bool cjk = std::find(XJTextKeys::kCjkLanguages.begin(), XJTextKeys::kCjkLanguages.end(), code) !=
+            XJTextKeys::kCjkLanguages.end();
+        EXPECT_EQ(localization.get(XJTextKeys::ttf_chinese, false) == "1", cjk);
+        EXPECT_NE(localization.get(XJTextKeys::profile_accuracy, false), XJTextKeys::profile_accuracy);
     }
 }

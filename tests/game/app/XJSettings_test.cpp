@@ -138,7 +138,7 @@ TEST_F(Settings, TheFirstLaunchStaysFirstForTheWholeRun) {
     EXPECT_TRUE(settings->isMusicOn());
     EXPECT_FALSE(store()->getBoolForKey("fl", true));
     EXPECT_EQ(nextLaunch(), "fl=0 tut=0 mtut=0 sounds=1 music=1 bots=0");
-    // A later load in the same run keeps the launch as it was read.
+    // The run itself stays a first launch.
     EXPECT_TRUE(settings->firstLaunch);
 }
 
