@@ -1,6 +1,8 @@
 #include "game/services/ExternalService.h"
 
 #include "engine/core/base/Log.h"
+#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/services/XJLeaderboardManager.h"
 
 ExternalService* ExternalService::getInstance() {
@@ -12,6 +14,8 @@ ExternalService* ExternalService::getInstance() {
 ExternalService::ExternalService() : leaderboardManager(std::make_shared<XJLeaderboardManager>()) {}
 
 ExternalService::~ExternalService() = default;
+
+std::string ExternalService::getPlayerAlias() const { return XJUtilities::localize(XJTextKeys::Guest, true); }
 
 void ExternalService::showRewardedVideo(bool /*flag*/, const std::function<void(bool)>& callback) {
     if (callback) callback(true);

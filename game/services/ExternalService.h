@@ -21,6 +21,8 @@ public:
     bool isLoggedIn() const { return false; }
     // The signed-in player's id on the game service; empty while nobody is signed in (always, here).
     std::string getPlayerId() const { return std::string(); }
+    // The signed-in player's alias; with nobody signed in, the localised "Guest" in upper case.
+    std::string getPlayerAlias() const;
     // Calls `callback`, when set, with true before returning; the flag is not read.
     void showRewardedVideo(bool flag, const std::function<void(bool)>& callback);
     // Reports a score to a leaderboard. Not signed in: the score is logged and `callback`, when

@@ -30,6 +30,8 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/app/XJLocalization.h"
+#include "game/app/XJTextKeys.h"
 #include "game/flow/XJNetworkUtils.h"
 #include "game/match/model/XJShapeCheck.h"
 #include "game/match/model/XJShapeModel.h"
@@ -45,6 +47,9 @@ constexpr const char* kStorePageKey = "storePageURL";
 constexpr const char* kStorePageDefault = "https://dunkora.example/store";
 constexpr const char* kSupportMailKey = "supportMailAddress";
 constexpr const char* kSupportMailDefault = "support@dunkora.example";
+
+constexpr const char* kLatinFont = "fonts/RussoOne-Regular.ttf";
+constexpr const char* kCJKFont = "fonts/NotoCJK-bold.otf";
 
 std::function<std::uint32_t()>& randomSource() {
     static std::function<std::uint32_t()> source;
@@ -419,9 +424,15 @@ void XJUtilities::runOnMainQueueAfter(std::function<void()> fn, unsigned ms) {
 }
 
 std::string XJUtilities::localize(const std::string& key, bool upperCase) {
-    // Stand-in until the language files are read: the key itself.
-    if (!upperCase) return key;
-    std::string out = key;
-    for (auto& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return XJLocalization::getInstance()->get(key, upperCase);
 }
+
+int XJUtilities::getFontKind() {
+    static int kind = -1;
+    if (kind < 0) kind = XJLocalization::getInstance()->get(XJTextKeys::ttf_chinese, false) == "1" ? 2 : 1;
+    return kind;
+}
+
+std::string XJUtilities::getFontFile() { return getFontKind() == 2 ? kCJKFont : kLatinFont; }
+
+std::string XJUtilities::getLabelFontFile() { return getFontKind() == 2 ? kCJKFont : kLatinFont; }

@@ -1,6 +1,7 @@
 #pragma once
 // The game's toolbox: keyed timers, random numbers, throw geometry, Box2D shape construction, the
-// low-resolution test, connectivity, URL opening and sprites from addresses.
+// low-resolution test, connectivity, URL opening, sprites from addresses, text lookup and the font of
+// the language.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -107,8 +108,16 @@ public:
     // Runs a copy of `fn` once on the engine thread after `ms` milliseconds; callable from any thread.
     static void runOnMainQueueAfter(std::function<void()> fn, unsigned ms);
 
-    // Text lookup: answers the key until the language files can be read.
+    // The text of the key in the loaded language file, or the key itself when it has none;
+    // upper-cased when asked.
     static std::string localize(const std::string& key, bool upperCase = false);
+
+    // 2 (CJK font) when the language file's "ttf_chinese" is exactly "1", else 1 (Latin font).
+    // Decided on the first call and kept, so the first call comes after the file is loaded.
+    static int getFontKind();
+    // The font of the match's clock, scoreboards and ranking, and the font of the game's labels.
+    static std::string getFontFile();
+    static std::string getLabelFontFile();
 
 private:
     XJUtilities() = default;

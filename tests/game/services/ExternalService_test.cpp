@@ -15,6 +15,8 @@ TEST(ExternalService, OneInstanceWithItsLeaderboards) {
     ASSERT_NE(service->leaderboardManager, nullptr);
     EXPECT_EQ(service->leaderboardManager->getLeaderboardId(1), "grp.xj_street_ldb");
     EXPECT_FALSE(service->isLoggedIn());
+    // Nobody signed in and no language file read: the key of the guest's name, upper-cased.
+    EXPECT_EQ(service->getPlayerAlias(), "GUEST");
 }
 
 TEST(ExternalService, AScoreIsLoggedAndRefusedWhileNobodyIsSignedIn) {

@@ -236,7 +236,7 @@ TEST(XJUtilitiesDevice, LowResolutionRule) {
     EXPECT_EQ(XJUtilities::isLowResDevice(), XJUtilities::isLowResDevice());
 }
 
-TEST(XJUtilitiesText, ReplaceFirstAndLocalizeStandIn) {
+TEST(XJUtilitiesText, ReplaceFirstAndLocalizeWithoutALanguageFile) {
     EXPECT_EQ(XJUtilities::replaceFirst("a-b-c", "-", "+"), "a+b-c");
     EXPECT_EQ(XJUtilities::replaceFirst("abc", "", "x"), "xabc");
     EXPECT_EQ(XJUtilities::replaceFirst("abc", "z", "x"), "abc");
