@@ -357,7 +357,7 @@ void headPath(cairo_t* cr, int shape, double cx, double cy, double w, double h) 
             break;
         }
         default: {  // ghost: round top, wavy hem
-            const double t = cy - h / 2, b = cy + h / 2;
+            const double b = cy + h / 2;
             cairo_move_to(cr, cx - w / 2, cy);
             cairo_arc(cr, cx, cy, w / 2, kPi, 2 * kPi);
             cairo_line_to(cr, cx + w / 2, b);
@@ -367,7 +367,6 @@ void headPath(cairo_t* cr, int shape, double cx, double cy, double w, double h) 
                 cairo_curve_to(cr, x0 - w / waves * 0.3, b - h * 0.16, x1 + w / waves * 0.3, b - h * 0.16, x1, b);
             }
             cairo_close_path(cr);
-            (void)t;
             break;
         }
     }

@@ -167,7 +167,7 @@ std::string NameRules::breach(std::string_view handle) const {
             if (t.find(e) != std::string::npos) return e;
     std::set<std::string> runs;
     addRuns(handle, runs);
-    for (const std::string& t : readings(handle)) {
+    for (const std::string& t : texts) {
         // Digits read as letters join the letters around them: "a55" is one run.
         std::string spaced;
         for (size_t i = 0, j = 0; i < handle.size(); ++i) {

@@ -245,6 +245,9 @@ std::map<std::string, std::string> filesIn(const fs::path& dir) {
 
 TEST(SubstituteGenerator, TwoRunsWriteTheSameTableAndPicturesAsTheBuild) {
     const fs::path dir = dk::test::makeTempDir("substitutes-twice");
+    // A picture of a handle the lists no longer give is removed.
+    fs::create_directories(dir / "a" / "pictures");
+    std::ofstream(dir / "a" / "pictures" / "gone.dat") << "stale";
     for (const char* run : {"a", "b"}) {
         const auto r = generate({dataDir().string(), "--table", (dir / run / "table.txt").string(), "--pictures",
                                  (dir / run / "pictures").string()});
@@ -253,7 +256,8 @@ TEST(SubstituteGenerator, TwoRunsWriteTheSameTableAndPicturesAsTheBuild) {
     const std::string tableA = readFile(dir / "a" / "table.txt");
     EXPECT_EQ(tableA, readFile(dir / "b" / "table.txt"));
     const auto picturesA = filesIn(dir / "a" / "pictures");
-    EXPECT_EQ(picturesA.size(), 484u);
+    EXPECT_FALSE(picturesA.count("gone.dat"));
+    EXPECT_EQ(picturesA.size(), fakeOpponentNames.size());
     EXPECT_TRUE(picturesA == filesIn(dir / "b" / "pictures"));
 
     // The game's table is this table, in its order, and res/ holds these pictures.
