@@ -4,6 +4,7 @@
 #include "engine/core/files/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/renderer/images/Image.h"
+#include "game/flow/FakeOpponentNames.h"
 #include "game/match/model/XJMatchResourceNames.h"
 #include "game/presentation/XJScreenResourceNames.h"
 #include "tests/assets/GameData.h"
@@ -104,6 +105,16 @@ TEST_F(ResourceTree, ScreenParticleListsAndSoundsResolve) {
         SCOPED_TRACE(n);
         EXPECT_TRUE(fu->isFileExist(n));
         EXPECT_GT(fu->getDataFromFile(n).getSize(), 100);
+    }
+}
+
+TEST_F(ResourceTree, SubstituteOpponentPicturesResolveAndDecode) {
+    for (std::string_view handle : fakeOpponentNames) {
+        const std::string name = fakeOpponentPicture(handle);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(fu->isFileExist(name));
+        dk::Image image;
+        EXPECT_TRUE(image.initWithImageFile(name));
     }
 }
 
