@@ -60,9 +60,10 @@ bool parseLimited(const std::string& text, rapidjson::Document& document, int ma
         rapidjson::MemoryStream bytes(text.data(), text.size());
         rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
         rapidjson::Reader reader;
-        // Full precision: a number reads back as exactly the double the sender wrote.
-        ok = !reader.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseFullPrecisionFlag>(input, handler)
-                  .IsError();
+        // Not kParseFullPrecisionFlag: its number reader in this RapidJSON overruns a table on long
+        // mantissas. Every number of a message is a float or an integer, which the normal reader
+        // returns exactly once narrowed.
+        ok = !reader.Parse<rapidjson::kParseIterativeFlag>(input, handler).IsError();
         return ok;
     };
     document.Populate(generate);

@@ -232,6 +232,21 @@ TEST(XJMultiplayerMatchDecode, UnknownOrMalformedMsgIsDropped) {
     }
 }
 
+TEST(XJMultiplayerMatchDecode, NumbersWithLongMantissasAndExtremeExponentsAreSafe) {
+    const std::string longMantissa =
+        "5510000000000000000000.0000000003341925163223477222" + std::string(200, '0') + "E-518";
+    for (const std::string& number : {longMantissa, std::string("1") + std::string(300, '0'), std::string("1e-99999"),
+                                      std::string("0.") + std::string(5000, '1')}) {
+        SCOPED_TRACE(number.substr(0, 40));
+        const auto document = XJMultiplayerMatch::decode(encrypted(R"({"msg":1,"action":{"brpx":)" + number + "}}"));
+        ASSERT_TRUE(document);
+        XJMessagePlayerAction action;
+        ASSERT_TRUE(action.fromJson(document));
+    }
+    // Too big for a double: not JSON this program reads.
+    EXPECT_EQ(decodeCapturing(encrypted(R"({"msg":1,"x":1e400})")).second, "Parse error\n");
+}
+
 TEST(XJMultiplayerMatchDecode, PayloadsAbove16KiBAreDroppedBeforeDeciphering) {
     const std::size_t cap = XJMultiplayerMatch::kMaxPayloadBytes;
     ASSERT_EQ(cap, 16384u);
@@ -295,7 +310,10 @@ TEST(XJMultiplayerMatchDecode, EveryShippedFieldsHandshakeFitsTheLimits) {
         ASSERT_EQ(platform->sends.size(), 1u);
         const auto document = XJMultiplayerMatch::decode(platform->sends.front().data);
         ASSERT_TRUE(document);
-        EXPECT_EQ(varko::jsonToString(*document), varko::jsonToString(*handshake.toJson()));
+        // Read back, the peer holds the same handshake (its floats narrowed from the doubles sent).
+        XJMessageHandshake back;
+        ASSERT_TRUE(back.fromJson(document));
+        EXPECT_EQ(varko::jsonToString(*back.toJson()), varko::jsonToString(*handshake.toJson()));
     }
 }
 
