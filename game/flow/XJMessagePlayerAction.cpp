@@ -13,7 +13,8 @@ std::shared_ptr<rapidjson::Document> XJMessagePlayerAction::toJson() const {
 }
 
 bool XJMessagePlayerAction::fromJson(const std::shared_ptr<rapidjson::Document>& document) {
-    if (!document || !document->IsObject()) return true;
+    if (!XJMessage::fromJson(document)) return false;
+    // Read into copies: a malformed member leaves the message as it was.
     std::vector<XJPlayerScoreState> states = playerStates;
     XJPlayerAction read = action;
     if (auto it = document->FindMember("state"); it != document->MemberEnd()) {

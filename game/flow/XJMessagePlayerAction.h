@@ -1,6 +1,5 @@
 #pragma once
-// Stand-in until online play lands (the online messages replace it): the type-1 message, one
-// local throw with every player's score as the sender saw them.
+// The type-1 message: one local throw, with every player's score as the sender saw them.
 #include <vector>
 
 #include "game/flow/XJMessage.h"
@@ -13,11 +12,11 @@ public:
 
     XJMessagePlayerAction() : XJMessage(kType) {}
 
-    // {"msg": 1, "state": {"ps": [...]}, "action": {...}}
+    // {"msg": 1, "state": {"ps": [{"s": score}, ...]}, "action": {...}}
     std::shared_ptr<rapidjson::Document> toJson() const override;
     // "state" and "action", each only when present; a present "state" empties the list first.
     bool fromJson(const std::shared_ptr<rapidjson::Document>& document) override;
 
-    std::vector<XJPlayerScoreState> playerStates;
+    std::vector<XJPlayerScoreState> playerStates;  // one per player of the sender's game, in its order
     XJPlayerAction action;
 };

@@ -9,7 +9,7 @@ std::shared_ptr<rapidjson::Document> XJMessageScoreSync::toJson() const {
 }
 
 bool XJMessageScoreSync::fromJson(const std::shared_ptr<rapidjson::Document>& document) {
-    if (!document || !document->IsObject()) return true;
+    if (!XJMessage::fromJson(document)) return false;
     auto it = document->FindMember("action");
     if (it == document->MemberEnd()) return true;
     return it->value.IsObject() && action.fromJson(it->value);

@@ -1,6 +1,5 @@
 #pragma once
-// Stand-in until online play lands (the online messages replace it): the type-3 message, a
-// player's score counters; its final flag marks the sender's final score.
+// The type-3 message: a player's score counters; its final flag marks the sender's final score.
 #include "game/flow/XJMessage.h"
 #include "game/match/model/XJPlayerAction.h"
 
@@ -15,5 +14,6 @@ public:
     // "action", only when present.
     bool fromJson(const std::shared_ptr<rapidjson::Document>& document) override;
 
+    // Only its score, in-shot and total-shot counters and final flag mean anything here.
     XJPlayerAction action;
 };

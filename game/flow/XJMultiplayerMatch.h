@@ -1,53 +1,70 @@
 #pragma once
-// Stand-in until online play lands (the match transport replaces it): the per-player wrapper of an
-// online match without a network. It keeps every document it is asked to send, hands the sender's
-// own copy back as coming from the local player, and holds received documents until started.
-// Main thread only.
+// The game's wrapper of one platform match. Sending: a message document goes out as compact JSON,
+// encrypted (AES-128-ECB, PKCS#7) under the message key, reliably to every player. Receiving: the
+// match handler decodes the bytes and delivers the document here; it reaches the delegate once the
+// wrapper is started and is held until then. Main thread only.
 #include <rapidjson/document.h>
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
+
+#include "varko/multiplayer/MultiplayerMatch.h"
 
 class XJMultiplayerMatchDelegate;
 
-class XJMultiplayerMatch : public std::enable_shared_from_this<XJMultiplayerMatch> {
+class XJMultiplayerMatch {
 public:
-    // `localPlayerId` is the id the sender's own copy of a broadcast comes from.
-    explicit XJMultiplayerMatch(std::string localPlayerId = {});
-    virtual ~XJMultiplayerMatch() = default;
+    using Data = varko::multiplayer::MultiplayerMatch::Data;
+
+    // The setting that holds the message key, and the key used while it is not set. Every device
+    // that is to play with another must use the same key.
+    static constexpr const char* kMessageKeySetting = "mp_message_key";
+    static constexpr const char* kDefaultMessageKey = "Dk7#rimShot!";
+    // Received payloads longer than this are dropped before they are deciphered.
+    static constexpr std::size_t kMaxPayloadBytes = 16 * 1024;
+    // Deepest nesting of arrays and objects a received document may have (the root counts as 1).
+    static constexpr int kMaxDepth = 16;
+
+    // `match` may be empty: such a wrapper sends nothing.
+    explicit XJMultiplayerMatch(std::shared_ptr<varko::multiplayer::MultiplayerMatch> match);
     XJMultiplayerMatch(const XJMultiplayerMatch&) = delete;
     XJMultiplayerMatch& operator=(const XJMultiplayerMatch&) = delete;
 
     void setDelegate(XJMultiplayerMatchDelegate* delegate) { delegate_ = delegate; }
     XJMultiplayerMatchDelegate* getDelegate() const { return delegate_; }
-    const std::string& getLocalPlayerId() const { return localPlayerId_; }
+    const std::shared_ptr<varko::multiplayer::MultiplayerMatch>& getMatch() const { return match_; }
 
-    // Keeps the document among the sent ones and, on a later turn of the main loop, delivers it
-    // to this wrapper as coming from the local player, as every broadcast reaches its sender's
-    // own listeners. Nothing for an empty document.
+    // Encrypts the document's compact text and sends it to all players, reliably. Nothing without a
+    // match or a document; a failed send is silent.
     void send(const std::shared_ptr<rapidjson::Document>& document);
+    // Received bytes back to a document, or empty. Dropped without a word: no bytes, more than
+    // kMaxPayloadBytes, bytes that do not decipher, a document that is not an object with a known
+    // "msg". Text that is not JSON, or nested deeper than kMaxDepth, prints "Parse error".
+    static std::shared_ptr<rapidjson::Document> decode(const std::shared_ptr<Data>& data);
+    // The same under the given key instead of the setting's.
+    static std::shared_ptr<rapidjson::Document> decode(const std::shared_ptr<Data>& data, const std::string& key);
+
     // A received document: to the delegate when started (dropped without one), else queued.
     void deliver(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId);
-    // Marks the wrapper started and posts the queued documents to the main loop, one task each,
-    // in arrival order. A task that outlives its wrapper does nothing.
+    // Marks the wrapper started and posts the queued documents to the main queue, one task each, in
+    // arrival order. A task that outlives its wrapper does nothing.
     void start();
     // Later documents are queued again; those already queued stay.
     void stop() { started_ = false; }
     bool isStarted() const { return started_; }
-
-    const std::vector<std::shared_ptr<rapidjson::Document>>& getSentDocuments() const { return sent_; }
-    std::size_t getPendingCount() const { return pending_.size(); }
+    std::size_t getPendingCount() const { return pendingMessages_.size(); }
 
 private:
-    // On a later turn of the main loop, deliver() on this wrapper if it still exists.
-    void post(std::shared_ptr<rapidjson::Document> document, std::string senderId);
+    static std::string messageKey();
+    void sendBytes(const Data& bytes);
 
     XJMultiplayerMatchDelegate* delegate_ = nullptr;  // not owned
+    std::shared_ptr<varko::multiplayer::MultiplayerMatch> match_;
     bool started_ = false;
-    std::deque<std::pair<std::string, std::shared_ptr<rapidjson::Document>>> pending_;
-    std::string localPlayerId_;
-    std::vector<std::shared_ptr<rapidjson::Document>> sent_;
+    std::deque<std::pair<std::string, std::shared_ptr<rapidjson::Document>>> pendingMessages_;
+    // Posted deliveries hold it weakly, so none reaches a wrapper that is gone.
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

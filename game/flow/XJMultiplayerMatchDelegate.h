@@ -1,6 +1,5 @@
 #pragma once
-// Stand-in until online play lands: the receiver of the documents an online match wrapper hands
-// over, as that subsystem defines it.
+// The receiver of the documents an online match wrapper hands over: the game controller.
 #include <rapidjson/document.h>
 
 #include <memory>

@@ -34,6 +34,7 @@
 #include "game/match/world/XJGameContext.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/MatchGLTest.h"
+#include "tests/support/RecordingMultiplayerMatch.h"
 #include "tests/support/RendererFixture.h"
 
 namespace {
@@ -93,7 +94,8 @@ protected:
         context_->model.mode = mode;
         context_->model.ptm = 113.0f;
         context_->model.field.gravity = -9.8f;
-        wrapper_ = std::make_shared<XJMultiplayerMatch>(kMe);
+        platform_ = std::make_shared<dk::test::RecordingMultiplayerMatch>(kMe);
+        wrapper_ = std::make_shared<XJMultiplayerMatch>(platform_);
         auto me = playerModel(kMe, 0);
         me->match = wrapper_;
         context_->players = {me, playerModel(kThem, 2)};
@@ -167,6 +169,12 @@ protected:
     void receive(const std::shared_ptr<rapidjson::Document>& document, const std::string& from = kThem) {
         wrapper_->deliver(document, from);
     }
+    // What the local wrapper sent, decoded as the peer would decode it.
+    std::vector<std::shared_ptr<rapidjson::Document>> sentDocuments() const {
+        std::vector<std::shared_ptr<rapidjson::Document>> documents;
+        for (const auto& sent : platform_->sends) documents.push_back(XJMultiplayerMatch::decode(sent.data));
+        return documents;
+    }
     void receiveThrow(const XJPlayerAction& action, const std::string& from = kThem) {
         XJMessagePlayerAction message;
         message.action = action;
@@ -203,6 +211,7 @@ protected:
     }
 
     std::shared_ptr<XJGameContext> context_;
+    std::shared_ptr<dk::test::RecordingMultiplayerMatch> platform_;
     std::shared_ptr<XJMultiplayerMatch> wrapper_;
     dk::Scene* running_ = nullptr;
     dk::Node* scene_ = nullptr;
@@ -346,9 +355,11 @@ TEST_F(ThrowsMatch, AnOnlineThrowSendsTheCountersFromBeforeIt) {
     dragMarkerTo(ball + Vec2(0, 113));
     touch(2, Vec2());
 
-    ASSERT_EQ(wrapper_->getSentDocuments().size(), 1u);
-    const rapidjson::Document& sent = *wrapper_->getSentDocuments().front();
-    EXPECT_EQ(XJMessage::getType(wrapper_->getSentDocuments().front()), 1);
+    const auto documents = sentDocuments();
+    ASSERT_EQ(documents.size(), 1u);
+    ASSERT_TRUE(documents.front());
+    const rapidjson::Document& sent = *documents.front();
+    EXPECT_EQ(XJMessage::getType(documents.front()), 1);
     ASSERT_TRUE(sent.HasMember("state") && sent["state"].HasMember("ps"));
     const auto& ps = sent["state"]["ps"];
     ASSERT_EQ(ps.Size(), 2u);
@@ -368,6 +379,7 @@ TEST_F(ThrowsMatch, AnOnlineThrowSendsTheCountersFromBeforeIt) {
     EXPECT_EQ(controller_->getLastSentScores()[0].score, 150);
 
     // Our own broadcast comes back as the local player's and is not replayed.
+    receive(documents.front(), kMe);
     replayFrames();
     frame();
     EXPECT_EQ(controller_->getPendingActionCount(), 0u);
@@ -382,7 +394,7 @@ TEST_F(ThrowsMatch, OtherModesSendNothing) {
         dragMarkerTo(indicator() + Vec2(0, 113));
         touch(2, Vec2());
         EXPECT_EQ(me_->getBallsInFlight(), 1);
-        EXPECT_TRUE(wrapper_->getSentDocuments().empty());
+        EXPECT_TRUE(platform_->sends.empty());
     }
 }
 
