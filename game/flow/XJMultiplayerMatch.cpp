@@ -1,9 +1,6 @@
 #include "game/flow/XJMultiplayerMatch.h"
 
-#include <rapidjson/encodedstream.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
-
+#include "engine/core/base/JsonParse.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/files/UserDefault.h"
 #include "game/flow/XJMessage.h"
@@ -11,67 +8,6 @@
 #include "game/match/support/XJUtilities.h"
 #include "varko/utils/Cipher.h"
 #include "varko/utils/Json.h"
-
-namespace {
-
-// Hands the reader's events to the document and refuses nesting deeper than the limit, so a peer's
-// text can neither exhaust the stack nor build an absurd tree.
-class DepthLimitedHandler {
-public:
-    DepthLimitedHandler(rapidjson::Document& document, int maxDepth) : document_(document), maxDepth_(maxDepth) {}
-
-    bool Null() { return document_.Null(); }
-    bool Bool(bool b) { return document_.Bool(b); }
-    bool Int(int i) { return document_.Int(i); }
-    bool Uint(unsigned u) { return document_.Uint(u); }
-    bool Int64(int64_t i) { return document_.Int64(i); }
-    bool Uint64(uint64_t u) { return document_.Uint64(u); }
-    bool Double(double d) { return document_.Double(d); }
-    bool RawNumber(const char* str, rapidjson::SizeType length, bool copy) {
-        return document_.RawNumber(str, length, copy);
-    }
-    bool String(const char* str, rapidjson::SizeType length, bool copy) { return document_.String(str, length, copy); }
-    bool StartObject() { return enter() && document_.StartObject(); }
-    bool Key(const char* str, rapidjson::SizeType length, bool copy) { return document_.Key(str, length, copy); }
-    bool EndObject(rapidjson::SizeType count) {
-        --depth_;
-        return document_.EndObject(count);
-    }
-    bool StartArray() { return enter() && document_.StartArray(); }
-    bool EndArray(rapidjson::SizeType count) {
-        --depth_;
-        return document_.EndArray(count);
-    }
-
-private:
-    bool enter() { return ++depth_ <= maxDepth_; }
-
-    rapidjson::Document& document_;
-    int maxDepth_;
-    int depth_ = 0;
-};
-
-// Parses the whole text into the document (iteratively, never recursing); false when it is not
-// JSON or nests too deeply. The document is then left null.
-bool parseLimited(const std::string& text, rapidjson::Document& document, int maxDepth) {
-    bool ok = false;
-    auto generate = [&](rapidjson::Document& target) {
-        DepthLimitedHandler handler(target, maxDepth);
-        rapidjson::MemoryStream bytes(text.data(), text.size());
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> input(bytes);
-        rapidjson::Reader reader;
-        // Not kParseFullPrecisionFlag: its number reader in this RapidJSON overruns a table on long
-        // mantissas. Every number of a message is a float or an integer, which the normal reader
-        // returns exactly once narrowed.
-        ok = !reader.Parse<rapidjson::kParseIterativeFlag>(input, handler).IsError();
-        return ok;
-    };
-    document.Populate(generate);
-    if (!ok) document.SetNull();
-    return ok;
-}
-
-}  // namespace
 
 XJMultiplayerMatch::XJMultiplayerMatch(std::shared_ptr<varko::multiplayer::MultiplayerMatch> match)
     : match_(std::move(match)) {}
@@ -105,7 +41,9 @@ std::shared_ptr<rapidjson::Document> XJMultiplayerMatch::decode(const std::share
     if (!plain) return nullptr;
     const std::string text(plain->begin(), plain->end());
     auto document = XJMessage::createDocument();
-    if (!parseLimited(text, *document, kMaxDepth)) {
+    // Numbers are read without the full-precision flag: its reader in this RapidJSON overruns a table on
+    // long mantissas, and every number of a message is a float or an integer, exact once narrowed.
+    if (!dk::parseJson(*document, text.data(), text.size(), kMaxDepth)) {
         dk::log("Parse error");
         return nullptr;
     }
