@@ -153,6 +153,15 @@ TEST_F(LabelTest, KerningGoesBetweenLettersAndNeverAfterTheLast) {
     EXPECT_FLOAT_EQ(va->getLinesWidth()[0], float(v.xAdvance + a.xAdvance));
     EXPECT_FLOAT_EQ(info(ava, 2).positionX, float(a.xAdvance + kern + v.xAdvance) + a.offsetX);
     EXPECT_FLOAT_EQ(ava->getLinesWidth()[0], float(2 * a.xAdvance + kern + v.xAdvance));
+
+    // Laid out straight after a longer text came, the kerning array is still that of "AV": only
+    // the entries it has are read; the next update brings the array of the new text.
+    av->setString("AVAVAV");
+    EXPECT_TRUE(av->alignText());
+    EXPECT_FLOAT_EQ(info(av, 1).positionX, float(a.xAdvance + kern) + v.offsetX);
+    EXPECT_FLOAT_EQ(info(av, 3).positionX, float(2 * a.xAdvance + v.xAdvance + kern) + v.offsetX);
+    av->updateContent();
+    EXPECT_FLOAT_EQ(info(av, 3).positionX, float(2 * a.xAdvance + v.xAdvance + 2 * kern) + v.offsetX);
 }
 
 TEST_F(LabelTest, CjkTextBreaksBetweenAnyTwoCharactersInWordMode) {

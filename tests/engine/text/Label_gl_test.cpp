@@ -263,11 +263,11 @@ TEST_F(LabelNodeTest, TheLabelHoldsOneReferenceOnItsAtlas) {
     EXPECT_EQ(label->getFontAtlas(), atlas);
     EXPECT_EQ(atlas->getReferenceCount(), held);
 
-    // Another font gives the old atlas back.
+    // Another font gives the old atlas back (the test's own reference goes back to the pool too).
     atlas->retain();
     ASSERT_TRUE(label->setFontConfig(fontConfig(kNoto, 40)));
     EXPECT_EQ(atlas->getReferenceCount(), held);
-    atlas->release();
+    EXPECT_TRUE(FontAtlasPool::releaseAtlas(atlas));
 }
 
 TEST_F(LabelNodeTest, ALetterHandedOutBeforeAPurgeIsTexturedAgain) {
