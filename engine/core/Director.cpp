@@ -585,7 +585,6 @@ void Director::reset() {
     if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventResetDirector);
 
     if (_scheduler) _scheduler->unscheduleAll();
-    if (_eventDispatcher) _eventDispatcher->removeAllListeners();
 
     _scenesStack.clear();
     stopAnimation();
@@ -595,9 +594,15 @@ void Director::reset() {
         *label = nullptr;
     }
 
+    // Fonts go while the labels that outlive the scenes can still hear of it: each gives its atlas
+    // back and fetches a fresh one, on a font library opened anew, instead of keeping an atlas
+    // whose pages and face are gone.
     BMFontConfiguration::clearCache();
-    FontAtlasPool::purgeAll();
     FontFreeType::releaseLibrary();
+    FontAtlasPool::purgeAll();
+
+    if (_eventDispatcher) _eventDispatcher->removeAllListeners();
+
     DrawPrimitives::free();
     AnimationCache::destroyInstance();
     SpriteFrameCache::destroyInstance();

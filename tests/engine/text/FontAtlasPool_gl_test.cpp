@@ -256,34 +256,39 @@ TEST_F(AtlasTest, PurgeAllTellsEveryLabelAndEmptiesTheRegistry) {
     dispatcher->removeEventListener(resetSeen);
 }
 
-TEST_F(AtlasTest, DirectorResetPurgesEveryAtlasAndClosesTheLibrary) {
+TEST_F(AtlasTest, DirectorResetPurgesEveryAtlasWhileLabelsStillListen) {
     std::vector<std::string> log;
     LabelStandIn score("score", configOf(kRusso, 30), &log);
     LabelStandIn chinese("chinese", configOf(kNoto, 30), &log);
     LabelStandIn outlined("outlined", configOf(kRusso, 30, 2), &log);
-    FontAtlas* atlases[] = {score.atlas(), chinese.atlas(), outlined.atlas()};
-    for (FontAtlas* atlas : atlases) {
-        ASSERT_NE(atlas, nullptr);
-        ASSERT_TRUE(atlas->prepareLetterDefinitions(U"GO"));
+    for (LabelStandIn* label : {&score, &chinese, &outlined}) {
+        ASSERT_NE(label->atlas(), nullptr);
+        ASSERT_TRUE(label->atlas()->prepareLetterDefinitions(U"GO"));
     }
 
     Director* director = Director::getInstance();
     director->end();
     director->mainLoop();  // the purge: the director is gone after it
 
-    // The reset took every listener away before it purged the pool, so no label heard of it; each
-    // atlas lost its pages and definitions, and its font its face with the library.
-    EXPECT_TRUE(log.empty());
-    for (FontAtlas* atlas : atlases) {
-        EXPECT_TRUE(atlas->getTextures().empty());
-        EXPECT_TRUE(atlas->getLetterDefinitions().empty());
-        EXPECT_EQ(static_cast<FontFreeType*>(atlas->getFont())->getAscender(), 0);
-        atlas->prepareLetterDefinitions(U"GO");
+    // The pool was purged before the listeners went: every label gave its atlas back and fetched
+    // a fresh one, whose font was loaded after the library had been closed, so it renders.
+    ASSERT_EQ(log.size(), 6u);
+    for (const char* name : {"score", "chinese", "outlined"}) {
+        const auto purge = std::find(log.begin(), log.end(), std::string(name) + " purge");
+        const auto reset = std::find(log.begin(), log.end(), std::string(name) + " reset");
+        EXPECT_TRUE(purge != log.end() && reset != log.end() && purge < reset) << name;
+    }
+    for (LabelStandIn* label : {&score, &chinese, &outlined}) {
+        FontAtlas* atlas = label->atlas();
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_NE(atlas->getTexture(0), nullptr);
+        EXPECT_GT(static_cast<FontFreeType*>(atlas->getFont())->getAscender(), 0);
+        EXPECT_TRUE(atlas->prepareLetterDefinitions(U"GO"));
         LetterDefinition g;
-        EXPECT_FALSE(atlas->getLetterDefinition(U'G', g)) << "a purged atlas renders nothing more";
+        EXPECT_TRUE(atlas->getLetterDefinition(U'G', g));
     }
 
-    // A new director starts from an empty pool and a fresh library.
+    // A new director starts from an empty pool: the atlases fetched during the purge are not in it.
     Director::getInstance()->setGLView(_view);
     useResFolder();
     FontAtlas* fresh = FontAtlasPool::getTrueTypeAtlas(configOf(kRusso, 30));
@@ -293,7 +298,6 @@ TEST_F(AtlasTest, DirectorResetPurgesEveryAtlasAndClosesTheLibrary) {
     LetterDefinition g;
     EXPECT_TRUE(fresh->getLetterDefinition(U'G', g));
 
-    // The old labels let go of their atlases last; the old fonts go without touching the new library.
     score.stopListening();
     chinese.stopListening();
     outlined.stopListening();

@@ -1,0 +1,696 @@
+#include "engine/text/Label.h"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+#include "engine/core/base/StringUtils.h"
+#include "engine/core/events/EventCustom.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerCustom.h"
+#include "engine/core/files/FileUtils.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramState.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "engine/scene/sprites/SpriteBatchNode.h"
+#include "engine/text/Font.h"
+#include "engine/text/FontAtlas.h"
+#include "engine/text/FontAtlasPool.h"
+#include "engine/text/LabelLetter.h"
+
+namespace dk {
+
+namespace {
+
+constexpr float kEpsilon = 1.1920929e-7f;
+constexpr float kItalicsAngle = 12.0f;
+constexpr int kPurgePriority = 1;
+constexpr int kResetPriority = 2;
+
+}  // namespace
+
+// ---- creation ----
+
+Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    reset();
+    _hAlignment = hAlignment;
+    _vAlignment = vAlignment;
+
+    // Kept by the label as well: a director's reset drops the dispatcher's references, and the
+    // destructor still hands them back.
+    _purgeTextureListener = EventListenerCustom::create(
+        FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) { onAtlasPurged(event->getUserData()); });
+    _resetTextureListener = EventListenerCustom::create(
+        FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) { onAtlasReset(event->getUserData()); });
+    if (_purgeTextureListener) {
+        _purgeTextureListener->retain();
+        _eventDispatcher->addListenerWithPriority(_purgeTextureListener, kPurgePriority);
+    }
+    if (_resetTextureListener) {
+        _resetTextureListener->retain();
+        _eventDispatcher->addListenerWithPriority(_resetTextureListener, kResetPriority);
+    }
+}
+
+Label* Label::createWithFontFile(const std::string& text, const std::string& fontFilePath, float fontSize,
+                                 const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    auto* label = new (std::nothrow) Label(hAlignment, vAlignment);
+    if (!label) return nullptr;
+    if (!label->initWithFontFile(text, fontFilePath, fontSize, dimensions, hAlignment, vAlignment)) {
+        delete label;
+        return nullptr;
+    }
+    label->autorelease();
+    return label;
+}
+
+Label* Label::createWithFontConfig(const TrueTypeConfig& config, const std::string& text, TextHAlignment hAlignment,
+                                   int maxLineWidth) {
+    auto* label = new (std::nothrow) Label(hAlignment, TextVAlignment::TOP);
+    if (!label) return nullptr;
+    if (!label->initWithFontConfig(config, text, hAlignment, maxLineWidth)) {
+        delete label;
+        return nullptr;
+    }
+    label->autorelease();
+    return label;
+}
+
+bool Label::initWithFontFile(const std::string& text, const std::string& fontFilePath, float fontSize,
+                             const Size& dimensions, TextHAlignment, TextVAlignment) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files || !files->isFileExist(fontFilePath)) return false;
+    TrueTypeConfig config;
+    config.fontFilePath = fontFilePath;
+    config.fontSize = fontSize;
+    config.glyphs = GlyphSet::ON_DEMAND;
+    // A face that cannot be loaded leaves an empty system-font label, which is still a label.
+    if (setFontConfig(config)) {
+        setDimensions(dimensions.width, dimensions.height);
+        setString(text);
+    }
+    return true;
+}
+
+bool Label::initWithFontConfig(const TrueTypeConfig& config, const std::string& text, TextHAlignment,
+                               int maxLineWidth) {
+    FileUtils* files = FileUtils::getInstance();
+    if (!files || !files->isFileExist(config.fontFilePath) || !setFontConfig(config)) return false;
+    if (_labelWidth == 0.0f && float(maxLineWidth) != _maxLineWidth) {
+        _maxLineWidth = float(maxLineWidth);
+        _contentDirty = true;
+    }
+    setString(text);
+    return true;
+}
+
+Label::~Label() {
+    _horizontalKernings.reset();
+    clearBatchNodes();
+    Node::removeAllChildren(true);
+    _letters.clear();
+    if (_reusedLetter) _reusedLetter->release();
+    _reusedLetter = nullptr;
+    dropFontAtlas();
+    for (EventListenerCustom* listener : {_purgeTextureListener, _resetTextureListener}) {
+        if (!listener) continue;
+        _eventDispatcher->removeEventListener(listener);
+        listener->release();
+    }
+}
+
+void Label::reset() {
+    clearBatchNodes();
+    Node::removeAllChildren(true);
+    _letters.clear();
+    if (_reusedLetter) _reusedLetter->release();
+    _reusedLetter = nullptr;
+    _lettersInfo.clear();
+    dropFontAtlas();
+    _purgedAtlas = nullptr;
+
+    _currentLabelType = LabelFontKind::SYSTEM_FONT;
+    _currLabelEffect = LabelEffect::NORMAL;
+    _contentDirty = false;
+    _numberOfLines = 0;
+    _lengthOfString = 0;
+    _utf8Text.clear();
+    _utf32Text.clear();
+    _fontConfig = TrueTypeConfig();
+    _customGlyphs.clear();
+    _systemFontDirty = false;
+    _systemFont = "Helvetica";
+    _systemFontSize = 12.0f;
+
+    _horizontalKernings.reset();
+    _kerningCount = 0;
+    _additionalKerning = 0.0f;
+    _lineSpacing = 0.0f;
+    _maxLineWidth = 0.0f;
+    _labelDimensions = Size::ZERO;
+    _labelWidth = 0.0f;
+    _labelHeight = 0.0f;
+    _lineBreakWithoutSpaces = false;
+    _hAlignment = TextHAlignment::LEFT;
+    _vAlignment = TextVAlignment::TOP;
+    _linesWidth.clear();
+    _linesOffsetX.clear();
+    _textDesiredHeight = 0.0f;
+    _letterOffsetY = 0.0f;
+
+    setColor(Color3B::WHITE);
+    _useDistanceField = false;
+    _useA8Shader = false;
+    _blendFunc = BlendFunc{1, 0x303};
+    _blendFuncDirty = false;
+    _isOpacityModifyRGB = false;
+    _enableWrap = true;
+    _bmFontSize = -1.0f;
+    _bmfontScale = 1.0f;
+    _overflow = LabelOverflow::NONE;
+    _originalFontSize = 0.0f;
+    setAxisRotationX(0.0f);
+}
+
+// ---- fonts ----
+
+bool Label::setFontConfig(const TrueTypeConfig& config) {
+    _originalFontSize = config.fontSize;
+    return applyFontConfig(config);
+}
+
+bool Label::applyFontConfig(const TrueTypeConfig& requested) {
+    // The request may be the label's own config, which a failure resets: work on a copy.
+    TrueTypeConfig config = requested;
+    FontAtlas* atlas = FontAtlasPool::getTrueTypeAtlas(config);
+    if (!atlas) {
+        reset();
+        return false;
+    }
+    _currentLabelType = LabelFontKind::TRUE_TYPE;
+    setFontAtlas(atlas, config.distanceFieldEnabled, true);
+
+    // The request may point into the label's own copy: copy before replacing it.
+    std::string customGlyphs = config.customGlyphs ? config.customGlyphs : "";
+    _customGlyphs.swap(customGlyphs);
+    if (config.customGlyphs) config.customGlyphs = _customGlyphs.c_str();
+    _fontConfig = config;
+    if (_fontConfig.outlineSize > 0) {
+        _fontConfig.distanceFieldEnabled = false;
+        _useDistanceField = false;
+        _useA8Shader = false;
+        _currLabelEffect = LabelEffect::OUTLINE;
+    } else {
+        _currLabelEffect = LabelEffect::NORMAL;
+    }
+    if (_fontConfig.italics) setAxisRotationX(kItalicsAngle);
+    return true;
+}
+
+void Label::setFontAtlas(FontAtlas* atlas, bool distanceField, bool useA8Shader) {
+    if (atlas) _systemFontDirty = false;
+    if (atlas && atlas == _fontAtlas) {
+        // The caller handed over one more reference on the atlas the label already holds.
+        if (!FontAtlasPool::releaseAtlas(atlas)) atlas->release();
+        return;
+    }
+    if (atlas == _fontAtlas) return;
+    if (_fontAtlas) {
+        clearBatchNodes();
+        dropFontAtlas();
+    }
+    _fontAtlas = atlas;
+    if (!_reusedLetter) {
+        _reusedLetter = Sprite::create();
+        if (_reusedLetter) {
+            _reusedLetter->setColorPremultipliedByOpacity(_isOpacityModifyRGB);
+            _reusedLetter->retain();
+            _reusedLetter->setAnchorPoint(Vec2(0.0f, 1.0f));
+        }
+    }
+    if (_fontAtlas) {
+        _lineHeight = _fontAtlas->getLineHeight();
+        _contentDirty = true;
+    }
+    _useDistanceField = distanceField;
+    _useA8Shader = useA8Shader;
+    if (_currentLabelType != LabelFontKind::TRUE_TYPE) _currLabelEffect = LabelEffect::NORMAL;
+}
+
+void Label::dropFontAtlas() {
+    if (!_fontAtlas) return;
+    FontAtlas* atlas = _fontAtlas;
+    _fontAtlas = nullptr;
+    // The pool disowns the atlases it purged (and any it never made), but the label's reference
+    // is still the label's to give up.
+    if (!FontAtlasPool::releaseAtlas(atlas)) atlas->release();
+}
+
+void Label::clearBatchNodes() {
+    // Handed-out letters and the reused letter point into the batches' quads: unbind them before
+    // the batches can go.
+    for (auto& entry : _letters) entry.second->setTextureAtlas(nullptr);
+    if (_reusedLetter) _reusedLetter->setBatchNode(nullptr);
+    _batchNodes.clear();
+}
+
+void Label::setSystemFontName(const std::string& name) {
+    if (name == _systemFont) return;
+    _systemFont = name;
+    _currentLabelType = LabelFontKind::SYSTEM_FONT;
+    _systemFontDirty = true;
+}
+
+void Label::setSystemFontSize(float size) {
+    if (size == _systemFontSize) return;
+    _systemFontSize = size;
+    _originalFontSize = size;
+    _currentLabelType = LabelFontKind::SYSTEM_FONT;
+    _systemFontDirty = true;
+}
+
+// ---- atlas purges ----
+
+void Label::onAtlasPurged(const void* atlas) {
+    if (_currentLabelType != LabelFontKind::TRUE_TYPE || !_fontAtlas || atlas != _fontAtlas) return;
+    for (auto& entry : _letters) entry.second->setTexture(nullptr);
+    clearBatchNodes();
+    // Giving the atlas back may destroy it; only its address is kept, to recognise the reset.
+    _purgedAtlas = _fontAtlas;
+    dropFontAtlas();
+}
+
+void Label::onAtlasReset(const void* atlas) {
+    if (_currentLabelType != LabelFontKind::TRUE_TYPE || !_purgedAtlas || atlas != _purgedAtlas) return;
+    _purgedAtlas = nullptr;
+    if (!applyFontConfig(_fontConfig)) return;
+    // Rebuilds the content, and with it every letter handed out; the walk may drop letters.
+    std::vector<int> handedOut;
+    handedOut.reserve(_letters.size());
+    for (const auto& entry : _letters) handedOut.push_back(entry.first);
+    for (int index : handedOut) getLetter(index);
+}
+
+// ---- text and box ----
+
+void Label::setString(const std::string& text) {
+    if (text == _utf8Text) return;
+    _utf8Text = text;
+    _contentDirty = true;
+    // Invalid UTF-8 leaves the previous characters in place.
+    StringUtils::utf8ToUtf32(_utf8Text, _utf32Text);
+}
+
+void Label::setDimensions(float width, float height) {
+    if (_overflow == LabelOverflow::RESIZE_HEIGHT) height = 0.0f;
+    if (height == _labelHeight && width == _labelWidth) return;
+    _labelWidth = width;
+    _labelHeight = height;
+    _labelDimensions = Size(width, height);
+    _maxLineWidth = width;
+    _contentDirty = true;
+    if (_overflow == LabelOverflow::SHRINK && _originalFontSize > 0.0f) restoreFontSize();
+}
+
+void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    if (hAlignment == _hAlignment && vAlignment == _vAlignment) return;
+    _hAlignment = hAlignment;
+    _vAlignment = vAlignment;
+    _contentDirty = true;
+}
+
+void Label::setOverflowMode(LabelOverflow overflow) {
+    if (overflow == _overflow) return;
+    if (_currentLabelType == LabelFontKind::CHAR_MAP && overflow == LabelOverflow::SHRINK) return;
+    if (overflow == LabelOverflow::RESIZE_HEIGHT) {
+        setDimensions(_labelDimensions.width, 0.0f);
+        if (!_enableWrap && _overflow != LabelOverflow::RESIZE_HEIGHT) {
+            _enableWrap = true;
+            rescaleToConfiguredFontSize();
+            _contentDirty = true;
+        }
+    }
+    _overflow = overflow;
+    rescaleToConfiguredFontSize();
+    _contentDirty = true;
+}
+
+void Label::setLineHeight(float height) {
+    if (height == _lineHeight) return;
+    _lineHeight = height;
+    _contentDirty = true;
+}
+
+void Label::setBlendFunc(const BlendFunc& blendFunc) {
+    _blendFunc = blendFunc;
+    _blendFuncDirty = true;
+}
+
+// ---- font size ----
+
+float Label::getRenderingFontSize() const {
+    switch (_currentLabelType) {
+        case LabelFontKind::TRUE_TYPE:
+            return _fontConfig.fontSize;
+        case LabelFontKind::SYSTEM_FONT:
+            return _systemFontSize;
+        case LabelFontKind::BITMAP_FONT:
+            return _bmFontSize;
+        case LabelFontKind::CHAR_MAP:
+            return _lineHeight * _bmfontScale;
+    }
+    return 0.0f;
+}
+
+void Label::restoreFontSize() {
+    switch (_currentLabelType) {
+        case LabelFontKind::SYSTEM_FONT:
+            setSystemFontSize(_originalFontSize);
+            break;
+        case LabelFontKind::TRUE_TYPE: {
+            TrueTypeConfig config = _fontConfig;
+            config.fontSize = _originalFontSize;
+            applyFontConfig(config);
+            break;
+        }
+        case LabelFontKind::BITMAP_FONT:
+        case LabelFontKind::CHAR_MAP:
+            break;
+    }
+}
+
+void Label::rescaleToConfiguredFontSize() {
+    if (_originalFontSize - getRenderingFontSize() >= 1.0f) scaleFontSizeDown(_originalFontSize);
+}
+
+void Label::scaleFontSizeDown(float size) {
+    switch (_currentLabelType) {
+        case LabelFontKind::SYSTEM_FONT:
+            setSystemFontSize(size);
+            break;
+        case LabelFontKind::TRUE_TYPE: {
+            TrueTypeConfig config = _fontConfig;
+            config.fontSize = size;
+            applyFontConfig(config);
+            break;
+        }
+        case LabelFontKind::BITMAP_FONT:
+        case LabelFontKind::CHAR_MAP:
+            break;
+    }
+    updateContent();
+}
+
+// ---- content ----
+
+void Label::updateContent() {
+    if (_systemFontDirty) {
+        if (_fontAtlas) {
+            clearBatchNodes();
+            dropFontAtlas();
+        }
+        _systemFontDirty = false;
+    }
+    bool finished = true;
+    if (_fontAtlas) {
+        StringUtils::utf8ToUtf32(_utf8Text, _utf32Text);
+        computeKernings();
+        finished = alignText();
+    }
+    // A system font has no atlas: its text is rendered as a whole by the text drawing, which this
+    // label does not have yet, so it shows nothing.
+    if (finished) _contentDirty = false;
+}
+
+void Label::computeKernings() {
+    _horizontalKernings.reset();
+    _kerningCount = 0;
+    Font* font = _fontAtlas ? _fontAtlas->getFont() : nullptr;
+    if (!font) return;
+    int count = 0;
+    _horizontalKernings = font->getKerningArray(_utf32Text, count);
+    if (_horizontalKernings) _kerningCount = count;
+}
+
+bool Label::alignText() {
+    if (!_fontAtlas || _utf32Text.empty()) {
+        setContentSize(Size::ZERO);
+        // Nothing may stay of an earlier text: no letters, no quads, no letters handed out.
+        _lengthOfString = 0;
+        _numberOfLines = 0;
+        _linesWidth.clear();
+        _linesOffsetX.clear();
+        for (SpriteBatchNode* batch : _batchNodes) batch->getTextureAtlas()->removeAllQuads();
+        if (_fontAtlas) updateLetterSprites();
+        return true;
+    }
+
+    _fontAtlas->prepareLetterDefinitions(_utf32Text);
+    const std::size_t pages = _fontAtlas->getTextures().size();
+    for (std::size_t index = _batchNodes.size(); index < pages; ++index) {
+        Texture2D* page = _fontAtlas->getTexture(int(index));
+        SpriteBatchNode* batch = page ? SpriteBatchNode::createWithTexture(page) : nullptr;
+        // Batch i draws page i: a page without its batch leaves the later ones without theirs.
+        if (!batch) break;
+        _isOpacityModifyRGB = page->hasPremultipliedAlpha();
+        _blendFunc = batch->getBlendFunc();
+        batch->setAnchorPoint(Vec2(0.0f, 1.0f));
+        batch->setPosition(Vec2::ZERO);
+        // Glyph pages hold coverage only: the letters take their colour from the quads.
+        batch->setGLProgramState(
+            GLProgramState::getOrCreateForProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR, page));
+        _batchNodes.pushBack(batch);
+    }
+    if (_batchNodes.empty() || !_reusedLetter) return true;
+    if (_batchNodes.size() == 1) _batchNodes.at(0)->reserveCapacity(std::int64_t(_utf32Text.size()));
+    _reusedLetter->setBatchNode(_batchNodes.at(0));
+
+    _lengthOfString = 0;
+    _textDesiredHeight = 0.0f;
+    _linesWidth.clear();
+    wrapText();
+    computeAlignmentOffsets();
+
+    if (_overflow == LabelOverflow::SHRINK && getRenderingFontSize() > 0.0f && isVerticalClamp())
+        shrinkToContentSize(&Label::isVerticalClamp);
+
+    if (!updateQuads()) {
+        if (_overflow == LabelOverflow::SHRINK) shrinkToContentSize(&Label::isHorizontalClamp);
+        return false;
+    }
+    updateLetterSprites();
+    updateColor();
+    return true;
+}
+
+bool Label::updateQuads() {
+    for (SpriteBatchNode* batch : _batchNodes) batch->getTextureAtlas()->removeAllQuads();
+    const auto pages = int(_batchNodes.size());
+    LetterDefinition letterDef;
+    for (int i = 0; i < _lengthOfString; ++i) {
+        LabelLetterInfo& info = _lettersInfo[std::size_t(i)];
+        if (!info.valid || !_fontAtlas->getLetterDefinition(info.utf32Char, letterDef)) continue;
+        if (letterDef.textureId < 0 || letterDef.textureId >= pages) continue;
+
+        _reusedRect = Rect(letterDef.U, letterDef.V, letterDef.width, letterDef.height);
+        float py = info.positionY + _letterOffsetY;
+        if (_labelHeight > 0.0f) {
+            if (py > _tailoringTopY) {
+                const float clipped = py - _tailoringTopY;
+                _reusedRect.origin.y += clipped;
+                _reusedRect.size.height -= clipped;
+                py = _tailoringTopY;
+            }
+            if (py - letterDef.height * _bmfontScale < _tailoringBottomY)
+                _reusedRect.size.height = py < _tailoringBottomY ? 0.0f : py - _tailoringBottomY;
+        }
+
+        const float lineOffsetX = _linesOffsetX[std::size_t(info.lineIndex)];
+        if (_labelWidth > 0.0f) {
+            const float px = info.positionX + letterDef.width / 2.0f * _bmfontScale + lineOffsetX;
+            const float width = _contentSize.width;
+            const bool clamped =
+                (px > width || px < 0.0f) && (!_enableWrap || _linesWidth[std::size_t(info.lineIndex)] > width);
+            if (clamped) {
+                if (_overflow == LabelOverflow::CLAMP) {
+                    _reusedRect.size.width = 0.0f;
+                } else if (_overflow == LabelOverflow::SHRINK) {
+                    if (width > letterDef.width) return false;
+                    _reusedRect.size.width = 0.0f;
+                }
+            }
+        }
+
+        if (_reusedRect.size.height > 0.0f && _reusedRect.size.width > 0.0f) {
+            _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
+            _reusedLetter->setPosition(info.positionX + lineOffsetX, py);
+            SpriteBatchNode* batch = _batchNodes.at(std::size_t(letterDef.textureId));
+            const std::int64_t index = batch->getTextureAtlas()->getTotalQuads();
+            info.atlasIndex = int(index);
+            updateLetterScale(_reusedLetter);
+            batch->appendQuadOfSprite(_reusedLetter, index);
+        }
+    }
+    return true;
+}
+
+void Label::updateLetterScale(Sprite* sprite) const {
+    if (_currentLabelType == LabelFontKind::BITMAP_FONT && _bmFontSize > 0.0f) {
+        sprite->setScale(_bmfontScale);
+    } else if (std::abs(_bmFontSize) < kEpsilon) {
+        sprite->setScale(0.0f);
+    } else {
+        sprite->setScale(1.0f);
+    }
+}
+
+// ---- letters ----
+
+LabelLetter* Label::getLetter(int index) {
+    if (_systemFontDirty || _currentLabelType == LabelFontKind::SYSTEM_FONT) return nullptr;
+    if (_contentDirty) updateContent();
+    if (!_fontAtlas || index < 0 || index >= _lengthOfString) return nullptr;
+    const LabelLetterInfo& info = _lettersInfo[std::size_t(index)];
+    if (!info.valid) return nullptr;
+    auto found = _letters.find(index);
+    if (found != _letters.end()) return found->second;
+
+    LetterDefinition letterDef;
+    if (!_fontAtlas->getLetterDefinition(info.utf32Char, letterDef)) return nullptr;
+    LabelLetter* letter = nullptr;
+    if (letterDef.width <= 0.0f || letterDef.height <= 0.0f) {
+        letter = LabelLetter::create();
+    } else {
+        if (letterDef.textureId < 0 || letterDef.textureId >= int(_batchNodes.size())) return nullptr;
+        SpriteBatchNode* batch = _batchNodes.at(std::size_t(letterDef.textureId));
+        letter = LabelLetter::createWithTexture(batch->getTexture(),
+                                                Rect(letterDef.U, letterDef.V, letterDef.width, letterDef.height));
+        if (letter) {
+            // A letter cut off by the box has no quad to mirror.
+            letter->setTextureAtlas(info.atlasIndex >= 0 ? batch->getTextureAtlas() : nullptr);
+            letter->setAtlasIndex(info.atlasIndex);
+            letter->setPosition(info.positionX + letterDef.width / 2.0f + _linesOffsetX[std::size_t(info.lineIndex)],
+                                info.positionY - letterDef.height / 2.0f + _letterOffsetY);
+            letter->setOpacity(_realOpacity);
+        }
+    }
+    if (!letter) return nullptr;
+    addChild(letter);
+    _letters[index] = letter;
+    return letter;
+}
+
+void Label::updateLetterSprites() {
+    const auto pages = int(_batchNodes.size());
+    LetterDefinition letterDef;
+    for (auto it = _letters.begin(); it != _letters.end();) {
+        const int index = it->first;
+        LabelLetter* letter = it->second;
+        if (index >= _lengthOfString) {
+            it = _letters.erase(it);
+            letter->setTextureAtlas(nullptr);
+            Node::removeChild(letter, true);
+            continue;
+        }
+        ++it;
+        const LabelLetterInfo& info = _lettersInfo[std::size_t(index)];
+        const bool drawable = info.valid && _fontAtlas->getLetterDefinition(info.utf32Char, letterDef) &&
+            letterDef.textureId >= 0 && letterDef.textureId < pages;
+        if (drawable) {
+            SpriteBatchNode* batch = _batchNodes.at(std::size_t(letterDef.textureId));
+            letter->setTextureAtlas(batch->getTextureAtlas());
+            letter->setTexture(batch->getTexture());
+        }
+        // The letter at this index has nothing to draw now (a space, a newline, a missing glyph).
+        if (!drawable || letterDef.width <= 0.0f || letterDef.height <= 0.0f) {
+            letter->setTextureAtlas(nullptr);
+            continue;
+        }
+        letter->setTextureRect(Rect(letterDef.U, letterDef.V, letterDef.width, letterDef.height), false,
+                               Size(letterDef.width, letterDef.height));
+        letter->setAtlasIndex(info.atlasIndex);
+        if (info.atlasIndex < 0) letter->setTextureAtlas(nullptr);
+        letter->setPosition(info.positionX + letterDef.width / 2.0f + _linesOffsetX[std::size_t(info.lineIndex)],
+                            info.positionY + _letterOffsetY - letterDef.height / 2.0f);
+        updateLetterScale(letter);
+    }
+}
+
+// ---- node ----
+
+void Label::removeChild(Node* child, bool cleanup) {
+    for (auto it = _letters.begin(); it != _letters.end(); ++it) {
+        if (it->second != child) continue;
+        // A letter kept elsewhere must not write into the batch any more.
+        it->second->setTextureAtlas(nullptr);
+        _letters.erase(it);
+        break;
+    }
+    Node::removeChild(child, cleanup);
+}
+
+void Label::removeAllChildren(bool cleanup) {
+    for (auto& entry : _letters) entry.second->setTextureAtlas(nullptr);
+    _letters.clear();
+    Node::removeAllChildren(cleanup);
+}
+
+std::string Label::getDescription() const {
+    char head[64];
+    std::snprintf(head, sizeof head, "<Label | Tag = %d, Label = >", _tag);
+    return head + _utf8Text;
+}
+
+const Size& Label::getContentSize() const {
+    if (_systemFontDirty || _contentDirty) const_cast<Label*>(this)->updateContent();
+    return _contentSize;
+}
+
+Rect Label::getBoundingBox() const {
+    getContentSize();
+    return Node::getBoundingBox();
+}
+
+void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
+    if (!_visible || (_utf8Text.empty() && _children.empty())) return;
+    if (_systemFontDirty || _contentDirty) updateContent();
+    Node::visit(renderer, parentTransform, parentFlags);
+}
+
+void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
+    if (_utf8Text.empty() || _batchNodes.empty() || _lengthOfString <= 0) return;
+    for (auto& entry : _letters) entry.second->updateTransform();
+    // Plain drawing: every page's batch with the label's place, order and blending.
+    for (SpriteBatchNode* batch : _batchNodes) {
+        batch->setBlendFunc(_blendFunc);
+        if (batch->getGlobalZOrder() != _globalZOrder) batch->setGlobalZOrder(_globalZOrder);
+        batch->draw(renderer, transform, flags);
+    }
+}
+
+void Label::updateColor() {
+    if (_batchNodes.empty()) return;
+    Color4B color(_displayedColor, _displayedOpacity);
+    if (_isOpacityModifyRGB) {
+        color.r = static_cast<std::uint8_t>(color.r * _displayedOpacity / 255);
+        color.g = static_cast<std::uint8_t>(color.g * _displayedOpacity / 255);
+        color.b = static_cast<std::uint8_t>(color.b * _displayedOpacity / 255);
+    }
+    for (SpriteBatchNode* batch : _batchNodes) {
+        TextureAtlas* atlas = batch->getTextureAtlas();
+        const std::int64_t count = atlas->getTotalQuads();
+        if (count == 0) continue;
+        V3F_C4B_T2F_Quad* quads = atlas->getQuads();
+        for (std::int64_t i = 0; i < count; ++i) {
+            quads[i].bottomLeft.color = color;
+            quads[i].bottomRight.color = color;
+            quads[i].topLeft.color = color;
+            quads[i].topRight.color = color;
+        }
+    }
+}
+
+}  // namespace dk
