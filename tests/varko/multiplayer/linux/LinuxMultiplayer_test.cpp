@@ -19,6 +19,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
+#include "tests/support/FrameProxy.h"
 #include "tests/support/TestPaths.h"
 #include "varko/multiplayer/MultiplayerMatchListener.h"
 #include "varko/multiplayer/linux/LinuxMultiplayerMatch.h"
@@ -33,9 +34,13 @@ using Events = std::vector<std::string>;
 constexpr float kStep = 0.01f;  // 10 ms engine updates
 constexpr int kPatience = 3000;  // updates to wait for something that must happen
 
+// Relays between the games, when a test puts one between them.
+dk::test::FrameProxy* proxy = nullptr;
+
 void update(int count = 1) {
     for (int i = 0; i < count; ++i) {
         dk::Director::getInstance()->getScheduler()->update(kStep);
+        if (proxy) proxy->pump();
         // Lets the kernel's side of 127.0.0.1 keep up with a tight loop.
         std::this_thread::yield();
     }
@@ -224,6 +229,7 @@ protected:
         port = freePort();
     }
     void TearDown() override {
+        proxy = nullptr;  // a test's own, gone with it
         for (auto& m : {matchA, matchB}) {
             if (m) m->removeAllListeners();
         }
@@ -755,6 +761,60 @@ TEST_F(LinuxMultiplayer, TheRendezvousSettingIsReadWhenASearchStarts) {
     matchB = answersB.match;
     dk::UserDefault::destroyInstance();
     dk::FileUtils::destroyInstance();
+}
+
+TEST_F(LinuxMultiplayer, ThroughAProxyThatRecordsAltersAndCuts) {
+    using dk::test::FrameProxy;
+    using Kind = FrameProxy::Verdict::Kind;
+    FrameProxy relay(port);
+    ASSERT_NE(relay.port(), 0);
+    proxy = &relay;
+    relay.setFilter([](FrameProxy::Direction, const Frame& seen) {
+        const std::string body(seen.body.begin(), seen.body.end());
+        if (body == "drop me") return FrameProxy::Verdict::drop();
+        if (body == "secret") return FrameProxy::Verdict::replace(frame(2, text("public")));
+        return FrameProxy::Verdict::forward();
+    });
+
+    // alice listens at the port, bob meets her through the proxy.
+    a = service("alice", "Alice", rendezvousAt(port));
+    b = service("bob", "Bob", rendezvousAt(relay.port()));
+    answersA.listener = &atA;
+    answersB.listener = &atB;
+    a->findAutoMatch(request(33), answersA.callback());
+    update(3);
+    b->findAutoMatch(request(33), answersB.callback());
+    ASSERT_TRUE(updateUntil([&] { return answersA.match && answersB.match; }));
+    matchA = answersA.match;
+    matchB = answersB.match;
+    matchA->start();
+    matchB->start();
+
+    for (const char* message : {"one", "drop me", "secret", "two"}) {
+        matchA->sendDataToAllPlayers(bytes(message), MultiplayerMatch::SendDataMode::RELIABLE);
+    }
+    ASSERT_TRUE(updateUntil([&] { return atB.events.size() == 4; }));
+    // Injected frames claim nothing: they come from the connection's peer.
+    relay.inject(FrameProxy::Direction::TO_CONNECTOR, frame(2, text("injected")));
+    ASSERT_TRUE(updateUntil([&] { return atB.events.size() == 5; }));
+    EXPECT_EQ(
+        atB.events,
+        (Events{"state alice:1", "data alice:one", "data alice:public", "data alice:two", "data alice:injected"}));
+
+    const auto& records = relay.records();
+    ASSERT_EQ(records.size(), 6u);
+    EXPECT_EQ(records[0].direction, FrameProxy::Direction::TO_LISTENER);  // bob's hello first
+    EXPECT_EQ(records[0].frame.type, FrameType::HELLO);
+    EXPECT_EQ(records[1].direction, FrameProxy::Direction::TO_CONNECTOR);
+    EXPECT_EQ(records[1].frame.type, FrameType::HELLO);
+    EXPECT_EQ(records[3].verdict, Kind::DROP);
+    EXPECT_EQ(records[4].verdict, Kind::REPLACE);
+    EXPECT_EQ(std::string(records[5].frame.body.begin(), records[5].frame.body.end()), "two");
+
+    relay.cutAll();
+    ASSERT_TRUE(updateUntil([&] { return atA.count("state bob:2") == 1 && atB.count("state alice:2") == 1; }));
+    EXPECT_EQ(relay.livePairs(), 0u);
+    proxy = nullptr;
 }
 
 }  // namespace
