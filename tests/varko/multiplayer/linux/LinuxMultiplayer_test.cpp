@@ -512,20 +512,22 @@ TEST_F(LinuxMultiplayer, ALongHoldBacksUpTheSenderAndLosesNothing) {
 }
 
 TEST_F(LinuxMultiplayer, MalformedInputClosesTheConnection) {
+    enum class Then { STAY, END_STREAM, RESET };
     struct Case {
         const char* name;
         Bytes bytes;
-        bool thenClose;
+        Then then;
     };
     Bytes oversized = frame(2, Bytes(70 * 1024, 'x'));
     const std::vector<Case> cases = {
-        {"frame of 70 KiB", oversized, false},
-        {"truncated length", Bytes{0, 0}, true},
-        {"truncated body", Bytes{0, 0, 0, 9, 2, 'a'}, true},
-        {"garbage bytes", text("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), false},
-        {"unknown frame type", frame(7, text("x")), false},
-        {"a second hello", helloFrame("mallory", "M", 33), false},
-        {"bye with a body", frame(3, text("x")), false},
+        {"frame of 70 KiB", oversized, Then::STAY},
+        {"truncated length", Bytes{0, 0}, Then::END_STREAM},
+        {"truncated body", Bytes{0, 0, 0, 9, 2, 'a'}, Then::END_STREAM},
+        {"garbage bytes", text("GET / HTTP/1.1\r\nHost: x\r\n\r\n"), Then::STAY},
+        {"unknown frame type", frame(7, text("x")), Then::STAY},
+        {"a second hello", helloFrame("mallory", "M", 33), Then::STAY},
+        {"bye with a body", frame(3, text("x")), Then::STAY},
+        {"socket reset without a bye", {}, Then::RESET},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -537,15 +539,21 @@ TEST_F(LinuxMultiplayer, MalformedInputClosesTheConnection) {
         matchA->start();
         peer.send(frame(2, text("fine")));
         peer.send(c.bytes);
-        if (c.thenClose) peer.shutdownWrite();
+        if (c.then == Then::END_STREAM) peer.shutdownWrite();
+        if (c.then == Then::RESET) {
+            update(5);  // "fine" is read before the reset comes
+            peer.closeAbruptly();
+        }
         ASSERT_TRUE(updateUntil([&] { return atA.count("state rawpeer:2") == 1; }))
             << ::testing::PrintToString(atA.events);
         update(20);
         EXPECT_EQ(atA.events, (Events{"state rawpeer:1", "data rawpeer:fine", "state rawpeer:2"}));
-        EXPECT_TRUE(updateUntil([&] {
-            peer.received();
-            return peer.ended;
-        }));
+        if (c.then != Then::RESET) {
+            EXPECT_TRUE(updateUntil([&] {
+                peer.received();
+                return peer.ended;
+            }));
+        }
         EXPECT_FALSE(matchA->sendDataToAllPlayers(bytes("x"), MultiplayerMatch::SendDataMode::RELIABLE));
         TearDown();
     }
