@@ -1,6 +1,6 @@
 #pragma once
-// Shared helpers for the widget tests: a widget that records its hooks and a listener that counts
-// focus events.
+// Shared helpers for the widget tests: a widget that records its hooks, a layout that counts its
+// layout passes and shows its stencil, and a listener that counts focus events.
 #include <functional>
 #include <new>
 #include <string>
@@ -10,6 +10,7 @@
 #include "engine/core/events/Event.h"
 #include "engine/core/events/EventFocus.h"
 #include "engine/core/events/EventListener.h"
+#include "engine/widgets/Layout.h"
 #include "engine/widgets/Widget.h"
 
 namespace dk::test {
@@ -46,6 +47,20 @@ protected:
     void onPressStateChangedToPressed() override { hooks.push_back("pressed"); }
     void onPressStateChangedToDisabled() override { hooks.push_back("disabled"); }
     Widget* createCloneInstance() override { return create(); }
+};
+
+// A layout that counts its layout passes (one manager is made per pass) and lets a test see its
+// stencil and the size a focus search measures it by.
+class ProbeLayout : public ui::Layout {
+public:
+    static ProbeLayout* create() { return makeWidget<ProbeLayout>(); }
+    ui::LayoutManager* createLayoutManager() override {
+        ++passes;
+        return Layout::createLayoutManager();
+    }
+    DrawNode* stencil() const { return _clippingStencil; }
+    Size accumulatedSize() const { return getLayoutAccumulatedSize(); }
+    int passes = 0;
 };
 
 // Hears every focus event the director's dispatcher sends.
