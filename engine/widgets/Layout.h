@@ -47,8 +47,9 @@ public:
     bool isClippingEnabled() const override { return _clippingEnabled; }
     void setClippingType(ClippingType type);
     ClippingType getClippingType() const { return _clippingType; }
-    // This layout's rectangle in world points, cut down to every clipping layout above it; cached
-    // until the size, the transform or the running state changes.
+    // This layout's rectangle in world points, cut down to every clipping layout above it. Cached:
+    // worked out again after a size change, on entering, and when a scissor-clipped visit sees the
+    // transform change.
     const Rect& getClippingRect();
 
     // --- arrangement ---

@@ -23,7 +23,7 @@ constexpr float kBounceBackDuration = 1.0f;
 // A flick goes on for this share of a second at the finger's speed before it has slowed down.
 constexpr float kInertiaDeltaFactor = 0.7f;
 // While the content is beyond an edge, an auto-scroll runs this much slower and farther.
-constexpr float kOutOfBoundaryBreakingFactor = 0.05f;
+constexpr float kOutOfBoundaryBrakingFactor = 0.05f;
 constexpr int kInnerContainerTag = 1;
 constexpr int kInnerContainerZ = 1;
 constexpr int kScrollBarZ = 2;
@@ -453,7 +453,7 @@ bool ScrollView::isNecessaryAutoScrollBrake() {
 float ScrollView::getAutoScrollStopEpsilon() const { return 1.1920929e-7f; }
 
 void ScrollView::processAutoScrolling(float dt) {
-    const float brakingFactor = isNecessaryAutoScrollBrake() ? kOutOfBoundaryBreakingFactor : 1.0f;
+    const float brakingFactor = isNecessaryAutoScrollBrake() ? kOutOfBoundaryBrakingFactor : 1.0f;
     _autoScrollAccumulatedTime += dt / brakingFactor;
 
     float percentage = std::min(1.0f, _autoScrollAccumulatedTime / _autoScrollTotalTime);

@@ -459,6 +459,27 @@ TEST_F(ScrollViewTest, EventsReachEveryListenerWithTheirNumbers) {
     legacy->release();
 }
 
+TEST_F(ScrollViewTest, AListenerThatRemovesTheViewMidDragIsSafe) {
+    // Only the scene holds the view once the frame's pool is emptied; the listener takes it away
+    // at the first scrolling event, while the drag step still has events to send.
+    view->jumpToPercentVertical(95);
+    frame();
+    const std::size_t children = scene->getChildCount();
+    int heard = 0;
+    view->addEventListener([this, &heard](Ref*, Event e) {
+        ++heard;
+        if (e == Event::SCROLLING && view && view->getParent()) view->removeFromParent();
+    });
+    press(300, 150);
+    slide(300, 200);
+    view = nullptr;
+    EXPECT_GE(heard, 3) << "the scrolling event and the bottom reached after it";
+    slide(300, 250);
+    lift(300, 250);
+    frame(5);
+    EXPECT_EQ(scene->getChildCount(), children - 1);
+}
+
 TEST_F(ScrollViewTest, TheBarFadesOnlyOnceTheFingerIsUp) {
     ScrollViewBar* bar = view->getVerticalScrollBar();
     ASSERT_NE(bar, nullptr);
