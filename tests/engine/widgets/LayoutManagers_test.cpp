@@ -7,6 +7,7 @@
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/scene/Node.h"
+#include "engine/widgets/Layout.h"
 #include "engine/widgets/LinearLayoutParameter.h"
 #include "engine/widgets/RelativeLayoutParameter.h"
 #include "tests/engine/widgets/WidgetTestSupport.h"
@@ -20,19 +21,20 @@ using ui::RelativeLayoutParameter;
 using ui::Widget;
 using Gravity = LinearLayoutParameter::LinearGravity;
 using Align = RelativeLayoutParameter::RelativeAlign;
-using Arrangement = TestLayout::Arrangement;
+using Arrangement = ui::Layout::Type;
 
 class LayoutManagersTest : public ::testing::Test {
 protected:
     void TearDown() override { AutoreleasePoolManager::getInstance()->getCurrentPool()->clear(); }
 
-    static TestLayout* layoutOf(Arrangement arrangement, const Size& size) {
-        TestLayout* layout = TestLayout::create(arrangement);
+    static ui::Layout* layoutOf(Arrangement arrangement, const Size& size) {
+        ui::Layout* layout = ui::Layout::create();
+        layout->setLayoutType(arrangement);
         layout->setContentSize(size);
         return layout;
     }
     // A child widget of the layout, parked at (7, 7) so that a widget left alone is easy to see.
-    static Widget* child(TestLayout* layout, const Size& size, const Vec2& anchor) {
+    static Widget* child(ui::Layout* layout, const Size& size, const Vec2& anchor) {
         Widget* w = Widget::create();
         w->setContentSize(size);
         w->setAnchorPoint(anchor);
@@ -57,6 +59,9 @@ protected:
         w->setLayoutParameter(p);
         return p;
     }
+    // The layout gives every widget child a parameter of the kind it reads; a parameter of no kind
+    // made current afterwards leaves the widget with nothing any manager understands.
+    static void unplaced(Widget* w) { w->setLayoutParameter(ui::LayoutParameter::create()); }
     static void expectAt(const Node* n, float x, float y) {
         EXPECT_NEAR(n->getPosition().x, x, 1e-4f);
         EXPECT_NEAR(n->getPosition().y, y, 1e-4f);
@@ -64,18 +69,18 @@ protected:
 };
 
 TEST_F(LayoutManagersTest, AColumnStacksFromTheTopDown) {
-    TestLayout* column = layoutOf(Arrangement::VERTICAL, Size(50, 100));
+    ui::Layout* column = layoutOf(Arrangement::VERTICAL, Size(50, 100));
     Widget* first = child(column, Size(30, 20), Vec2::ZERO);
     Widget* second = child(column, Size(30, 20), Vec2::ZERO);
     linear(first);
     linear(second);
-    column->doLayout();
+    column->forceDoLayout();
     expectAt(first, 0, 80);
     expectAt(second, 0, 60);
 
     // Margins: the top one pushes its own widget down, the bottom one every widget after it.
     linear(first, Gravity::NONE, Margin(3, 5, 0, 10));
-    column->doLayout();
+    column->forceDoLayout();
     expectAt(first, 3, 75);
     expectAt(second, 0, 45);
     EXPECT_EQ(first->getContentSize(), Size(30, 20)) << "managers never resize";
@@ -96,35 +101,35 @@ TEST_F(LayoutManagersTest, ColumnGravityPicksTheHorizontalPlace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.gravity));
-        TestLayout* column = layoutOf(Arrangement::VERTICAL, Size(200, 100));
+        ui::Layout* column = layoutOf(Arrangement::VERTICAL, Size(200, 100));
         Widget* w = child(column, Size(40, 20), Vec2(0.5f, 0.5f));
         linear(w, c.gravity, Margin(3, 0, 0, 0));
-        column->doLayout();
+        column->forceDoLayout();
         expectAt(w, c.x + 3, 90);
     }
 }
 
 TEST_F(LayoutManagersTest, ARowFollowsEachRightEdgeAndMargin) {
-    TestLayout* row = layoutOf(Arrangement::HORIZONTAL, Size(300, 40));
+    ui::Layout* row = layoutOf(Arrangement::HORIZONTAL, Size(300, 40));
     Widget* items[3];
     for (Widget*& w : items) {
         w = child(row, Size(30, 20), Vec2::ZERO);
         linear(w);
     }
-    row->doLayout();
+    row->forceDoLayout();
     expectAt(items[0], 0, 20);
     expectAt(items[1], 30, 20);
     expectAt(items[2], 60, 20);
 
     linear(items[0], Gravity::NONE, Margin(0, 0, 10, 0));
-    row->doLayout();
+    row->forceDoLayout();
     expectAt(items[0], 0, 20);
     expectAt(items[1], 40, 20);
     expectAt(items[2], 70, 20);
 
     // A left margin moves its own widget and everything after it.
     linear(items[1], Gravity::NONE, Margin(5, 0, 0, 0));
-    row->doLayout();
+    row->forceDoLayout();
     expectAt(items[1], 45, 20);
     expectAt(items[2], 75, 20);
 }
@@ -144,10 +149,10 @@ TEST_F(LayoutManagersTest, RowGravityPicksTheVerticalPlace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.gravity));
-        TestLayout* row = layoutOf(Arrangement::HORIZONTAL, Size(300, 100));
+        ui::Layout* row = layoutOf(Arrangement::HORIZONTAL, Size(300, 100));
         Widget* w = child(row, Size(20, 20), Vec2(0.5f, 0.5f));
         linear(w, c.gravity, Margin(0, 5, 0, 0));
-        row->doLayout();
+        row->forceDoLayout();
         expectAt(w, 10, c.y - 5);
     }
 }
@@ -155,8 +160,9 @@ TEST_F(LayoutManagersTest, RowGravityPicksTheVerticalPlace) {
 TEST_F(LayoutManagersTest, RowsAndColumnsLeaveChildrenWithoutALinearParameterAlone) {
     for (Arrangement arrangement : {Arrangement::HORIZONTAL, Arrangement::VERTICAL}) {
         SCOPED_TRACE(arrangement == Arrangement::HORIZONTAL ? "row" : "column");
-        TestLayout* layout = layoutOf(arrangement, Size(100, 100));
+        ui::Layout* layout = layoutOf(arrangement, Size(100, 100));
         Widget* bare = child(layout, Size(30, 30), Vec2::ZERO);
+        unplaced(bare);
         Widget* placedAgainst = child(layout, Size(30, 30), Vec2::ZERO);
         relative(placedAgainst, Align::PARENT_CENTER);
         Node* plain = Node::create();
@@ -165,7 +171,7 @@ TEST_F(LayoutManagersTest, RowsAndColumnsLeaveChildrenWithoutALinearParameterAlo
         layout->addChild(plain);
         Widget* lined = child(layout, Size(30, 30), Vec2::ZERO);
         linear(lined);
-        layout->doLayout();
+        layout->forceDoLayout();
         expectAt(bare, 7, 7);
         expectAt(placedAgainst, 7, 7);
         expectAt(plain, 7, 7);
@@ -195,10 +201,10 @@ TEST_F(LayoutManagersTest, RelativeToTheLayoutsEdges) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.align));
-        TestLayout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
+        ui::Layout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
         Widget* w = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
         relative(w, c.align, "", "", Margin(1, 2, 3, 4));
-        layout->doLayout();
+        layout->forceDoLayout();
         expectAt(w, c.x, c.y);
     }
 }
@@ -219,38 +225,38 @@ TEST_F(LayoutManagersTest, RelativeToASibling) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(int(c.align));
-        TestLayout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
+        ui::Layout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
         Widget* sibling = child(layout, Size(40, 20), Vec2(0.5f, 0.5f));
         relative(sibling, Align::PARENT_CENTER, "s");
         Widget* w = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
         relative(w, c.align, "", "s", Margin(1, 2, 3, 4));
-        layout->doLayout();
+        layout->forceDoLayout();
         expectAt(sibling, 100, 50);
         expectAt(w, c.x, c.y);
     }
 }
 
 TEST_F(LayoutManagersTest, AMissingSiblingCountsAsTheOriginPlusMargins) {
-    TestLayout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
+    ui::Layout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
     Widget* w = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
     relative(w, Align::ABOVE_CENTERED, "", "nobody", Margin(1, 2, 3, 4));
     Widget* unnamed = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
     relative(unnamed, Align::RIGHT_OF_CENTERED, "", "", Margin(1, 2, 3, 4));
-    layout->doLayout();
+    layout->forceDoLayout();
     expectAt(w, 0, 4);
     expectAt(unnamed, 1, 0);
 }
 
 TEST_F(LayoutManagersTest, ReferencesToLaterSiblingsResolveInLaterPasses) {
     // a refers to b, b to c, and only c is placed against the layout: three passes, all placed.
-    TestLayout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
+    ui::Layout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
     Widget* a = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
     Widget* b = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
     Widget* c = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
     RelativeLayoutParameter* pa = relative(a, Align::ABOVE_CENTERED, "a", "b");
     relative(b, Align::ABOVE_CENTERED, "b", "c");
     relative(c, Align::PARENT_BOTTOM_CENTER, "c");
-    layout->doLayout();
+    layout->forceDoLayout();
     expectAt(c, 100, 5);
     expectAt(b, 100, 15);
     expectAt(a, 100, 25);
@@ -258,13 +264,13 @@ TEST_F(LayoutManagersTest, ReferencesToLaterSiblingsResolveInLaterPasses) {
 
     // Every pass starts afresh (nothing stays put from the last one): moving c moves the chain.
     relative(c, Align::PARENT_TOP_CENTER, "c");
-    layout->doLayout();
+    layout->forceDoLayout();
     expectAt(c, 100, 95);
     expectAt(a, 100, 115);
 }
 
 TEST_F(LayoutManagersTest, WidgetsThatReferToEachOtherAreNeverPlaced) {
-    TestLayout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
+    ui::Layout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
     Widget* a = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
     Widget* b = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
     Widget* self = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
@@ -273,7 +279,7 @@ TEST_F(LayoutManagersTest, WidgetsThatReferToEachOtherAreNeverPlaced) {
     relative(b, Align::ABOVE_CENTERED, "b", "a");
     relative(self, Align::LEFT_OF_CENTERED, "self", "self");
     relative(free, Align::PARENT_CENTER);
-    layout->doLayout();  // returns: the passes are counted
+    layout->forceDoLayout();  // returns: the passes are counted
     expectAt(a, 7, 7);
     expectAt(b, 7, 7);
     expectAt(self, 7, 7);
@@ -282,16 +288,17 @@ TEST_F(LayoutManagersTest, WidgetsThatReferToEachOtherAreNeverPlaced) {
 }
 
 TEST_F(LayoutManagersTest, RelativePlacementLeavesOtherChildrenAlone) {
-    TestLayout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
+    ui::Layout* layout = layoutOf(Arrangement::RELATIVE, Size(200, 100));
     Widget* lined = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
     linear(lined);
     Widget* bare = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
+    unplaced(bare);
     Node* plain = Node::create();
     plain->setPosition(7, 7);
     layout->addChild(plain);
     Widget* w = child(layout, Size(20, 10), Vec2(0.5f, 0.5f));
     relative(w, Align::PARENT_CENTER);
-    layout->doLayout();
+    layout->forceDoLayout();
     expectAt(lined, 7, 7);
     expectAt(bare, 7, 7);
     expectAt(plain, 7, 7);

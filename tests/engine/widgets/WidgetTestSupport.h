@@ -1,7 +1,6 @@
 #pragma once
-// Shared helpers for the widget tests: a minimal layout container (a widget that arranges its
-// children with a chosen manager and may clip), a widget that records its hooks, and a listener
-// that counts focus events.
+// Shared helpers for the widget tests: a widget that records its hooks, a layout that counts its
+// layout passes and shows its stencil, and a listener that counts focus events.
 #include <functional>
 #include <new>
 #include <string>
@@ -11,11 +10,7 @@
 #include "engine/core/events/Event.h"
 #include "engine/core/events/EventFocus.h"
 #include "engine/core/events/EventListener.h"
-#include "engine/widgets/LayoutManager.h"
-#include "engine/widgets/LayoutProtocol.h"
-#include "engine/widgets/LinearHorizontalLayoutManager.h"
-#include "engine/widgets/LinearVerticalLayoutManager.h"
-#include "engine/widgets/RelativeLayoutManager.h"
+#include "engine/widgets/Layout.h"
 #include "engine/widgets/Widget.h"
 
 namespace dk::test {
@@ -31,41 +26,6 @@ T* makeWidget(Args&&... args) {
     widget->autorelease();
     return widget;
 }
-
-// The smallest layout container: a widget whose children one manager arranges, which may clip.
-class TestLayout : public ui::Widget, public ui::LayoutProtocol {
-public:
-    enum class Arrangement { ABSOLUTE, VERTICAL, HORIZONTAL, RELATIVE };
-
-    static TestLayout* create(Arrangement arrangement = Arrangement::ABSOLUTE) {
-        TestLayout* layout = makeWidget<TestLayout>();
-        if (layout) layout->arrangement = arrangement;
-        return layout;
-    }
-
-    ui::LayoutManager* createLayoutManager() override {
-        switch (arrangement) {
-            case Arrangement::VERTICAL:
-                return ui::LinearVerticalLayoutManager::create();
-            case Arrangement::HORIZONTAL:
-                return ui::LinearHorizontalLayoutManager::create();
-            case Arrangement::RELATIVE:
-                return ui::RelativeLayoutManager::create();
-            default:
-                return nullptr;
-        }
-    }
-    Size getLayoutContentSize() const override { return getContentSize(); }
-    const Vector<Node*>& getLayoutElements() const override { return getChildren(); }
-    void doLayout() override {
-        if (ui::LayoutManager* manager = createLayoutManager()) manager->doLayout(this);
-    }
-    bool isClippingEnabled() const override { return clipping; }
-    Widget* createCloneInstance() override { return create(arrangement); }
-
-    Arrangement arrangement = Arrangement::ABSOLUTE;
-    bool clipping = false;
-};
 
 // Records the size and press-state hooks as they run.
 class HookWidget : public ui::Widget {
@@ -87,6 +47,20 @@ protected:
     void onPressStateChangedToPressed() override { hooks.push_back("pressed"); }
     void onPressStateChangedToDisabled() override { hooks.push_back("disabled"); }
     Widget* createCloneInstance() override { return create(); }
+};
+
+// A layout that counts its layout passes (one manager is made per pass) and lets a test see its
+// stencil and the size a focus search measures it by.
+class ProbeLayout : public ui::Layout {
+public:
+    static ProbeLayout* create() { return makeWidget<ProbeLayout>(); }
+    ui::LayoutManager* createLayoutManager() override {
+        ++passes;
+        return Layout::createLayoutManager();
+    }
+    DrawNode* stencil() const { return _clippingStencil; }
+    Size accumulatedSize() const { return getLayoutAccumulatedSize(); }
+    int passes = 0;
 };
 
 // Hears every focus event the director's dispatcher sends.

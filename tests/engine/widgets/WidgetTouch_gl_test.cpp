@@ -15,6 +15,7 @@
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
+#include "engine/widgets/Layout.h"
 #include "engine/widgets/Widget.h"
 #include "tests/engine/widgets/WidgetTestSupport.h"
 #include "tests/support/RendererFixture.h"
@@ -235,15 +236,15 @@ TEST_F(WidgetTouchTest, ClippingContainersAboveTheWidgetLimitWhereItCanBeTouched
     // outer clips to 100-300 x 100-300; inner, a clipping container inside it, to 100-500 x 100-300;
     // between inner and the widget sits a plain widget, so the nearest clipping container is two
     // levels up. The widget spans 250-350 x 220-280: half of it lies outside the outer clip.
-    TestLayout* outer = TestLayout::create();
+    ui::Layout* outer = ui::Layout::create();
     outer->setAnchorPoint(Vec2::ZERO);
     outer->setContentSize(Size(200, 200));
     outer->setPosition(100, 100);
-    outer->clipping = true;
-    TestLayout* inner = TestLayout::create();
+    outer->setClippingEnabled(true);
+    ui::Layout* inner = ui::Layout::create();
     inner->setAnchorPoint(Vec2::ZERO);
     inner->setContentSize(Size(400, 200));
-    inner->clipping = true;
+    inner->setClippingEnabled(true);
     Widget* middle = Widget::create();
     middle->setAnchorPoint(Vec2::ZERO);
     Widget* child = track(Widget::create(), "child");
@@ -265,14 +266,14 @@ TEST_F(WidgetTouchTest, ClippingContainersAboveTheWidgetLimitWhereItCanBeTouched
     EXPECT_TRUE(takeEvents().empty());
 
     // Without clipping anywhere the whole widget answers.
-    outer->clipping = false;
-    inner->clipping = false;
+    outer->setClippingEnabled(false);
+    inner->setClippingEnabled(false);
     tap(325, 250);
     EXPECT_EQ(takeEvents(), (Strings{"child:BEGAN", "child:ENDED", "child:click"}));
     EXPECT_FALSE(child->isAffectedByClipping());
 
     // A finger that began inside may move over the clipped-away part and stay highlighted.
-    outer->clipping = true;
+    outer->setClippingEnabled(true);
     press(275, 250);
     slide(325, 250);
     EXPECT_TRUE(child->isHighlighted());

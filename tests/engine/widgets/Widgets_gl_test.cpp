@@ -4,6 +4,7 @@
 
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/widgets/Layout.h"
 #include "engine/widgets/LinearLayoutParameter.h"
 #include "engine/widgets/RelativeLayoutParameter.h"
 #include "tests/engine/scene/SceneFrameTest.h"
@@ -56,8 +57,9 @@ Widget* relativeBox(float width, float height, const Color4B& colour, Align alig
 }
 
 // A layout anchored at its corner with a dark backdrop behind its children.
-TestLayout* panel(TestLayout::Arrangement arrangement, float x, float y, float width, float height) {
-    TestLayout* layout = TestLayout::create(arrangement);
+ui::Layout* panel(ui::Layout::Type arrangement, float x, float y, float width, float height) {
+    ui::Layout* layout = ui::Layout::create();
+    layout->setLayoutType(arrangement);
     layout->setAnchorPoint(Vec2::ZERO);
     layout->setContentSize(Size(width, height));
     layout->setPosition(x, y);
@@ -71,14 +73,14 @@ TEST_F(WidgetsDrawTest, ArrangementsAndMirroringOnScreen) {
     Scene* scene = Scene::create();
 
     // A column at 50-350 x 150-600: left, centred and right, 10 apart.
-    TestLayout* column = panel(TestLayout::Arrangement::VERTICAL, 50, 150, 300, 450);
+    ui::Layout* column = panel(ui::Layout::Type::VERTICAL, 50, 150, 300, 450);
     column->addChild(linearBox(100, 80, kRed, Gravity::LEFT, Margin(0, 10, 0, 0)));
     column->addChild(linearBox(100, 80, kGreen, Gravity::CENTER_HORIZONTAL, Margin(0, 10, 0, 0)));
     column->addChild(linearBox(100, 80, kBlue, Gravity::RIGHT, Margin(0, 10, 0, 0)));
     scene->addChild(column);
 
     // A row at 400-850 x 150-600: top, centred and bottom, 20 apart.
-    TestLayout* row = panel(TestLayout::Arrangement::HORIZONTAL, 400, 150, 450, 450);
+    ui::Layout* row = panel(ui::Layout::Type::HORIZONTAL, 400, 150, 450, 450);
     row->addChild(linearBox(100, 80, kYellow, Gravity::TOP, Margin(0, 0, 20, 0)));
     row->addChild(linearBox(100, 80, kCyan, Gravity::CENTER_VERTICAL, Margin(0, 0, 20, 0)));
     row->addChild(linearBox(100, 80, kMagenta, Gravity::BOTTOM, Margin::ZERO));
@@ -87,15 +89,13 @@ TEST_F(WidgetsDrawTest, ArrangementsAndMirroringOnScreen) {
     // Relative at 900-1450 x 150-600: a centre piece with neighbours above and to its right, one
     // below its left edge that names it before it exists in the child order, and one in the top
     // right corner.
-    TestLayout* relative = panel(TestLayout::Arrangement::RELATIVE, 900, 150, 550, 450);
+    ui::Layout* relative = panel(ui::Layout::Type::RELATIVE, 900, 150, 550, 450);
     relative->addChild(relativeBox(60, 40, kPink, Align::BELOW_LEFT_ALIGNED, "", "centre", Margin::ZERO));
     relative->addChild(relativeBox(120, 80, kWhite, Align::PARENT_CENTER, "centre", "", Margin::ZERO));
     relative->addChild(relativeBox(60, 60, kOrange, Align::ABOVE_CENTERED, "", "centre", Margin(0, 0, 0, 10)));
     relative->addChild(relativeBox(60, 60, kPurple, Align::RIGHT_OF_CENTERED, "", "centre", Margin(10, 0, 0, 0)));
     relative->addChild(relativeBox(80, 40, kTeal, Align::PARENT_TOP_RIGHT, "", "", Margin(0, 10, 10, 0)));
     scene->addChild(relative);
-
-    for (TestLayout* layout : {column, row, relative}) layout->doLayout();
 
     // Along the bottom: a red-then-blue bar, and the same bar mirrored.
     for (bool flipped : {false, true}) {
