@@ -1,11 +1,27 @@
 #pragma once
-// The leaderboard of each field type on the game service. Least stand-in: the identifiers only;
-// the score entries the live ranking loads come with the platform services.
+// The leaderboard of each field type on the game service, and the entry in which loaded scores
+// reach the live ranking.
+#include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 
 class XJLeaderboardManager {
 public:
+    // One loaded leaderboard score as the live ranking shows it.
+    struct ScoreInfo {
+        std::string playerId;
+        std::string alias;
+        std::int32_t score = 0;
+        // As the game service reports it; 0 is the first place.
+        std::int32_t rank = 0;
+
+        ScoreInfo() = default;
+        ScoreInfo(std::string playerId, std::string alias, std::int32_t score, std::int32_t rank)
+            : playerId(std::move(playerId)), alias(std::move(alias)), score(score), rank(rank) {}
+        bool operator==(const ScoreInfo&) const = default;
+    };
+
     // Fills the map with the four fields' leaderboards.
     XJLeaderboardManager();
 
