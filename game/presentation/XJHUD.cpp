@@ -6,8 +6,10 @@
 
 #include "engine/core/Director.h"
 #include "engine/text/TextLine.h"
+#include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
+#include "game/presentation/XJLiveRanking.h"
 #include "game/presentation/XJNodeTimer.h"
 
 namespace {
@@ -46,6 +48,10 @@ XJHUD::~XJHUD() = default;
 bool XJHUD::initWithController(XJGameController* controller) {
     controller_ = controller;
     return true;
+}
+
+void XJHUD::toggleLiveRanking() {
+    if (controller_ && controller_->getLiveRanking()) controller_->getLiveRanking()->toggleVisible();
 }
 
 void XJHUD::setClock(XJNodeTimer* clock) {

@@ -38,6 +38,8 @@ public:
     int getLastMatchEndKind() const { return lastMatchEndKind_; }
 
     void showRankingButton() { rankingButtonVisible_ = true; }
+    // The cup button's tap: shows or hides the controller's live ranking, when it has one.
+    void toggleLiveRanking();
     bool isRankingButtonVisible() const { return rankingButtonVisible_; }
 
     // Redraws the clock text when the clock's value changed.

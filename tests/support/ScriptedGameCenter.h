@@ -1,8 +1,10 @@
 #pragma once
-// A game-center service whose answers the test writes and releases: leaderboard pages and player
-// names come from its fields, and every answer waits in a queue until the test calls answerNext or
+// A game-center service whose answers the test writes and releases: leaderboard pages (cut to the
+// range a query asks for) and player names come from its fields, and every answer waits in a queue until the test calls answerNext or
 // answerAll, as a service answering over the network would. Installing it in the facade signs its
 // local player in for the life of a ScopedGameCenter.
+#include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <map>
@@ -98,7 +100,15 @@ public:
         varko::gamecenter::Leaderboard answer = leaderboard;
         const Error error = scoresError;
         if (error.isSuccess()) {
-            answer.scores = scores;
+            // The page the query asks for, as the service would cut it.
+            const auto& query = leaderboard.query;
+            std::size_t first = 0, count = scores.size();
+            if (query.rangeLength > 0) {
+                first = std::min<std::size_t>(scores.size(), std::size_t(std::max(query.rangeLocation, 1) - 1));
+                count = std::min<std::size_t>(scores.size() - first, std::size_t(query.rangeLength));
+            }
+            answer.scores.assign(scores.begin() + std::ptrdiff_t(first),
+                                 scores.begin() + std::ptrdiff_t(first + count));
             answer.localPlayerScore = localPlayerScore;
             answer.title = leaderboard.query.leaderboardID;
         }

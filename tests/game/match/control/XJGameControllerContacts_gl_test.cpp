@@ -34,12 +34,14 @@
 #include "game/match/world/XJShapeCache.h"
 #include "game/match/world/XJWorldForce.h"
 #include "game/presentation/XJHUD.h"
+#include "game/presentation/XJLiveRanking.h"
 #include "game/presentation/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
 #include "tests/support/RecordingAudioPlayer.h"
 #include "tests/support/RendererFixture.h"
+#include "tests/support/ScriptedGameCenter.h"
 
 namespace {
 
@@ -201,6 +203,37 @@ TEST_F(ContactMatch, DownThroughBothSensorsScoresTheBallsPointsTimesTheMultiplie
 
 // A throw whose first recorded sensor is not the upper one never scores, even when the ball then
 // falls down through the basket in the same throw.
+// The classic tutorial's match shows the live ranking: each of the local player's baskets reaches
+// it with his match score, once the ranking's first load has answered.
+TEST_F(ContactMatch, EveryLocalBasketReportsTheScoreToTheLiveRanking) {
+    dk::test::ScopedGameCenter center;
+    start(5);
+    XJLiveRanking* ranking = controller_->getLiveRanking();
+    ASSERT_NE(ranking, nullptr);
+    player().getScoreModel()->setClock([] { return std::uint64_t{1'000'000}; });
+
+    // A basket before the leaderboard answered is not remembered.
+    XJBall& early = throwFrom(player(), kCentreX, kDropY);
+    fallBelow(early, kUnderBasketY);
+    ASSERT_EQ(score(), 50);
+    _director->mainLoop();
+    _director->mainLoop();
+    ASSERT_EQ(center->pending(), 1u) << "the ranking asked for the leaderboard";
+    center->answerAll();
+    EXPECT_EQ(ranking->getLocalEntry().score, -1);
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        XJBall& ball = throwFrom(player(), kCentreX, kDropY);
+        fallBelow(ball, kUnderBasketY);
+        EXPECT_EQ(ranking->getLocalEntry().score, score());
+    }
+    ASSERT_EQ(ranking->getEntries().size(), 1u);
+    EXPECT_EQ(ranking->getEntries()[0].score, score());
+    controller_->stopGame();
+    EXPECT_TRUE(ranking->isStopped());
+}
+
 TEST_F(ContactMatch, AThrowThatFirstMeetsAnotherSensorNeverScores) {
     struct Case {
         const char* name;

@@ -31,6 +31,7 @@
 #include "game/match/model/XJObstacleModel.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/match/world/XJMovBasketStruct.h"
@@ -47,6 +48,7 @@
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
 #include "tests/support/RendererFixture.h"
+#include "tests/support/ScriptedGameCenter.h"
 
 namespace {
 
@@ -149,6 +151,42 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
     }
 }
 
+TEST_F(ControllerMatch, ASignedInQuickMatchShowsTheRankingWhenConnected) {
+    // Not signed in: the cup button has nothing to show.
+    {
+        auto context = contextFor("street", 0);
+        ASSERT_NE(context, nullptr);
+        XJGameController& controller = start(context);
+        EXPECT_EQ(controller.getLiveRanking(), nullptr);
+        EXPECT_FALSE(controller.getHUD()->isRankingButtonVisible());
+        controller.getHUD()->toggleLiveRanking();
+        controller_.reset();
+        runFrame();
+    }
+    dk::test::ScopedGameCenter center;
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        auto context = contextFor("street", mode);
+        ASSERT_NE(context, nullptr);
+        XJGameController& controller = start(context);
+        const bool shown = mode == 0 && XJUtilities::isConnected();
+        ASSERT_EQ(controller.getLiveRanking() != nullptr, shown);
+        EXPECT_EQ(controller.getHUD()->isRankingButtonVisible(), shown);
+        if (shown) {
+            XJLiveRanking* ranking = controller.getLiveRanking();
+            EXPECT_EQ(ranking->getParent(), controller.getHUD());
+            controller.getHUD()->toggleLiveRanking();
+            EXPECT_TRUE(ranking->isShown());
+            controller.getHUD()->toggleLiveRanking();
+            EXPECT_FALSE(ranking->isShown());
+            controller.stopGame();
+            EXPECT_TRUE(ranking->isStopped());
+        }
+        controller_.reset();
+        runFrame();
+    }
+}
+
 TEST_F(ControllerMatch, ARemotePlayerWithATakenIdIsRefused) {
     auto context = contextFor("classic", 0);
     ASSERT_NE(context, nullptr);
@@ -177,7 +215,8 @@ TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay)
     ASSERT_NE(controller.getTutorial(), nullptr);
     EXPECT_EQ(controller.getTutorial()->getBasketPosition(), controller.getBasketPosition());
     ASSERT_NE(controller.getLiveRanking(), nullptr);
-    EXPECT_TRUE(controller.getLiveRanking()->isStarted());
+    EXPECT_FALSE(controller.getLiveRanking()->isStopped());
+    EXPECT_TRUE(controller.getLiveRanking()->isBuilt());
     EXPECT_EQ(controller.getLiveRanking()->getParent(), controller.getHUD());
     EXPECT_TRUE(controller.getHUD()->isRankingButtonVisible());
 
@@ -210,7 +249,7 @@ TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay)
     EXPECT_GT(ticks, before);
     scheduler->unschedule("probe", probe);
     controller.stopGame();
-    EXPECT_FALSE(controller.getLiveRanking()->isStarted());
+    EXPECT_TRUE(controller.getLiveRanking()->isStopped());
 }
 
 TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
