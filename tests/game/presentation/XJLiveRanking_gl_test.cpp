@@ -461,4 +461,26 @@ TEST_F(LiveRankingMatch, ThePanelOverAClassicMatchHighlightsTheLocalRow) {
     XJLocalization::getInstance()->loadText("{}");
 }
 
+TEST_F(LiveRankingMatch, AnAnswerAfterTheMatchWasTornDownTouchesNothing) {
+    dk::test::ScopedGameCenter center;
+    XJGameConfiguration config;
+    config.field = gamedata::findItem("classic");
+    ASSERT_NE(config.field, nullptr);
+    auto context = config.createGameContext();
+    context->model.mode = 5;
+    context->players.push_back(matchtest::basketballPlayerModel("local", 0));
+    controller_ = std::make_unique<XJGameController>();
+    controller_->init(context);
+    ASSERT_NE(controller_->getLiveRanking(), nullptr);
+    _director->mainLoop();
+    _director->mainLoop();
+    ASSERT_EQ(center->pending(), 1u);
+    controller_.reset();
+    _director->replaceScene(dk::Scene::create());
+    _director->mainLoop();
+    _director->mainLoop();
+    center->answerAll();
+    _director->mainLoop();
+}
+
 }  // namespace
