@@ -96,7 +96,8 @@ void ExternalService::loadScores(const std::string& leaderboardId, const std::ve
                     for (const auto& score : scores) {
                         for (const auto& player : players) {
                             if (player.playerID != score.playerID) continue;
-                            entries.emplace_back(player.playerID, player.alias, low32(score.value), entryRank(score.rank));
+                            entries.emplace_back(player.playerID, player.alias, low32(score.value),
+                                                 entryRank(score.rank));
                             localListed = localListed || player.playerID == localId;
                             break;
                         }
