@@ -201,12 +201,12 @@ void XJLiveRanking::refreshRows(const std::vector<ScoreInfo>& list) {
 void XJLiveRanking::updateScores(int fieldType) {
     if (stopped_) return;
     const std::string leaderboardId = ExternalService::getInstance()->leaderboardManager->getLeaderboardId(fieldType);
-    runAction(dk::Sequence::create(dk::CallFunc::create([this, leaderboardId] { tryGetScores(leaderboardId); }),
-                                   dk::DelayTime::create(kReloadSeconds), dk::CallFunc::create([this, fieldType] {
-                                       // Until someone besides the local player is known.
-                                       if (entries_.size() <= 1) updateScores(fieldType);
-                                   }),
-                                   nullptr));
+    auto* load = dk::CallFunc::create([this, leaderboardId] { tryGetScores(leaderboardId); });
+    auto* again = dk::CallFunc::create([this, fieldType] {
+        // Until someone besides the local player is known.
+        if (entries_.size() <= 1) updateScores(fieldType);
+    });
+    runAction(dk::Sequence::create(load, dk::DelayTime::create(kReloadSeconds), again, nullptr));
 }
 
 void XJLiveRanking::tryGetScores(const std::string& leaderboardId) {
@@ -218,12 +218,12 @@ void XJLiveRanking::tryGetScores(const std::string& leaderboardId) {
 void XJLiveRanking::getScores(const std::string& leaderboardId, const std::vector<std::string>& playerIds) {
     if (stopped_) return;
     std::weak_ptr<int> token = answerToken_;
-    ExternalService::getInstance()->loadScores(leaderboardId, playerIds,
-                                               [this, token](std::vector<ScoreInfo> list, bool failed) {
-                                                   // The panel was stopped or destroyed while the service worked.
-                                                   if (token.expired()) return;
-                                                   onScores(std::move(list), failed);
-                                               });
+    auto answer = [this, token](std::vector<ScoreInfo> list, bool failed) {
+        // The panel was stopped or destroyed while the service worked.
+        if (token.expired()) return;
+        onScores(std::move(list), failed);
+    };
+    ExternalService::getInstance()->loadScores(leaderboardId, playerIds, answer);
 }
 
 void XJLiveRanking::onScores(std::vector<ScoreInfo> list, bool failed) {

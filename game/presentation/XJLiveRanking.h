@@ -4,6 +4,7 @@
 // and moving up as he scores. It loads the leaderboard at once and again every 10 seconds until
 // more than the local player is known; after that only his own baskets change the table. Hidden
 // until the head-up display's cup button toggles it. Main thread only.
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
