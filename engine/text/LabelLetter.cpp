@@ -71,11 +71,6 @@ void LabelLetter::updateColor() {
         quad->topLeft.color = color;
         quad->topRight.color = color;
     }
-    // Written back through the atlas, so that the batch sends its buffer again.
-    if (V3F_C4B_T2F_Quad* mirrored = mirroredQuad()) {
-        const V3F_C4B_T2F_Quad quad = *mirrored;
-        _textureAtlas->updateQuad(&quad, _atlasIndex);
-    }
 }
 
 V3F_C4B_T2F_Quad* LabelLetter::mirroredQuad() const {

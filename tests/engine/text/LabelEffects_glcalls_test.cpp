@@ -592,6 +592,14 @@ TEST_F(LabelEffectsCalls, ColourAndOpacityReachTheQuadsAndHandedOutLetters) {
     EXPECT_EQ(atlas->getQuads()[0].bottomRight.color, Color4B(200, 100, 50, 128));
     EXPECT_TRUE(atlas->isDirty()) << "the new colours must be sent";
 
+    // A letter recoloured on its own after a frame has its quad sent again with the next.
+    runCustom(visit(label));
+    ASSERT_FALSE(atlas->isDirty());
+    letter->setColor(Color3B(0, 255, 0));
+    EXPECT_EQ(atlas->getQuads()[1].topLeft.color, Color4B(0, 255, 0, 128));
+    EXPECT_TRUE(atlas->isDirty());
+    letter->setColor(Color3B(255, 255, 255));
+
     EXPECT_FALSE(label->isColorPremultipliedByOpacity());
     label->setColorPremultipliedByOpacity(true);
     EXPECT_TRUE(label->isColorPremultipliedByOpacity());
