@@ -654,6 +654,10 @@ TEST_F(LabelEffectsCalls, AnUnderlineIsUnderTheTextInATallerBoxAndInTheColourThe
     EXPECT_FLOAT_EQ(v[0].vertices.y, bottomOfText);
     // Red text under a yellow node, at 40 %: premultiplied red.
     EXPECT_EQ(v[0].colors, Color4B(102, 0, 0, 102));
+    // Fading the label later fades its line with it.
+    label->setOpacity(51);
+    label->getContentSize();
+    EXPECT_EQ(label->getUnderlineNode()->getLineVertices()[0].colors, Color4B(51, 0, 0, 51));
 }
 
 }  // namespace
