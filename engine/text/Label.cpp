@@ -13,6 +13,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
+#include "engine/scene/DrawNode.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteBatchNode.h"
 #include "engine/text/Font.h"
@@ -25,7 +26,6 @@ namespace dk {
 namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
-constexpr float kItalicsAngle = 12.0f;
 constexpr int kPurgePriority = 1;
 constexpr int kResetPriority = 2;
 
@@ -41,18 +41,27 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
 
     // Kept by the label as well: a director's reset drops the dispatcher's references, and the
     // destructor still hands them back.
-    _purgeTextureListener = EventListenerCustom::create(
-        FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) { onAtlasPurged(event->getUserData()); });
-    _resetTextureListener = EventListenerCustom::create(
-        FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) { onAtlasReset(event->getUserData()); });
-    if (_purgeTextureListener) {
-        _purgeTextureListener->retain();
-        _eventDispatcher->addListenerWithPriority(_purgeTextureListener, kPurgePriority);
-    }
-    if (_resetTextureListener) {
-        _resetTextureListener->retain();
-        _eventDispatcher->addListenerWithPriority(_resetTextureListener, kResetPriority);
-    }
+    _purgeTextureListener.reset(EventListenerCustom::create(
+        FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) { onAtlasPurged(event->getUserData()); }));
+    _resetTextureListener.reset(EventListenerCustom::create(
+        FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) { onAtlasReset(event->getUserData()); }));
+    if (_purgeTextureListener) _eventDispatcher->addListenerWithPriority(_purgeTextureListener, kPurgePriority);
+    if (_resetTextureListener) _eventDispatcher->addListenerWithPriority(_resetTextureListener, kResetPriority);
+
+    // Set once: the per-frame path only refreshes what the command draws with.
+    _customCommand.func = [this] { drawWithEffects(_effectsTransform, _effectsTransformUpdated); };
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    auto* label = new (std::nothrow) Label(hAlignment, vAlignment);
+    if (!label) return nullptr;
+    label->setSystemFontName(fontName);
+    label->setSystemFontSize(fontSize);
+    label->setDimensions(dimensions.width, dimensions.height);
+    label->setString(text);
+    label->autorelease();
+    return label;
 }
 
 Label* Label::createWithFontFile(const std::string& text, const std::string& fontFilePath, float fontSize,
@@ -112,21 +121,20 @@ Label::~Label() {
     clearBatchNodes();
     Node::removeAllChildren(true);
     _letters.clear();
-    if (_reusedLetter) _reusedLetter->release();
+    _underlineNode = nullptr;
     _reusedLetter = nullptr;
     dropFontAtlas();
-    for (EventListenerCustom* listener : {_purgeTextureListener, _resetTextureListener}) {
-        if (!listener) continue;
-        _eventDispatcher->removeEventListener(listener);
-        listener->release();
-    }
+    for (EventListenerCustom* listener : {_purgeTextureListener.get(), _resetTextureListener.get()})
+        if (listener) _eventDispatcher->removeEventListener(listener);
+    releaseTextSprites();
 }
 
 void Label::reset() {
+    releaseTextSprites();
     clearBatchNodes();
     Node::removeAllChildren(true);
     _letters.clear();
-    if (_reusedLetter) _reusedLetter->release();
+    _underlineNode = nullptr;
     _reusedLetter = nullptr;
     _lettersInfo.clear();
     dropFontAtlas();
@@ -141,6 +149,7 @@ void Label::reset() {
     _utf32Text.clear();
     _fontConfig = TrueTypeConfig();
     _customGlyphs.clear();
+    _outlineSize = 0.0f;
     _systemFontDirty = false;
     _systemFont = "Helvetica";
     _systemFontSize = 12.0f;
@@ -161,17 +170,27 @@ void Label::reset() {
     _textDesiredHeight = 0.0f;
     _letterOffsetY = 0.0f;
 
+    _effectColorF = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
+    _textColor = Color4B(255, 255, 255, 255);
+    _textColorF = Color4F(1.0f, 1.0f, 1.0f, 1.0f);
     setColor(Color3B::WHITE);
+    _shadowEnabled = false;
+    _shadowDirty = false;
+    _uniformEffectColor = -1;
+    _uniformTextColor = -1;
     _useDistanceField = false;
     _useA8Shader = false;
     _blendFunc = BlendFunc{1, 0x303};
     _blendFuncDirty = false;
     _isOpacityModifyRGB = false;
+    _insideBounds = true;
     _enableWrap = true;
     _bmFontSize = -1.0f;
     _bmfontScale = 1.0f;
     _overflow = LabelOverflow::NONE;
     _originalFontSize = 0.0f;
+    _boldEnabled = false;
+    _strikethroughEnabled = false;
     setAxisRotationX(0.0f);
 }
 
@@ -206,7 +225,11 @@ bool Label::applyFontConfig(const TrueTypeConfig& requested) {
     } else {
         _currLabelEffect = LabelEffect::NORMAL;
     }
-    if (_fontConfig.italics) setAxisRotationX(kItalicsAngle);
+    updateShaderProgram();
+    if (_fontConfig.italics) enableItalics();
+    if (_fontConfig.bold) enableBold();
+    if (_fontConfig.underline) enableUnderline();
+    if (_fontConfig.strikethrough) enableStrikethrough();
     return true;
 }
 
@@ -224,10 +247,9 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceField, bool useA8Shader)
     }
     _fontAtlas = atlas;
     if (!_reusedLetter) {
-        _reusedLetter = Sprite::create();
+        _reusedLetter.reset(Sprite::create());
         if (_reusedLetter) {
             _reusedLetter->setColorPremultipliedByOpacity(_isOpacityModifyRGB);
-            _reusedLetter->retain();
             _reusedLetter->setAnchorPoint(Vec2(0.0f, 1.0f));
         }
     }
@@ -237,7 +259,10 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceField, bool useA8Shader)
     }
     _useDistanceField = distanceField;
     _useA8Shader = useA8Shader;
-    if (_currentLabelType != LabelFontKind::TRUE_TYPE) _currLabelEffect = LabelEffect::NORMAL;
+    if (_currentLabelType != LabelFontKind::TRUE_TYPE) {
+        _currLabelEffect = LabelEffect::NORMAL;
+        updateShaderProgram();
+    }
 }
 
 void Label::dropFontAtlas() {
@@ -347,6 +372,9 @@ void Label::setLineHeight(float height) {
 void Label::setBlendFunc(const BlendFunc& blendFunc) {
     _blendFunc = blendFunc;
     _blendFuncDirty = true;
+    if (!_textSprite) return;
+    _textSprite->setBlendFunc(blendFunc);
+    if (_shadowSprite) _shadowSprite->setBlendFunc(blendFunc);
 }
 
 // ---- font size ----
@@ -360,7 +388,7 @@ float Label::getRenderingFontSize() const {
         case LabelFontKind::BITMAP_FONT:
             return _bmFontSize;
         case LabelFontKind::CHAR_MAP:
-            return _lineHeight * _bmfontScale;
+            return _textSprite ? 0.0f : _lineHeight * _bmfontScale;
     }
     return 0.0f;
 }
@@ -414,14 +442,20 @@ void Label::updateContent() {
         }
         _systemFontDirty = false;
     }
+    releaseTextSprites();
     bool finished = true;
     if (_fontAtlas) {
         StringUtils::utf8ToUtf32(_utf8Text, _utf32Text);
         computeKernings();
         finished = alignText();
+    } else if (_currentLabelType == LabelFontKind::SYSTEM_FONT) {
+        // The whole text is rendered by the platform into one texture. (An atlas label whose atlas
+        // was just purged waits for it to come back instead.)
+        const SystemFontDefinition definition = makeSystemFontDefinition();
+        createTextSprite(definition);
+        if (_shadowEnabled) createShadowSprite(definition);
     }
-    // A system font has no atlas: its text is rendered as a whole by the text drawing, which this
-    // label does not have yet, so it shows nothing.
+    if (_underlineNode) updateUnderline();
     if (finished) _contentDirty = false;
 }
 
@@ -456,12 +490,10 @@ bool Label::alignText() {
         // Batch i draws page i: a page without its batch leaves the later ones without theirs.
         if (!batch) break;
         _isOpacityModifyRGB = page->hasPremultipliedAlpha();
-        _blendFunc = batch->getBlendFunc();
+        // A blend the user chose outlives the page's default.
+        if (!_blendFuncDirty) _blendFunc = batch->getBlendFunc();
         batch->setAnchorPoint(Vec2(0.0f, 1.0f));
         batch->setPosition(Vec2::ZERO);
-        // Glyph pages hold coverage only: the letters take their colour from the quads.
-        batch->setGLProgramState(
-            GLProgramState::getOrCreateForProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_A8_COLOR, page));
         _batchNodes.pushBack(batch);
     }
     if (_batchNodes.empty() || !_reusedLetter) return true;
@@ -552,7 +584,7 @@ void Label::updateLetterScale(Sprite* sprite) const {
 LabelLetter* Label::getLetter(int index) {
     if (_systemFontDirty || _currentLabelType == LabelFontKind::SYSTEM_FONT) return nullptr;
     if (_contentDirty) updateContent();
-    if (!_fontAtlas || index < 0 || index >= _lengthOfString) return nullptr;
+    if (_textSprite || !_fontAtlas || index < 0 || index >= _lengthOfString) return nullptr;
     const LabelLetterInfo& info = _lettersInfo[std::size_t(index)];
     if (!info.valid) return nullptr;
     auto found = _letters.find(index);
@@ -622,6 +654,8 @@ void Label::updateLetterSprites() {
 // ---- node ----
 
 void Label::removeChild(Node* child, bool cleanup) {
+    // Kept alive by the children until the removal is done.
+    if (child && child == _underlineNode.get()) _underlineNode = nullptr;
     for (auto it = _letters.begin(); it != _letters.end(); ++it) {
         if (it->second != child) continue;
         // A letter kept elsewhere must not write into the batch any more.
@@ -635,6 +669,7 @@ void Label::removeChild(Node* child, bool cleanup) {
 void Label::removeAllChildren(bool cleanup) {
     for (auto& entry : _letters) entry.second->setTextureAtlas(nullptr);
     _letters.clear();
+    _underlineNode = nullptr;
     Node::removeAllChildren(cleanup);
 }
 
@@ -652,45 +687,6 @@ const Size& Label::getContentSize() const {
 Rect Label::getBoundingBox() const {
     getContentSize();
     return Node::getBoundingBox();
-}
-
-void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t parentFlags) {
-    if (!_visible || (_utf8Text.empty() && _children.empty())) return;
-    if (_systemFontDirty || _contentDirty) updateContent();
-    Node::visit(renderer, parentTransform, parentFlags);
-}
-
-void Label::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
-    if (_utf8Text.empty() || _batchNodes.empty() || _lengthOfString <= 0) return;
-    for (auto& entry : _letters) entry.second->updateTransform();
-    // Plain drawing: every page's batch with the label's place, order and blending.
-    for (SpriteBatchNode* batch : _batchNodes) {
-        batch->setBlendFunc(_blendFunc);
-        if (batch->getGlobalZOrder() != _globalZOrder) batch->setGlobalZOrder(_globalZOrder);
-        batch->draw(renderer, transform, flags);
-    }
-}
-
-void Label::updateColor() {
-    if (_batchNodes.empty()) return;
-    Color4B color(_displayedColor, _displayedOpacity);
-    if (_isOpacityModifyRGB) {
-        color.r = static_cast<std::uint8_t>(color.r * _displayedOpacity / 255);
-        color.g = static_cast<std::uint8_t>(color.g * _displayedOpacity / 255);
-        color.b = static_cast<std::uint8_t>(color.b * _displayedOpacity / 255);
-    }
-    for (SpriteBatchNode* batch : _batchNodes) {
-        TextureAtlas* atlas = batch->getTextureAtlas();
-        const std::int64_t count = atlas->getTotalQuads();
-        if (count == 0) continue;
-        V3F_C4B_T2F_Quad* quads = atlas->getQuads();
-        for (std::int64_t i = 0; i < count; ++i) {
-            quads[i].bottomLeft.color = color;
-            quads[i].bottomRight.color = color;
-            quads[i].topLeft.color = color;
-            quads[i].topRight.color = color;
-        }
-    }
 }
 
 }  // namespace dk

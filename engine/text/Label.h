@@ -2,8 +2,13 @@
 // The engine's text node. A label shows a UTF-8 string in a TrueType font whose glyphs come from an
 // atlas shared through FontAtlasPool, or in a system font. For an atlas font it lays the letters
 // out itself (lines, alignment, clamping, shrinking) and writes one quad per letter into a sprite
-// batch per atlas page; the batches are drawn as the label's own content. Letters are rebuilt only
-// when something that affects them changed, at most once per frame. Main thread only.
+// batch per atlas page; the batches are drawn as the label's own content, with the label's program
+// and its effects (shadow, outline, glow, bold, italics, underline, strikethrough). A system-font
+// label has its whole text rendered by the platform into one texture shown by a sprite, with a
+// second sprite for its shadow. Letters are rebuilt only when something that affects them changed,
+// at most once per frame. Main thread only.
+
+#include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <map>
@@ -11,10 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Vector.h"
 #include "engine/core/math/BlendFunc.h"
+#include "engine/core/math/Color.h"
+#include "engine/core/math/Mat4.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
+#include "engine/renderer/commands/CustomCommand.h"
+#include "engine/renderer/commands/QuadCommand.h"
 #include "engine/scene/BlendProtocol.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/sprites/SpriteBatchNode.h"
@@ -24,8 +34,10 @@
 
 namespace dk {
 
+class DrawNode;
 class EventListenerCustom;
 class FontAtlas;
+class GLProgram;
 class LabelLetter;
 class Sprite;
 
@@ -75,6 +87,13 @@ public:
     static Label* createWithFontConfig(const TrueTypeConfig& config, const std::string& text,
                                        TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
 
+    // A label in an installed font (a family name such as "sans-serif", or a font file path whose
+    // name without extension is looked up); never null but for a failed allocation.
+    static Label* createWithSystemFont(const std::string& text, const std::string& fontName, float fontSize,
+                                       const Size& dimensions = Size::ZERO,
+                                       TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                       TextVAlignment vAlignment = TextVAlignment::TOP);
+
     bool initWithFontFile(const std::string& text, const std::string& fontFilePath, float fontSize,
                           const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment);
     bool initWithFontConfig(const TrueTypeConfig& config, const std::string& text, TextHAlignment hAlignment,
@@ -96,6 +115,50 @@ public:
     void setString(const std::string& text) override;
     const std::string& getString() const override { return _utf8Text; }
 
+    // --- effects ---
+    // The colour the text is drawn in (the node colour tints it further). A system-font label
+    // renders it into its texture.
+    virtual void setTextColor(const Color4B& color);
+    const Color4B& getTextColor() const { return _textColor; }
+    // A copy of the text drawn under it at `offset` points; the blur radius is not used.
+    virtual void enableShadow(const Color4B& color = Color4B(0, 0, 0, 255), const Size& offset = Size(2.0f, -2.0f),
+                              int blurRadius = 0);
+    // A border of `outlineSize` points in `color`; a TrueType label gets an outlined atlas. Size 0
+    // changes only the colour of an existing outline.
+    virtual void enableOutline(const Color4B& color, int outlineSize = -1);
+    // A glow around the letters of a TrueType label (which moves to a distance-field atlas).
+    virtual void enableGlow(const Color4B& color);
+    // Once: a white shadow 0.9 points to the right and, for atlas fonts, one more point between letters.
+    void enableBold();
+    // The node leaned 12 degrees about its X axis.
+    void enableItalics();
+    // Once: a line under each line of text, drawn by a child at local z 100000.
+    void enableUnderline();
+    // The underline moved up through the middle of each line.
+    void enableStrikethrough();
+    virtual void disableAllEffects() { disableEffect(LabelEffect::ALL); }
+    virtual void disableEffect(LabelEffect effect);
+
+    bool isShadowEnabled() const { return _shadowEnabled; }
+    const Size& getShadowOffset() const { return _shadowOffset; }
+    const Color4F& getShadowColor() const { return _shadowColor4F; }
+    const Color4F& getEffectColor() const { return _effectColorF; }
+    float getOutlineSize() const { return _outlineSize; }
+    bool isBold() const { return _boldEnabled; }
+    bool isStrikethrough() const { return _strikethroughEnabled; }
+    float getAdditionalKerning() const { return _additionalKerning; }
+    // The child drawing underline or strikethrough, or null.
+    DrawNode* getUnderlineNode() const { return _underlineNode.get(); }
+
+    // --- system font ---
+    // Takes name, size, alignments, box, fill colour, stroke (as outline) and shadow from the record.
+    virtual void setSystemFontDefinition(const SystemFontDefinition& definition);
+    // What the label hands to the texture's text rendering now.
+    SystemFontDefinition makeSystemFontDefinition() const;
+    // The sprites showing a system-font text and its shadow (null until rendered, or for atlas fonts).
+    Sprite* getTextSprite() const { return _textSprite.get(); }
+    Sprite* getShadowSprite() const { return _shadowSprite.get(); }
+
     // Rebuilds the letters (or the system-font text) now; run by visit and the getters that need
     // the layout when something changed.
     virtual void updateContent();
@@ -107,6 +170,9 @@ public:
 
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
     void setBlendFunc(const BlendFunc& blendFunc) override;
+
+    // Picks the label's program for its font and effect.
+    virtual void updateShaderProgram();
 
     // Takes over the reference the caller holds on `atlas` (one handed out by FontAtlasPool).
     virtual void setFontAtlas(FontAtlas* atlas, bool distanceField = false, bool useA8Shader = false);
@@ -155,6 +221,12 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) override;
     using Node::draw;
     void updateColor() override;
+    void setColorPremultipliedByOpacity(bool premultiplied) override;
+    bool isColorPremultipliedByOpacity() const override { return _isOpacityModifyRGB; }
+    void applyParentColor(const Color3B& parentColor) override;
+    void applyParentOpacity(std::uint8_t parentOpacity) override;
+    void setCameraMask(std::uint16_t mask, bool applyChildren = true) override;
+    void setGlobalZOrder(float z) override;
 
 protected:
     Label(TextHAlignment hAlignment = TextHAlignment::LEFT, TextVAlignment vAlignment = TextVAlignment::TOP);
@@ -191,6 +263,25 @@ protected:
     void restoreFontSize();
     void rescaleToConfiguredFontSize();
     void scaleFontSizeDown(float size);
+
+    // --- drawing (see LabelDrawing.cpp) ---
+    // The text sprite (with its shadow) or the letters, with the label's model-view.
+    void drawSelf(bool visible, Renderer* renderer, std::uint32_t flags);
+    // Run by the custom command: the shadow pass, then the outline pass, then the text.
+    void drawWithEffects(const Mat4& transform, bool transformUpdated);
+    void drawShadowPass(GLProgram* program, const Color4F& color);
+    void drawAllBatches();
+    void updateLetterTransforms();
+
+    // --- system font and underline (see LabelSystemFont.cpp) ---
+    void createTextSprite(const SystemFontDefinition& definition);
+    void createShadowSprite(const SystemFontDefinition& definition);
+    // Puts the shadow sprite back on the sprite's texture or renders it anew.
+    void updateShadowSprite();
+    void releaseTextSprites();
+    void updateUnderline();
+    // Colour and opacity of the label as its sprites and underline take them.
+    void applyDisplayedStateToSprite(Sprite* sprite) const;
 
     // --- atlas ---
     // Gives the label's reference on the atlas back and forgets it.
@@ -251,23 +342,54 @@ protected:
     std::vector<LabelLetterInfo> _lettersInfo;
     Vector<SpriteBatchNode*> _batchNodes;
     // Writes every quad; never drawn itself.
-    Sprite* _reusedLetter = nullptr;
+    RefPtr<Sprite> _reusedLetter;
     Rect _reusedRect;
     // Letters handed out by getLetter, by index; each is also a child.
     std::map<int, LabelLetter*> _letters;
 
-    // Drawing.
+    // Effects.
     LabelEffect _currLabelEffect = LabelEffect::NORMAL;
+    Color4F _effectColorF{0.0f, 0.0f, 0.0f, 1.0f};
+    Color4B _textColor{255, 255, 255, 255};
+    Color4F _textColorF{1.0f, 1.0f, 1.0f, 1.0f};
+    // The stroke of a system-font outline, points.
+    float _outlineSize = 0.0f;
+    bool _shadowEnabled = false;
+    bool _shadowDirty = false;
+    Size _shadowOffset;
+    Color4F _shadowColor4F{0.0f, 0.0f, 0.0f, 1.0f};
+    Color3B _shadowColor3B{0, 0, 0};
+    std::uint8_t _shadowOpacity = 255;
+    Mat4 _shadowTransform;
+    bool _boldEnabled = false;
+    RefPtr<DrawNode> _underlineNode;
+    bool _strikethroughEnabled = false;
+
+    // Drawing.
     BlendFunc _blendFunc{1, 0x303};  // one, one minus source alpha
+    // Set by setBlendFunc: the user's choice outlives the defaults of new pages and sprites.
     bool _blendFuncDirty = false;
     bool _isOpacityModifyRGB = false;
+    bool _insideBounds = true;
+    GLint _uniformEffectColor = -1;
+    GLint _uniformEffectType = -1;
+    GLint _uniformTextColor = -1;
+    QuadCommand _quadCommand;
+    CustomCommand _customCommand;
+    // What the custom command draws with, captured when it was queued.
+    Mat4 _effectsTransform;
+    bool _effectsTransformUpdated = false;
+
+    // System font.
+    RefPtr<Sprite> _textSprite;
+    RefPtr<Sprite> _shadowSprite;
 
     // Flags.
     bool _contentDirty = false;
     bool _systemFontDirty = false;
 
-    EventListenerCustom* _purgeTextureListener = nullptr;
-    EventListenerCustom* _resetTextureListener = nullptr;
+    RefPtr<EventListenerCustom> _purgeTextureListener;
+    RefPtr<EventListenerCustom> _resetTextureListener;
 };
 
 }  // namespace dk

@@ -40,7 +40,8 @@ struct TextDefinition {
     int32_t overflow = 0;
 };
 
-// The name the texture code uses for the same record.
+// The names the texture code and the labels use for the same record.
 using FontDefinition = TextDefinition;
+using SystemFontDefinition = TextDefinition;
 
 }  // namespace dk

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/Director.h"
-#include "engine/text/TextLine.h"
+#include "engine/text/Label.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kFont = "sans-serif";
 constexpr int kFontSize = 32;
-const dk::Color3B kTextColour(255, 255, 255);
+const dk::Color4B kTextColour(255, 255, 255, 255);
 constexpr float kDesignWidth = 1500.0f;
 constexpr float kDesignHeight = 750.0f;
 
@@ -26,6 +26,13 @@ std::string clockText(int hundredths) {
     char text[16];
     std::snprintf(text, sizeof text, "%d:%02d", seconds / 60, seconds % 60);
     return text;
+}
+
+// One line of the display in the system font, centred on its position.
+dk::Label* makeLine(const std::string& text) {
+    dk::Label* line = dk::Label::createWithSystemFont(text, kFont, kFontSize);
+    if (line) line->setTextColor(kTextColour);
+    return line;
 }
 
 }  // namespace
@@ -70,7 +77,7 @@ void XJHUD::updateScores(const std::vector<std::shared_ptr<XJPlayer>>& players) 
             scoreLines_[i]->setString(text);
             continue;
         }
-        dk::TextLine* line = dk::TextLine::create(text, kFont, kFontSize, kTextColour);
+        dk::Label* line = makeLine(text);
         if (!line) continue;
         // Local player top left, the others top right.
         const float x = i == 0 ? 120.0f : kDesignWidth - 120.0f * static_cast<float>(i);
@@ -90,7 +97,7 @@ void XJHUD::refreshClock() {
         clockLine_->setString(text);
         return;
     }
-    clockLine_ = dk::TextLine::create(text, kFont, kFontSize, kTextColour);
+    clockLine_ = makeLine(text);
     if (clockLine_) {
         clockLine_->setPosition(dk::Vec2(kDesignWidth / 2.0f, kDesignHeight - 40.0f));
         addChild(clockLine_, 1);

@@ -1,6 +1,6 @@
 #pragma once
 // Least stand-in for the head-up display of a match until the match presentation lands: each
-// player's score and the clock as system-font text lines; the time-up feedback ends at once.
+// player's score and the clock as system-font labels; the time-up feedback ends at once.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,7 +11,7 @@ class XJGameController;
 class XJNodeTimer;
 class XJPlayer;
 namespace dk {
-class TextLine;
+class Label;
 }
 
 class XJHUD : public dk::Node {
@@ -29,8 +29,8 @@ public:
     void updateScores(const std::vector<std::shared_ptr<XJPlayer>>& players);
     int getUpdateScoresCount() const { return updateScoresCount_; }
     const std::vector<int>& getShownScores() const { return shownScores_; }
-    const std::vector<dk::TextLine*>& getScoreLines() const { return scoreLines_; }
-    dk::TextLine* getClockLine() const { return clockLine_; }
+    const std::vector<dk::Label*>& getScoreLines() const { return scoreLines_; }
+    dk::Label* getClockLine() const { return clockLine_; }
 
     // End-of-match feedback of that kind (2: the clock's time-up picture); without its animation,
     // `done` runs at once.
@@ -53,9 +53,9 @@ private:
 
     XJGameController* controller_ = nullptr;
     XJNodeTimer* clock_ = nullptr;  // a child of this display
-    std::vector<dk::TextLine*> scoreLines_;
+    std::vector<dk::Label*> scoreLines_;
     std::vector<int> shownScores_;
-    dk::TextLine* clockLine_ = nullptr;
+    dk::Label* clockLine_ = nullptr;
     int shownTime_ = -1;
     int updateScoresCount_ = 0;
     int lastMatchEndKind_ = -1;

@@ -19,7 +19,7 @@
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
-#include "engine/text/TextLine.h"
+#include "engine/text/Label.h"
 #include "game/flow/XJTutorialController.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameControllerIA.h"
