@@ -43,7 +43,7 @@ bool CInterstitial::init() {
     setGlobalZOrder(float(kZOrder));
     setVisible(false);
 
-    addChild(dk::LayerColor::create(dk::Color4B(0, 0, 0, kBackdropOpacity)));
+    if (dk::LayerColor* backdrop = dk::LayerColor::create(dk::Color4B(0, 0, 0, kBackdropOpacity))) addChild(backdrop);
 
     std::weak_ptr<int> alive = alive_;
     spriteFromURL(imageURL_, [this, alive](dk::Sprite* sprite) {
