@@ -21,6 +21,7 @@
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "engine/text/TextLine.h"
 #include "game/flow/XJTutorialController.h"
+#include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameControllerIA.h"
 #include "game/match/control/XJPlayer.h"
@@ -108,10 +109,13 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
         EXPECT_EQ(scene->getController(), &controller);
         EXPECT_EQ(context->state, XJGameController::kStateCreated);
 
-        // Children after the default camera, in the order they joined.
+        // Children after the default camera, in the order they joined; from the second field on, the
+        // previous field is on screen and the new one also holds the black cover it fades in from.
         std::vector<int> orders;
         for (dk::Node* child : scene->getChildren()) {
-            if (child != static_cast<dk::Node*>(scene->getDefaultCamera())) orders.push_back(child->getLocalZOrder());
+            if (child == static_cast<dk::Node*>(scene->getDefaultCamera())) continue;
+            if (child->getTag() == GUIUtilities::kTransitionCoverTag) continue;
+            orders.push_back(child->getLocalZOrder());
         }
         EXPECT_EQ(orders, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 7, 9, 10}));
         EXPECT_EQ(controller.getHUD()->getLocalZOrder(), 9);
