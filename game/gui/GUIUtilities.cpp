@@ -228,7 +228,9 @@ void GUIUtilities::addClickCallback(dk::Node* node, std::function<void()> callba
 namespace {
 
 // One scene change in flight. The scene being left is decided at the switch, not at the call: a
-// change asked for while another is still fading leaves the scene that is on screen by then.
+// change asked for while another is still fading leaves the scene that is on screen by then. The
+// switch runs on a timer of its own rather than at the end of the old scene's fade, so that the
+// old scene's clean-up, when an earlier change replaces it first, cannot cancel it.
 struct Transition {
     dk::Scene* scene = nullptr;  // carries the change's own reference
     bool releaseOld = false;
@@ -242,9 +244,10 @@ struct Transition {
 // Every change has timer keys of its own, so a second change within 0.3 s keeps both timers.
 unsigned transitionCounter = 0;
 
-// The scene the latest switch asked the director for, and in which frame: a second switch in the
-// same frame leaves that scene, which is not on screen yet.
-dk::Scene* lastTarget = nullptr;
+// The scene the latest switch asked the director for, and in which frame. Only compared, never
+// used: a second switch in the same frame waits for the next, when that scene is on screen and is
+// the one it leaves.
+const dk::Scene* lastTarget = nullptr;
 std::uint32_t lastTargetFrame = 0;
 
 dk::LayerColor* makeCover(dk::Scene* owner) {
@@ -264,10 +267,15 @@ void releaseLeftScene(Transition& t) {
 
 void switchScene(const std::shared_ptr<Transition>& t) {
     if (t->switched) return;
-    t->switched = true;
     dk::Director* director = dk::Director::getInstance();
     dk::Scene* leaving = director->getRunningScene();
-    if (lastTarget && lastTargetFrame == director->getTotalFrames() && lastTarget != leaving) leaving = lastTarget;
+    if (lastTarget && lastTarget != leaving && lastTargetFrame == director->getTotalFrames()) {
+        // A key of its own each time: the timer running this call still holds its key.
+        const std::string again = "sceneTransitionSwitch" + std::to_string(++transitionCounter);
+        XJUtilities::timeout(0.0f, again, [t] { switchScene(t); });
+        return;
+    }
+    t->switched = true;
 
     if (t->oldCover) {
         t->oldCover->stopAllActions();
