@@ -4,12 +4,14 @@
 // whatever lies below.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
+#include "engine/platform/Device.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/Sprite.h"
@@ -246,6 +248,15 @@ TEST_F(ControlClicks, TheImageButtonShowsItsPressedNodeWhileInside) {
     GUIImageButton* plain = GUIImageButton::create(dk::Sprite::createWithSpriteFrameName("close.png"), nullptr);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(GUIImageButton::create(nullptr, nullptr), nullptr);
+}
+
+TEST_F(ControlClicks, AnIconButtonFitsATenthOfTheWindowOrFortyPointsAtTheScreensDensity) {
+    GUIImageButton* close = GUIImageButton::create(dk::Sprite::createWithSpriteFrameName("close.png"), nullptr);
+    ASSERT_NE(close, nullptr);
+    EXPECT_FLOAT_EQ(GUIUtilities::getDensityScale(), float(dk::Device::getDPI()) / 160.0f);
+    close->fitIconSize();
+    const float wanted = std::min(75.0f, 40.0f * GUIUtilities::getDensityScale());
+    EXPECT_NEAR(close->getContentSize().height * close->getScale(), wanted, 1e-3f);
 }
 
 TEST_F(ControlClicks, ASwitchTellsTapsButNotSetOn) {
