@@ -224,4 +224,20 @@ TEST_F(SceneTransition, TwoChangesCloseTogetherEachReleaseTheSceneTheyLeft) {
     }
 }
 
+TEST_F(SceneTransition, ASceneAskedForTwiceIsShownOnceWithOneReference) {
+    bool aGone = false, bGone = false;
+    showFirst(kRed, &aGone);
+    ColourScene* b = ColourScene::create(kBlue, &bGone);
+    GUIUtilities::transitionScene(b, true);
+    run(0.05);
+    // Still fading out the first scene: the same scene again.
+    GUIUtilities::transitionScene(b, true);
+    run(1.0);
+    EXPECT_EQ(_director->getRunningScene(), b);
+    EXPECT_TRUE(aGone);
+    EXPECT_EQ(cover(b), nullptr);
+    EXPECT_EQ(b->getReferenceCount(), 3u) << "the director's two and one showing's";
+    auto shown = dk::RefPtr<ColourScene>::adopt(b);
+}
+
 }  // namespace
