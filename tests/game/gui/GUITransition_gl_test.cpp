@@ -190,7 +190,7 @@ TEST_F(SceneTransition, TwoChangesCloseTogetherEachReleaseTheSceneTheyLeft) {
     for (double gap : {0.1, 0.2, 0.0}) {
         SCOPED_TRACE(gap);
         bool aGone = false, bGone = false, cGone = false;
-        ColourScene* a = showFirst(kRed, &aGone);
+        showFirst(kRed, &aGone);
         ColourScene* b = ColourScene::create(kBlue, &bGone);
         GUIUtilities::transitionScene(b, true);
         run(gap);

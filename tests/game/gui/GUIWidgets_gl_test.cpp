@@ -86,7 +86,9 @@ TEST_F(Widgets, ALabelIsSizedByItsTextAndAnchoredTopLeft) {
     GUILabel* unshadowed = GUILabel::create("X", plain, 20);
     ASSERT_NE(unshadowed, nullptr);
     EXPECT_EQ(unshadowed->getLabel()->getLabelEffect(), dk::LabelEffect::NORMAL);
-    if (drawsShadows<dk::Label>()) EXPECT_EQ(inner->getLabelEffect(), dk::LabelEffect::SHADOW);
+    if (drawsShadows<dk::Label>()) {
+        EXPECT_EQ(inner->getLabelEffect(), dk::LabelEffect::SHADOW);
+    }
 
     GUILabel::Options cyan;
     cyan.color = GUIUtilities::COLOR_CYAN;
@@ -124,7 +126,9 @@ TEST_F(Widgets, AMaximumSizeShrinksOnlyTheSideThatIsTooLarge) {
         EXPECT_EQ(label->getLabel()->getOverflowMode(),
                   c.shrinks ? dk::LabelOverflow::SHRINK : dk::LabelOverflow::NONE);
         EXPECT_EQ(label->getLabel()->getDimensions(), c.dimensions);
-        if (c.shrinks) EXPECT_EQ(label->getContentSize(), c.dimensions);
+        if (c.shrinks) {
+            EXPECT_EQ(label->getContentSize(), c.dimensions);
+        }
     }
 }
 
@@ -291,7 +295,9 @@ TEST_F(Widgets, TheLevelTextShowsLvlOnlyOnALargeEnoughBadge) {
         EXPECT_EQ(text->getNumberLabel()->getString(), "12");
         EXPECT_EQ(text->getNumberLabel()->getLabel()->getColor(), GUIUtilities::COLOR_GREY_56);
         EXPECT_EQ(text->getPrefixLabel() != nullptr, c.prefix);
-        if (text->getPrefixLabel()) EXPECT_EQ(text->getPrefixLabel()->getString(), "LVL");
+        if (text->getPrefixLabel()) {
+            EXPECT_EQ(text->getPrefixLabel()->getString(), "LVL");
+        }
     }
     EXPECT_EQ(GUILevelText::create(nullptr, 1, false), nullptr);
 }
