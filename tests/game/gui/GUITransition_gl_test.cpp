@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -59,6 +60,13 @@ dk::Node* cover(dk::Scene* scene) { return scene->getChildByTag(GUIUtilities::kT
 
 class SceneTransition : public guitest::GUISceneTest {
 protected:
+    // A "gone" flag that outlives the test body: scenes still on screen go at tear-down.
+    bool& flag() {
+        flags_.push_back(false);
+        return flags_.back();
+    }
+    std::deque<bool> flags_;
+
     // A scene shown through a change as every screen of the game is, so it carries the reference a
     // later change drops; whatever ran before is left as the loader's scene is.
     ColourScene* showFirst(dk::Color4B colour, bool* gone) {
@@ -86,7 +94,7 @@ protected:
 };
 
 TEST_F(SceneTransition, TheRunningSceneItselfChangesNothingAndTakesNoReference) {
-    bool gone = false;
+    bool& gone = flag();
     dk::RefPtr<ColourScene> scene(showFirst(kRed, &gone));
     const auto references = scene->getReferenceCount();
     GUIUtilities::transitionScene(scene.get(), true);
@@ -102,7 +110,8 @@ TEST_F(SceneTransition, TheRunningSceneItselfChangesNothingAndTakesNoReference) 
 }
 
 TEST_F(SceneTransition, FadesThroughBlackAndReleasesTheSceneLeftAfterThreeTenths) {
-    bool oldGone = false, newGone = false;
+    bool& oldGone = flag();
+    bool& newGone = flag();
     dk::RefPtr<ColourScene> first(showFirst(kRed, &oldGone));
     dk::RefPtr<ColourScene> second(ColourScene::create(kBlue, &newGone));
     // Ours, the director's two (running, and on its scene stack) and the showing's.
@@ -171,7 +180,8 @@ TEST_F(SceneTransition, FadesThroughBlackAndReleasesTheSceneLeftAfterThreeTenths
 
 TEST_F(SceneTransition, ASceneShownWithoutAChangeIsNotReleasedWhenLeftWithoutAsking) {
     // The loader's way: its scene was run by the director and is left with releaseOld false.
-    bool loaderGone = false, menuGone = false;
+    bool& loaderGone = flag();
+    bool& menuGone = flag();
     ColourScene* loader = ColourScene::create(kRed, &loaderGone);
     _director->runWithScene(loader);
     tick();
@@ -189,7 +199,9 @@ TEST_F(SceneTransition, TwoChangesCloseTogetherEachReleaseTheSceneTheyLeft) {
     // the first switch but before its release, so both releases are pending at once.
     for (double gap : {0.1, 0.2, 0.0}) {
         SCOPED_TRACE(gap);
-        bool aGone = false, bGone = false, cGone = false;
+        bool& aGone = flag();
+        bool& bGone = flag();
+        bool& cGone = flag();
         showFirst(kRed, &aGone);
         ColourScene* b = ColourScene::create(kBlue, &bGone);
         GUIUtilities::transitionScene(b, true);
@@ -210,7 +222,7 @@ TEST_F(SceneTransition, TwoChangesCloseTogetherEachReleaseTheSceneTheyLeft) {
 
         // Leave it the way the game does, so the next round starts from a scene with its showing's
         // reference; the last one is handed back here.
-        bool nextGone = false;
+        bool& nextGone = flag();
         ColourScene* next = ColourScene::create(kRed, &nextGone);
         GUIUtilities::transitionScene(next, true);
         run(0.5);
@@ -225,7 +237,8 @@ TEST_F(SceneTransition, TwoChangesCloseTogetherEachReleaseTheSceneTheyLeft) {
 }
 
 TEST_F(SceneTransition, ASceneAskedForTwiceIsShownOnceWithOneReference) {
-    bool aGone = false, bGone = false;
+    bool& aGone = flag();
+    bool& bGone = flag();
     showFirst(kRed, &aGone);
     ColourScene* b = ColourScene::create(kBlue, &bGone);
     GUIUtilities::transitionScene(b, true);
