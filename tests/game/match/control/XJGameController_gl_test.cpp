@@ -14,6 +14,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventKeyboard.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/actions/ActionManager.h"
@@ -230,6 +231,23 @@ TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
     controller.getScene()->handleBack();
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
     EXPECT_EQ(context->state, XJGameController::kStateIntro);  // the countdown has not ended yet
+}
+
+TEST_F(ControllerMatch, EscapeOnTheFieldOpensAndClosesThePauseMenu) {
+    auto context = contextFor("classic", 0);
+    ASSERT_NE(context, nullptr);
+    start(context);
+    runFrame();
+    auto escape = [] {
+        dk::EventKeyboard key(dk::EventKeyboard::KeyCode::KEY_ESCAPE, false);
+        dk::Director::getInstance()->getEventDispatcher()->dispatchEvent(&key);
+    };
+    escape();
+    ASSERT_NE(dynamic_cast<XJAlert*>(XJDialog::getTopDialog()), nullptr);
+    EXPECT_EQ(context->state, XJGameController::kStatePaused);
+    escape();
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
+    EXPECT_EQ(context->state, XJGameController::kStateIntro);
 }
 
 TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {
