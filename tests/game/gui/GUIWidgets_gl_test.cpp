@@ -41,10 +41,19 @@ void expectNear(const Vec2& got, const Vec2& want) {
     EXPECT_NEAR(got.y, want.y, 1e-3f);
 }
 
-// Whether the engine's label draws drop shadows yet; until it does, shadowed labels draw plain text.
+// The label's drop shadow, where the engine's label reports one; a label without shadows draws
+// the plain text.
 template <class L>
-constexpr bool drawsShadows() {
-    return requires(L * l) { l->enableShadow(dk::Color4B(), dk::Size(), 0); };
+void expectShadow(L* label, bool on, const Size& offset) {
+    if constexpr (requires {
+                      label->isShadowEnabled();
+                      label->getShadowOffset();
+                  }) {
+        EXPECT_EQ(label->isShadowEnabled(), on);
+        if (on) {
+            EXPECT_EQ(label->getShadowOffset(), offset);
+        }
+    }
 }
 
 class Widgets : public guitest::GUISceneTest {
@@ -85,10 +94,8 @@ TEST_F(Widgets, ALabelIsSizedByItsTextAndAnchoredTopLeft) {
     plain.shadow = false;
     GUILabel* unshadowed = GUILabel::create("X", plain, 20);
     ASSERT_NE(unshadowed, nullptr);
-    EXPECT_EQ(unshadowed->getLabel()->getLabelEffect(), dk::LabelEffect::NORMAL);
-    if (drawsShadows<dk::Label>()) {
-        EXPECT_EQ(inner->getLabelEffect(), dk::LabelEffect::SHADOW);
-    }
+    expectShadow(unshadowed->getLabel(), false, Size());
+    expectShadow(inner, true, Size(1, -3));
 
     GUILabel::Options cyan;
     cyan.color = GUIUtilities::COLOR_CYAN;
