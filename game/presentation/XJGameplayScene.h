@@ -3,7 +3,7 @@
 // with empty decoration hooks whose entrance ends as soon as it is on screen.
 #include <vector>
 
-#include "engine/scene/Scene.h"
+#include "game/gui/GUIScene.h"
 
 class XJCleanShotAnim;
 class XJGameController;
@@ -13,7 +13,7 @@ namespace dk {
 class EventListenerCustom;
 }
 
-class XJGameplayScene : public dk::Scene {
+class XJGameplayScene : public GUIScene {
 public:
     ~XJGameplayScene() override;
 
@@ -24,7 +24,7 @@ public:
     // Called by the controller after the physics step.
     void update(float dt) override;
     // The back key with no dialog open.
-    virtual void handleBack();
+    void handleBack() override;
 
     // No entrance animation: the entrance ends the moment the scene is on screen.
     void onEnterTransitionEnd() override;

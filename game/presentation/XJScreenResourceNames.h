@@ -16,7 +16,7 @@ struct XJScreenResourceNames {
         std::string_view sheet;
     };
 
-    static constexpr std::array<Frame, 118> kFrames = {
+    static constexpr std::array<Frame, 119> kFrames = {
         {// main menu: word mark, the round avatar's holder and ring, default avatars, the twelve entries
          {"menu_logo.png", "menu"},
          {"pVSpBkg.png", "menu"},
@@ -35,7 +35,7 @@ struct XJScreenResourceNames {
          {"feedback.png", "menu"},
          {"moreGames.png", "menu"},
          {"howToPlay.png", "menu"},
-         // widgets: menu arrow, close icon, the four button looks, play icons, switch, level ring
+         // widgets: menu arrow, close icon, the four button looks, play icons, switch, level ring, coin
          {"arrow_menu.png", "menu_items"},
          {"close.png", "menu_items"},
          {"button_metal.png", "menu_items"},
@@ -48,6 +48,7 @@ struct XJScreenResourceNames {
          {"gui_switch_off.png", "menu_items"},
          {"level_back.png", "menu_items"},
          {"level_front.png", "menu_items"},
+         {"gui_coin.png", "menu_items"},
          // challenge menus: the lock and the three cups of the player levels
          {"gui_lock.png", "menu_challenges"},
          {"cup_copper.jpg", "menu_challenges"},

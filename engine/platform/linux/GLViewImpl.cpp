@@ -9,6 +9,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventKeyboard.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/linux/SdlTextInput.h"
 
@@ -243,6 +245,18 @@ bool GLViewImpl::handleEvent(const SDL_Event& event) {
                 handleTouchesMove(1, &id, &x, &y, &event.tfinger.pressure, &maxForce);
             } else
                 handleTouchesEnd(1, &id, &x, &y);
+            return true;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            // Escape is the desktop's back key; the other keys go to text input.
+            if (event.key.keysym.sym != SDLK_ESCAPE) return handleSdlTextInputEvent(event);
+            if (event.key.windowID != windowId) return false;
+            // A held key repeats its press; the press and the release are each told once.
+            if (event.key.repeat != 0) return true;
+            EventKeyboard key(EventKeyboard::KeyCode::KEY_ESCAPE, event.type == SDL_KEYDOWN);
+            if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher())
+                dispatcher->dispatchEvent(&key);
             return true;
         }
         default:

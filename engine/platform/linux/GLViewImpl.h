@@ -1,7 +1,8 @@
 #pragma once
 // The GL view on the desktop: an SDL2 window with an OpenGL ES 2.0 context made from the process's
 // GL context attributes. Its event pump turns the mouse (one touch of its own id) and SDL's finger
-// events into touches, and focus or minimising into the application's background and foreground.
+// events into touches, Escape into the back key's keyboard events, and focus or minimising into the
+// application's background and foreground.
 #include <cstdint>
 #include <string>
 

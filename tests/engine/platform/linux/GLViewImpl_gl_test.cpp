@@ -1,5 +1,5 @@
 // The SDL window under the offscreen driver: its context, and SDL's mouse, finger and window events
-// turned into touches and the application's background and foreground.
+// turned into touches and the application's background and foreground, and Escape into the back key.
 #include "engine/platform/linux/GLViewImpl.h"
 
 #include <GLES2/gl2.h>
@@ -14,6 +14,8 @@
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventKeyboard.h"
+#include "engine/core/events/EventListenerKeyboard.h"
 #include "engine/core/events/EventListenerTouchAllAtOnce.h"
 #include "engine/core/events/EventTouch.h"
 #include "engine/core/events/Touch.h"
@@ -109,6 +111,15 @@ protected:
         e.tfinger.pressure = 0.5f;
         ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
     }
+    void pushKey(Uint32 type, SDL_Keycode sym, bool repeat = false) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.windowID = windowId();
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.sym = sym;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
     void pushWindow(SDL_WindowEventID id) {
         SDL_Event e{};
         e.type = SDL_WINDOWEVENT;
@@ -186,6 +197,34 @@ TEST_F(GLViewImplTest, FingersGetSlotsAndTheirOwnIds) {
     EXPECT_EQ(_deliveries[4].code, Code::ENDED);
     EXPECT_EQ(_deliveries[4].slots, std::vector<int>{0});
     EXPECT_EQ(_deliveries[6].slots, std::vector<int>{2});
+}
+
+TEST_F(GLViewImplTest, EscapeIsTheBackKeyPressedAndReleasedOnce) {
+    struct Key {
+        dk::EventKeyboard::KeyCode code;
+        bool pressed;
+    };
+    std::vector<Key> keys;
+    auto* listener = dk::EventListenerKeyboard::create();
+    listener->onKeyPressed = [&](dk::EventKeyboard::KeyCode code, dk::Event*) { keys.push_back({code, true}); };
+    listener->onKeyReleased = [&](dk::EventKeyboard::KeyCode code, dk::Event*) { keys.push_back({code, false}); };
+    _director->getEventDispatcher()->addListenerWithPriority(listener, 1);
+
+    pushKey(SDL_KEYDOWN, SDLK_ESCAPE);
+    pushKey(SDL_KEYDOWN, SDLK_ESCAPE, true);  // held: the repeat is no new press
+    pushKey(SDL_KEYDOWN, SDLK_a);
+    pushKey(SDL_KEYUP, SDLK_a);
+    pushKey(SDL_KEYUP, SDLK_ESCAPE);
+    _view->pollEvents();
+
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].code, dk::EventKeyboard::KeyCode::KEY_ESCAPE);
+    EXPECT_EQ(int(keys[0].code), 6);
+    EXPECT_TRUE(keys[0].pressed);
+    EXPECT_EQ(keys[1].code, dk::EventKeyboard::KeyCode::KEY_ESCAPE);
+    EXPECT_FALSE(keys[1].pressed);
+    EXPECT_TRUE(_deliveries.empty()) << "no touches";
+    _director->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(GLViewImplTest, FocusAndMinimisingSwitchBackgroundAndForegroundOnce) {

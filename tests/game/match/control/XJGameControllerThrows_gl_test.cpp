@@ -20,6 +20,7 @@
 #include "game/flow/XJMessagePlayerAction.h"
 #include "game/flow/XJMessageScoreSync.h"
 #include "game/flow/XJMultiplayerMatch.h"
+#include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
@@ -55,8 +56,9 @@ protected:
         _view->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::EXACT_FIT);
         dispatcher()->setEnabled(true);
         // Touches reach node listeners of the running scene only: the match's layers hang below it.
+        // It is shown as the game shows its screens, so the match's own scene change may drop it.
         running_ = dk::Scene::create();
-        _director->replaceScene(running_);
+        GUIUtilities::transitionScene(running_, false);
         _director->mainLoop();
     }
 

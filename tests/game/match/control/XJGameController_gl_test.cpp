@@ -14,6 +14,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventKeyboard.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/actions/ActionManager.h"
@@ -21,6 +22,7 @@
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "engine/text/Label.h"
 #include "game/flow/XJTutorialController.h"
+#include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameControllerIA.h"
 #include "game/match/control/XJPlayer.h"
@@ -110,10 +112,13 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
         EXPECT_EQ(scene->getController(), &controller);
         EXPECT_EQ(context->state, XJGameController::kStateCreated);
 
-        // Children after the default camera, in the order they joined.
+        // Children after the default camera, in the order they joined; from the second field on, the
+        // previous field is on screen and the new one also holds the black cover it fades in from.
         std::vector<int> orders;
         for (dk::Node* child : scene->getChildren()) {
-            if (child != static_cast<dk::Node*>(scene->getDefaultCamera())) orders.push_back(child->getLocalZOrder());
+            if (child == static_cast<dk::Node*>(scene->getDefaultCamera())) continue;
+            if (child->getTag() == GUIUtilities::kTransitionCoverTag) continue;
+            orders.push_back(child->getLocalZOrder());
         }
         EXPECT_EQ(orders, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 7, 9, 10}));
         EXPECT_EQ(controller.getHUD()->getLocalZOrder(), 9);
@@ -265,6 +270,23 @@ TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
     controller.getScene()->handleBack();
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
     EXPECT_EQ(context->state, XJGameController::kStateIntro);  // the countdown has not ended yet
+}
+
+TEST_F(ControllerMatch, EscapeOnTheFieldOpensAndClosesThePauseMenu) {
+    auto context = contextFor("classic", 0);
+    ASSERT_NE(context, nullptr);
+    start(context);
+    runFrame();
+    auto escape = [] {
+        dk::EventKeyboard key(dk::EventKeyboard::KeyCode::KEY_ESCAPE, false);
+        dk::Director::getInstance()->getEventDispatcher()->dispatchEvent(&key);
+    };
+    escape();
+    ASSERT_NE(dynamic_cast<XJAlert*>(XJDialog::getTopDialog()), nullptr);
+    EXPECT_EQ(context->state, XJGameController::kStatePaused);
+    escape();
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
+    EXPECT_EQ(context->state, XJGameController::kStateIntro);
 }
 
 TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {

@@ -1,0 +1,89 @@
+#pragma once
+// A director on the offscreen context with the game's generated resources: the menu sheets in the
+// sprite-frame cache, the label font through the search paths, frames of a fixed time step, and
+// touches and keys sent the way the platform sends them.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventKeyboard.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/gui/GUIUtilities.h"
+#include "tests/engine/scene/SceneFrameTest.h"
+#include "tests/game/match/MatchTestResources.h"
+
+namespace guitest {
+
+class GUISceneTest : public dk::test::SceneFrameTest {
+protected:
+    static constexpr double kStep = 1.0 / 64.0;  // exact in binary
+
+    void SetUp() override {
+        dk::Director::setClockSource([this] { return now_; });
+        SceneFrameTest::SetUp();
+        if (HasFatalFailure()) return;
+        _director->setContentScaleFactor(1.0f);
+        const std::string res = matchtest::resDir();
+        paths_ = std::make_unique<matchtest::ScopedSearchPaths>(std::vector<std::string>{res + "/sd", res});
+        for (const char* sheet : {"menu", "menu_items", "menu_challenges"}) {
+            dk::Texture2D* texture = _director->getTextureCache()->addImage(std::string(sheet) + ".webp");
+            ASSERT_NE(texture, nullptr) << sheet;
+            dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist", texture);
+        }
+        GUIUtilities::initFontSizes();
+    }
+    void TearDown() override {
+        dk::SpriteFrameCache::destroyInstance();
+        SceneFrameTest::TearDown();
+        paths_.reset();
+        dk::Director::setClockSource(nullptr);
+    }
+
+    // One frame `seconds` after the last; what was on screen at its swap.
+    const dk::test::Frame& tick(double seconds = kStep) {
+        now_ += std::chrono::microseconds(static_cast<long long>(seconds * 1e6 + 0.5));
+        _director->mainLoop();
+        return _view->lastFrame();
+    }
+    // Frames of the fixed step until `seconds` have passed since the clock was last read.
+    void run(double seconds) {
+        for (double t = 0.0; t + 1e-9 < seconds; t += kStep) tick();
+    }
+
+    // A touch at scene point p (y up); the view takes points with y down.
+    void touch(int phase, dk::Vec2 p, intptr_t id = 7) {
+        const float x = p.x;
+        const float y = float(gl().height()) - p.y;
+        if (phase == 0) _view->handleTouchesBegin(1, &id, &x, &y);
+        if (phase == 1) _view->handleTouchesMove(1, &id, &x, &y);
+        if (phase == 2) _view->handleTouchesEnd(1, &id, &x, &y);
+    }
+    void press(dk::Vec2 p) { touch(0, p); }
+    void drag(dk::Vec2 p) { touch(1, p); }
+    void lift(dk::Vec2 p) { touch(2, p); }
+    void tap(dk::Vec2 p) {
+        press(p);
+        lift(p);
+    }
+
+    void key(dk::EventKeyboard::KeyCode code, bool pressed) {
+        dk::EventKeyboard event(code, pressed);
+        _director->getEventDispatcher()->dispatchEvent(&event);
+    }
+    void backKey() {
+        key(dk::EventKeyboard::KeyCode::KEY_ESCAPE, true);
+        key(dk::EventKeyboard::KeyCode::KEY_ESCAPE, false);
+    }
+
+    dk::Director::Clock::time_point now_{std::chrono::seconds(2000)};
+    std::unique_ptr<matchtest::ScopedSearchPaths> paths_;
+};
+
+}  // namespace guitest
