@@ -6,17 +6,6 @@
 #include "engine/text/TrueTypeConfig.h"
 #include "game/match/support/XJUtilities.h"
 
-namespace {
-
-// The label's drop shadow. Labels learn shadows apart from their layout; a label type without
-// them draws the plain text.
-template <class L>
-void enableShadow(L* label, const dk::Color4B& colour, const dk::Size& offset) {
-    if constexpr (requires { label->enableShadow(colour, offset, 0); }) label->enableShadow(colour, offset, 0);
-}
-
-}  // namespace
-
 GUILabel* GUILabel::create(const std::string& text, const Options& options, float fontSize) {
     auto* label = new (std::nothrow) GUILabel();
     if (label && label->init(text, options, fontSize)) {
@@ -60,7 +49,7 @@ bool GUILabel::init(const std::string& text, const Options& options, float fontS
             label->setDimensions(natural.width, most.height);
     }
     label->setAnchorPoint(dk::Vec2(0.0f, 0.0f));
-    if (options.shadow) enableShadow(label, shadowColor(), shadowOffset(fontSize));
+    if (options.shadow) label->enableShadow(shadowColor(), shadowOffset(fontSize), 0);
 
     label_ = label;
     updateSize();
