@@ -2,6 +2,9 @@
 
 #include <new>
 
+#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJUtilities.h"
+
 XJAlert* XJAlert::create() {
     auto* alert = new (std::nothrow) XJAlert();
     if (!alert) return nullptr;
@@ -20,6 +23,20 @@ void XJAlert::initWithTitle(const std::string& title, const std::string& message
 
 void XJAlert::addButton(const std::string& text, std::function<void()> action) {
     buttons_.push_back({text, std::move(action)});
+}
+
+void XJAlert::addAcceptButton() { addButton(XJUtilities::localize(XJTextKeys::Accept, true), nullptr); }
+
+void XJAlert::addCancelButton() { addButton(XJUtilities::localize(XJTextKeys::Cancel, true), nullptr); }
+
+void XJAlert::showAlert(const std::string& title, const std::string& message, std::function<void(int)> dismiss,
+                        bool animated, dk::Node* parent) {
+    XJAlert* alert = create();
+    if (!alert) return;
+    alert->initWithTitle(title, message);
+    alert->onDismiss = std::move(dismiss);
+    alert->addAcceptButton();
+    alert->show(animated, parent);
 }
 
 void XJAlert::pressButton(int index) {

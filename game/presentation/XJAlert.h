@@ -13,6 +13,13 @@ public:
 
     void initWithTitle(const std::string& title, const std::string& message);
     void addButton(const std::string& text, std::function<void()> action);
+    // A button with the localised, upper-cased "Accept" or "Cancel" and no function.
+    void addAcceptButton();
+    void addCancelButton();
+    // An alert with the title, the message and the Accept button, shown on `parent`; `dismiss`
+    // learns the close result.
+    static void showAlert(const std::string& title, const std::string& message, std::function<void(int)> dismiss,
+                          bool animated, dk::Node* parent);
     // Closes the alert with the button's index, then runs the button's function.
     void pressButton(int index);
 

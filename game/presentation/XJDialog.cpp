@@ -35,7 +35,7 @@ void XJDialog::close(bool, int result) {
     dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), this), dialogs.end());
     closeResult_ = result;
     removeFromParent(true);
-    auto dismiss = dismiss_;
+    auto dismiss = onDismiss;
     if (dismiss) dismiss(result);
     release();  // the stack's reference
     release();

@@ -20,14 +20,16 @@ public:
     void close(bool animated, int result);
     bool isOpen() const;
 
-    void setDismissFunction(std::function<void(int result)> dismiss) { dismiss_ = std::move(dismiss); }
+    void setDismissFunction(std::function<void(int result)> dismiss) { onDismiss = std::move(dismiss); }
     int getCloseResult() const { return closeResult_; }
+
+    // Learns the close result.
+    std::function<void(int result)> onDismiss;
 
 protected:
     XJDialog() = default;
 
 private:
     static std::vector<XJDialog*>& stack();
-    std::function<void(int)> dismiss_;
     int closeResult_ = 0;
 };

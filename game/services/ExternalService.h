@@ -1,37 +1,78 @@
 #pragma once
-// The game's facade to the platform services. Least stand-in until start-up signs the player in:
-// the player's identity and the loading of leaderboard scores go to the game-center service when
-// one has been installed (nobody installs one yet, so nobody is signed in); scores are logged and
-// refused, a rewarded video is granted at once, and the leaderboard identifiers are known.
+// The game's one door to the platform's services: start-up, sign-in, the local player's identity,
+// matchmaking, the loopback pairing for the substitute opponent and invitations, the leaderboard
+// scores of the live ranking. Scores are logged and refused and a rewarded video is granted at once
+// until the facade reports to the game service. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/match/model/XJMultiplayerRequest.h"
+#include "game/presentation/XJAlert.h"
 #include "game/services/XJLeaderboardManager.h"
+#include "game/services/XJServiceFactories.h"
+#include "game/services/XJWeakNodeRef.h"
+#include "varko/ads/AdBannerListener.h"
+#include "varko/ads/AdInterstitialListener.h"
+#include "varko/gamecenter/GameCenterServiceListener.h"
+#include "varko/multiplayer/MultiplayerService.h"
+#include "varko/multiplayer/MultiplayerServiceListener.h"
+#include "varko/multiplayer/MultiplayerServiceLoopback.h"
 
-namespace varko::gamecenter {
-class GameCenterService;
-}
+class XJSettings;
 
-class ExternalService {
+class ExternalService : public varko::gamecenter::GameCenterServiceListener,
+                        public varko::multiplayer::MultiplayerServiceListener,
+                        public varko::ads::AdInterstitialListener,
+                        public varko::ads::AdBannerListener {
 public:
+    using ScoresCallback = std::function<void(std::vector<XJLeaderboardManager::ScoreInfo>, bool failed)>;
+    using MatchPtr = std::shared_ptr<varko::multiplayer::MultiplayerMatch>;
+    using MatchCallback = varko::multiplayer::MultiplayerService::MatchCallback;
+    using LoopbackCallback = std::function<void(const MatchPtr& first, const MatchPtr& second)>;
+
+    // The error a matchmaking caller gets when the sign-in before the search fails.
+    static constexpr std::int64_t kSignInFailedCode = 1;
+    static constexpr char kSignInFailedMessage[] = "sign-in failed";
+
     // The one instance, built on the first call and never destroyed.
     static ExternalService* getInstance();
 
     ExternalService(const ExternalService&) = delete;
     ExternalService& operator=(const ExternalService&) = delete;
 
-    using ScoresCallback = std::function<void(std::vector<XJLeaderboardManager::ScoreInfo>, bool failed)>;
+    // Once, at launch: font sizes, game state, analytics and remote configuration, settings,
+    // leaderboards, then the services.
+    void init();
+    // Makes the services with the factories: the game service (and the silent sign-in), the
+    // platform's multiplayer service and the two loopback services.
+    void initializeSocial();
 
-    // A game-center service is installed and its local player is authenticated.
+    // Answers true at once when signed in. Otherwise signs in, showing the "signing in" alert while
+    // it runs when showDialog is set, and answers with the outcome; a failure with showDialog is
+    // shown to the player and answered when the player dismisses it; without showDialog a failure
+    // is only logged and never answered.
+    void loginIntoSocialService(const std::function<void(bool)>& callback, bool showDialog);
+
+    // A game-center service exists and its local player is authenticated.
     bool isLoggedIn() const;
     // The authenticated local player's id on the game service; empty while nobody is signed in.
     std::string getPlayerId() const;
     // The authenticated local player's alias; when that is empty or nobody is signed in, the
     // localised "Guest" in upper case.
     std::string getPlayerAlias() const;
+
+    // Online matchmaking for at least two players in the level's player group; signs in first when
+    // needed. Without a multiplayer service the callback gets a null match and no error at once; a
+    // failed sign-in answers a null match and kSignInFailedCode.
+    void findMatch(const XJMultiplayerRequest& request, const MatchCallback& callback);
+    // Pairs the two loopback services; the callback gets loopback service 0's match first.
+    void findLoopbackMatch(const LoopbackCallback& callback);
+    void cancelAutoMatch();
+    void finishAutoMatch();
+
     // The first ten ranks of today's scores of the leaderboard (of those players only when ids are
     // given), then the local player's own score when he has one outside them. Signed out or on a
     // service error: an empty list and failed = true. Answers once, on the main thread; signed out
@@ -44,11 +85,61 @@ public:
     // set, learns false.
     void submitScore(const std::string& leaderboardId, std::int64_t score, const std::function<void(bool)>& callback);
 
-    std::shared_ptr<XJLeaderboardManager> leaderboardManager;
-    // The game service; null until one is installed.
+    // Asks for the achievements and the player's photo the first time the player is authenticated.
+    void onGameCenterLoginStateChanged(varko::gamecenter::GameCenterService* service,
+                                       const varko::gamecenter::LocalPlayer& localPlayer,
+                                       const varko::gamecenter::GameCenterService::Error& error) override;
+    void onInvitationReceived(varko::multiplayer::MultiplayerService* service) override;
+    // An accepted invitation's match goes to invitationCallback; an error is shown as an alert.
+    void onInvitationLoaded(varko::multiplayer::MultiplayerService* service, const MatchPtr& match,
+                            const varko::multiplayer::MultiplayerError& error) override;
+
+    // No ad is ever created here, so these are never called.
+    void onInterstitialLoaded(varko::ads::AdInterstitial*) override {}
+    void onInterstitialFailed(varko::ads::AdInterstitial*, const varko::ads::AdError&) override {}
+    void onInterstitialNotice(varko::ads::AdInterstitial*) override {}
+    void onInterstitialShown(varko::ads::AdInterstitial*) override {}
+    void onInterstitialHidden(varko::ads::AdInterstitial*) override {}
+    void onRewardCompleted(varko::ads::AdInterstitial*, const varko::ads::AdReward&,
+                           const varko::ads::AdError&) override {}
+    void onBannerLoaded(varko::ads::AdBanner*) override {}
+    void onBannerFailed(varko::ads::AdBanner*, const varko::ads::AdError&) override {}
+    void onBannerNotice(varko::ads::AdBanner*) override {}
+    void onBannerModalPresented(varko::ads::AdBanner*) override {}
+    void onBannerModalDismissed(varko::ads::AdBanner*) override {}
+
+    // The open "signing in" alert, or null; it clears itself when the alert goes away.
+    XJAlert* getLoginAlert() const { return loginAlert.get(); }
+
+    // What initializeSocial makes its services with; the platform's unless replaced before it runs.
+    XJServiceFactories serviceFactories = XJServiceFactories::platform();
+
+    // The platform's multiplayer service; null when the platform offers none.
+    std::shared_ptr<varko::multiplayer::MultiplayerService> multiplayerService;
+    // Aliases "Player0" and "Player1".
+    std::vector<std::shared_ptr<varko::multiplayer::MultiplayerServiceLoopback>> loopbackServices;
+    // The game service; null when the platform offers none.
     std::shared_ptr<varko::gamecenter::GameCenterService> gameCenterService;
+    std::shared_ptr<XJSettings> settings;
+    std::shared_ptr<XJLeaderboardManager> leaderboardManager;
+    // Called when an invitation arrives; nothing sets it.
+    std::function<void()> invitationReceivedCallback;
+    // Receives the match of an accepted invitation.
+    std::function<void(const MatchPtr&)> invitationCallback;
+
+protected:
+    ExternalService();
+    ~ExternalService() override;
 
 private:
-    ExternalService();
-    ~ExternalService();
+    void showLoginAlert();
+    void closeLoginAlert(bool animated);
+    void onLoginAnswer(const varko::gamecenter::LocalPlayer& player,
+                       const varko::gamecenter::GameCenterService::Error& error, bool showDialog,
+                       const std::function<void(bool)>& callback);
+    void showSignInDisabledAlert(const std::function<void(bool)>& callback);
+
+    XJWeakNodeRef<XJAlert> loginAlert;
+    bool avatarRequested = false;
+    bool achievementsRequested = false;
 };

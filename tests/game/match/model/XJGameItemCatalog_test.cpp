@@ -230,7 +230,7 @@ TEST(XJGameItemCatalog, OnlineLevels) {
         EXPECT_EQ(levels[i]->request.substituteAllowed, i == 0);
         EXPECT_EQ(levels[i]->request.minPlayers, 2);
         EXPECT_EQ(levels[i]->request.maxPlayers, 2);
-        EXPECT_TRUE(levels[i]->request.automatch);
+        EXPECT_TRUE(levels[i]->request.autoMatch);
     }
     EXPECT_EQ(levels[2]->image, "cup_gold.jpg");
 }
