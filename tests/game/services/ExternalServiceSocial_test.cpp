@@ -29,8 +29,11 @@ using MatchPtr = ExternalService::MatchPtr;
 
 class RecordingAnalytics : public AnalyticsClient {
 public:
-    bool createApp() override { return true; }
-    void initRemoteConfig() override {}
+    bool createApp() override {
+        calls.push_back("createApp");
+        return true;
+    }
+    void initRemoteConfig() override { calls.push_back("initRemoteConfig"); }
     void logEvent(const std::string& name, const Parameters& parameters) override {
         std::string line = name;
         for (const auto& [key, value] : parameters) line += " " + key + "=" + value;
@@ -38,13 +41,18 @@ public:
     }
     void setCurrentScreen(const std::string&) override {}
     void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
-    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override { return nullptr; }
+    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override {
+        calls.push_back("fetch");
+        return std::make_shared<RemoteConfigFetch>();
+    }
     bool activateRemoteConfig() override { return false; }
     bool getRemoteConfigBool(const std::string&) override { return false; }
     std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
     std::string getRemoteConfigString(const std::string&) override { return {}; }
 
     std::vector<std::string> events;
+    // The client's other calls, and what the test adds in between.
+    std::vector<std::string> calls;
 };
 
 // A facade of its own per test, made with the given services (null: the platform has none).
@@ -139,6 +147,30 @@ TEST_F(FacadeSocial, StartUpConnectsTheServicesAndSignsInSilently) {
     facade.reset();
     EXPECT_TRUE(center->listeners.empty());
     EXPECT_TRUE(multiplayer->listeners.empty());
+}
+
+TEST_F(FacadeSocial, StartUpLoadsTheGameThenMakesTheServices) {
+    facade = std::make_unique<TestFacade>(center, multiplayer);
+    auto& calls = analytics->calls;
+    facade->serviceFactories.gameCenter = [&] {
+        calls.push_back("game center");
+        return center;
+    };
+    facade->serviceFactories.loopback = [&, make = facade->serviceFactories.loopback] {
+        calls.push_back("loopback");
+        return make();
+    };
+    const auto before = facade->leaderboardManager;
+    facade->init();
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"createApp", "initRemoteConfig", "fetch", "createApp", "game center",
+                                        "loopback", "loopback"}));
+    ASSERT_NE(facade->settings, nullptr);
+    ASSERT_NE(facade->leaderboardManager, nullptr);
+    EXPECT_NE(facade->leaderboardManager, before) << "made anew";
+    EXPECT_EQ(center->logins.size(), 1u);
+    EXPECT_EQ(facade->multiplayerService, multiplayer);
+    EXPECT_EQ(facade->loopbackServices.size(), 2u);
 }
 
 TEST_F(FacadeSocial, TheRequestIsRaisedToTwoPlayersInTheLevelsGroup) {
