@@ -89,13 +89,12 @@ void ExternalService::loginIntoSocialService(const std::function<void(bool)>& ca
         if (callback) callback(true);
         return;
     }
-    if (showDialog && !loginAlert) showLoginAlert();
     if (!gameCenterService) {
-        // Nothing to wait for: the alert goes as it would after a failed sign-in.
-        if (showDialog) closeLoginAlert(false);
+        // Nothing to wait for, so no "signing in" alert that would stay behind.
         if (callback) callback(false);
         return;
     }
+    if (showDialog && !loginAlert) showLoginAlert();
     gameCenterService->login([this, showDialog, callback](const varko::gamecenter::LocalPlayer& player,
                                                           const GameCenterService::Error& error) {
         onLoginAnswer(player, error, showDialog, callback);
