@@ -3,6 +3,8 @@
 // dialog stack and closed as the player would.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "game/app/GameState.h"
+#include "game/app/XJLocalization.h"
 #include "game/presentation/XJAlert.h"
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsClient.h"
@@ -345,6 +348,14 @@ TEST_F(FacadeSocial, AFailureWithoutTheDialogIsOnlyLogged) {
 }
 
 TEST_F(FacadeSocial, TheIdentityComesFromTheAuthenticatedPlayer) {
+    // The English texts, as the game loads them.
+    std::ifstream file(std::string(DK_TEST_SOURCE_DIR) + "/../assets/lang/en.json");
+    const std::string english((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(XJLocalization::getInstance()->loadText(english));
+    struct EmptyTableAfter {
+        ~EmptyTableAfter() { XJLocalization::getInstance()->loadText("{}"); }
+    } restore;
+
     start();
     EXPECT_FALSE(facade->isLoggedIn());
     EXPECT_EQ(facade->getPlayerId(), "");
