@@ -140,9 +140,9 @@ float PageView::getAutoScrollStopEpsilon() const { return _autoScrollStopEpsilon
 
 void PageView::handlePressLogic(Touch* touch) {
     ListView::handlePressLogic(touch);
-    if (_isTouchBegin) return;
+    if (_firstPressSeen) return;
     _currentPageIndex = centrePageIndex();
-    _isTouchBegin = true;
+    _firstPressSeen = true;
 }
 
 void PageView::handleReleaseLogic(Touch* touch) {
@@ -189,7 +189,7 @@ void PageView::copySpecialProperties(Widget* model) {
     _currentPageIndex = view->_currentPageIndex;
     _autoScrollStopEpsilon = view->_autoScrollStopEpsilon;
     setIndicatorPositionAsAnchorPoint(view->_indicatorPositionAsAnchorPoint);
-    _isTouchBegin = view->_isTouchBegin;
+    _firstPressSeen = view->_firstPressSeen;
 }
 
 }  // namespace dk::ui

@@ -68,7 +68,7 @@ private:
     Vec2 _indicatorPositionAsAnchorPoint = Vec2(0.5f, 0.1f);
     std::ptrdiff_t _currentPageIndex = -1;
     float _autoScrollStopEpsilon = 0.001f;
-    bool _isTouchBegin = false;
+    bool _firstPressSeen = false;
 };
 
 }  // namespace dk::ui
