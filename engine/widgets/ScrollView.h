@@ -170,6 +170,8 @@ protected:
     void processAutoScrolling(float dt);
     void updateScrollBar(const Vec2& outOfBoundary);
     Vec2 flattenVectorByDirection(const Vec2& vector) const;
+    // The finger's speed over the last drag steps; zero after a slow drag.
+    Vec2 calculateTouchMoveVelocity() const;
     static std::int64_t now();
 
     Layout* _innerContainer = nullptr;  // protected child
@@ -216,7 +218,6 @@ private:
     bool isNecessaryAutoScrollBrake();
     bool calculateCurrAndPrevTouchPoints(Touch* touch, Vec2* current, Vec2* previous) const;
     void gatherTouchMove(const Vec2& delta);
-    Vec2 calculateTouchMoveVelocity() const;
     float convertDistanceFromPointToInch(const Vec2& distance) const;
     void processScrollEvent(MoveDirection direction, bool bounce);
     void dispatchEvent(int legacyEvent, EventType type);

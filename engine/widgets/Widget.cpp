@@ -11,6 +11,8 @@
 #include "engine/core/events/Touch.h"
 #include "engine/core/math/Rect.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/Component.h"
+#include "engine/widgets/LayoutComponent.h"
 #include "engine/widgets/LayoutProtocol.h"
 
 namespace dk::ui {
@@ -380,8 +382,14 @@ void Widget::setPosition(const Vec2& position) {
 void Widget::setPosition(float x, float y) { setPosition(Vec2(x, y)); }
 
 void Widget::setSizePercent(const Vec2& percent) {
-    // Sizes that a layout component would own are later work; nothing sets the flag yet.
-    if (_usingLayoutComponent) return;
+    if (_usingLayoutComponent) {
+        if (LayoutComponent* component = getOrCreateLayoutComponent()) {
+            component->setUsingPercentContentSize(true);
+            component->setPercentContentSize(percent);
+            component->refreshLayout();
+        }
+        return;
+    }
     _sizePercent = percent;
     Size size = _customSize;
     if (_running) {
@@ -412,6 +420,13 @@ float Widget::getTopBoundary() const { return getBottomBoundary() + _contentSize
 
 // ---------------------------------------------------------------------------------------------
 // Tree and layout parameters
+
+LayoutComponent* Widget::getOrCreateLayoutComponent() {
+    if (Component* found = getComponent(LayoutComponent::kComponentName)) return dynamic_cast<LayoutComponent*>(found);
+    LayoutComponent* component = LayoutComponent::create();
+    if (!component || !addComponent(component)) return nullptr;
+    return component;
+}
 
 Widget* Widget::getWidgetParent() { return dynamic_cast<Widget*>(getParent()); }
 

@@ -20,6 +20,8 @@ class Touch;
 
 namespace dk::ui {
 
+class LayoutComponent;
+
 // The base of the widget toolkit. On top of the node it keeps enabled, bright and highlighted
 // states, turns touches into began / moved / ended / cancelled events and clicks with a highlight
 // that follows the finger, sizes and places itself absolutely or as fractions of its parent,
@@ -149,6 +151,9 @@ public:
     // The nearest node above `node` that is a widget, or null.
     static Widget* getAncestorWidget(Node* node);
 
+    // The node's layout component, added when it has none; null when one cannot be made.
+    LayoutComponent* getOrCreateLayoutComponent();
+
     // --- layout parameters: one per kind, the last one set is current ---
     void setLayoutParameter(LayoutParameter* parameter);
     LayoutParameter* getLayoutParameter() const override;
@@ -210,7 +215,9 @@ protected:
     // `node` as a widget when it is a layout container.
     static Widget* asLayout(Node* node);
 
-    bool _usingLayoutComponent = false;  // never set: no layout component drives widgets yet
+    // On: the layout component owns the size percentage and the widget leaves its own size and
+    // position percentages alone. Nothing in the engine turns it on.
+    bool _usingLayoutComponent = false;
     bool _unifySize = false;
     bool _enabled = true;
     bool _bright = true;

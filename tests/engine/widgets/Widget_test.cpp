@@ -9,7 +9,10 @@
 
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
+#include "engine/widgets/Helper.h"
+#include "engine/widgets/LayoutComponent.h"
 #include "engine/widgets/LinearLayoutParameter.h"
 #include "engine/widgets/RelativeLayoutParameter.h"
 #include "tests/engine/widgets/WidgetTestSupport.h"
@@ -28,6 +31,13 @@ class PictureWidget : public Widget {
 public:
     static PictureWidget* create() { return makeWidget<PictureWidget>(); }
     Size getVirtualRendererSize() const override { return Size(40, 20); }
+};
+
+// A widget that hands its size percentage to its layout component, as a subclass may ask.
+class ComponentLaidWidget : public Widget {
+public:
+    static ComponentLaidWidget* create() { return makeWidget<ComponentLaidWidget>(); }
+    void layOutByComponent() { _usingLayoutComponent = true; }
 };
 
 class WidgetTest : public ::testing::Test {
@@ -405,6 +415,49 @@ TEST_F(WidgetTest, CloningCopiesBothFlipsOnTopOfTheVisibleScale) {
     EXPECT_EQ(copy->Node::getScaleX(), 2.0f);
     EXPECT_FALSE(copy->isEnabled());
     EXPECT_FALSE(copy->isBright());
+}
+
+TEST_F(WidgetTest, ASizePercentGoesToTheLayoutComponentWhenTheComponentLaysTheWidgetOut) {
+    Widget* parent = runningParent(Size(200, 100));
+    auto* w = ComponentLaidWidget::create();
+    w->setContentSize(Size(40, 20));
+    w->setPosition(100, 50);
+    parent->addChild(w);
+    EXPECT_EQ(w->getSizePercent(), Vec2(0.2f, 0.2f));
+    w->layOutByComponent();
+    EXPECT_EQ(w->getComponent("__ui_layout"), nullptr) << "made only when needed";
+
+    w->setSizePercent(Vec2(0.5f, 0.25f));
+    auto* component = dynamic_cast<ui::LayoutComponent*>(w->getComponent("__ui_layout"));
+    ASSERT_NE(component, nullptr);
+    EXPECT_TRUE(component->getUsingPercentContentSize());
+    EXPECT_EQ(component->getPercentContentSize(), Vec2(0.5f, 0.25f));
+    EXPECT_EQ(w->getContentSize(), Size(100, 25));
+    EXPECT_EQ(w->getSizePercent(), Vec2(0.2f, 0.2f)) << "the widget's own percentage is left alone";
+    EXPECT_FLOAT_EQ(component->getLeftMargin(), 50);
+    EXPECT_FLOAT_EQ(component->getRightMargin(), 50);
+
+    // The same component is found again, and it follows the parent from then on.
+    EXPECT_EQ(w->getOrCreateLayoutComponent(), component);
+    parent->setContentSize(Size(400, 100));
+    ui::Helper::doLayout(parent);
+    EXPECT_EQ(w->getContentSize(), Size(200, 25));
+}
+
+TEST_F(WidgetTest, TheLayoutComponentIsMadeOnceAndNeverTakenForAnotherKind) {
+    Widget* w = Widget::create();
+    ui::LayoutComponent* made = w->getOrCreateLayoutComponent();
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(w->getOrCreateLayoutComponent(), made);
+
+    // A component of another kind under the name is not handed out as a layout component.
+    Widget* other = Widget::create();
+    Component* foreign = Component::create();
+    foreign->setName("__ui_layout");
+    ASSERT_TRUE(other->addComponent(foreign));
+    EXPECT_EQ(other->getOrCreateLayoutComponent(), nullptr);
+    other->setSizePercent(Vec2(0.5f, 0.5f));  // plain widget: stored as its own
+    EXPECT_EQ(other->getSizePercent(), Vec2(0.5f, 0.5f));
 }
 
 }  // namespace
