@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/StringUtils.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
@@ -20,6 +21,7 @@
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontAtlasPool.h"
 #include "engine/text/LabelLetter.h"
+#include "engine/text/fonts/FontFNT.h"
 
 namespace dk {
 
@@ -28,6 +30,12 @@ namespace {
 constexpr float kEpsilon = 1.1920929e-7f;
 constexpr int kPurgePriority = 1;
 constexpr int kResetPriority = 2;
+
+float contentScaleFactor() {
+    Director* director = Director::getInstance();
+    const float factor = director ? director->getContentScaleFactor() : 1.0f;
+    return factor > 0.0f ? factor : 1.0f;
+}
 
 }  // namespace
 
@@ -185,6 +193,7 @@ void Label::reset() {
     _isOpacityModifyRGB = false;
     _insideBounds = true;
     _enableWrap = true;
+    _bmFontPath.clear();
     _bmFontSize = -1.0f;
     _bmfontScale = 1.0f;
     _overflow = LabelOverflow::NONE;
@@ -231,6 +240,47 @@ bool Label::applyFontConfig(const TrueTypeConfig& requested) {
     if (_fontConfig.underline) enableUnderline();
     if (_fontConfig.strikethrough) enableStrikethrough();
     return true;
+}
+
+bool Label::setBitmapFontFile(const std::string& fntFilePath, const Vec2& imageOffset, float fontSize) {
+    FontAtlas* atlas = FontAtlasPool::getBitmapFontAtlas(fntFilePath, imageOffset);
+    const auto* font = atlas ? dynamic_cast<const FontFNT*>(atlas->getFont()) : nullptr;
+    if (!font) {
+        if (atlas) FontAtlasPool::releaseAtlas(atlas);
+        reset();
+        return false;
+    }
+    if (std::abs(fontSize) < kEpsilon) {
+        _bmFontSize = float(font->getDesignFontSize()) / contentScaleFactor();
+    } else if (fontSize > 0.0f) {
+        _bmFontSize = fontSize;
+    }
+    _bmFontPath = fntFilePath;
+    _currentLabelType = LabelFontKind::BITMAP_FONT;
+    setFontAtlas(atlas, false, false);
+    return true;
+}
+
+bool Label::setCharMapAtlas(FontAtlas* atlas) {
+    if (!atlas) {
+        reset();
+        return false;
+    }
+    _currentLabelType = LabelFontKind::CHAR_MAP;
+    setFontAtlas(atlas, false, false);
+    return true;
+}
+
+bool Label::setCharMapFromFile(const std::string& imageFile, int itemWidth, int itemHeight, int startChar) {
+    return setCharMapAtlas(FontAtlasPool::getCharMapAtlasFromFile(imageFile, itemWidth, itemHeight, startChar));
+}
+
+bool Label::setCharMapFromTexture(Texture2D* texture, int itemWidth, int itemHeight, int startChar) {
+    return setCharMapAtlas(FontAtlasPool::getCharMapAtlasFromTexture(texture, itemWidth, itemHeight, startChar));
+}
+
+bool Label::setCharMapFromPlist(const std::string& plistFile) {
+    return setCharMapAtlas(FontAtlasPool::getCharMapAtlasFromPlist(plistFile));
 }
 
 void Label::setFontAtlas(FontAtlas* atlas, bool distanceField, bool useA8Shader) {
@@ -405,6 +455,9 @@ void Label::restoreFontSize() {
             break;
         }
         case LabelFontKind::BITMAP_FONT:
+            setBitmapFontFile(_bmFontPath, Vec2::ZERO, _originalFontSize);
+            _contentDirty = true;
+            break;
         case LabelFontKind::CHAR_MAP:
             break;
     }
@@ -426,6 +479,15 @@ void Label::scaleFontSizeDown(float size) {
             break;
         }
         case LabelFontKind::BITMAP_FONT:
+            if (std::abs(size) < kEpsilon) {
+                // Nothing left to show: the letters are scaled to nothing, and no layout is run.
+                setBitmapFontFile(_bmFontPath, Vec2::ZERO, 0.1f);
+                _contentDirty = true;
+                return;
+            }
+            setBitmapFontFile(_bmFontPath, Vec2::ZERO, size);
+            _contentDirty = true;
+            break;
         case LabelFontKind::CHAR_MAP:
             break;
     }

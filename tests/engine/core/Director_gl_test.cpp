@@ -409,7 +409,10 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
     EXPECT_EQ(_view->swapCount(), swaps) << "nothing drawn on the purging tick";
     EXPECT_TRUE(takeEvents().empty());
     const std::vector<std::string> expected = {
-        "scene.onExit", "director_reset", "BMFontConfiguration::clearCache", "DrawPrimitives::free", "GLView::end",
+        "scene.onExit",
+        "director_reset",
+        "DrawPrimitives::free",
+        "GLView::end",
     };
     EXPECT_EQ(StandInTrace::take(), expected);
     EXPECT_EQ(_view->getReferenceCount(), 1u) << "the ended view gave up the director's reference";
