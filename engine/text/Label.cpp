@@ -250,11 +250,14 @@ bool Label::setBitmapFontFile(const std::string& fntFilePath, const Vec2& imageO
         reset();
         return false;
     }
+    const float previousSize = _bmFontSize;
     if (std::abs(fontSize) < kEpsilon) {
         _bmFontSize = float(font->getDesignFontSize()) / contentScaleFactor();
     } else if (fontSize > 0.0f) {
         _bmFontSize = fontSize;
     }
+    // The same font at another size keeps its atlas, but not its layout.
+    if (_bmFontSize != previousSize) _contentDirty = true;
     _bmFontPath = fntFilePath;
     _currentLabelType = LabelFontKind::BITMAP_FONT;
     setFontAtlas(atlas, false, false);

@@ -445,7 +445,7 @@ TEST(DirectorStats, FrameRateFilterStartsAt16Milliseconds) {
 
 // The statistics make their labels from the built-in digits image, turned into a texture in the
 // smaller 16-bit format (the default format is given back afterwards), and only once statistics are
-// on. (Their labels draw nothing yet: the character-atlas label is still a placeholder.)
+// on.
 TEST_F(DirectorTest, StatisticsMakeTheirLabelsFromTheDigitsImage) {
     // Each frame's own work takes 10 ms of the injected clock.
     _director->getScheduler()->schedulePerFrame([this](float) { _now += std::chrono::milliseconds(10); }, this, 0,
