@@ -4,6 +4,7 @@
 // character-map label and the director's statistics written as bitmap_fonts.png.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -251,6 +252,22 @@ TEST_F(BitmapFontsTest, BitmapFontLettersAreKernedAndScaledToTheAskedSize) {
         << "the letter drawn twice its width";
 
     EXPECT_FALSE(label->setBitmapFontFile("missing.fnt"));
+}
+
+TEST_F(BitmapFontsTest, AShrinkingBitmapFontLabelScalesItsLettersDownUntilTheTextFits) {
+    RefPtr<Label> label = emptyLabel();
+    ASSERT_TRUE(label->setBitmapFontFile(writeSmallFont("bmfont-shrink")));
+    label->setString("AVAV");
+    label->setDimensions(60, 40);
+    label->setOverflowMode(LabelOverflow::SHRINK);
+    label->getContentSize();
+    label->getContentSize();
+    EXPECT_LT(label->getRenderingFontSize(), 32.0f);
+    EXPECT_GT(label->getRenderingFontSize(), 0.0f);
+    float right = 0.0f;
+    for (float width : label->getLinesWidth()) right = std::max(right, width);
+    EXPECT_LE(right, 60.0f) << "the text fits the box";
+    EXPECT_EQ(label->getStringNumLines(), 1);
 }
 
 TEST_F(BitmapFontsTest, TheAtlasLabelDrawsOneCellPerByte) {
