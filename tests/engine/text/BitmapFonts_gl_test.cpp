@@ -270,6 +270,18 @@ TEST_F(BitmapFontsTest, AShrinkingBitmapFontLabelScalesItsLettersDownUntilTheTex
     EXPECT_EQ(label->getStringNumLines(), 1);
 }
 
+TEST_F(BitmapFontsTest, AFontWithoutADesignSizeIsShownAtItsOwnSize) {
+    // No info line: the file never says what size it was drawn at.
+    const std::string dir = std::filesystem::path(writeSmallFont("bmfont-nosize")).parent_path().string();
+    std::ofstream(dir + "/nosize.fnt") << "common lineHeight=40\npage id=0 file=\"russo.png\"\n"
+                                          "char id=65 x=10 y=20 width=20 height=24 xoffset=1 yoffset=7 xadvance=22\n";
+    RefPtr<Label> label = emptyLabel();
+    ASSERT_TRUE(label->setBitmapFontFile(dir + "/nosize.fnt", Vec2::ZERO, 20));
+    label->setString("AA");
+    EXPECT_EQ(label->getContentSize(), Size(44, 40));
+    EXPECT_FLOAT_EQ(info(label.get(), 1).positionX, 23.0f);
+}
+
 TEST_F(BitmapFontsTest, TheAtlasLabelDrawsOneCellPerByte) {
     // 10 cells of 12 x 32 a row, 2 rows.
     RefPtr<Texture2D> texture = blankTexture(120, 64);
