@@ -56,7 +56,7 @@ std::vector<int> kerningArray(const Font& font, const std::u32string& text) {
 class BitmapFontsTest : public test::LabelTest {
 protected:
     void TearDown() override {
-        _director->setContentScaleFactor(1.0f);
+        if (_director) _director->setContentScaleFactor(1.0f);
         BMFontConfiguration::clearCache();
         test::LabelTest::TearDown();
     }
@@ -280,6 +280,39 @@ TEST_F(BitmapFontsTest, AFontWithoutADesignSizeIsShownAtItsOwnSize) {
     label->setString("AA");
     EXPECT_EQ(label->getContentSize(), Size(44, 40));
     EXPECT_FLOAT_EQ(info(label.get(), 1).positionX, 23.0f);
+}
+
+TEST_F(BitmapFontsTest, ADirectorResetForgetsTheDescriptionsButNotTheFontsOfLabels) {
+    const std::string file = writeSmallFont("bmfont-reset");
+    RefPtr<Label> label = emptyLabel();
+    ASSERT_TRUE(label->setBitmapFontFile(file));
+    label->setString("AV");
+    label->getContentSize();
+    FontAtlas* atlas = label->getFontAtlas();
+    BMFontConfiguration* before = BMFontConfiguration::loadCached(file);
+    ASSERT_NE(before, nullptr);
+
+    _director->end();
+    _director->mainLoop();  // the purge: the director is gone after it
+    _director = nullptr;
+
+    // Bitmap atlases are not purged: the label keeps its atlas, font and description.
+    EXPECT_EQ(label->getFontAtlas(), atlas);
+    EXPECT_EQ(label->getFontKind(), LabelFontKind::BITMAP_FONT);
+    EXPECT_EQ(static_cast<FontFNT*>(atlas->getFont())->getConfiguration(), before);
+    EXPECT_EQ(before->getGlyphs().size(), 3u);
+    EXPECT_NE(atlas->getTexture(0), nullptr);
+
+    // The cache forgot the file: it is read again.
+    std::ofstream(file, std::ios::trunc) << "info face=\"again\" size=20 padding=0,0,0,0\n";
+    BMFontConfiguration* after = BMFontConfiguration::loadCached(file);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->getFontSize(), 20);
+
+    label = nullptr;
+    // A director for the tear-down.
+    _director = Director::getInstance();
+    _director->setGLView(_view);
 }
 
 TEST_F(BitmapFontsTest, TheAtlasLabelDrawsOneCellPerByte) {
