@@ -194,6 +194,7 @@ void Label::reset() {
     _insideBounds = true;
     _enableWrap = true;
     _bmFontPath.clear();
+    _bmImageOffset = Vec2::ZERO;
     _bmFontSize = -1.0f;
     _bmfontScale = 1.0f;
     _overflow = LabelOverflow::NONE;
@@ -259,6 +260,7 @@ bool Label::setBitmapFontFile(const std::string& fntFilePath, const Vec2& imageO
     // The same font at another size keeps its atlas, but not its layout.
     if (_bmFontSize != previousSize) _contentDirty = true;
     _bmFontPath = fntFilePath;
+    _bmImageOffset = imageOffset;
     _currentLabelType = LabelFontKind::BITMAP_FONT;
     setFontAtlas(atlas, false, false);
     return true;
@@ -458,7 +460,8 @@ void Label::restoreFontSize() {
             break;
         }
         case LabelFontKind::BITMAP_FONT:
-            setBitmapFontFile(_bmFontPath, Vec2::ZERO, _originalFontSize);
+            // At its own image offset: the cells of another offset are other glyphs.
+            setBitmapFontFile(_bmFontPath, _bmImageOffset, _originalFontSize);
             _contentDirty = true;
             break;
         case LabelFontKind::CHAR_MAP:
@@ -483,12 +486,12 @@ void Label::scaleFontSizeDown(float size) {
         }
         case LabelFontKind::BITMAP_FONT:
             if (std::abs(size) < kEpsilon) {
-                // Nothing left to show: the letters are scaled to nothing, and no layout is run.
-                setBitmapFontFile(_bmFontPath, Vec2::ZERO, 0.1f);
+                // Shrunk to nothing: the smallest size stands in, and no layout is run.
+                setBitmapFontFile(_bmFontPath, _bmImageOffset, 0.1f);
                 _contentDirty = true;
                 return;
             }
-            setBitmapFontFile(_bmFontPath, Vec2::ZERO, size);
+            setBitmapFontFile(_bmFontPath, _bmImageOffset, size);
             _contentDirty = true;
             break;
         case LabelFontKind::CHAR_MAP:

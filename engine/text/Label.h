@@ -314,6 +314,7 @@ protected:
     // font is made again long after the caller's text may be gone.
     std::string _customGlyphs;
     std::string _bmFontPath;
+    Vec2 _bmImageOffset;
     float _bmFontSize = -1.0f;
     float _bmfontScale = 1.0f;
     std::string _systemFont;

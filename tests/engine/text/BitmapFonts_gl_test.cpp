@@ -255,8 +255,10 @@ TEST_F(BitmapFontsTest, BitmapFontLettersAreKernedAndScaledToTheAskedSize) {
 }
 
 TEST_F(BitmapFontsTest, AShrinkingBitmapFontLabelScalesItsLettersDownUntilTheTextFits) {
+    const std::string file = writeSmallFont("bmfont-shrink");
     RefPtr<Label> label = emptyLabel();
-    ASSERT_TRUE(label->setBitmapFontFile(writeSmallFont("bmfont-shrink")));
+    ASSERT_TRUE(label->setBitmapFontFile(file, Vec2(2, 0)));
+    FontAtlas* atlas = label->getFontAtlas();
     label->setString("AVAV");
     label->setDimensions(60, 40);
     label->setOverflowMode(LabelOverflow::SHRINK);
@@ -268,6 +270,7 @@ TEST_F(BitmapFontsTest, AShrinkingBitmapFontLabelScalesItsLettersDownUntilTheTex
     for (float width : label->getLinesWidth()) right = std::max(right, width);
     EXPECT_LE(right, 60.0f) << "the text fits the box";
     EXPECT_EQ(label->getStringNumLines(), 1);
+    EXPECT_EQ(label->getFontAtlas(), atlas) << "the same cells, at the image offset the label was given";
 }
 
 TEST_F(BitmapFontsTest, AFontWithoutADesignSizeIsShownAtItsOwnSize) {
