@@ -36,10 +36,10 @@
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/AnimationCache.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
-#include "engine/text/BMFontConfiguration.h"
 #include "engine/text/FontAtlasPool.h"
 #include "engine/text/FontFreeType.h"
 #include "engine/text/LabelAtlas.h"
+#include "engine/text/fonts/BMFontConfiguration.h"
 
 namespace dk {
 

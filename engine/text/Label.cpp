@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 
+#include "engine/core/Director.h"
 #include "engine/core/base/StringUtils.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
@@ -20,6 +21,7 @@
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontAtlasPool.h"
 #include "engine/text/LabelLetter.h"
+#include "engine/text/fonts/FontFNT.h"
 
 namespace dk {
 
@@ -28,6 +30,12 @@ namespace {
 constexpr float kEpsilon = 1.1920929e-7f;
 constexpr int kPurgePriority = 1;
 constexpr int kResetPriority = 2;
+
+float contentScaleFactor() {
+    Director* director = Director::getInstance();
+    const float factor = director ? director->getContentScaleFactor() : 1.0f;
+    return factor > 0.0f ? factor : 1.0f;
+}
 
 }  // namespace
 
@@ -185,6 +193,8 @@ void Label::reset() {
     _isOpacityModifyRGB = false;
     _insideBounds = true;
     _enableWrap = true;
+    _bmFontPath.clear();
+    _bmImageOffset = Vec2::ZERO;
     _bmFontSize = -1.0f;
     _bmfontScale = 1.0f;
     _overflow = LabelOverflow::NONE;
@@ -231,6 +241,51 @@ bool Label::applyFontConfig(const TrueTypeConfig& requested) {
     if (_fontConfig.underline) enableUnderline();
     if (_fontConfig.strikethrough) enableStrikethrough();
     return true;
+}
+
+bool Label::setBitmapFontFile(const std::string& fntFilePath, const Vec2& imageOffset, float fontSize) {
+    FontAtlas* atlas = FontAtlasPool::getBitmapFontAtlas(fntFilePath, imageOffset);
+    const auto* font = atlas ? dynamic_cast<const FontFNT*>(atlas->getFont()) : nullptr;
+    if (!font) {
+        if (atlas) FontAtlasPool::releaseAtlas(atlas);
+        reset();
+        return false;
+    }
+    const float previousSize = _bmFontSize;
+    if (std::abs(fontSize) < kEpsilon) {
+        _bmFontSize = float(font->getDesignFontSize()) / contentScaleFactor();
+    } else if (fontSize > 0.0f) {
+        _bmFontSize = fontSize;
+    }
+    // The same font at another size keeps its atlas, but not its layout.
+    if (_bmFontSize != previousSize) _contentDirty = true;
+    _bmFontPath = fntFilePath;
+    _bmImageOffset = imageOffset;
+    _currentLabelType = LabelFontKind::BITMAP_FONT;
+    setFontAtlas(atlas, false, false);
+    return true;
+}
+
+bool Label::setCharMapAtlas(FontAtlas* atlas) {
+    if (!atlas) {
+        reset();
+        return false;
+    }
+    _currentLabelType = LabelFontKind::CHAR_MAP;
+    setFontAtlas(atlas, false, false);
+    return true;
+}
+
+bool Label::setCharMapFromFile(const std::string& imageFile, int itemWidth, int itemHeight, int startChar) {
+    return setCharMapAtlas(FontAtlasPool::getCharMapAtlasFromFile(imageFile, itemWidth, itemHeight, startChar));
+}
+
+bool Label::setCharMapFromTexture(Texture2D* texture, int itemWidth, int itemHeight, int startChar) {
+    return setCharMapAtlas(FontAtlasPool::getCharMapAtlasFromTexture(texture, itemWidth, itemHeight, startChar));
+}
+
+bool Label::setCharMapFromPlist(const std::string& plistFile) {
+    return setCharMapAtlas(FontAtlasPool::getCharMapAtlasFromPlist(plistFile));
 }
 
 void Label::setFontAtlas(FontAtlas* atlas, bool distanceField, bool useA8Shader) {
@@ -405,6 +460,10 @@ void Label::restoreFontSize() {
             break;
         }
         case LabelFontKind::BITMAP_FONT:
+            // At its own image offset: the cells of another offset are other glyphs.
+            setBitmapFontFile(_bmFontPath, _bmImageOffset, _originalFontSize);
+            _contentDirty = true;
+            break;
         case LabelFontKind::CHAR_MAP:
             break;
     }
@@ -426,6 +485,15 @@ void Label::scaleFontSizeDown(float size) {
             break;
         }
         case LabelFontKind::BITMAP_FONT:
+            if (std::abs(size) < kEpsilon) {
+                // Shrunk to nothing: the smallest size stands in, and no layout is run.
+                setBitmapFontFile(_bmFontPath, _bmImageOffset, 0.1f);
+                _contentDirty = true;
+                return;
+            }
+            setBitmapFontFile(_bmFontPath, _bmImageOffset, size);
+            _contentDirty = true;
+            break;
         case LabelFontKind::CHAR_MAP:
             break;
     }

@@ -1,6 +1,6 @@
 #pragma once
-// The engine's text node. A label shows a UTF-8 string in a TrueType font whose glyphs come from an
-// atlas shared through FontAtlasPool, or in a system font. For an atlas font it lays the letters
+// The engine's text node. A label shows a UTF-8 string in a TrueType font, a bitmap font (.fnt) or a
+// character map, whose glyphs come from an atlas shared through FontAtlasPool, or in a system font. For an atlas font it lays the letters
 // out itself (lines, alignment, clamping, shrinking) and writes one quad per letter into a sprite
 // batch per atlas page; the batches are drawn as the label's own content, with the label's program
 // and its effects (shadow, outline, glow, bold, italics, underline, strikethrough). A system-font
@@ -23,6 +23,7 @@
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
+#include "engine/core/math/Vec2.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/commands/QuadCommand.h"
 #include "engine/scene/BlendProtocol.h"
@@ -40,6 +41,7 @@ class FontAtlas;
 class GLProgram;
 class LabelLetter;
 class Sprite;
+class Texture2D;
 
 enum class LabelFontKind : int { TRUE_TYPE = 0, BITMAP_FONT = 1, CHAR_MAP = 2, SYSTEM_FONT = 3 };
 
@@ -104,6 +106,15 @@ public:
     // --- fonts (false, with the label reset to an empty system-font label, when the font fails) ---
     virtual bool setFontConfig(const TrueTypeConfig& config);
     virtual const TrueTypeConfig& getFontConfig() const { return _fontConfig; }
+    // A .fnt bitmap font, its page moved by the image offset (pixels). Font size 0 keeps the size
+    // the font was drawn at; a size above 0 scales the letters to it.
+    virtual bool setBitmapFontFile(const std::string& fntFilePath, const Vec2& imageOffset = Vec2::ZERO,
+                                   float fontSize = 0.0f);
+    // A character map: cells of itemWidth x itemHeight pixels holding the codes from startChar on,
+    // row by row; from an image file, a texture, or a property list naming both.
+    virtual bool setCharMapFromFile(const std::string& imageFile, int itemWidth, int itemHeight, int startChar);
+    virtual bool setCharMapFromTexture(Texture2D* texture, int itemWidth, int itemHeight, int startChar);
+    virtual bool setCharMapFromPlist(const std::string& plistFile);
     virtual void setSystemFontName(const std::string& name);
     virtual const std::string& getSystemFontName() const { return _systemFont; }
     virtual void setSystemFontSize(float size);
@@ -260,6 +271,8 @@ protected:
 
     // --- font size ---
     bool applyFontConfig(const TrueTypeConfig& config);
+    // Takes the atlas of a character map (null: the label is reset).
+    bool setCharMapAtlas(FontAtlas* atlas);
     void restoreFontSize();
     void rescaleToConfiguredFontSize();
     void scaleFontSizeDown(float size);
@@ -300,6 +313,8 @@ protected:
     // The label's own copy of the config's custom glyphs, which the stored config points at: the
     // font is made again long after the caller's text may be gone.
     std::string _customGlyphs;
+    std::string _bmFontPath;
+    Vec2 _bmImageOffset;
     float _bmFontSize = -1.0f;
     float _bmfontScale = 1.0f;
     std::string _systemFont;

@@ -1,27 +1,43 @@
 #pragma once
-// Fixed-grid label drawn from a character atlas. Placeholder: it keeps its text; the grid and its
-// quads arrive with the full class.
+// A fixed-grid label: one cell of a character image per byte of its text, without layout, kerning
+// or effects (the director's frame statistics). Cell n of the grid, counted row by row, shows the
+// byte first character + n (modulo 256).
 
 #include <string>
 
-#include "engine/scene/Node.h"
+#include "engine/scene/sprites/AtlasNode.h"
+#include "engine/text/LabelProtocol.h"
 
 namespace dk {
 
 class Texture2D;
 
-class LabelAtlas : public Node {
+class LabelAtlas : public AtlasNode, public LabelProtocol {
 public:
+    // An empty label, autoreleased; initWithTexture gives it its grid.
     static LabelAtlas* create();
 
+    // Cells of itemWidth x itemHeight (points, or pixels when the content scale is ignored); false
+    // when the texture atlas cannot be made.
     bool initWithTexture(const std::string& text, Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
-    virtual void setString(const std::string& text) { _string = text; }
-    const std::string& getString() const { return _string; }
-    void setIgnoreContentScale(bool ignore) { _ignoreContentScale = ignore; }
+    using AtlasNode::initWithTexture;
+
+    // Rewrites the quads. A text longer than the atlas can ever hold shows as much as fits.
+    void setString(const std::string& text) override;
+    const std::string& getString() const override { return _string; }
+
+    void updateAtlasValues() override;
+    void updateColor() override;
+    std::string getDescription() const override;
+
+    ~LabelAtlas() override;
+
+protected:
+    LabelAtlas() = default;
 
 private:
     std::string _string;
-    bool _ignoreContentScale = false;
+    int _mapStartChar = 0;
 };
 
 }  // namespace dk

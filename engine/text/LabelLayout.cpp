@@ -8,6 +8,7 @@
 #include "engine/core/base/StringUtils.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/Label.h"
+#include "engine/text/fonts/FontFNT.h"
 
 namespace dk {
 
@@ -27,8 +28,12 @@ float contentScaleFactor() {
 }  // namespace
 
 void Label::updateBitmapFontScale() {
-    // Only bitmap fonts scale their design size to the requested one; they are not supported yet.
     _bmfontScale = 1.0f;
+    if (_currentLabelType != LabelFontKind::BITMAP_FONT || !_fontAtlas) return;
+    // A bitmap font scales the size it was drawn at to the size asked for.
+    const auto* font = dynamic_cast<const FontFNT*>(_fontAtlas->getFont());
+    const int designSize = font ? font->getDesignFontSize() : 0;
+    if (designSize != 0) _bmfontScale = _bmFontSize * contentScaleFactor() / float(designSize);
 }
 
 void Label::recordLetterInfo(int index, char32_t character, bool valid, float x, float y, int lineIndex) {

@@ -409,7 +409,10 @@ TEST_F(DirectorTest, TickAfterEndResetsAndDrawsNothing) {
     EXPECT_EQ(_view->swapCount(), swaps) << "nothing drawn on the purging tick";
     EXPECT_TRUE(takeEvents().empty());
     const std::vector<std::string> expected = {
-        "scene.onExit", "director_reset", "BMFontConfiguration::clearCache", "DrawPrimitives::free", "GLView::end",
+        "scene.onExit",
+        "director_reset",
+        "DrawPrimitives::free",
+        "GLView::end",
     };
     EXPECT_EQ(StandInTrace::take(), expected);
     EXPECT_EQ(_view->getReferenceCount(), 1u) << "the ended view gave up the director's reference";
@@ -442,7 +445,7 @@ TEST(DirectorStats, FrameRateFilterStartsAt16Milliseconds) {
 
 // The statistics make their labels from the built-in digits image, turned into a texture in the
 // smaller 16-bit format (the default format is given back afterwards), and only once statistics are
-// on. (Their labels draw nothing yet: the character-atlas label is still a placeholder.)
+// on.
 TEST_F(DirectorTest, StatisticsMakeTheirLabelsFromTheDigitsImage) {
     // Each frame's own work takes 10 ms of the injected clock.
     _director->getScheduler()->schedulePerFrame([this](float) { _now += std::chrono::milliseconds(10); }, this, 0,

@@ -22,6 +22,12 @@ inline std::string resDir() { return (std::filesystem::path(DK_TEST_OUTPUT_DIR).
 
 inline std::string resPath(const std::string& relative) { return resDir() + "/" + relative; }
 
+// The bitmap font (russo.fnt, russo-binary.fnt, russo.png) and character map (digits.plist,
+// digits.png: cells of 24 x 32 from "0") the build draws for the tests.
+inline std::string bitmapFontDir() {
+    return (std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "test-fixtures" / "bitmap-fonts").string();
+}
+
 // Points the file-access layer at res/ for the scope.
 class ResSearchPath {
 public:

@@ -27,6 +27,7 @@
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "engine/renderer/commands/RenderCommand.h"
+#include "engine/renderer/commands/TrianglesCommand.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteBatchNode.h"
@@ -65,13 +66,6 @@ public:
     bool shadowDirty() const { return _shadowDirty; }
     bool contentDirty() const { return _contentDirty; }
     bool insideBounds() const { return _insideBounds; }
-    // No bitmap or char-map font can be loaded yet: such a label is played by a TrueType atlas
-    // given the other kind and the program of a font without the A8 shader.
-    void actAsCharMap() {
-        _currentLabelType = LabelFontKind::CHAR_MAP;
-        _useA8Shader = false;
-        updateShaderProgram();
-    }
 
 private:
     ProbeLabel() : Label(TextHAlignment::LEFT, TextVAlignment::TOP) {}
@@ -153,6 +147,22 @@ protected:
             if (c->getType() == RenderCommand::Type::CUSTOM) static_cast<CustomCommand*>(c)->execute();
     }
 
+    // Laid-out labels in the fixture bitmap font and character map.
+    static RefPtr<Label> bitmapFontLabel(const std::string& text) {
+        RefPtr<Label> label(Label::createWithSystemFont("", "sans-serif", 12));
+        EXPECT_TRUE(label->setBitmapFontFile(test::fonts::bitmapFontDir() + "/russo.fnt"));
+        label->setString(text);
+        label->getContentSize();
+        return label;
+    }
+    static RefPtr<Label> charMapLabel(const std::string& text) {
+        RefPtr<Label> label(Label::createWithSystemFont("", "sans-serif", 12));
+        EXPECT_TRUE(label->setCharMapFromPlist(test::fonts::bitmapFontDir() + "/digits.plist"));
+        label->setString(text);
+        label->getContentSize();
+        return label;
+    }
+
     static GLProgram* program(const char* name) { return GLProgramCache::getInstance()->getGLProgram(name); }
     static GLProgram* programOf(const Label* label) {
         const GLProgramState* state = label->getGLProgramState();
@@ -176,13 +186,27 @@ TEST_F(LabelEffectsCalls, EachFontAndEffectDrawsWithItsProgram) {
     label->disableEffect(LabelEffect::GLOW);
     EXPECT_EQ(programOf(label), program(GLProgram::SHADER_NAME_LABEL_DISTANCEFIELD_NORMAL));
 
-    // Letters of a font without the A8 shader: the projection-only program, or the full one once
-    // shadowed (the letters are then drawn under a transform of the label's own).
-    RefPtr<ProbeLabel> cells = ProbeLabel::make("12");
-    cells->actAsCharMap();
-    EXPECT_EQ(programOf(cells), program(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
-    cells->enableShadow(Color4B(0, 0, 0, 255), Size(2, -2), 0);
-    EXPECT_EQ(programOf(cells), program(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    // Letters of bitmap fonts and character maps: the projection-only program, or the full one
+    // once shadowed (the letters are then drawn under a transform of the label's own).
+    for (RefPtr<Label> cells : {bitmapFontLabel("12"), charMapLabel("12")}) {
+        ASSERT_TRUE(cells);
+        EXPECT_EQ(programOf(cells), program(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+        cells->enableShadow(Color4B(0, 0, 0, 255), Size(2, -2), 0);
+        EXPECT_EQ(programOf(cells), program(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    }
+}
+
+TEST_F(LabelEffectsCalls, GlowOnABitmapFontLabelDoesNothing) {
+    RefPtr<Label> label = bitmapFontLabel("Glow");
+    ASSERT_TRUE(label);
+    FontAtlas* atlas = label->getFontAtlas();
+    const GLProgramState* state = label->getGLProgramState();
+    label->enableGlow(Color4B(0, 255, 0, 255));
+    EXPECT_EQ(label->getLabelEffect(), LabelEffect::NORMAL);
+    EXPECT_EQ(colour(label->getEffectColor()), colour(0, 0, 0, 1));
+    EXPECT_EQ(label->getFontAtlas(), atlas);
+    EXPECT_EQ(label->getGLProgramState(), state);
+    EXPECT_EQ(label->getFontKind(), LabelFontKind::BITMAP_FONT);
 }
 
 TEST_F(LabelEffectsCalls, OutlineOfSizeZeroOnlyRecoloursAnOutlineThatIsThere) {
@@ -387,22 +411,25 @@ TEST_F(LabelEffectsCalls, GlowFeedsItsColourAndTheText) {
 }
 
 TEST_F(LabelEffectsCalls, PlainLettersOfOtherFontsGoThroughTheBatchingQuadCommand) {
-    RefPtr<ProbeLabel> cells = ProbeLabel::make("1234");
-    cells->actAsCharMap();
-    std::vector<RenderCommand*> queued = visit(cells);
-    ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0]->getType(), RenderCommand::Type::TRIANGLES);
+    for (RefPtr<Label> cells : {bitmapFontLabel("1234"), charMapLabel("1234")}) {
+        ASSERT_TRUE(cells);
+        SCOPED_TRACE(int(cells->getFontKind()));
+        std::vector<RenderCommand*> queued = visit(cells);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0]->getType(), RenderCommand::Type::TRIANGLES);
+        EXPECT_EQ(static_cast<TrianglesCommand*>(queued[0])->getTriangles().vertCount, 16) << "one quad a letter";
 
-    // Shadowed, they take two passes of the custom command instead.
-    cells->enableShadow(Color4B(0, 0, 0, 255), Size(2, -2), 0);
-    queued = visit(cells);
-    ASSERT_EQ(queued.size(), 1u);
-    EXPECT_EQ(queued[0]->getType(), RenderCommand::Type::CUSTOM);
-    runCustom(queued);
-    EXPECT_EQ(Recorder::count("glDrawElements"), 2u);
-    // The letters are black for the shadow pass only.
-    TextureAtlas* atlas = cells->getBatchNodes().at(0)->getTextureAtlas();
-    EXPECT_EQ(atlas->getQuads()[0].topLeft.color, Color4B(255, 255, 255, 255));
+        // Shadowed, they take two passes of the custom command instead.
+        cells->enableShadow(Color4B(0, 0, 0, 255), Size(2, -2), 0);
+        queued = visit(cells);
+        ASSERT_EQ(queued.size(), 1u);
+        EXPECT_EQ(queued[0]->getType(), RenderCommand::Type::CUSTOM);
+        runCustom(queued);
+        EXPECT_EQ(Recorder::count("glDrawElements"), 2u);
+        // The letters are black for the shadow pass only.
+        TextureAtlas* atlas = cells->getBatchNodes().at(0)->getTextureAtlas();
+        EXPECT_EQ(atlas->getQuads()[0].topLeft.color, Color4B(255, 255, 255, 255));
+    }
 }
 
 TEST_F(LabelEffectsCalls, AUserBlendOutlivesTheDefaultOfTheFirstPage) {
