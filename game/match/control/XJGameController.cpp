@@ -118,7 +118,7 @@ void XJGameController::forgetOpenDialogs() {
         if (dialog->getParent() != hud_) {
             break;
         }
-        dialog->setDismissFunction(nullptr);
+        dialog->onDismiss = nullptr;
         dialog->close(false, -1);
     }
 }
@@ -787,18 +787,17 @@ void XJGameController::setMatchActionsPaused(bool paused) {
 void XJGameController::showPauseMenu() {
     pauseGame();
     XJAlert* alert = XJAlert::create();
-    if (!alert) {
+    if (!alert || !alert->initWithTitle(XJUtilities::localize("menu_paused", true), "")) {
         return;
     }
-    alert->initWithTitle(XJUtilities::localize("menu_paused", true), "");
     alert->addButton(XJUtilities::localize("Continue", true), [this] { resumeGame(); });
     alert->addButton(XJUtilities::localize("Exit", true), [this] { stopGame(); });
     // The back key closes the menu with -1: that too continues the match.
-    alert->setDismissFunction([this](int result) {
+    alert->onDismiss = [this](int result) {
         if (result < 0) {
             resumeGame();
         }
-    });
+    };
     alert->show(true, hud_);
 }
 

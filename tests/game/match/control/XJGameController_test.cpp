@@ -181,11 +181,11 @@ TEST_F(ControllerClock, ThePauseMenuPausesOnlyWhereTheModeAllows) {
         auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->getParent(), hud_);
-        EXPECT_EQ(menu->getButtonTexts().size(), 2u);
+        EXPECT_EQ(menu->getButtons().size(), 2u);
         EXPECT_EQ(context_->state, c.pauses ? XJGameController::kStatePaused : XJGameController::kStatePlaying);
         tick(10);
         EXPECT_EQ(clock_->getTime(), c.pauses ? 1000 : 990);
-        menu->pressButton(0);  // Continue
+        menu->clickButton(0);  // Continue
         EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
         EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
         controller_->clockTimerStop();
@@ -199,12 +199,15 @@ TEST_F(ControllerClock, TheBackKeyClosesTheOpenDialogOrOpensThePauseMenu) {
     auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(context_->state, XJGameController::kStatePaused);
-    menu->retain();
+    int result = 0;
+    auto resume = menu->onDismiss;
+    menu->onDismiss = [&](int r) {
+        result = r;
+        resume(r);
+    };
     controller_->handleBack();
-    EXPECT_EQ(menu->getCloseResult(), -1);
-    EXPECT_FALSE(menu->isOpen());
-    EXPECT_EQ(menu->getParent(), nullptr);
-    menu->release();
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(menu->isClosing());
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
     EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
 }
@@ -214,7 +217,7 @@ TEST_F(ControllerClock, ExitInThePauseMenuEndsTheMatchOnce) {
     controller_->showPauseMenu();
     auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
     ASSERT_NE(menu, nullptr);
-    menu->pressButton(1);  // Exit
+    menu->clickButton(1);  // Exit
     EXPECT_EQ(ended_, 1);
     EXPECT_FALSE(finishedFlag_);
     EXPECT_FALSE(controller_->isClockStarted());
