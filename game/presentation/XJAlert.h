@@ -36,9 +36,6 @@ public:
     // Lifts a message that would reach into the button row onto it, the title with it; then shows.
     void show(bool animated, dk::Node* parent) override;
 
-    // What a tap on the button of that index does; nothing once the alert is closing.
-    void clickButton(int index);
-
     const dk::Vector<GUIButton*>& getButtons() const { return buttons_; }
     GUILabel* getTitleLabel() const { return titleLabel_; }
     // Null without a message.
@@ -48,6 +45,9 @@ public:
     static constexpr float kButtonGap = 3.75f;
 
 private:
+    // What a tap on the button of that index does; nothing once the alert is closing.
+    void clickButton(int index);
+
     dk::Vector<GUIButton*> buttons_;
     std::vector<std::function<void()>> callbacks_;
     GUILabel* messageLabel_ = nullptr;  // child of the box
