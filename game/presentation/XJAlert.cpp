@@ -93,13 +93,13 @@ void XJAlert::addButton(const std::string& text, std::function<void()> callback)
     } else {
         button->setPosition(box_->getContentSize().width - kButtonGap, kButtonGap);
     }
-    button->setCallback([this, index] { clickButton(index); });
+    button->setCallback([this, index] { pressButton(index); });
     callbacks_.push_back(std::move(callback));
     buttons_.pushBack(button);
     box_->addChild(button);
 }
 
-void XJAlert::clickButton(int index) {
+void XJAlert::pressButton(int index) {
     if (index < 0 || index >= static_cast<int>(callbacks_.size())) return;
     // A tap that arrives after the alert was closed (the back key in the same frame, or during
     // the fade-out) must not act on an answer already given.
@@ -135,4 +135,14 @@ void XJAlert::show(bool animated, dk::Node* parent) {
         }
     }
     XJDialog::show(animated, parent);
+}
+
+std::string XJAlert::getTitle() const { return titleLabel_ ? titleLabel_->getString() : std::string(); }
+
+std::string XJAlert::getMessage() const { return messageLabel_ ? messageLabel_->getString() : std::string(); }
+
+std::vector<std::string> XJAlert::getButtonTexts() const {
+    std::vector<std::string> texts;
+    for (GUIButton* button : buttons_) texts.push_back(button->getLabel() ? button->getLabel()->getString() : "");
+    return texts;
 }

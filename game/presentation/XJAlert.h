@@ -4,6 +4,7 @@
 // with its index, 0 for the first one added.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/base/Vector.h"
 #include "game/gui/GUIButton.h"
@@ -44,10 +45,15 @@ public:
     // Gap between the buttons, and between them and the box's edges.
     static constexpr float kButtonGap = 3.75f;
 
-private:
     // What a tap on the button of that index does; nothing once the alert is closing.
-    void clickButton(int index);
+    void pressButton(int index);
 
+    // The texts as shown (empty without the label).
+    std::string getTitle() const;
+    std::string getMessage() const;
+    std::vector<std::string> getButtonTexts() const;
+
+private:
     dk::Vector<GUIButton*> buttons_;
     std::vector<std::function<void()>> callbacks_;
     GUILabel* messageLabel_ = nullptr;  // child of the box

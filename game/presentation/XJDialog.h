@@ -28,6 +28,8 @@ public:
 
     // The most recently shown dialog that is still open, or null.
     static XJDialog* getTopDialog();
+    // How many dialogs are open.
+    static int getOpenCount() { return static_cast<int>(stack().size()); }
 
     // A close button on the box's top-left corner, a tenth of the window high; it closes with -1.
     void addCloseIcon();

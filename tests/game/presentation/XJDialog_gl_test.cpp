@@ -424,7 +424,10 @@ TEST_F(Dialogs, ShowAlertShowsOneAcceptButton) {
     auto* alert = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
     ASSERT_NE(alert, nullptr);
     ASSERT_EQ(alert->getButtons().size(), 1u);
-    EXPECT_EQ(alert->getButtons().at(0)->getLabel()->getString(), "ACCEPT");
+    EXPECT_EQ(alert->getButtonTexts(), (std::vector<std::string>{"ACCEPT"}));
+    EXPECT_EQ(alert->getTitle(), "NOTICE");
+    EXPECT_EQ(alert->getMessage(), "Something happened.");
+    EXPECT_EQ(XJDialog::getOpenCount(), 1);
     run(0.25);
     tap(centreOf(alert->getButtons().at(0)));
     EXPECT_EQ(result, 0);
