@@ -288,6 +288,30 @@ TEST_F(Dialogs, ClosingWithoutAnimationRemovesAtOnceAndTellsNobody) {
     EXPECT_TRUE(log_.empty());
 }
 
+TEST_F(Dialogs, AnimatedShowFadesInWhileTheBoxGrows) {
+    XJAlert* alert = makeAlert("HELLO", "", 1);
+    ASSERT_NE(alert, nullptr);
+    alert->show(true, host_);
+    EXPECT_EQ(alert->getOpacity(), 0);
+    EXPECT_EQ(alert->getBox()->getScaleX(), 0.0f);
+    tick();
+    tick();
+    tick();
+    const float midScale = alert->getBox()->getScaleX();
+    EXPECT_GT(midScale, 0.0f);
+    EXPECT_LT(midScale, 1.0f);
+    EXPECT_GT(alert->getOpacity(), 0);
+    EXPECT_LT(alert->getOpacity(), 255);
+    // The ease-out runs ahead of the fade.
+    EXPECT_GT(midScale, alert->getOpacity() / 255.0f);
+    EXPECT_EQ(alert->getTitleLabel()->getLabel()->getDisplayedOpacity(), alert->getOpacity())
+        << "the box's content fades with the dialog";
+    run(0.2);
+    EXPECT_EQ(alert->getOpacity(), 255);
+    EXPECT_EQ(alert->getBox()->getScaleX(), 1.0f);
+    EXPECT_EQ(alert->getBox()->getScaleY(), 1.0f);
+}
+
 TEST_F(Dialogs, AnimatedCloseTellsTheResultAtOnceAndFadesOut) {
     XJAlert* alert = makeAlert("FADE", "", 1);
     ASSERT_NE(alert, nullptr);
@@ -436,6 +460,20 @@ TEST_F(Dialogs, ShowAlertShowsOneAcceptButton) {
 // A player's view: the court behind dimmed, the light box in the middle with a dark title, the
 // grey message and three metal buttons along the bottom right.
 TEST_F(Dialogs, AnAlertOverTheCourtLooksLikeADialog) {
+    // Something to see through the dimming: court lines and the menu's pictures.
+    for (float x : {40.0f, 745.0f, 1450.0f}) {
+        dk::LayerColor* line = dk::LayerColor::create(dk::Color4B(255, 255, 255, 255), 10, 750);
+        line->setPosition(x, 0);
+        host_->addChild(line);
+    }
+    const char* pictures[] = {"menu_logo.png", "quickMatch.png", "challenge.png", "leaderboards.png"};
+    const Vec2 places[] = {{750, 620}, {300, 300}, {1200, 300}, {750, 180}};
+    for (int i = 0; i < 4; ++i) {
+        dk::Sprite* picture = dk::Sprite::createWithSpriteFrameName(pictures[i]);
+        ASSERT_NE(picture, nullptr) << pictures[i];
+        picture->setPosition(places[i]);
+        host_->addChild(picture);
+    }
     XJAlert* alert = makeAlert("LEAVE MATCH", "Your score so far will not count. Do you really want to leave?", 3);
     ASSERT_NE(alert, nullptr);
     showAndSettle(alert);
