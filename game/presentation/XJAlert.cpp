@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "engine/core/base/Log.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
 #include "game/app/XJTextKeys.h"
@@ -30,13 +31,16 @@ XJAlert* XJAlert::create() {
 void XJAlert::showAlert(const std::string& title, const std::string& message, std::function<void(int)> dismiss,
                         bool animated, dk::Node* parent) {
     dk::RefPtr<XJAlert> alert(create());
-    if (!alert || !alert->initWithTitle(title, message)) return;
+    if (!alert) return;
+    alert->initWithTitle(title, message);
     alert->onDismiss = std::move(dismiss);
     alert->addAcceptButton();
     alert->show(animated, parent);
 }
 
 bool XJAlert::initWithTitle(const std::string& title, const std::string& message) {
+    title_ = title;
+    message_ = message;
     if (!XJDialog::init()) return false;
     const bool withMessage = !message.empty();
     const dk::Size visible = VisibleRect::getRect().size;
@@ -57,7 +61,10 @@ bool XJAlert::initWithTitle(const std::string& title, const std::string& message
     titleOptions.shadow = false;
     titleOptions.color = dk::Color3B(0, 0, 0);
     titleLabel_ = GUILabel::create(title, titleOptions, 1.1f * GUIUtilities::FONT_SIZE_250);
-    if (!titleLabel_) return false;
+    if (!titleLabel_) {
+        dk::log("XJAlert: no label font; the alert shows no text");
+        return false;
+    }
     titleLabel_->setAnchorPoint(dk::Vec2(0.0f, 0.0f));
     titleLabel_->setPosition(0.2f * boxSize.width, 0.6f * boxSize.height);
     box->addChild(titleLabel_);
@@ -70,7 +77,10 @@ bool XJAlert::initWithTitle(const std::string& title, const std::string& message
         messageOptions.color = GUIUtilities::COLOR_GREY_141;
         messageOptions.shadow = false;
         messageLabel_ = GUILabel::create(message, messageOptions, GUIUtilities::FONT_SIZE_250);
-        if (!messageLabel_) return false;
+        if (!messageLabel_) {
+            dk::log("XJAlert: no label font; the alert shows no message");
+            return false;
+        }
         messageLabel_->setAnchorPoint(dk::Vec2(0.0f, 1.0f));
         messageLabel_->setPosition(0.2f * boxSize.width, 0.6f * boxSize.height - kMessageDrop);
         box->addChild(messageLabel_);
@@ -82,10 +92,15 @@ bool XJAlert::initWithTitle(const std::string& title, const std::string& message
 }
 
 void XJAlert::addButton(const std::string& text, std::function<void()> callback) {
-    if (!box_) return;
-    const int index = static_cast<int>(buttons_.size());
-    GUIButton* button = GUIButton::create(text, GUIButton::State::METAL, GUIUtilities::FONT_SIZE_200);
-    if (!button) return;
+    // The answer is kept even when the button cannot be drawn, so the index still means the same.
+    const int index = static_cast<int>(callbacks_.size());
+    callbacks_.push_back(std::move(callback));
+    buttonTexts_.push_back(text);
+    GUIButton* button = box_ ? GUIButton::create(text, GUIButton::State::METAL, GUIUtilities::FONT_SIZE_200) : nullptr;
+    if (!button) {
+        dk::log("XJAlert: button %d cannot be drawn", index);
+        return;
+    }
     button->setAnchorPoint(dk::Vec2(1.0f, 0.0f));
     if (GUIButton* previous = buttons_.back()) {
         const float left = previous->getPositionX() - previous->getContentSize().width * previous->getScaleX();
@@ -94,7 +109,6 @@ void XJAlert::addButton(const std::string& text, std::function<void()> callback)
         button->setPosition(box_->getContentSize().width - kButtonGap, kButtonGap);
     }
     button->setCallback([this, index] { pressButton(index); });
-    callbacks_.push_back(std::move(callback));
     buttons_.pushBack(button);
     box_->addChild(button);
 }
@@ -135,14 +149,4 @@ void XJAlert::show(bool animated, dk::Node* parent) {
         }
     }
     XJDialog::show(animated, parent);
-}
-
-std::string XJAlert::getTitle() const { return titleLabel_ ? titleLabel_->getString() : std::string(); }
-
-std::string XJAlert::getMessage() const { return messageLabel_ ? messageLabel_->getString() : std::string(); }
-
-std::vector<std::string> XJAlert::getButtonTexts() const {
-    std::vector<std::string> texts;
-    for (GUIButton* button : buttons_) texts.push_back(button->getLabel() ? button->getLabel()->getString() : "");
-    return texts;
 }

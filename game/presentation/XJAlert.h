@@ -24,7 +24,7 @@ public:
                           bool animated, dk::Node* parent);
 
     // The box, the title and, when the message is not empty, the message. False when the labels
-    // cannot be made (no font).
+    // cannot be made (no font): the alert then still keeps its texts and answers by button index.
     bool initWithTitle(const std::string& title, const std::string& message);
     // A metal button left of the previous one. Its tap plays the alert sound, runs the callback
     // (may be empty) and closes the alert with the button's index.
@@ -48,14 +48,19 @@ public:
     // What a tap on the button of that index does; nothing once the alert is closing.
     void pressButton(int index);
 
-    // The texts as shown (empty without the label).
-    std::string getTitle() const;
-    std::string getMessage() const;
-    std::vector<std::string> getButtonTexts() const;
+    // The texts as given, in the order the buttons were added.
+    const std::string& getTitle() const { return title_; }
+    const std::string& getMessage() const { return message_; }
+    const std::vector<std::string>& getButtonTexts() const { return buttonTexts_; }
 
 private:
+    // Only the buttons that could be drawn.
     dk::Vector<GUIButton*> buttons_;
+    // One per button added.
     std::vector<std::function<void()>> callbacks_;
+    std::vector<std::string> buttonTexts_;
+    std::string title_;
+    std::string message_;
     GUILabel* messageLabel_ = nullptr;  // child of the box
     GUILabel* titleLabel_ = nullptr;  // child of the box
 };

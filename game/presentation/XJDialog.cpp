@@ -52,8 +52,11 @@ bool XJDialog::init() {
     setColorCascading(true);
 
     dimLayer_ = dk::LayerColor::create(dk::Color4B(0, 0, 0, 200));
-    if (!dimLayer_) return false;
-    addChild(dimLayer_);
+    if (dimLayer_) {
+        addChild(dimLayer_);
+    } else {
+        dk::log("XJDialog: no dim layer");
+    }
 
     auto* listener = dk::EventListenerTouchOneByOne::create();
     if (!listener) return false;
@@ -74,10 +77,14 @@ bool XJDialog::init() {
 }
 
 void XJDialog::show(bool animated, dk::Node* parent) {
+    removeFromStack(this, false);
+    stack().push_back(this);
     if (!parent) {
         dk::Scene* running = dk::Director::getInstance()->getRunningScene();
         if (!running) {
+            // Still open, so the back key or its owner can answer it; nothing shows it.
             dk::log("XJDialog::show: no parent and no running scene");
+            closing_ = false;
             return;
         }
         // The main menu lays itself out from the visible origin; other screens place their
@@ -85,8 +92,6 @@ void XJDialog::show(bool animated, dk::Node* parent) {
         if (dynamic_cast<XJMainMenuScene*>(running)) setPosition(XJUtilities::addVisibleOrigin(getPosition()));
         parent = running;
     }
-    removeFromStack(this, false);
-    stack().push_back(this);
     closing_ = false;
     // A removal still pending from an earlier close must not take the dialog away again.
     stopAllActions();

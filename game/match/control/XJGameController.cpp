@@ -787,9 +787,10 @@ void XJGameController::setMatchActionsPaused(bool paused) {
 void XJGameController::showPauseMenu() {
     pauseGame();
     XJAlert* alert = XJAlert::create();
-    if (!alert || !alert->initWithTitle(XJUtilities::localize("menu_paused", true), "")) {
+    if (!alert) {
         return;
     }
+    alert->initWithTitle(XJUtilities::localize("menu_paused", true), "");
     alert->addButton(XJUtilities::localize("Continue", true), [this] { resumeGame(); });
     alert->addButton(XJUtilities::localize("Exit", true), [this] { stopGame(); });
     // The back key closes the menu with -1: that too continues the match.
