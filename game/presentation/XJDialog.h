@@ -1,35 +1,60 @@
 #pragma once
-// Least stand-in for the modal dialog stack until the match presentation lands: shown dialogs are
-// children of their parent and stacked; closing one runs its dismiss function with the result.
+// The base of every modal window of the game: a full-window layer that dims what lies below,
+// swallows every touch, shows a centred box and pops in and out. Open dialogs sit on one
+// process-wide stack so the back key closes the topmost one. Main thread only.
 #include <functional>
 #include <vector>
 
-#include "engine/scene/Node.h"
+#include "engine/scene/Layer.h"
 
-class XJDialog : public dk::Node {
+namespace dk {
+class LayerColor;
+}
+
+class XJDialog : public dk::Layer {
 public:
+    XJDialog() = default;
+    // Leaves the stack too: a dialog freed with its scene while open must not stay reachable.
     ~XJDialog() override;
 
-    // The most recently shown dialog still open, or null.
+    // The dim layer and the swallowing touch listener; always true once the layer stands.
+    bool init() override;
+    // On top of the stack and into the parent at z 12; without a parent, into the running scene.
+    // Animated: fades in while the box scales up from nothing.
+    virtual void show(bool animated, dk::Node* parent);
+    // Once only: off the stack, then out of the parent at once, or animated with onDismiss told
+    // the result as the animation starts.
+    virtual void close(bool animated, int result);
+
+    // The most recently shown dialog that is still open, or null.
     static XJDialog* getTopDialog();
+    // How many dialogs are open.
     static int getOpenCount() { return static_cast<int>(stack().size()); }
 
-    // Adds the dialog to the parent, on top of the stack.
-    virtual void show(bool animated, dk::Node* parent);
-    // Off the stack and out of its parent; then the dismiss function learns the result.
-    void close(bool animated, int result);
-    bool isOpen() const;
+    // A close button on the box's top-left corner, a tenth of the window high; it closes with -1.
+    void addCloseIcon();
 
-    void setDismissFunction(std::function<void(int result)> dismiss) { onDismiss = std::move(dismiss); }
-    int getCloseResult() const { return closeResult_; }
+    dk::Node* getBox() const { return box_; }
+    dk::LayerColor* getDimLayer() const { return dimLayer_; }
+    bool isClosing() const { return closing_; }
 
-    // Learns the close result.
+    // Told the close result when the dialog closes animated.
     std::function<void(int result)> onDismiss;
 
+    // How long the dialog takes to appear and to leave.
+    static constexpr float kAnimationTime = 0.15f;
+    static constexpr float kEaseRate = 3.0f;
+    static constexpr int kZOrder = 12;
+
 protected:
-    XJDialog() = default;
+    // Null until a subclass builds its box.
+    dk::Node* box_ = nullptr;  // child
 
 private:
     static std::vector<XJDialog*>& stack();
-    int closeResult_ = 0;
+    static void removeFromStack(XJDialog* dialog, bool all);
+
+    dk::LayerColor* dimLayer_ = nullptr;  // first child
+    bool touchOutside_ = false;
+    bool closing_ = false;
 };

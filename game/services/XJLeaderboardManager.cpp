@@ -1,6 +1,6 @@
 #include "game/services/XJLeaderboardManager.h"
 
 XJLeaderboardManager::XJLeaderboardManager()
-    : ids_{{0, "grp.xj_classic_ldb"}, {1, "grp.xj_street_ldb"}, {2, "grp.xj_jupiter_ldb"}, {3, "grp.xj_storm_ldb"}} {}
+    : ids_{{0, kClassicLeaderboard}, {1, kStreetLeaderboard}, {2, kJupiterLeaderboard}, {3, kStormLeaderboard}} {}
 
 std::string XJLeaderboardManager::getLeaderboardId(int fieldType) { return ids_[fieldType]; }

@@ -22,6 +22,13 @@ public:
         bool operator==(const ScoreInfo&) const = default;
     };
 
+    // The game service's leaderboards: one per field, and a general one that nothing reports to.
+    static inline const std::string kGeneralLeaderboard = "grp.xjleaderboard";
+    static inline const std::string kClassicLeaderboard = "grp.xj_classic_ldb";
+    static inline const std::string kStormLeaderboard = "grp.xj_storm_ldb";
+    static inline const std::string kJupiterLeaderboard = "grp.xj_jupiter_ldb";
+    static inline const std::string kStreetLeaderboard = "grp.xj_street_ldb";
+
     // Fills the map with the four fields' leaderboards.
     XJLeaderboardManager();
 

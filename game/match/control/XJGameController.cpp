@@ -118,7 +118,7 @@ void XJGameController::forgetOpenDialogs() {
         if (dialog->getParent() != hud_) {
             break;
         }
-        dialog->setDismissFunction(nullptr);
+        dialog->onDismiss = nullptr;
         dialog->close(false, -1);
     }
 }
@@ -794,11 +794,11 @@ void XJGameController::showPauseMenu() {
     alert->addButton(XJUtilities::localize("Continue", true), [this] { resumeGame(); });
     alert->addButton(XJUtilities::localize("Exit", true), [this] { stopGame(); });
     // The back key closes the menu with -1: that too continues the match.
-    alert->setDismissFunction([this](int result) {
+    alert->onDismiss = [this](int result) {
         if (result < 0) {
             resumeGame();
         }
-    });
+    };
     alert->show(true, hud_);
 }
 

@@ -45,15 +45,17 @@ TEST_F(ScreenBackKey, EscapeClosesTheTopDialogWithMinusOneThenReachesTheScreen) 
     std::vector<int> results;
     XJAlert* lower = XJAlert::create();
     XJAlert* upper = XJAlert::create();
-    lower->setDismissFunction([&](int r) { results.push_back(10 + r); });
-    upper->setDismissFunction([&](int r) { results.push_back(20 + r); });
+    ASSERT_TRUE(lower->initWithTitle("LOWER", ""));
+    ASSERT_TRUE(upper->initWithTitle("UPPER", ""));
+    lower->onDismiss = [&](int r) { results.push_back(10 + r); };
+    upper->onDismiss = [&](int r) { results.push_back(20 + r); };
     lower->show(true, screen);
     upper->show(true, screen);
 
     backKey();
     EXPECT_EQ(results, (std::vector<int>{19})) << "only the top dialog, with -1";
-    EXPECT_FALSE(upper->isOpen());
-    EXPECT_TRUE(lower->isOpen());
+    EXPECT_TRUE(upper->isClosing());
+    EXPECT_EQ(XJDialog::getTopDialog(), lower);
     EXPECT_EQ(screen->backs, 0);
     backKey();
     EXPECT_EQ(results, (std::vector<int>{19, 9}));

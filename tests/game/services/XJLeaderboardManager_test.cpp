@@ -17,3 +17,11 @@ TEST(XJLeaderboardManager, AnUnknownTypeIsEnteredEmpty) {
     EXPECT_EQ(manager.getLeaderboardId(7), "");
     EXPECT_EQ(manager.size(), 5u);
 }
+
+TEST(XJLeaderboardManager, TheFiveIdentifiersAreTheGameServices) {
+    EXPECT_EQ(XJLeaderboardManager::kGeneralLeaderboard, "grp.xjleaderboard");
+    EXPECT_EQ(XJLeaderboardManager::kClassicLeaderboard, "grp.xj_classic_ldb");
+    EXPECT_EQ(XJLeaderboardManager::kStreetLeaderboard, "grp.xj_street_ldb");
+    EXPECT_EQ(XJLeaderboardManager::kJupiterLeaderboard, "grp.xj_jupiter_ldb");
+    EXPECT_EQ(XJLeaderboardManager::kStormLeaderboard, "grp.xj_storm_ldb");
+}
