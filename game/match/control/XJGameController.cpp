@@ -133,17 +133,19 @@ std::int64_t XJGameController::monotonicMicros() {
         .count();
 }
 
-void XJGameController::setState(int state) {
+void XJGameController::setState(XJMatchState state) {
     if (game_ && game_->getContext()) {
         game_->getContext()->state = state;
     }
 }
 
-int XJGameController::getState() const {
-    return game_ && game_->getContext() ? game_->getContext()->state : kStateCreated;
+XJMatchState XJGameController::getState() const {
+    return game_ && game_->getContext() ? game_->getContext()->state : XJMatchState::created;
 }
 
-int XJGameController::getMode() const { return game_ && game_->getContext() ? game_->getContext()->model.mode : 0; }
+XJMatchMode XJGameController::getMode() const {
+    return game_ && game_->getContext() ? game_->getContext()->model.mode : XJMatchMode::local;
+}
 
 dk::Vec2 XJGameController::getBasketPosition() const {
     if (game_) {
@@ -160,7 +162,7 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     scheduled_ = true;
     game_ = std::make_shared<XJGame>();
     game_->setContext(context);
-    setState(kStateCreated);
+    setState(XJMatchState::created);
     clearWorld();
 
     if (context->model.field.hoopInMotion) {
@@ -201,7 +203,7 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     addFieldParticles();
     createHud();
     createLiveRanking();
-    if (hoopController_ || context->model.field.type == 0) {
+    if (hoopController_ || context->model.field.type == XJFieldModel::classic) {
         createBasketStructure();
     }
     if (hoopController_) {
@@ -212,8 +214,8 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
         match->start();
     }
 
-    const int mode = context->model.mode;
-    levelMode = (mode == 4 || mode == 5) && game_->isLevel();
+    const XJMatchMode mode = context->model.mode;
+    levelMode = (mode == XJMatchMode::challenge || mode == XJMatchMode::tutorial) && game_->isLevel();
     if (levelMode) {
         teleportController_ = std::make_shared<XJTeleportController>();
         teleportController_->setController(this);
@@ -229,13 +231,13 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
 
 void XJGameController::createScene() {
     switch (game_->getContext()->model.field.type) {
-        case 1:
+        case XJFieldModel::street:
             scene_ = XJStreetFScene::create();
             break;
-        case 2:
+        case XJFieldModel::jupiter:
             scene_ = XJJupiterFScene::create();
             break;
-        case 3:
+        case XJFieldModel::storm:
             scene_ = XJStormFScene::create();
             break;
         default:
@@ -261,8 +263,8 @@ void XJGameController::createHud() {
 void XJGameController::createLiveRanking() {
     const auto& model = game_->getContext()->model;
     const bool signedInLocal =
-        model.mode == 0 && XJUtilities::isConnected() && ExternalService::getInstance()->isLoggedIn();
-    const bool classicTutorial = model.mode == 5 && model.field.key == "classic";
+        model.mode == XJMatchMode::local && XJUtilities::isConnected() && ExternalService::getInstance()->isLoggedIn();
+    const bool classicTutorial = model.mode == XJMatchMode::tutorial && model.field.key == "classic";
     if (!signedInLocal && !classicTutorial) {
         return;
     }
@@ -285,7 +287,7 @@ void XJGameController::createBasketStructure() {
 }
 
 void XJGameController::startTutorial() {
-    setState(kStateTutorial);
+    setState(XJMatchState::tutorial);
     tutorial_ = std::make_shared<XJTutorialController>();
     tutorial_->init(this);
     tutorial_->buildScript(getBasketPosition(), levelMode);
@@ -298,14 +300,14 @@ void XJGameController::createPlayers() {
     // A peer's player must not pass for this device's player or for another player of the match.
     std::set<std::string> takenIds;
     for (const auto& model : context->players) {
-        if (model->kind == 0) {
+        if (model->kind == XJPlayerKind::local) {
             takenIds.insert(model->playerId);
         }
     }
     unsigned index = 0;
     bool localChosen = false;
     for (const auto& model : context->players) {
-        if (model->kind == 2 && !takenIds.insert(model->playerId).second) {
+        if (model->kind == XJPlayerKind::remote && !takenIds.insert(model->playerId).second) {
             dk::log("XJGameController: remote player '%s' refused: its id is already in the match",
                     model->playerId.c_str());
             continue;
@@ -315,14 +317,14 @@ void XJGameController::createPlayers() {
         player->init(context, model);
         player->setIndex(index++);
         game_->addPlayer(player);
-        if (model->kind == 1) {
+        if (model->kind == XJPlayerKind::computer) {
             auto opponent = std::make_shared<XJGameControllerIA>();
             const int difficulty = static_cast<int>(XJUtilities::randomInt(2, 4));
             model->difficulty = difficulty;
             opponent->init(this, player.get(), difficulty);
             opponents_.push_back(opponent);
         }
-        if (model->match && model->kind == 0) {
+        if (model->match && model->kind == XJPlayerKind::local) {
             matches_.push_back(model->match);
         }
         if (model->match && !localChosen) {
@@ -331,7 +333,7 @@ void XJGameController::createPlayers() {
             model->match->setDelegate(this);
         }
     }
-    if (context->model.mode != 1 && !game_->getPlayers().empty()) {
+    if (context->model.mode != XJMatchMode::online && !game_->getPlayers().empty()) {
         localPlayer_ = game_->getPlayers().front();
     }
 }
@@ -499,7 +501,7 @@ void XJGameController::addFieldParticles() {
 }
 
 void XJGameController::update(float dt) {
-    if (!game_ || getState() == kStatePaused) {
+    if (!game_ || getState() == XJMatchState::paused) {
         return;
     }
     trace("net");
@@ -605,7 +607,7 @@ void XJGameController::processGameEvents() {
 }
 
 void XJGameController::onSceneTransitionFinished() {
-    if (getMode() == 5) {
+    if (getMode() == XJMatchMode::tutorial) {
         clockStarted_ = true;
         return;
     }
@@ -614,7 +616,7 @@ void XJGameController::onSceneTransitionFinished() {
         startPlaying();
         return;
     }
-    setState(kStateIntro);
+    setState(XJMatchState::intro);
     if (XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr) {
         clock->initCountdownTimer([this] { startPlaying(); });
     }
@@ -630,7 +632,7 @@ void XJGameController::startPlaying() {
 }
 
 void XJGameController::clockTimerStart() {
-    setState(kStatePlaying);
+    setState(XJMatchState::playing);
     scheduled_ = true;
     scheduler()->schedule([this](float) { clockTick(); }, this, kClockInterval, false, kClockKey);
 }
@@ -639,7 +641,7 @@ void XJGameController::clockTimerStop() { scheduler()->unschedule(kClockKey, thi
 
 void XJGameController::clockTick() {
     XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr;
-    if (getState() != kStatePlaying || !clock) {
+    if (getState() != XJMatchState::playing || !clock) {
         return;
     }
     clock->tick();
@@ -654,7 +656,7 @@ void XJGameController::clockTimerEnd() {
     }
     XJSoundManager::getInstance()->playEffect("airhorn", false, 1.0f, 1.0f);
     clockTimerStop();
-    setState(kStateTimeUp);
+    setState(XJMatchState::timeUp);
     for (const auto& opponent : opponents_) {
         opponent->stop();
     }
@@ -669,7 +671,7 @@ void XJGameController::clockTimerEnd() {
 }
 
 void XJGameController::tryShowBonusTime() {
-    if (getMode() == 1) {
+    if (getMode() == XJMatchMode::online) {
         if (game_->getBallsInFlight() == 0 && onBallFinished) {
             onBallFinished();
         }
@@ -700,11 +702,11 @@ void XJGameController::tryShowBonusTime() {
     dialog->show(true, hud_);
 }
 
-bool XJGameController::isBonusTimeAllowed() const { return getMode() == 0 && bonusCount_ < 1; }
+bool XJGameController::isBonusTimeAllowed() const { return getMode() == XJMatchMode::local && bonusCount_ < 1; }
 
 void XJGameController::addBonusTime(int seconds) {
     ++bonusCount_;
-    setState(kStatePlaying);
+    setState(XJMatchState::playing);
     if (XJNodeTimer* clock = game_->getNodeTimer()) {
         clock->hideTimeUp();
         clock->setTime(seconds * 100 + 100);
@@ -716,7 +718,7 @@ void XJGameController::finishGame() {
     game_->markWinner();
     finished_ = true;
     stopGame();
-    if (getMode() == 0 && localPlayer_) {
+    if (getMode() == XJMatchMode::local && localPlayer_) {
         localPlayer_->submitScore();
     }
 }
@@ -811,26 +813,28 @@ void XJGameController::handleBack() {
 }
 
 void XJGameController::pauseGame() {
-    const int mode = getMode();
-    if (mode != 0 && mode != 4 && mode != 5) {
+    const XJMatchMode mode = getMode();
+    if (mode != XJMatchMode::local && mode != XJMatchMode::challenge && mode != XJMatchMode::tutorial) {
         return;
     }
-    setState(kStatePaused);
+    setState(XJMatchState::paused);
     setMatchActionsPaused(true);
 }
 
 void XJGameController::resumeGame() {
-    setState(clockStarted_ ? kStatePlaying : kStateIntro);
-    const int mode = getMode();
-    if (mode == 0 || mode == 4 || mode == 5) {
+    setState(clockStarted_ ? XJMatchState::playing : XJMatchState::intro);
+    const XJMatchMode mode = getMode();
+    if (mode == XJMatchMode::local || mode == XJMatchMode::challenge || mode == XJMatchMode::tutorial) {
         setMatchActionsPaused(false);
     }
 }
 
 void XJGameController::onEnterForeground() {
     inBackground_ = false;
-    const int mode = getMode();
-    if (!clockStarted_ || mode < 1 || mode > 3) {
+    const XJMatchMode mode = getMode();
+    const bool clockFollowsTime =
+        mode == XJMatchMode::online || mode == XJMatchMode::onlineSubstitute || mode == XJMatchMode::computer;
+    if (!clockStarted_ || !clockFollowsTime) {
         return;
     }
     XJNodeTimer* clock = game_->getNodeTimer();

@@ -15,6 +15,7 @@
 
 #include "engine/core/math/Vec2.h"
 #include "game/flow/XJMultiplayerMatchDelegate.h"
+#include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerActionData.h"
 #include "game/match/model/XJPlayerScoreState.h"
@@ -23,6 +24,7 @@ class XJBall;
 class XJBallContainer;
 class XJGame;
 class XJGameContext;
+enum class XJMatchState : int;
 class XJGameControllerIA;
 class XJGameplayScene;
 class XJHUD;
@@ -50,14 +52,6 @@ class Touch;
 
 class XJGameController : public b2ContactListener, public XJMultiplayerMatchDelegate {
 public:
-    // Match states, as kept in the context.
-    static constexpr int kStateCreated = 0;
-    static constexpr int kStateIntro = 1;
-    static constexpr int kStatePlaying = 2;
-    static constexpr int kStateTimeUp = 3;
-    static constexpr int kStatePaused = 5;
-    static constexpr int kStateTutorial = 7;
-
     // Game events queued by contacts during the step and applied right after it.
     enum GameEventKind : std::int32_t { eventClockBonus = 0, eventCleanShot = 1, eventRanking = 2, eventShake = 3 };
     struct GameEvent {
@@ -82,9 +76,9 @@ public:
     // The frame: one physics step of the context's time step, whatever dt is.
     void update(float dt);
 
-    void setState(int state);
-    int getState() const;
-    int getMode() const;
+    void setState(XJMatchState state);
+    XJMatchState getState() const;
+    XJMatchMode getMode() const;
 
     // Clock, start of play, time-up, end and application events.
     void onSceneTransitionFinished();

@@ -147,10 +147,10 @@ void XJGameController::handleSensorContact(XJBall* ball, XJWorldSensor* sensor) 
 
     XJPlayer* player = ball->getPlayer();
     if (!player || !game_) return;
-    const int mode = getMode();
-    const bool clean = ball->isClean() && player->getModel() && player->getModel()->kind == 0;
+    const XJMatchMode mode = getMode();
+    const bool clean = ball->isClean() && player->getModel() && player->getModel()->kind == XJPlayerKind::local;
     if (clean) {
-        if (mode == 0 || mode == 5) queueGameEvent(eventClockBonus);
+        if (mode == XJMatchMode::local || mode == XJMatchMode::tutorial) queueGameEvent(eventClockBonus);
         if (auto score = player->getScoreModel()) score->addSwishes(1);
         queueGameEvent(eventCleanShot);
     }

@@ -96,13 +96,13 @@ void XJPlayer::createBalls() {
             balls_.clear();
             return;
         }
-        if (model_->kind != 0) XJUtilities::setGLProgramRecursive(ball.get(), kGreyProgram);
+        if (model_->kind != XJPlayerKind::local) XJUtilities::setGLProgramRecursive(ball.get(), kGreyProgram);
         balls_.push_back(std::move(ball));
     }
 }
 
 void XJPlayer::createBallBodies(b2World* world) {
-    const bool local = model_ && model_->kind == 0;
+    const bool local = model_ && model_->kind == XJPlayerKind::local;
     const XJCollisionFilter kind = local ? XJCollisionFilter::localBall() : XJCollisionFilter::otherBall();
     for (auto& ball : balls_) {
         if (!ball || !ball->createBody(world)) continue;

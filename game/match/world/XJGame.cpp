@@ -86,7 +86,7 @@ std::shared_ptr<XJPlayer> XJGame::getLocalPlayer() const {
     std::shared_ptr<XJPlayer> found;
     for (const auto& p : players_) {
         auto model = p->getModel();
-        if (model && model->kind == 0) found = p;
+        if (model && model->kind == XJPlayerKind::local) found = p;
     }
     return found;
 }
@@ -95,7 +95,7 @@ std::shared_ptr<XJPlayer> XJGame::getOpponentPlayer() const {
     std::shared_ptr<XJPlayer> found;
     for (const auto& p : players_) {
         auto model = p->getModel();
-        if (model && model->kind != 0) found = p;
+        if (model && model->kind != XJPlayerKind::local) found = p;
     }
     return found;
 }

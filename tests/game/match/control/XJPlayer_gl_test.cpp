@@ -54,7 +54,7 @@ protected:
         RendererTest::TearDown();
     }
 
-    XJPlayer& makePlayer(int kind) {
+    XJPlayer& makePlayer(XJPlayerKind kind) {
         auto model = std::make_shared<XJPlayerModel>();
         model->playerId = "p" + std::to_string(players.size());
         model->kind = kind;
@@ -88,19 +88,21 @@ protected:
 
 TEST_F(XJPlayerSheetTest, ComputerAndRemoteBallsAreGrey) {
     struct Case {
-        int kind;
+        XJPlayerKind kind;
         bool grey;
     };
-    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+    for (const Case c :
+         {Case{XJPlayerKind::local, false}, Case{XJPlayerKind::computer, true}, Case{XJPlayerKind::remote, true}}) {
         XJPlayer& p = makePlayer(c.kind);
         ASSERT_EQ(p.getBalls().size(), 6u);
-        for (const auto& ball : p.getBalls()) EXPECT_EQ(isGrey(*ball, grey), c.grey) << "kind " << c.kind;
+        for (const auto& ball : p.getBalls())
+            EXPECT_EQ(isGrey(*ball, grey), c.grey) << "kind " << static_cast<int>(c.kind);
     }
 }
 
 TEST_F(XJPlayerSheetTest, ALevelChallengeGreysEveryBallAfterTheFirstThrow) {
     controller.levelMode = true;
-    XJPlayer& p = makePlayer(0);
+    XJPlayer& p = makePlayer(XJPlayerKind::local);
     XJPlayerAction action;
     action.releaseX = 200.0f;
     action.releaseY = 300.0f;
@@ -116,7 +118,7 @@ TEST_F(XJPlayerSheetTest, ALevelChallengeGreysEveryBallAfterTheFirstThrow) {
 
 TEST_F(XJPlayerSheetTest, OnWeirdBallsTheMarkerWearsTheNextBallsPicture) {
     context->model.field.key = "weirdBalls";
-    XJPlayer& p = makePlayer(0);
+    XJPlayer& p = makePlayer(XJPlayerKind::local);
     dk::Node* layer = dk::Node::create();
     layer->retain();
     p.createBallIndicator(layer);
@@ -139,7 +141,7 @@ TEST_F(XJPlayerSheetTest, OnWeirdBallsTheMarkerWearsTheNextBallsPicture) {
 
     // Elsewhere the marker keeps the basketball.
     context->model.field.key = "classic";
-    XJPlayer& plain = makePlayer(0);
+    XJPlayer& plain = makePlayer(XJPlayerKind::local);
     plain.createBallIndicator(layer);
     plain.throwBall(action);
     plain.placeNextBall();
