@@ -144,7 +144,7 @@ std::string summarize(const XJGameController& controller, int frames, const std:
     w.Key("balls");
     w.Int(holderZ(scene, firstBall));
     w.Key("net");
-    w.Int(holderZ(scene, controller.getNet().get()));
+    w.Int(holderZ(scene, controller.getNet()));
     w.Key("foreground");
     w.Int(holderZ(scene, controller.getForegroundLayer()));
     w.Key("fire");

@@ -147,6 +147,8 @@ XJMatchMode XJGameController::getMode() const {
     return game_ && game_->getContext() ? game_->getContext()->model.mode : XJMatchMode::local;
 }
 
+void XJGameController::setNet(dk::RefPtr<XJNet> net) { net_ = std::move(net); }
+
 dk::Vec2 XJGameController::getBasketPosition() const {
     if (game_) {
         if (auto hoop = game_->getStaticBody(kHoopKey); hoop && hoop->getBody()) {

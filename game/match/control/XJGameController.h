@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
 #include "game/flow/XJMultiplayerMatchDelegate.h"
 #include "game/match/model/XJMatchModel.h"
@@ -176,8 +177,8 @@ public:
     // Where the net hangs, in points: the hoop body's x - 0.33 m and its y, times ptm.
     const dk::Vec2& getNetAnchor() const { return netAnchor_; }
     void setNetAnchor(const dk::Vec2& anchor) { netAnchor_ = anchor; }
-    std::shared_ptr<XJNet> getNet() const { return net_; }
-    void setNet(std::shared_ptr<XJNet> net) { net_ = std::move(net); }
+    XJNet* getNet() const { return net_.get(); }
+    void setNet(dk::RefPtr<XJNet> net);
     dk::Node* getForegroundLayer() const { return foregroundLayer_; }
     void setForegroundLayer(dk::Node* layer) { foregroundLayer_ = layer; }
     b2World* getWorld() const { return world_; }
@@ -256,7 +257,7 @@ private:
     XJHUD* hud_ = nullptr;
     dk::Vec2 aimOffset_;
     std::shared_ptr<XJTrail> trail_;
-    std::shared_ptr<XJNet> net_;
+    dk::RefPtr<XJNet> net_;
     bool destroyed_ = false;
     std::vector<std::shared_ptr<XJMultiplayerMatch>> matches_;
     std::shared_ptr<XJPlayer> localPlayer_;

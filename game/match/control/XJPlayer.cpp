@@ -115,7 +115,7 @@ void XJPlayer::createBallBodies(b2World* world) {
     }
 }
 
-void XJPlayer::addBall(std::shared_ptr<XJBall> ball) {
+void XJPlayer::addBall(dk::RefPtr<XJBall> ball) {
     if (ball) balls_.push_back(std::move(ball));
 }
 
@@ -206,7 +206,7 @@ void XJPlayer::throwBall(const XJPlayerAction& action) {
         dk::log("XJPlayer: player \"%s\" has no balls to throw", getId().c_str());
         return;
     }
-    const std::shared_ptr<XJBall> ball = balls_[nextBall_];
+    const dk::RefPtr<XJBall> ball = balls_[nextBall_];
     b2Body* body = ball->getBody();
     if (!body) {
         dk::log("XJPlayer: ball %d has no body; the throw is dropped", nextBall_);

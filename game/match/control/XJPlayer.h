@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
 #include "game/match/model/XJPlayerScoreState.h"
 
@@ -65,8 +66,8 @@ public:
     // Each ball's body, filtered as the local player's balls or the others', then put to rest.
     void createBallBodies(b2World* world);
 
-    const std::vector<std::shared_ptr<XJBall>>& getBalls() const { return balls_; }
-    void addBall(std::shared_ptr<XJBall> ball);
+    const std::vector<dk::RefPtr<XJBall>>& getBalls() const { return balls_; }
+    void addBall(dk::RefPtr<XJBall> ball);
     // Every ball node leaves its parent (with cleanup); the pool is emptied.
     void removeBalls();
 
@@ -108,7 +109,7 @@ private:
     unsigned index_ = 0;
     std::shared_ptr<XJPlayerModel> model_;
     std::shared_ptr<XJGameContext> context_;
-    std::vector<std::shared_ptr<XJBall>> balls_;
+    std::vector<dk::RefPtr<XJBall>> balls_;
     dk::Sprite* indicator_ = nullptr;  // retained
     dk::Sprite* ray_ = nullptr;  // a child of the indicator
     int nextBall_ = 0;

@@ -206,7 +206,7 @@ XJShapeModel XJGameItemCatalog::getShapeVertices(const std::string& name, float 
     XJShapeModel shape;
     const auto* body = XJShapeCache::getInstance()->findBody(name);
     if (!body || body->fixtures.empty()) return shape;
-    const auto* fixture = body->fixtures.front();
+    const auto* fixture = body->fixtures.front().get();
     if (fixture->kind == XJShapeCache::FixtureData::circle) {
         shape.radius = fixture->circleRadius * scale;
     } else if (fixture->kind == XJShapeCache::FixtureData::polygon && !fixture->polygons.empty()) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Size.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/scene/Node.h"
@@ -37,9 +38,9 @@ public:
     static constexpr const char* kBombSound = "bomb";
     static constexpr const char* kShakeEvent = "GAMEPLAY_SHAKE_SCREEN";
 
-    // A new obstacle, not autoreleased, held by a shared pointer that gives up the node's reference
-    // when the last holder lets go (the match registry holds obstacles this way).
-    static std::shared_ptr<XJObstacle> create();
+    // A new obstacle holding its maker's reference (not autoreleased): the match registry holds
+    // obstacles this way.
+    static dk::RefPtr<XJObstacle> create();
     ~XJObstacle() override;
 
     using dk::Node::init;
@@ -82,7 +83,7 @@ public:
     XJBodyUserData* getBodyUserData() { return &userData_; }
     dk::Sprite* getMainSprite() const { return mainSprite_; }
     const std::vector<dk::Sprite*>& getSprites() const { return sprites_; }
-    dk::ParticleSystem* getParticles() const { return particles_; }
+    dk::ParticleSystem* getParticles() const { return particles_.get(); }
     dk::Sprite* getGlowSprite() const { return glowSprite_; }
     const dk::Vec2& getDriftVelocity() const { return driftVelocity_; }
 
@@ -111,7 +112,7 @@ private:
     dk::Size visibleSize_;
     dk::Vec2 driftVelocity_;
     dk::Sprite* mainSprite_ = nullptr;
-    dk::ParticleSystem* particles_ = nullptr;  // retained
+    dk::RefPtr<dk::ParticleSystem> particles_;
     dk::Sprite* glowSprite_ = nullptr;
     bool hit_ = false;
     bool exploded_ = false;

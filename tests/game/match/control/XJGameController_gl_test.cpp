@@ -343,7 +343,7 @@ TEST_F(ControllerMatch, TearingDownALevelStopsItsObstaclesBeforeTheWorldGoes) {
     auto* scheduler = _director->getScheduler();
     for (int i = 0; i < 30; ++i) scheduler->update(1.0f / 60.0f);
     // Kept beyond the match, so what becomes of them can be read.
-    std::vector<std::shared_ptr<XJObstacle>> obstacles;
+    std::vector<dk::RefPtr<XJObstacle>> obstacles;
     for (const auto& o : controller.getGame()->getObstacles()) {
         if (o->getKey() == "moving" || o->getKey() == "flying" || o->getKey() == "later") obstacles.push_back(o);
     }
