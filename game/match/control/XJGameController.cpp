@@ -99,7 +99,6 @@ XJGameController::~XJGameController() {
     if (scene_) {
         // The director may keep the scene on screen after the match; it must not call back here.
         scene_->setController(nullptr);
-        scene_->release();
         scene_ = nullptr;
     }
 }
@@ -234,19 +233,18 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
 void XJGameController::createScene() {
     switch (game_->getContext()->model.field.type) {
         case XJFieldModel::street:
-            scene_ = XJStreetFScene::create();
+            scene_.reset(XJStreetFScene::create());
             break;
         case XJFieldModel::jupiter:
-            scene_ = XJJupiterFScene::create();
+            scene_.reset(XJJupiterFScene::create());
             break;
         case XJFieldModel::storm:
-            scene_ = XJStormFScene::create();
+            scene_.reset(XJStormFScene::create());
             break;
         default:
-            scene_ = XJClassicFScene::create();
+            scene_.reset(XJClassicFScene::create());
             break;
     }
-    scene_->retain();
     scene_->setController(this);
     GUIUtilities::transitionScene(scene_, true);
 }
@@ -352,7 +350,7 @@ void XJGameController::createLayers() {
     hud_->setPosition(VisibleRect::getLeftBottom());
     hud_->initWithController(this);
     overlayLayer_ = makeLayer();
-    ballContainer_ = std::shared_ptr<XJBallContainer>(new XJBallContainer(), [](XJBallContainer* c) { c->release(); });
+    ballContainer_ = dk::RefPtr<XJBallContainer>::adopt(new XJBallContainer());
     ballContainer_->init();
     ballContainer_->setTouchEnabled(true);
     ballContainer_->setController(this);
@@ -433,28 +431,28 @@ void XJGameController::createWorldElements() {
 
 void XJGameController::createPhysicsWorld() {
     const auto& model = game_->getContext()->model;
-    world_ = new b2World(b2Vec2(0.0f, model.field.gravity));
+    world_ = std::make_unique<b2World>(b2Vec2(0.0f, model.field.gravity));
     world_->SetContinuousPhysics(true);
     world_->SetContactListener(this);
 
     const int ptmInt = static_cast<int>(model.ptm);
     for (const auto& edge : game_->getEdges()) {
-        edge->createBody(world_, static_cast<float>(ptmInt));
+        edge->createBody(world_.get(), static_cast<float>(ptmInt));
     }
     for (const auto& body : game_->getStaticBodies()) {
-        body->createBody(world_, ptmInt);
+        body->createBody(world_.get(), ptmInt);
     }
     for (const auto& player : game_->getPlayers()) {
-        player->createBallBodies(world_);
+        player->createBallBodies(world_.get());
     }
     for (const auto& sensor : game_->getSensors()) {
-        XJUtilities::createSensorBody(*sensor, world_, static_cast<float>(ptmInt));
+        XJUtilities::createSensorBody(*sensor, world_.get(), static_cast<float>(ptmInt));
     }
     for (const auto& force : game_->getForces()) {
-        force->createBody(world_, ptmInt);
+        force->createBody(world_.get(), ptmInt);
     }
     for (const auto& obstacle : game_->getObstacles()) {
-        obstacle->createBody(world_);
+        obstacle->createBody(world_.get());
     }
 }
 
@@ -474,7 +472,7 @@ void XJGameController::createNet() {
 
     net_ = XJNet::create();
     net_->setController(this);
-    net_->init(netAnchor_, world_, static_cast<int>(ptm));
+    net_->init(netAnchor_, world_.get(), static_cast<int>(ptm));
     net_->setPosition(-dk::Director::getInstance()->getVisibleOrigin());
     net_->setContext(context);
     netLayer_->addChild(net_.get(), -1);
@@ -862,10 +860,7 @@ void XJGameController::initAppEventListeners() {
     auto* foreground =
         dispatcher->addCustomListener(kForegroundEvent, [this](dk::EventCustom*) { onEnterForeground(); });
     for (auto* listener : {background, foreground}) {
-        if (listener) {
-            listener->retain();
-            appListeners_.push_back(listener);
-        }
+        if (listener) appListeners_.emplace_back(listener);
     }
 }
 
@@ -874,10 +869,7 @@ void XJGameController::removeAppEventListeners() {
         return;
     }
     auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
-    for (auto* listener : appListeners_) {
-        dispatcher->removeEventListener(listener);
-        listener->release();
-    }
+    for (const auto& listener : appListeners_) dispatcher->removeEventListener(listener);
     appListeners_.clear();
 }
 
@@ -889,8 +881,7 @@ void XJGameController::clearWorld() {
             obstacle->releaseBody();
         }
     }
-    delete world_;
-    world_ = nullptr;
+    world_.reset();
     if (ballContainer_) {
         ballContainer_->removeAllChildren(true);
         ballContainer_->removeFromParent(true);

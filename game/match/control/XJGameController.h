@@ -147,7 +147,7 @@ public:
     void syncPlayerScore(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action);
     void commitNextPendingActionDelayed();
     void commitNextPendingAction();
-    std::shared_ptr<XJBallContainer> getBallContainer() const { return ballContainer_; }
+    XJBallContainer* getBallContainer() const { return ballContainer_.get(); }
     TargetActor* getAimMarker() const { return aimMarker_; }
     std::shared_ptr<XJTrail> getTrail() const { return trail_; }
     const std::vector<XJPlayerScoreState>& getLastSentScores() const { return lastSentScores_; }
@@ -181,7 +181,7 @@ public:
     void setNet(dk::RefPtr<XJNet> net);
     dk::Node* getForegroundLayer() const { return foregroundLayer_; }
     void setForegroundLayer(dk::Node* layer) { foregroundLayer_ = layer; }
-    b2World* getWorld() const { return world_; }
+    b2World* getWorld() const { return world_.get(); }
     float getGroundLine() const { return groundLine_; }
     std::shared_ptr<XJPlayer> getLocalPlayer() const { return localPlayer_; }
     bool areThrowsBlocked() const { return throwsBlocked_; }
@@ -189,7 +189,7 @@ public:
     void markForRemoval(XJObstacle* obstacle) { removalList_.push_back(obstacle); }
     int getBonusCount() const { return bonusCount_; }
     bool isClockStarted() const { return clockStarted_; }
-    XJGameplayScene* getScene() const { return scene_; }
+    XJGameplayScene* getScene() const { return scene_.get(); }
     XJHUD* getHUD() const { return hud_; }
     // The display the clock, the offers and the menus go to; init builds it, tests set one.
     void setHUD(XJHUD* hud) { hud_ = hud; }
@@ -241,11 +241,11 @@ private:
     void setMatchActionsPaused(bool paused);
 
     // Fields in the order the match keeps them.
-    XJGameplayScene* scene_ = nullptr;  // retained
+    dk::RefPtr<XJGameplayScene> scene_;
     std::shared_ptr<XJGame> game_;
-    std::shared_ptr<XJBallContainer> ballContainer_;
+    dk::RefPtr<XJBallContainer> ballContainer_;
     TargetActor* aimMarker_ = nullptr;
-    b2World* world_ = nullptr;  // owned
+    std::unique_ptr<b2World> world_;
     dk::Node* backgroundLayer_ = nullptr;
     dk::Node* aimLayer_ = nullptr;
     dk::Node* trailLayer_ = nullptr;
@@ -272,7 +272,7 @@ private:
     std::map<std::string, XJPlayerAction> reportedScores_;
     bool clockStarted_ = false;
     float groundLine_ = 0.0f;
-    std::vector<dk::EventListenerCustom*> appListeners_;
+    std::vector<dk::RefPtr<dk::EventListenerCustom>> appListeners_;
     bool inBackground_ = false;
     std::int64_t backgroundMark_ = 0;
     std::vector<std::shared_ptr<XJGameControllerIA>> opponents_;

@@ -48,7 +48,6 @@ XJPlayer::~XJPlayer() {
     for (auto& ball : balls_) {
         if (ball) ball->stopAllActions();
     }
-    if (indicator_) indicator_->release();
 }
 
 void XJPlayer::init(std::shared_ptr<XJGameContext> context, std::shared_ptr<XJPlayerModel> model) {
@@ -129,14 +128,12 @@ void XJPlayer::removeBalls() {
 void XJPlayer::createBallIndicator(dk::Node* parent) {
     if (indicator_) {
         indicator_->removeFromParent(true);
-        indicator_->release();
         indicator_ = nullptr;
         ray_ = nullptr;
     }
     dk::Sprite* indicator = frameSprite(kIndicatorFrame);
     if (!indicator) return;
-    indicator->retain();
-    indicator_ = indicator;
+    indicator_.reset(indicator);
     placeNextBall();
     if (parent) parent->addChild(indicator_);
 

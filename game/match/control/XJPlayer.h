@@ -80,7 +80,7 @@ public:
     void setBallIndicatorPosition(const dk::Vec2& position);
     // The marker shows the next ball's picture.
     void updateBallIndicatorSkin();
-    dk::Sprite* getBallIndicator() const { return indicator_; }
+    dk::Sprite* getBallIndicator() const { return indicator_.get(); }
     dk::Sprite* getRay() const { return ray_; }
 
     // Launches the next ball of the pool with the action's release point and velocity.
@@ -110,7 +110,7 @@ private:
     std::shared_ptr<XJPlayerModel> model_;
     std::shared_ptr<XJGameContext> context_;
     std::vector<dk::RefPtr<XJBall>> balls_;
-    dk::Sprite* indicator_ = nullptr;  // retained
+    dk::RefPtr<dk::Sprite> indicator_;
     dk::Sprite* ray_ = nullptr;  // a child of the indicator
     int nextBall_ = 0;
     int ballsInFlight_ = 0;

@@ -68,19 +68,18 @@ protected:
         auto* dispatcher = _director->getEventDispatcher();
         dispatcher->setEnabled(true);
         for (const char* name : {XJGameController::kCleanShotEvent, XJGameController::kShakeEvent}) {
-            auto* listener = dispatcher->addCustomListener(name, [this, name](dk::EventCustom*) { ++events_[name]; });
-            listener->retain();
-            listeners_.push_back(listener);
+            listeners_.push_back(
+                dk::retained(dispatcher->addCustomListener(name, [this, name](dk::EventCustom*) { ++events_[name]; })));
         }
     }
 
     void TearDown() override {
         controller_.reset();
         auto* dispatcher = _director ? _director->getEventDispatcher() : nullptr;
-        for (auto* listener : listeners_) {
+        for (const auto& listener : listeners_) {
             if (dispatcher) dispatcher->removeEventListener(listener);
-            listener->release();
         }
+        listeners_.clear();
         MatchGLTest::TearDown();
     }
 
@@ -170,7 +169,7 @@ protected:
     dk::test::RecordingAudioPlayer* audioPlayer_ = nullptr;
     std::unique_ptr<dkaudio::SimpleAudioEngine> audio_;
     std::unique_ptr<XJSoundManager> sounds_;
-    std::vector<dk::EventListenerCustom*> listeners_;
+    std::vector<dk::RefPtr<dk::EventListenerCustom>> listeners_;
     std::map<std::string, int> events_;
     std::shared_ptr<XJGameContext> context_;
     std::vector<std::pair<int, bool>> scored_;

@@ -27,11 +27,9 @@ protected:
         context_ = std::make_shared<XJGameContext>();
         game_ = std::make_shared<XJGame>();
         game_->setContext(context_);
-        clock_ = XJNodeTimer::create();
-        clock_->retain();
+        clock_.reset(XJNodeTimer::create());
         game_->setNodeTimer(clock_);
-        hud_ = XJHUD::create();
-        hud_->retain();
+        hud_.reset(XJHUD::create());
         newMatch();
     }
     // A fresh controller over the same registry: each match reports its end once.
@@ -50,8 +48,8 @@ protected:
         while (XJDialog* dialog = XJDialog::getTopDialog()) dialog->close(false, -1);
         controller_.reset();
         XJGameController::setMonotonicClock(nullptr);
-        clock_->release();
-        hud_->release();
+        clock_ = nullptr;
+        hud_ = nullptr;
     }
     void start(XJMatchMode mode, int hundredths) {
         context_->model.mode = mode;
@@ -64,8 +62,8 @@ protected:
 
     std::shared_ptr<XJGameContext> context_;
     std::shared_ptr<XJGame> game_;
-    XJNodeTimer* clock_ = nullptr;
-    XJHUD* hud_ = nullptr;
+    dk::RefPtr<XJNodeTimer> clock_;
+    dk::RefPtr<XJHUD> hud_;
     std::unique_ptr<XJGameController> controller_;
     int ended_ = 0;
     bool finishedFlag_ = false;
@@ -201,12 +199,11 @@ TEST_F(ControllerClock, TheBackKeyClosesTheOpenDialogOrOpensThePauseMenu) {
     auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(context_->state, XJMatchState::paused);
-    menu->retain();
+    const dk::RefPtr<XJAlert> keep(menu);
     controller_->handleBack();
     EXPECT_EQ(menu->getCloseResult(), -1);
     EXPECT_FALSE(menu->isOpen());
     EXPECT_EQ(menu->getParent(), nullptr);
-    menu->release();
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
     EXPECT_EQ(context_->state, XJMatchState::playing);
 }

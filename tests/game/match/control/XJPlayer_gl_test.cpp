@@ -49,7 +49,7 @@ protected:
     void TearDown() override {
         for (auto& p : players) p->removeBalls();
         players.clear();
-        if (manager) manager->release();
+        manager = nullptr;
         sheet.reset();
         RendererTest::TearDown();
     }
@@ -80,7 +80,7 @@ protected:
     std::unique_ptr<matchtest::ScopedGameplaySheet> sheet;
     dk::GLProgram* grey = nullptr;
     b2World world{b2Vec2(0.0f, -9.8f)};
-    dk::ActionManager* manager = new dk::ActionManager();
+    dk::RefPtr<dk::ActionManager> manager = dk::RefPtr<dk::ActionManager>::adopt(new dk::ActionManager());
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
     XJGameController controller;
     std::vector<std::shared_ptr<XJPlayer>> players;
@@ -119,8 +119,7 @@ TEST_F(XJPlayerSheetTest, ALevelChallengeGreysEveryBallAfterTheFirstThrow) {
 TEST_F(XJPlayerSheetTest, OnWeirdBallsTheMarkerWearsTheNextBallsPicture) {
     context->model.field.key = "weirdBalls";
     XJPlayer& p = makePlayer(XJPlayerKind::local);
-    dk::Node* layer = dk::Node::create();
-    layer->retain();
+    const auto layer = dk::retained(dk::Node::create());
     p.createBallIndicator(layer);
     auto* frames = dk::SpriteFrameCache::getInstance();
     dk::Sprite* indicator = p.getBallIndicator();
@@ -146,7 +145,6 @@ TEST_F(XJPlayerSheetTest, OnWeirdBallsTheMarkerWearsTheNextBallsPicture) {
     plain.throwBall(action);
     plain.placeNextBall();
     EXPECT_TRUE(plain.getBallIndicator()->isFrameDisplayed(frames->getSpriteFrameByName("ball_basket.png")));
-    layer->release();
 }
 
 }  // namespace

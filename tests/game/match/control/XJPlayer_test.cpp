@@ -58,7 +58,7 @@ protected:
 
     ~XJPlayerTest() override {
         if (player) player->removeBalls();
-        manager->release();
+        manager = nullptr;
     }
 
     std::shared_ptr<XJBodyModel> ballModel() {
@@ -92,7 +92,7 @@ protected:
     }
 
     b2World world;
-    dk::ActionManager* manager = new dk::ActionManager();
+    dk::RefPtr<dk::ActionManager> manager = dk::RefPtr<dk::ActionManager>::adopt(new dk::ActionManager());
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
     XJGameController controller;
     std::shared_ptr<XJPlayer> player;
@@ -227,8 +227,7 @@ TEST_F(XJPlayerTest, WeirdBallsComeFromTheCatalogueElsewhereAllShareTheModelsBal
 
 TEST_F(XJPlayerTest, TheMarkerLandsOnWholePointsOfTheSpawnArea) {
     player = makePlayer(XJPlayerKind::local, false);
-    dk::Node* parent = dk::Node::create();
-    parent->retain();
+    const auto parent = dk::retained(dk::Node::create());
     player->createBallIndicator(parent);
     dk::Sprite* indicator = player->getBallIndicator();
     ASSERT_NE(indicator, nullptr);
@@ -257,7 +256,6 @@ TEST_F(XJPlayerTest, TheMarkerLandsOnWholePointsOfTheSpawnArea) {
     EXPECT_EQ(player->placeNextBall(), before);
     player->setBallIndicatorPosition(dk::Vec2(12.0f, 34.0f));
     EXPECT_EQ(indicator->getPosition(), dk::Vec2(12.0f, 34.0f));
-    parent->release();
 }
 
 TEST_F(XJPlayerTest, ThePlayerWithoutABallModelHasNoBallsAndThrowsNothing) {
