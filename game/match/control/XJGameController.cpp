@@ -196,7 +196,7 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     if (localPlayer_ && localPlayer_->getBallIndicator()) {
         trail_->setPosition(localPlayer_->getBallIndicator()->getPosition());
     }
-    trailLayer_->addChild(trail_.get());
+    trailLayer_->addChild(trail_);
     aimOffset_ = XJUtilities::subtractVisibleOrigin(dk::Vec2(-100.0f, 100.0f));
 
     createNet();

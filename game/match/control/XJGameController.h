@@ -149,7 +149,7 @@ public:
     void commitNextPendingAction();
     XJBallContainer* getBallContainer() const { return ballContainer_.get(); }
     TargetActor* getAimMarker() const { return aimMarker_; }
-    std::shared_ptr<XJTrail> getTrail() const { return trail_; }
+    XJTrail* getTrail() const { return trail_.get(); }
     const std::vector<XJPlayerScoreState>& getLastSentScores() const { return lastSentScores_; }
     std::size_t getPendingActionCount() const { return pendingActions_.size(); }
     // Remote throws that arrived before play started and wait for it.
@@ -256,7 +256,7 @@ private:
     dk::Node* overlayLayer_ = nullptr;
     XJHUD* hud_ = nullptr;
     dk::Vec2 aimOffset_;
-    std::shared_ptr<XJTrail> trail_;
+    dk::RefPtr<XJTrail> trail_;
     dk::RefPtr<XJNet> net_;
     bool destroyed_ = false;
     std::vector<std::shared_ptr<XJMultiplayerMatch>> matches_;
