@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/base/RefPtr.h"
+
 std::vector<XJDialog*>& XJDialog::stack() {
     static std::vector<XJDialog*> dialogs;
     return dialogs;
@@ -30,7 +32,7 @@ void XJDialog::show(bool, dk::Node* parent) {
 void XJDialog::close(bool, int result) {
     if (!isOpen()) return;
     // The parent may hold the last reference; the dismiss function still runs on a live dialog.
-    retain();
+    const dk::RefPtr<XJDialog> keepAlive(this);
     auto& dialogs = stack();
     dialogs.erase(std::remove(dialogs.begin(), dialogs.end(), this), dialogs.end());
     closeResult_ = result;
@@ -38,5 +40,4 @@ void XJDialog::close(bool, int result) {
     auto dismiss = dismiss_;
     if (dismiss) dismiss(result);
     release();  // the stack's reference
-    release();
 }
