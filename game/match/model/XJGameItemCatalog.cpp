@@ -282,13 +282,13 @@ bool XJGameItemCatalog::loadFieldLayout(const std::string& fileName, XJGameItemF
             }
             XJObstacleModel o;
             if (flag == "wall")
-                o.kind = 3;
+                o.kind = XJObstacleModel::kindWall;
             else if (flag == "bomb")
-                o.kind = 6;
+                o.kind = XJObstacleModel::kindBomb;
             else if (flag == "spring")
-                o.kind = 4;
+                o.kind = XJObstacleModel::kindSpring;
             else if (flag == "teleport")
-                o.kind = 7;
+                o.kind = XJObstacleModel::kindPortal;
             bool ok = R::readString(e, "img", o.image, W::Required) && R::readString(e, "key", o.key, W::Required);
             auto shape = body.FindMember("shape");
             if (ok && shape != body.MemberEnd() && shape->value.IsObject() &&
@@ -309,11 +309,11 @@ bool XJGameItemCatalog::loadFieldLayout(const std::string& fileName, XJGameItemF
                 R::readString(e, "btri", o.portalTarget, W::Always);
             if (!ok) return layoutFail(fileName, "malformed obstacle");
             if (role == "sender")
-                o.portalRole = 1;
+                o.portalRole = XJObstacleModel::roleSender;
             else if (role == "receiver")
-                o.portalRole = 2;
+                o.portalRole = XJObstacleModel::roleReceiver;
             else if (role == "both")
-                o.portalRole = 3;
+                o.portalRole = XJObstacleModel::roleBoth;
             obstacles.push_back(std::move(o));
         }
     }

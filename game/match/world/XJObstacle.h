@@ -29,8 +29,10 @@ class Sprite;
 
 class XJObstacle : public dk::Node {
 public:
-    enum Kind { kindMeteorite = 1, kindWall = 3, kindSpring = 4, kindBomb = 6, kindPortal = 7 };
-    enum PortalRole { roleNone = 0, roleSender = 1, roleReceiver = 2, roleBoth = 3 };
+    using Kind = XJObstacleModel::Kind;
+    using PortalRole = XJObstacleModel::PortalRole;
+    using enum XJObstacleModel::Kind;
+    using enum XJObstacleModel::PortalRole;
 
     static constexpr const char* kMeteorTrail = "d_meteor2.plist";
     static constexpr const char* kExplosion = "d_explosion.plist";
