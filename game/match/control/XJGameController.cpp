@@ -527,7 +527,7 @@ void XJGameController::update(float dt) {
             if (!data || !data->object) {
                 continue;
             }
-            if (data->kind == 1 || data->kind == XJBodyUserData::kindBody) {
+            if (data->kind == XJBodyUserData::kindNode || data->kind == XJBodyUserData::kindBody) {
                 static_cast<XJBody*>(data->object)->syncFromBody(body, static_cast<float>(ptmInt));
             } else if (data->kind == XJBodyUserData::kindObstacle) {
                 static_cast<XJObstacle*>(data->object)->syncFromBody(body, static_cast<float>(ptmInt));

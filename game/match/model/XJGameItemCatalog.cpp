@@ -169,7 +169,7 @@ const XJGameItemCatalog::Obstacles& XJGameItemCatalog::getObstacles(int kind, in
     static Obstacles list;
     static bool built1 = false;
     static bool built2 = false;
-    bool* built = kind == 1 ? &built1 : kind == 2 ? &built2 : nullptr;
+    bool* built = kind == XJObstacleModel::kindMeteorite ? &built1 : kind == 2 ? &built2 : nullptr;
     if (built && !*built) {
         addMeteorites(list, kind, count);
         *built = true;
