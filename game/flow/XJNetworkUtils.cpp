@@ -182,7 +182,7 @@ void XJNetworkUtils::loadImage(const std::string& url, const std::function<void(
         if (!callback) return;
         dk::RefPtr<dk::Image> image = response->isSucceed() ? decodeImage(response->getResponseData()) : nullptr;
         callback(image);
-        // Valid to the callback until the end of the frame.
+        // The callback may keep using the picture until the end of the frame.
         if (image) image.release()->autorelease();
     });
     dk::network::HttpClient* client = dk::network::HttpClient::getInstance();
