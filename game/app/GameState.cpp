@@ -258,9 +258,9 @@ GameState* GameState::getInstance() {
     return instance;
 }
 
-GameState::~GameState() {
-    if (avatarSprite_ != nullptr) avatarSprite_->release();
-}
+GameState::GameState() = default;
+
+GameState::~GameState() = default;
 
 void GameState::load() { stats.load(); }
 
@@ -290,12 +290,7 @@ void GameState::removeObservers(void* owner) {
 
 std::string GameState::getAvatarPath() { return dk::FileUtils::getInstance()->getWritablePath() + "myavatar.jpg"; }
 
-void GameState::setAvatarSprite(dk::Sprite* sprite) {
-    if (sprite == avatarSprite_) return;
-    if (sprite != nullptr) sprite->retain();
-    if (avatarSprite_ != nullptr) avatarSprite_->release();
-    avatarSprite_ = sprite;
-}
+void GameState::setAvatarSprite(dk::Sprite* sprite) { avatarSprite_.reset(sprite); }
 
 dk::Sprite* GameState::getAvatarSprite() const {
     if (avatarSprite_ != nullptr && avatarSprite_->getSpriteFrame() != nullptr) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
+
 namespace dk {
 class Sprite;
 }
@@ -126,10 +128,10 @@ public:
     GameStats stats;
 
 private:
-    GameState() = default;
+    GameState();
     virtual ~GameState();
 
     std::string playerName_;
-    dk::Sprite* avatarSprite_ = nullptr;
+    dk::RefPtr<dk::Sprite> avatarSprite_;
     std::vector<std::pair<void*, NameObserver>> nameObservers_;
 };

@@ -22,7 +22,8 @@ std::shared_ptr<XJGameItemField> findItem(const std::string& key) {
     return nullptr;
 }
 
-std::shared_ptr<XJGameController> start(const XJGameConfiguration& configuration, int mode, std::string* error) {
+std::shared_ptr<XJGameController> start(const XJGameConfiguration& configuration, XJMatchMode mode,
+                                        std::string* error) {
     auto fail = [error](const std::string& why) {
         if (error) *error = why;
         return std::shared_ptr<XJGameController>();
@@ -37,7 +38,7 @@ std::shared_ptr<XJGameController> start(const XJGameConfiguration& configuration
     auto player = std::make_shared<XJPlayerModel>();
     player->playerId = "local";
     player->alias = "Player";
-    player->kind = 0;
+    player->kind = XJPlayerKind::local;
     player->ball = std::make_shared<XJBodyModel>(ball->body);
     context->model.mode = mode;
     context->players.push_back(player);

@@ -7,6 +7,7 @@
 class XJGameConfiguration;
 class XJGameController;
 class XJGameItemField;
+enum class XJMatchMode : int;
 
 namespace XJLocalMatch {
 
@@ -16,6 +17,6 @@ std::shared_ptr<XJGameItemField> findItem(const std::string& key);
 // A new context from the configuration in the given mode with one local player (the
 // configuration's ball, else the catalogue's first), and a controller initialised with it. Null,
 // with the reason in `error`, when the configuration has no field or the match cannot be built.
-std::shared_ptr<XJGameController> start(const XJGameConfiguration& configuration, int mode, std::string* error);
+std::shared_ptr<XJGameController> start(const XJGameConfiguration& configuration, XJMatchMode mode, std::string* error);
 
 }  // namespace XJLocalMatch

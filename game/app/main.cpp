@@ -39,8 +39,6 @@
 
 namespace {
 
-constexpr int kModeLocal = 0;
-
 struct Options {
     long frames = 0;
     std::string screenshot;
@@ -158,7 +156,7 @@ public:
         }
         auto configuration = XJGameConfiguration::createDefault();
         std::string error;
-        _controller = configuration ? XJLocalMatch::start(*configuration, kModeLocal, &error) : nullptr;
+        _controller = configuration ? XJLocalMatch::start(*configuration, XJMatchMode::local, &error) : nullptr;
         if (!_controller) {
             dk::log("match: cannot start: %s", configuration ? error.c_str() : "no configuration");
             _failed = true;
@@ -199,7 +197,7 @@ private:
     // A line for every change of state and every second of the clock.
     void logProgress() {
         if (!_controller) return;
-        const int state = _controller->getState();
+        const int state = static_cast<int>(_controller->getState());
         if (state != _loggedState) {
             dk::log("match: state %d", state);
             _loggedState = state;
@@ -229,7 +227,7 @@ private:
     void scriptThrow() {
         if (!_controller || _throwStep > 7) return;
         if (_throwStep == 0) {
-            if (_controller->getState() != XJGameController::kStatePlaying) return;
+            if (_controller->getState() != XJMatchState::playing) return;
             if (!planThrow()) {
                 _throwStep = 8;
                 return;

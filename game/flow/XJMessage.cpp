@@ -1,5 +1,10 @@
 #include "game/flow/XJMessage.h"
 
+#include "game/flow/PWMessagePlayAgain.h"
+#include "game/flow/XJMessageHandshake.h"
+#include "game/flow/XJMessagePlayerAction.h"
+#include "game/flow/XJMessageScoreSync.h"
+
 namespace {
 
 // A document and the pool it allocates from, destroyed together: the document first.
@@ -34,5 +39,6 @@ std::int32_t XJMessage::getType(const std::shared_ptr<rapidjson::Document>& docu
 }
 
 bool XJMessage::isKnownType(std::int32_t type) {
-    return type == 1 || type == 3 || type == 100 || type == 101 || type == kTypePlayerLeft;
+    return type == XJMessagePlayerAction::kType || type == XJMessageScoreSync::kType ||
+        type == XJMessageHandshake::kType || type == PWMessagePlayAgain::kType || type == kTypePlayerLeft;
 }

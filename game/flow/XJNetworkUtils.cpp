@@ -155,7 +155,7 @@ XJNetworkUtils::ExpectedTimeData XJNetworkUtils::readExpectedTime(bool succeeded
     return data;
 }
 
-dk::Image* XJNetworkUtils::decodeImage(const std::vector<char>& body) {
+dk::RefPtr<dk::Image> XJNetworkUtils::decodeImage(const std::vector<char>& body) {
     if (body.empty()) return nullptr;
     const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
     const auto length = static_cast<std::int64_t>(body.size());
@@ -168,12 +168,8 @@ dk::Image* XJNetworkUtils::decodeImage(const std::vector<char>& body) {
         default:
             return nullptr;
     }
-    auto* image = new (std::nothrow) dk::Image();
-    if (image == nullptr) return nullptr;
-    if (!image->initWithImageData(bytes, length)) {
-        image->release();
-        return nullptr;
-    }
+    auto image = dk::RefPtr<dk::Image>::adopt(new (std::nothrow) dk::Image());
+    if (!image || !image->initWithImageData(bytes, length)) return nullptr;
     return image;
 }
 
@@ -184,9 +180,10 @@ void XJNetworkUtils::loadImage(const std::string& url, const std::function<void(
     request->setUrl(url);
     request->setResponseCallback([callback](dk::network::HttpClient*, dk::network::HttpResponse* response) {
         if (!callback) return;
-        dk::Image* image = response->isSucceed() ? decodeImage(response->getResponseData()) : nullptr;
+        dk::RefPtr<dk::Image> image = response->isSucceed() ? decodeImage(response->getResponseData()) : nullptr;
         callback(image);
-        if (image != nullptr) image->autorelease();
+        // The callback may keep using the picture until the end of the frame.
+        if (image) image.release()->autorelease();
     });
     dk::network::HttpClient* client = dk::network::HttpClient::getInstance();
     client->setCertificateFileName(dk::UserDefault::getInstance()->getStringForKey(kCertificateAuthorityKey, ""));

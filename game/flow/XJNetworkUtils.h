@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "game/match/model/XJMultiplayerRequest.h"
 
 namespace dk {
@@ -70,9 +71,8 @@ public:
     // status and its body is a JSON object within the size and depth limits.
     static ExpectedTimeData readExpectedTime(bool succeeded, std::int64_t code, const std::vector<char>& body,
                                              bool requestAllowsBot);
-    // A new image (the caller owns its one reference) from a downloaded PNG, JPEG or WebP; null for
-    // anything else.
-    static dk::Image* decodeImage(const std::vector<char>& body);
+    // A new image from a downloaded PNG, JPEG or WebP; null for anything else.
+    static dk::RefPtr<dk::Image> decodeImage(const std::vector<char>& body);
 
     XJNetworkUtils(const XJNetworkUtils&) = delete;
     XJNetworkUtils& operator=(const XJNetworkUtils&) = delete;

@@ -2,9 +2,7 @@
 
 #include "engine/renderer/Texture2D.h"
 
-PWVideo::~PWVideo() {
-    if (texture_) texture_->release();
-}
+PWVideo::~PWVideo() = default;
 
 void PWVideo::start() {
     playing_ = true;

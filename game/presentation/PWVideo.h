@@ -4,6 +4,7 @@
 // the scene stops it and entering again restarts it. How frames are read is the subclass's part.
 #include <cstdint>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/Layer.h"
 
 namespace dk {
@@ -30,14 +31,13 @@ public:
 
     bool isPlaying() const { return playing_; }
     // The frame texture and the sprite that shows it; null until a first frame is loaded.
-    dk::Texture2D* getTexture() const { return texture_; }
+    dk::Texture2D* getTexture() const { return texture_.get(); }
     dk::Sprite* getSprite() const { return sprite_; }
 
 protected:
     PWVideo() = default;
 
-    // One reference held, released with the layer.
-    dk::Texture2D* texture_ = nullptr;
+    dk::RefPtr<dk::Texture2D> texture_;
     // A child of the layer, which owns it.
     dk::Sprite* sprite_ = nullptr;
 

@@ -55,19 +55,13 @@ void PWVideoObjC::showStillImage() {
 void PWVideoObjC::createFrameSprite(const dk::Size& size, const std::uint8_t* pixels) {
     const int wide = static_cast<int>(size.width);
     const int high = static_cast<int>(size.height);
-    auto* texture = new (std::nothrow) dk::Texture2D();
+    auto texture = dk::RefPtr<dk::Texture2D>::adopt(new (std::nothrow) dk::Texture2D());
     if (!texture) return;
     const std::int64_t length = static_cast<std::int64_t>(wide) * high * 4;
-    if (!texture->initWithData(pixels, length, dk::Texture2D::PixelFormat::RGBA8888, wide, high, size)) {
-        texture->release();
-        return;
-    }
+    if (!texture->initWithData(pixels, length, dk::Texture2D::PixelFormat::RGBA8888, wide, high, size)) return;
     dk::Sprite* sprite = dk::Sprite::createWithTexture(texture);
-    if (!sprite) {
-        texture->release();
-        return;
-    }
-    texture_ = texture;
+    if (!sprite) return;
+    texture_ = std::move(texture);
     sprite_ = sprite;
     GUIUtilities::addCoverSprite(sprite_, this);
 }

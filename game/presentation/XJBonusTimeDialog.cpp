@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "engine/core/base/RefPtr.h"
+
 XJBonusTimeDialog* XJBonusTimeDialog::shown_ = nullptr;
 int XJBonusTimeDialog::shownCount_ = 0;
 
@@ -32,10 +34,9 @@ void XJBonusTimeDialog::decline() { answer(decline_); }
 
 void XJBonusTimeDialog::answer(const std::function<void()>& action) {
     // The parent may hold the last reference.
-    retain();
+    const dk::RefPtr<XJBonusTimeDialog> keepAlive(this);
     if (shown_ == this) shown_ = nullptr;
     removeFromParent(true);
     auto run = action;
     if (run) run();
-    release();
 }

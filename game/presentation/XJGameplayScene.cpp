@@ -40,10 +40,7 @@ void setPausedRecursive(dk::Node* node, bool paused) {
 XJGameplayScene::~XJGameplayScene() {
     if (listeners_.empty()) return;
     auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
-    for (auto* listener : listeners_) {
-        dispatcher->removeEventListener(listener);
-        listener->release();
-    }
+    for (const auto& listener : listeners_) dispatcher->removeEventListener(listener);
 }
 
 void XJGameplayScene::update(float dt) { dk::Scene::update(dt); }
@@ -99,10 +96,7 @@ void XJGameplayScene::addCelebrationAnims(dk::Node* layer) {
         }
     });
     for (auto* listener : {multiplier, cleanShot, shake}) {
-        if (listener) {
-            listener->retain();
-            listeners_.push_back(listener);
-        }
+        if (listener) listeners_.emplace_back(listener);
     }
 }
 

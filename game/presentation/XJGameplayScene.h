@@ -3,15 +3,14 @@
 // with empty decoration hooks whose entrance ends as soon as it is on screen.
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
+#include "engine/core/events/EventListenerCustom.h"
 #include "game/gui/GUIScene.h"
 
 class XJCleanShotAnim;
 class XJGameController;
 class XJMovBasketStruct;
 class XJYeeHawAnim;
-namespace dk {
-class EventListenerCustom;
-}
 
 class XJGameplayScene : public GUIScene {
 public:
@@ -56,7 +55,7 @@ private:
     bool entranceFinished_ = false;
     XJYeeHawAnim* yeeHaw_ = nullptr;  // a child of the celebration layer
     XJCleanShotAnim* cleanShot_ = nullptr;  // a child of the celebration layer
-    std::vector<dk::EventListenerCustom*> listeners_;
+    std::vector<dk::RefPtr<dk::EventListenerCustom>> listeners_;
 };
 
 template <class T>

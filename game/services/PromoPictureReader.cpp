@@ -87,7 +87,7 @@ dk::RefPtr<dk::Image> PromoPictureReader::read(bool succeeded, std::int64_t stat
     const auto* bytes = reinterpret_cast<const unsigned char*>(body.data());
     if (!readDeclaredSize(bytes, body.size(), width, height)) return nullptr;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-    auto image = dk::RefPtr<dk::Image>::adopt(XJNetworkUtils::decodeImage(body));
+    auto image = XJNetworkUtils::decodeImage(body);
     // The decoder reads the header itself: should it ever disagree, its own answer must fit too.
     if (image && (image->getWidth() > kMaxSide || image->getHeight() > kMaxSide)) return nullptr;
     return image;

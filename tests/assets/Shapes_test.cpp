@@ -27,7 +27,7 @@ TEST(ShapesFile, LoadsWholeWithEveryNamedBody) {
         const auto* body = XJShapeCache::getInstance()->findBody(name);
         ASSERT_NE(body, nullptr);
         ASSERT_FALSE(body->fixtures.empty());
-        for (const auto* f : body->fixtures) {
+        for (const auto& f : body->fixtures) {
             if (f->kind == XJShapeCache::FixtureData::polygon) {
                 EXPECT_FALSE(f->polygons.empty());
             } else {
@@ -74,8 +74,8 @@ TEST(ShapesFile, EveryPolygonOfEveryFixturePassesTheCheck) {
     for (const char* name : kBodies) {
         const auto* body = XJShapeCache::getInstance()->findBody(name);
         ASSERT_NE(body, nullptr) << name;
-        for (const auto* f : body->fixtures) {
-            for (const auto* poly : f->polygons) {
+        for (const auto& f : body->fixtures) {
+            for (const auto& poly : f->polygons) {
                 std::vector<b2Vec2> v;
                 for (const auto& p : poly->vertices) v.emplace_back(p.x / kPtm, p.y / kPtm);
                 std::string why;

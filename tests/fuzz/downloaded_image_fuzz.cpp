@@ -9,8 +9,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char> body(data, data + size);
-    dk::Image* image = XJNetworkUtils::decodeImage(body);
-    if (image == nullptr) return 0;
+    const dk::RefPtr<dk::Image> image = XJNetworkUtils::decodeImage(body);
+    if (!image) return 0;
     const dk::Image::Format format = image->getFileType();
     if (format != dk::Image::Format::PNG && format != dk::Image::Format::JPG && format != dk::Image::Format::WEBP) {
         std::abort();
@@ -19,6 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     volatile uint8_t sum = 0;
     const unsigned char* pixels = image->getData();
     for (int64_t i = 0; pixels != nullptr && i < image->getDataLen(); ++i) sum = sum + pixels[i];
-    image->release();
     return 0;
 }

@@ -101,11 +101,11 @@ std::string summarize(const XJGameController& controller, int frames, const std:
     w.Key("field");
     w.String(context->model.field.key.c_str());
     w.Key("mode");
-    w.Int(context->model.mode);
+    w.Int(static_cast<int>(context->model.mode));
     w.Key("frames");
     w.Int(frames);
     w.Key("state");
-    w.Int(context->state);
+    w.Int(static_cast<int>(context->state));
     w.Key("clock");
     w.Int(game->getNodeTimer() ? game->getNodeTimer()->getTime() : -1);
 
@@ -144,7 +144,7 @@ std::string summarize(const XJGameController& controller, int frames, const std:
     w.Key("balls");
     w.Int(holderZ(scene, firstBall));
     w.Key("net");
-    w.Int(holderZ(scene, controller.getNet().get()));
+    w.Int(holderZ(scene, controller.getNet()));
     w.Key("foreground");
     w.Int(holderZ(scene, controller.getForegroundLayer()));
     w.Key("fire");

@@ -35,9 +35,6 @@
 
 namespace {
 
-constexpr int kModeLocal = 0;
-constexpr int kModeChallenge = 4;
-
 struct Options {
     bool headless = false;
     long frames = 1;
@@ -120,7 +117,8 @@ int run(const Options& options, int summaryFd) {
             bool challenge = false;
             for (const auto& c : XJGameItemCatalog::getChallenges()) challenge = challenge || c == item;
             std::string error;
-            controller = XJLocalMatch::start(configuration, challenge ? kModeChallenge : kModeLocal, &error);
+            controller =
+                XJLocalMatch::start(configuration, challenge ? XJMatchMode::challenge : XJMatchMode::local, &error);
             if (!controller) {
                 std::fprintf(stderr, "match_runner: the match of \"%s\" cannot be built: %s\n", options.field.c_str(),
                              error.c_str());

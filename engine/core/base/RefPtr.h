@@ -66,8 +66,10 @@ public:
     T* operator->() const { return _p; }
     T& operator*() const { return *_p; }
     explicit operator bool() const { return _p != nullptr; }
-    // Borrowed view for the engine's raw-pointer signatures.
-    operator T*() const { return _p; }
+    // Borrowed view for the engine's raw-pointer signatures. Not from a temporary: the object could
+    // go with it, and adopting such a pointer would take a reference nobody holds.
+    operator T*() const& { return _p; }
+    operator T*() const&& = delete;
 
     void swap(RefPtr& o) noexcept { std::swap(_p, o._p); }
 

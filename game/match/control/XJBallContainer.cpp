@@ -8,7 +8,6 @@
 XJBallContainer::~XJBallContainer() {
     if (touchListener_) {
         getEventDispatcher()->removeEventListener(touchListener_);
-        touchListener_->release();
         touchListener_ = nullptr;
     }
 }
@@ -43,7 +42,6 @@ void XJBallContainer::setTouchEnabled(bool enabled) {
     listener->onTouchCancelled = [this](dk::Touch* touch, dk::Event* event) {
         if (touchEnabled_ && controller_) controller_->onTouchCancelled(touch, event);
     };
-    listener->retain();
-    touchListener_ = listener;
+    touchListener_.reset(listener);
     getEventDispatcher()->addListenerForNode(listener, this);
 }

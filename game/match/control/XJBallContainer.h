@@ -2,13 +2,11 @@
 // The full-screen node that holds the balls, their shadows and the next-ball marker, and takes
 // every touch no node above it claims: that touch is the aiming gesture, handed to the match
 // controller. Nothing below it receives touches.
+#include "engine/core/base/RefPtr.h"
+#include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Node.h"
 
 class XJGameController;
-
-namespace dk {
-class EventListenerTouchOneByOne;
-}
 
 class XJBallContainer : public dk::Node {
 public:
@@ -24,13 +22,13 @@ public:
     // this node. While disabled the listener stays but neither claims nor forwards a touch.
     void setTouchEnabled(bool enabled);
     bool isTouchEnabled() const { return touchEnabled_; }
-    dk::EventListenerTouchOneByOne* getTouchListener() const { return touchListener_; }
+    dk::EventListenerTouchOneByOne* getTouchListener() const { return touchListener_.get(); }
 
     void setController(XJGameController* controller) { controller_ = controller; }
     XJGameController* getController() const { return controller_; }
 
 private:
     XJGameController* controller_ = nullptr;  // not owned
-    dk::EventListenerTouchOneByOne* touchListener_ = nullptr;  // retained
+    dk::RefPtr<dk::EventListenerTouchOneByOne> touchListener_;
     bool touchEnabled_ = false;
 };

@@ -99,7 +99,6 @@ XJGameController::~XJGameController() {
     if (scene_) {
         // The director may keep the scene on screen after the match; it must not call back here.
         scene_->setController(nullptr);
-        scene_->release();
         scene_ = nullptr;
     }
 }
@@ -133,17 +132,21 @@ std::int64_t XJGameController::monotonicMicros() {
         .count();
 }
 
-void XJGameController::setState(int state) {
+void XJGameController::setState(XJMatchState state) {
     if (game_ && game_->getContext()) {
         game_->getContext()->state = state;
     }
 }
 
-int XJGameController::getState() const {
-    return game_ && game_->getContext() ? game_->getContext()->state : kStateCreated;
+XJMatchState XJGameController::getState() const {
+    return game_ && game_->getContext() ? game_->getContext()->state : XJMatchState::created;
 }
 
-int XJGameController::getMode() const { return game_ && game_->getContext() ? game_->getContext()->model.mode : 0; }
+XJMatchMode XJGameController::getMode() const {
+    return game_ && game_->getContext() ? game_->getContext()->model.mode : XJMatchMode::local;
+}
+
+void XJGameController::setNet(dk::RefPtr<XJNet> net) { net_ = std::move(net); }
 
 dk::Vec2 XJGameController::getBasketPosition() const {
     if (game_) {
@@ -160,7 +163,7 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     scheduled_ = true;
     game_ = std::make_shared<XJGame>();
     game_->setContext(context);
-    setState(kStateCreated);
+    setState(XJMatchState::created);
     clearWorld();
 
     if (context->model.field.hoopInMotion) {
@@ -193,7 +196,7 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     if (localPlayer_ && localPlayer_->getBallIndicator()) {
         trail_->setPosition(localPlayer_->getBallIndicator()->getPosition());
     }
-    trailLayer_->addChild(trail_.get());
+    trailLayer_->addChild(trail_);
     aimOffset_ = XJUtilities::subtractVisibleOrigin(dk::Vec2(-100.0f, 100.0f));
 
     createNet();
@@ -201,7 +204,7 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     addFieldParticles();
     createHud();
     createLiveRanking();
-    if (hoopController_ || context->model.field.type == 0) {
+    if (hoopController_ || context->model.field.type == XJFieldModel::classic) {
         createBasketStructure();
     }
     if (hoopController_) {
@@ -212,8 +215,8 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
         match->start();
     }
 
-    const int mode = context->model.mode;
-    levelMode = (mode == 4 || mode == 5) && game_->isLevel();
+    const XJMatchMode mode = context->model.mode;
+    levelMode = (mode == XJMatchMode::challenge || mode == XJMatchMode::tutorial) && game_->isLevel();
     if (levelMode) {
         teleportController_ = std::make_shared<XJTeleportController>();
         teleportController_->setController(this);
@@ -229,20 +232,19 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
 
 void XJGameController::createScene() {
     switch (game_->getContext()->model.field.type) {
-        case 1:
-            scene_ = XJStreetFScene::create();
+        case XJFieldModel::street:
+            scene_.reset(XJStreetFScene::create());
             break;
-        case 2:
-            scene_ = XJJupiterFScene::create();
+        case XJFieldModel::jupiter:
+            scene_.reset(XJJupiterFScene::create());
             break;
-        case 3:
-            scene_ = XJStormFScene::create();
+        case XJFieldModel::storm:
+            scene_.reset(XJStormFScene::create());
             break;
         default:
-            scene_ = XJClassicFScene::create();
+            scene_.reset(XJClassicFScene::create());
             break;
     }
-    scene_->retain();
     scene_->setController(this);
     GUIUtilities::transitionScene(scene_, true);
 }
@@ -261,8 +263,8 @@ void XJGameController::createHud() {
 void XJGameController::createLiveRanking() {
     const auto& model = game_->getContext()->model;
     const bool signedInLocal =
-        model.mode == 0 && XJUtilities::isConnected() && ExternalService::getInstance()->isLoggedIn();
-    const bool classicTutorial = model.mode == 5 && model.field.key == "classic";
+        model.mode == XJMatchMode::local && XJUtilities::isConnected() && ExternalService::getInstance()->isLoggedIn();
+    const bool classicTutorial = model.mode == XJMatchMode::tutorial && model.field.key == "classic";
     if (!signedInLocal && !classicTutorial) {
         return;
     }
@@ -285,7 +287,7 @@ void XJGameController::createBasketStructure() {
 }
 
 void XJGameController::startTutorial() {
-    setState(kStateTutorial);
+    setState(XJMatchState::tutorial);
     tutorial_ = std::make_shared<XJTutorialController>();
     tutorial_->init(this);
     tutorial_->buildScript(getBasketPosition(), levelMode);
@@ -298,14 +300,14 @@ void XJGameController::createPlayers() {
     // A peer's player must not pass for this device's player or for another player of the match.
     std::set<std::string> takenIds;
     for (const auto& model : context->players) {
-        if (model->kind == 0) {
+        if (model->kind == XJPlayerKind::local) {
             takenIds.insert(model->playerId);
         }
     }
     unsigned index = 0;
     bool localChosen = false;
     for (const auto& model : context->players) {
-        if (model->kind == 2 && !takenIds.insert(model->playerId).second) {
+        if (model->kind == XJPlayerKind::remote && !takenIds.insert(model->playerId).second) {
             dk::log("XJGameController: remote player '%s' refused: its id is already in the match",
                     model->playerId.c_str());
             continue;
@@ -315,14 +317,14 @@ void XJGameController::createPlayers() {
         player->init(context, model);
         player->setIndex(index++);
         game_->addPlayer(player);
-        if (model->kind == 1) {
+        if (model->kind == XJPlayerKind::computer) {
             auto opponent = std::make_shared<XJGameControllerIA>();
             const int difficulty = static_cast<int>(XJUtilities::randomInt(2, 4));
             model->difficulty = difficulty;
             opponent->init(this, player.get(), difficulty);
             opponents_.push_back(opponent);
         }
-        if (model->match && model->kind == 0) {
+        if (model->match && model->kind == XJPlayerKind::local) {
             matches_.push_back(model->match);
         }
         if (model->match && !localChosen) {
@@ -331,7 +333,7 @@ void XJGameController::createPlayers() {
             model->match->setDelegate(this);
         }
     }
-    if (context->model.mode != 1 && !game_->getPlayers().empty()) {
+    if (context->model.mode != XJMatchMode::online && !game_->getPlayers().empty()) {
         localPlayer_ = game_->getPlayers().front();
     }
 }
@@ -348,7 +350,7 @@ void XJGameController::createLayers() {
     hud_->setPosition(VisibleRect::getLeftBottom());
     hud_->initWithController(this);
     overlayLayer_ = makeLayer();
-    ballContainer_ = std::shared_ptr<XJBallContainer>(new XJBallContainer(), [](XJBallContainer* c) { c->release(); });
+    ballContainer_ = dk::RefPtr<XJBallContainer>::adopt(new XJBallContainer());
     ballContainer_->init();
     ballContainer_->setTouchEnabled(true);
     ballContainer_->setController(this);
@@ -429,28 +431,28 @@ void XJGameController::createWorldElements() {
 
 void XJGameController::createPhysicsWorld() {
     const auto& model = game_->getContext()->model;
-    world_ = new b2World(b2Vec2(0.0f, model.field.gravity));
+    world_ = std::make_unique<b2World>(b2Vec2(0.0f, model.field.gravity));
     world_->SetContinuousPhysics(true);
     world_->SetContactListener(this);
 
     const int ptmInt = static_cast<int>(model.ptm);
     for (const auto& edge : game_->getEdges()) {
-        edge->createBody(world_, static_cast<float>(ptmInt));
+        edge->createBody(world_.get(), static_cast<float>(ptmInt));
     }
     for (const auto& body : game_->getStaticBodies()) {
-        body->createBody(world_, ptmInt);
+        body->createBody(world_.get(), ptmInt);
     }
     for (const auto& player : game_->getPlayers()) {
-        player->createBallBodies(world_);
+        player->createBallBodies(world_.get());
     }
     for (const auto& sensor : game_->getSensors()) {
-        XJUtilities::createSensorBody(*sensor, world_, static_cast<float>(ptmInt));
+        XJUtilities::createSensorBody(*sensor, world_.get(), static_cast<float>(ptmInt));
     }
     for (const auto& force : game_->getForces()) {
-        force->createBody(world_, ptmInt);
+        force->createBody(world_.get(), ptmInt);
     }
     for (const auto& obstacle : game_->getObstacles()) {
-        obstacle->createBody(world_);
+        obstacle->createBody(world_.get());
     }
 }
 
@@ -470,7 +472,7 @@ void XJGameController::createNet() {
 
     net_ = XJNet::create();
     net_->setController(this);
-    net_->init(netAnchor_, world_, static_cast<int>(ptm));
+    net_->init(netAnchor_, world_.get(), static_cast<int>(ptm));
     net_->setPosition(-dk::Director::getInstance()->getVisibleOrigin());
     net_->setContext(context);
     netLayer_->addChild(net_.get(), -1);
@@ -499,7 +501,7 @@ void XJGameController::addFieldParticles() {
 }
 
 void XJGameController::update(float dt) {
-    if (!game_ || getState() == kStatePaused) {
+    if (!game_ || getState() == XJMatchState::paused) {
         return;
     }
     trace("net");
@@ -525,7 +527,7 @@ void XJGameController::update(float dt) {
             if (!data || !data->object) {
                 continue;
             }
-            if (data->kind == 1 || data->kind == XJBodyUserData::kindBody) {
+            if (data->kind == XJBodyUserData::kindNode || data->kind == XJBodyUserData::kindBody) {
                 static_cast<XJBody*>(data->object)->syncFromBody(body, static_cast<float>(ptmInt));
             } else if (data->kind == XJBodyUserData::kindObstacle) {
                 static_cast<XJObstacle*>(data->object)->syncFromBody(body, static_cast<float>(ptmInt));
@@ -605,7 +607,7 @@ void XJGameController::processGameEvents() {
 }
 
 void XJGameController::onSceneTransitionFinished() {
-    if (getMode() == 5) {
+    if (getMode() == XJMatchMode::tutorial) {
         clockStarted_ = true;
         return;
     }
@@ -614,7 +616,7 @@ void XJGameController::onSceneTransitionFinished() {
         startPlaying();
         return;
     }
-    setState(kStateIntro);
+    setState(XJMatchState::intro);
     if (XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr) {
         clock->initCountdownTimer([this] { startPlaying(); });
     }
@@ -630,7 +632,7 @@ void XJGameController::startPlaying() {
 }
 
 void XJGameController::clockTimerStart() {
-    setState(kStatePlaying);
+    setState(XJMatchState::playing);
     scheduled_ = true;
     scheduler()->schedule([this](float) { clockTick(); }, this, kClockInterval, false, kClockKey);
 }
@@ -639,7 +641,7 @@ void XJGameController::clockTimerStop() { scheduler()->unschedule(kClockKey, thi
 
 void XJGameController::clockTick() {
     XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr;
-    if (getState() != kStatePlaying || !clock) {
+    if (getState() != XJMatchState::playing || !clock) {
         return;
     }
     clock->tick();
@@ -654,7 +656,7 @@ void XJGameController::clockTimerEnd() {
     }
     XJSoundManager::getInstance()->playEffect("airhorn", false, 1.0f, 1.0f);
     clockTimerStop();
-    setState(kStateTimeUp);
+    setState(XJMatchState::timeUp);
     for (const auto& opponent : opponents_) {
         opponent->stop();
     }
@@ -669,7 +671,7 @@ void XJGameController::clockTimerEnd() {
 }
 
 void XJGameController::tryShowBonusTime() {
-    if (getMode() == 1) {
+    if (getMode() == XJMatchMode::online) {
         if (game_->getBallsInFlight() == 0 && onBallFinished) {
             onBallFinished();
         }
@@ -700,11 +702,11 @@ void XJGameController::tryShowBonusTime() {
     dialog->show(true, hud_);
 }
 
-bool XJGameController::isBonusTimeAllowed() const { return getMode() == 0 && bonusCount_ < 1; }
+bool XJGameController::isBonusTimeAllowed() const { return getMode() == XJMatchMode::local && bonusCount_ < 1; }
 
 void XJGameController::addBonusTime(int seconds) {
     ++bonusCount_;
-    setState(kStatePlaying);
+    setState(XJMatchState::playing);
     if (XJNodeTimer* clock = game_->getNodeTimer()) {
         clock->hideTimeUp();
         clock->setTime(seconds * 100 + 100);
@@ -716,7 +718,7 @@ void XJGameController::finishGame() {
     game_->markWinner();
     finished_ = true;
     stopGame();
-    if (getMode() == 0 && localPlayer_) {
+    if (getMode() == XJMatchMode::local && localPlayer_) {
         localPlayer_->submitScore();
     }
 }
@@ -811,26 +813,28 @@ void XJGameController::handleBack() {
 }
 
 void XJGameController::pauseGame() {
-    const int mode = getMode();
-    if (mode != 0 && mode != 4 && mode != 5) {
+    const XJMatchMode mode = getMode();
+    if (mode != XJMatchMode::local && mode != XJMatchMode::challenge && mode != XJMatchMode::tutorial) {
         return;
     }
-    setState(kStatePaused);
+    setState(XJMatchState::paused);
     setMatchActionsPaused(true);
 }
 
 void XJGameController::resumeGame() {
-    setState(clockStarted_ ? kStatePlaying : kStateIntro);
-    const int mode = getMode();
-    if (mode == 0 || mode == 4 || mode == 5) {
+    setState(clockStarted_ ? XJMatchState::playing : XJMatchState::intro);
+    const XJMatchMode mode = getMode();
+    if (mode == XJMatchMode::local || mode == XJMatchMode::challenge || mode == XJMatchMode::tutorial) {
         setMatchActionsPaused(false);
     }
 }
 
 void XJGameController::onEnterForeground() {
     inBackground_ = false;
-    const int mode = getMode();
-    if (!clockStarted_ || mode < 1 || mode > 3) {
+    const XJMatchMode mode = getMode();
+    const bool clockFollowsTime =
+        mode == XJMatchMode::online || mode == XJMatchMode::onlineSubstitute || mode == XJMatchMode::computer;
+    if (!clockStarted_ || !clockFollowsTime) {
         return;
     }
     XJNodeTimer* clock = game_->getNodeTimer();
@@ -856,10 +860,7 @@ void XJGameController::initAppEventListeners() {
     auto* foreground =
         dispatcher->addCustomListener(kForegroundEvent, [this](dk::EventCustom*) { onEnterForeground(); });
     for (auto* listener : {background, foreground}) {
-        if (listener) {
-            listener->retain();
-            appListeners_.push_back(listener);
-        }
+        if (listener) appListeners_.emplace_back(listener);
     }
 }
 
@@ -868,10 +869,7 @@ void XJGameController::removeAppEventListeners() {
         return;
     }
     auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
-    for (auto* listener : appListeners_) {
-        dispatcher->removeEventListener(listener);
-        listener->release();
-    }
+    for (const auto& listener : appListeners_) dispatcher->removeEventListener(listener);
     appListeners_.clear();
 }
 
@@ -883,8 +881,7 @@ void XJGameController::clearWorld() {
             obstacle->releaseBody();
         }
     }
-    delete world_;
-    world_ = nullptr;
+    world_.reset();
     if (ballContainer_) {
         ballContainer_->removeAllChildren(true);
         ballContainer_->removeFromParent(true);

@@ -13,8 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
 #include "game/flow/XJMultiplayerMatchDelegate.h"
+#include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerActionData.h"
 #include "game/match/model/XJPlayerScoreState.h"
@@ -23,6 +25,7 @@ class XJBall;
 class XJBallContainer;
 class XJGame;
 class XJGameContext;
+enum class XJMatchState : int;
 class XJGameControllerIA;
 class XJGameplayScene;
 class XJHUD;
@@ -50,14 +53,6 @@ class Touch;
 
 class XJGameController : public b2ContactListener, public XJMultiplayerMatchDelegate {
 public:
-    // Match states, as kept in the context.
-    static constexpr int kStateCreated = 0;
-    static constexpr int kStateIntro = 1;
-    static constexpr int kStatePlaying = 2;
-    static constexpr int kStateTimeUp = 3;
-    static constexpr int kStatePaused = 5;
-    static constexpr int kStateTutorial = 7;
-
     // Game events queued by contacts during the step and applied right after it.
     enum GameEventKind : std::int32_t { eventClockBonus = 0, eventCleanShot = 1, eventRanking = 2, eventShake = 3 };
     struct GameEvent {
@@ -82,9 +77,9 @@ public:
     // The frame: one physics step of the context's time step, whatever dt is.
     void update(float dt);
 
-    void setState(int state);
-    int getState() const;
-    int getMode() const;
+    void setState(XJMatchState state);
+    XJMatchState getState() const;
+    XJMatchMode getMode() const;
 
     // Clock, start of play, time-up, end and application events.
     void onSceneTransitionFinished();
@@ -152,9 +147,9 @@ public:
     void syncPlayerScore(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action);
     void commitNextPendingActionDelayed();
     void commitNextPendingAction();
-    std::shared_ptr<XJBallContainer> getBallContainer() const { return ballContainer_; }
+    XJBallContainer* getBallContainer() const { return ballContainer_.get(); }
     TargetActor* getAimMarker() const { return aimMarker_; }
-    std::shared_ptr<XJTrail> getTrail() const { return trail_; }
+    XJTrail* getTrail() const { return trail_.get(); }
     const std::vector<XJPlayerScoreState>& getLastSentScores() const { return lastSentScores_; }
     std::size_t getPendingActionCount() const { return pendingActions_.size(); }
     // Remote throws that arrived before play started and wait for it.
@@ -182,11 +177,11 @@ public:
     // Where the net hangs, in points: the hoop body's x - 0.33 m and its y, times ptm.
     const dk::Vec2& getNetAnchor() const { return netAnchor_; }
     void setNetAnchor(const dk::Vec2& anchor) { netAnchor_ = anchor; }
-    std::shared_ptr<XJNet> getNet() const { return net_; }
-    void setNet(std::shared_ptr<XJNet> net) { net_ = std::move(net); }
+    XJNet* getNet() const { return net_.get(); }
+    void setNet(dk::RefPtr<XJNet> net);
     dk::Node* getForegroundLayer() const { return foregroundLayer_; }
     void setForegroundLayer(dk::Node* layer) { foregroundLayer_ = layer; }
-    b2World* getWorld() const { return world_; }
+    b2World* getWorld() const { return world_.get(); }
     float getGroundLine() const { return groundLine_; }
     std::shared_ptr<XJPlayer> getLocalPlayer() const { return localPlayer_; }
     bool areThrowsBlocked() const { return throwsBlocked_; }
@@ -194,7 +189,7 @@ public:
     void markForRemoval(XJObstacle* obstacle) { removalList_.push_back(obstacle); }
     int getBonusCount() const { return bonusCount_; }
     bool isClockStarted() const { return clockStarted_; }
-    XJGameplayScene* getScene() const { return scene_; }
+    XJGameplayScene* getScene() const { return scene_.get(); }
     XJHUD* getHUD() const { return hud_; }
     // The display the clock, the offers and the menus go to; init builds it, tests set one.
     void setHUD(XJHUD* hud) { hud_ = hud; }
@@ -246,11 +241,11 @@ private:
     void setMatchActionsPaused(bool paused);
 
     // Fields in the order the match keeps them.
-    XJGameplayScene* scene_ = nullptr;  // retained
+    dk::RefPtr<XJGameplayScene> scene_;
     std::shared_ptr<XJGame> game_;
-    std::shared_ptr<XJBallContainer> ballContainer_;
+    dk::RefPtr<XJBallContainer> ballContainer_;
     TargetActor* aimMarker_ = nullptr;
-    b2World* world_ = nullptr;  // owned
+    std::unique_ptr<b2World> world_;
     dk::Node* backgroundLayer_ = nullptr;
     dk::Node* aimLayer_ = nullptr;
     dk::Node* trailLayer_ = nullptr;
@@ -261,8 +256,8 @@ private:
     dk::Node* overlayLayer_ = nullptr;
     XJHUD* hud_ = nullptr;
     dk::Vec2 aimOffset_;
-    std::shared_ptr<XJTrail> trail_;
-    std::shared_ptr<XJNet> net_;
+    dk::RefPtr<XJTrail> trail_;
+    dk::RefPtr<XJNet> net_;
     bool destroyed_ = false;
     std::vector<std::shared_ptr<XJMultiplayerMatch>> matches_;
     std::shared_ptr<XJPlayer> localPlayer_;
@@ -277,7 +272,7 @@ private:
     std::map<std::string, XJPlayerAction> reportedScores_;
     bool clockStarted_ = false;
     float groundLine_ = 0.0f;
-    std::vector<dk::EventListenerCustom*> appListeners_;
+    std::vector<dk::RefPtr<dk::EventListenerCustom>> appListeners_;
     bool inBackground_ = false;
     std::int64_t backgroundMark_ = 0;
     std::vector<std::shared_ptr<XJGameControllerIA>> opponents_;

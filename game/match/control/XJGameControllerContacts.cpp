@@ -40,11 +40,6 @@ constexpr const char* kBodyRim = "SBBasketHoop";
 constexpr const char* kSpringEffect = "spring";
 constexpr const char* kNetEffect = "net";
 
-// Bounce kinds of the sound manager.
-constexpr int kBounceGround = 0;
-constexpr int kBounceRim = 1;
-constexpr int kBounceBackboard = 2;
-
 // The ball behind a body record, or null when the body is not a ball.
 XJBall* ballOf(const XJBodyUserData* data) {
     if (!data || data->kind != XJBodyUserData::kindBody || !data->object) return nullptr;
@@ -57,7 +52,7 @@ void playEffect(XJSoundManager* sounds, const char* name) {
     if (sounds) sounds->playEffect(name, false, 0.0f, 1.0f);
 }
 
-void playBounce(XJSoundManager* sounds, int kind, float speed) {
+void playBounce(XJSoundManager* sounds, XJSoundManager::BounceKind kind, float speed) {
     if (sounds) sounds->playBounceSound(kind, speed);
 }
 
@@ -147,10 +142,10 @@ void XJGameController::handleSensorContact(XJBall* ball, XJWorldSensor* sensor) 
 
     XJPlayer* player = ball->getPlayer();
     if (!player || !game_) return;
-    const int mode = getMode();
-    const bool clean = ball->isClean() && player->getModel() && player->getModel()->kind == 0;
+    const XJMatchMode mode = getMode();
+    const bool clean = ball->isClean() && player->getModel() && player->getModel()->kind == XJPlayerKind::local;
     if (clean) {
-        if (mode == 0 || mode == 5) queueGameEvent(eventClockBonus);
+        if (mode == XJMatchMode::local || mode == XJMatchMode::tutorial) queueGameEvent(eventClockBonus);
         if (auto score = player->getScoreModel()) score->addSwishes(1);
         queueGameEvent(eventCleanShot);
     }
@@ -173,12 +168,12 @@ void XJGameController::handleEdgeContact(XJBall* ball, XJWorldEdge* edge, float 
     const std::string& key = edge->getKey();
     XJSoundManager* sounds = contactSounds();
     if (key == kEdgeGround) {
-        playBounce(sounds, kBounceGround, speed);
+        playBounce(sounds, XJSoundManager::bounceGround, speed);
     } else if (key == kEdgeBackboard) {
-        playBounce(sounds, kBounceBackboard, speed);
+        playBounce(sounds, XJSoundManager::bounceBackboard, speed);
         ball->setClean(false);
     } else if (key == kEdgeRim) {
-        playBounce(sounds, kBounceRim, speed);
+        playBounce(sounds, XJSoundManager::bounceHoop, speed);
         ball->setClean(false);
         if (game_ && game_->isCleanShot()) knockBackOffRim(*this, ball, sounds);
     }
@@ -189,14 +184,14 @@ void XJGameController::handleStaticBodyContact(XJBall* ball, XJWorldStaticBody* 
     const std::string& key = staticBody->getKey();
     XJSoundManager* sounds = contactSounds();
     if (key == kBodyGround) {
-        playBounce(sounds, kBounceGround, speed);
+        playBounce(sounds, XJSoundManager::bounceGround, speed);
     } else if (key == kBodyRim) {
         ball->setClean(false);
         if (game_ && game_->isCleanShot()) {
             // The front rim of a clean-shot challenge throws the ball back without the rim's sound.
             knockBackOffRim(*this, ball, sounds);
         } else {
-            playBounce(sounds, kBounceRim, speed);
+            playBounce(sounds, XJSoundManager::bounceHoop, speed);
         }
     }
 }
@@ -212,13 +207,13 @@ void XJGameController::handleObstacleContact(XJBall* ball, XJObstacle* obstacle,
     switch (obstacle->getKind()) {
         case XJObstacle::kindMeteorite:
             ball->knockBack();
-            playBounce(contactSounds(), kBounceGround, speed);
+            playBounce(contactSounds(), XJSoundManager::bounceGround, speed);
             if (!XJUtilities::isLowResDevice()) {
                 dk::Director::getInstance()->getEventDispatcher()->dispatchCustom(kShakeEvent);
             }
             break;
         case XJObstacle::kindWall:
-            playBounce(contactSounds(), kBounceRim, speed);
+            playBounce(contactSounds(), XJSoundManager::bounceHoop, speed);
             break;
         case XJObstacle::kindSpring:
             if (b2Body* body = obstacle->getBody()) ball->springPush(body->GetAngle(), obstacle->getImpulse());

@@ -29,9 +29,7 @@ namespace {
 // Numbers the replay timers of every controller; never reset, so no key is ever reused.
 std::uint32_t replayCounter = 0;
 
-bool isAimingState(int state) {
-    return state == XJGameController::kStatePlaying || state == XJGameController::kStateTutorial;
-}
+bool isAimingState(XJMatchState state) { return state == XJMatchState::playing || state == XJMatchState::tutorial; }
 
 }  // namespace
 
@@ -77,7 +75,7 @@ void XJGameController::onTouchEnded(dk::Touch*, dk::Event*) {
         trail_->setPosition(next);
     }
     aimMarker_->setVisible(false);
-    if (model.mode == 1) sendPlayerAction(localPlayer_->getMultiplayerMatch(), action);
+    if (model.mode == XJMatchMode::online) sendPlayerAction(localPlayer_->getMultiplayerMatch(), action);
 }
 
 void XJGameController::onTouchCancelled(dk::Touch*, dk::Event*) {
@@ -122,7 +120,7 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
         }
         const auto player = game_->getPlayer(senderId);
         // Our own broadcast comes back as the local player's: nothing to replay.
-        if (!player || !player->getModel() || player->getModel()->kind == 0) return;
+        if (!player || !player->getModel() || player->getModel()->kind == XJPlayerKind::local) return;
         // The peer made this throw whether or not it is replayed here; its counters are those from
         // before it.
         const int throwsBefore = throwsReceived_[senderId]++;
@@ -142,8 +140,8 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
             syncPlayerScore(player, message.action);
         }
         pendingActions_.push_back(data);
-        const int state = getState();
-        if (state == kStateCreated || state == kStateIntro) {
+        const XJMatchState state = getState();
+        if (state == XJMatchState::created || state == XJMatchState::intro) {
             // The two clocks never start in the same instant: the peer's early throws wait for ours.
             ++heldActions_;
         } else {
@@ -156,7 +154,8 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
             return;
         }
         const auto player = game_->getPlayer(senderId);
-        if (!player || player == localPlayer_ || !player->getModel() || player->getModel()->kind == 0) return;
+        if (!player || player == localPlayer_ || !player->getModel() || player->getModel()->kind == XJPlayerKind::local)
+            return;
         if (player != game_->getOpponentPlayer()) {
             dk::log("XJGameController: score of \"%s\" ignored: not the opponent", senderId.c_str());
             return;
@@ -178,10 +177,10 @@ bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& playe
     if (player == localPlayer_ || player != game_->getOpponentPlayer()) return refuse("not the opponent");
     // Before play starts a throw waits for it; after time-up, one that comes while the match waits
     // for the balls in flight is still replayed.
-    const int state = getState();
-    const bool early = state == kStateCreated || state == kStateIntro;
-    const bool late = state == kStateTimeUp && game_->getBallsInFlight() > 0;
-    if (state != kStatePlaying && !early && !late) return refuse("the match is not being played");
+    const XJMatchState state = getState();
+    const bool early = state == XJMatchState::created || state == XJMatchState::intro;
+    const bool late = state == XJMatchState::timeUp && game_->getBallsInFlight() > 0;
+    if (state != XJMatchState::playing && !early && !late) return refuse("the match is not being played");
     if (!std::isfinite(action.releaseX) || !std::isfinite(action.releaseY) || !std::isfinite(action.velocityX) ||
         !std::isfinite(action.velocityY)) {
         return refuse("a value is not a number");

@@ -48,7 +48,6 @@ XJPlayer::~XJPlayer() {
     for (auto& ball : balls_) {
         if (ball) ball->stopAllActions();
     }
-    if (indicator_) indicator_->release();
 }
 
 void XJPlayer::init(std::shared_ptr<XJGameContext> context, std::shared_ptr<XJPlayerModel> model) {
@@ -96,13 +95,13 @@ void XJPlayer::createBalls() {
             balls_.clear();
             return;
         }
-        if (model_->kind != 0) XJUtilities::setGLProgramRecursive(ball.get(), kGreyProgram);
+        if (model_->kind != XJPlayerKind::local) XJUtilities::setGLProgramRecursive(ball.get(), kGreyProgram);
         balls_.push_back(std::move(ball));
     }
 }
 
 void XJPlayer::createBallBodies(b2World* world) {
-    const bool local = model_ && model_->kind == 0;
+    const bool local = model_ && model_->kind == XJPlayerKind::local;
     const XJCollisionFilter kind = local ? XJCollisionFilter::localBall() : XJCollisionFilter::otherBall();
     for (auto& ball : balls_) {
         if (!ball || !ball->createBody(world)) continue;
@@ -115,7 +114,7 @@ void XJPlayer::createBallBodies(b2World* world) {
     }
 }
 
-void XJPlayer::addBall(std::shared_ptr<XJBall> ball) {
+void XJPlayer::addBall(dk::RefPtr<XJBall> ball) {
     if (ball) balls_.push_back(std::move(ball));
 }
 
@@ -129,14 +128,12 @@ void XJPlayer::removeBalls() {
 void XJPlayer::createBallIndicator(dk::Node* parent) {
     if (indicator_) {
         indicator_->removeFromParent(true);
-        indicator_->release();
         indicator_ = nullptr;
         ray_ = nullptr;
     }
     dk::Sprite* indicator = frameSprite(kIndicatorFrame);
     if (!indicator) return;
-    indicator->retain();
-    indicator_ = indicator;
+    indicator_.reset(indicator);
     placeNextBall();
     if (parent) parent->addChild(indicator_);
 
@@ -206,7 +203,7 @@ void XJPlayer::throwBall(const XJPlayerAction& action) {
         dk::log("XJPlayer: player \"%s\" has no balls to throw", getId().c_str());
         return;
     }
-    const std::shared_ptr<XJBall> ball = balls_[nextBall_];
+    const dk::RefPtr<XJBall> ball = balls_[nextBall_];
     b2Body* body = ball->getBody();
     if (!body) {
         dk::log("XJPlayer: ball %d has no body; the throw is dropped", nextBall_);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
 #include "game/match/model/XJPlayerScoreState.h"
 
@@ -65,8 +66,8 @@ public:
     // Each ball's body, filtered as the local player's balls or the others', then put to rest.
     void createBallBodies(b2World* world);
 
-    const std::vector<std::shared_ptr<XJBall>>& getBalls() const { return balls_; }
-    void addBall(std::shared_ptr<XJBall> ball);
+    const std::vector<dk::RefPtr<XJBall>>& getBalls() const { return balls_; }
+    void addBall(dk::RefPtr<XJBall> ball);
     // Every ball node leaves its parent (with cleanup); the pool is emptied.
     void removeBalls();
 
@@ -79,7 +80,7 @@ public:
     void setBallIndicatorPosition(const dk::Vec2& position);
     // The marker shows the next ball's picture.
     void updateBallIndicatorSkin();
-    dk::Sprite* getBallIndicator() const { return indicator_; }
+    dk::Sprite* getBallIndicator() const { return indicator_.get(); }
     dk::Sprite* getRay() const { return ray_; }
 
     // Launches the next ball of the pool with the action's release point and velocity.
@@ -108,8 +109,8 @@ private:
     unsigned index_ = 0;
     std::shared_ptr<XJPlayerModel> model_;
     std::shared_ptr<XJGameContext> context_;
-    std::vector<std::shared_ptr<XJBall>> balls_;
-    dk::Sprite* indicator_ = nullptr;  // retained
+    std::vector<dk::RefPtr<XJBall>> balls_;
+    dk::RefPtr<dk::Sprite> indicator_;
     dk::Sprite* ray_ = nullptr;  // a child of the indicator
     int nextBall_ = 0;
     int ballsInFlight_ = 0;

@@ -49,7 +49,7 @@ void XJScoreModel::addBasket(int points) {
     }
 
     const XJPlayerModel* model = modelOf(owner_);
-    if (!model || model->kind != 0) return;
+    if (!model || model->kind != XJPlayerKind::local) return;
     auto* director = dk::Director::getInstance();
     if (auto* dispatcher = director ? director->getEventDispatcher() : nullptr) {
         dispatcher->dispatchCustom(kMultiplierEvent, &multiplier_);

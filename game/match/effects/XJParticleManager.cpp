@@ -14,9 +14,7 @@ XJParticleManager* XJParticleManager::getInstance() {
 
 XJParticleManager::XJParticleManager() { registry_.max_load_factor(1.0f); }
 
-XJParticleManager::~XJParticleManager() {
-    for (auto& [name, system] : registry_) system->release();
-}
+XJParticleManager::~XJParticleManager() = default;
 
 dk::ParticleSystemQuad* XJParticleManager::createParticleSystem(const std::string& plistFile) {
     // The engine reads a list it cannot find as an empty one and would hand back a system of no
@@ -37,14 +35,13 @@ void XJParticleManager::addParticleSystem(const std::string& plistFile, const st
     if (!system) return;
     system->setVisible(false);
     system->stopSystem();
-    system->retain();
-    registry_.emplace(name, system);
+    registry_.emplace(name, dk::retained<dk::ParticleSystem>(system));
     definedCounts_[name] = system->getTotalParticles();
 }
 
 dk::ParticleSystem* XJParticleManager::getParticleSystem(const std::string& name) const {
     auto found = registry_.find(name);
-    return found != registry_.end() ? found->second : nullptr;
+    return found != registry_.end() ? found->second.get() : nullptr;
 }
 
 void XJParticleManager::attachParticleSystem(const std::string& name, dk::Node* parent, const dk::Vec2& position,

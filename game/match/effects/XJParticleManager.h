@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
 
 namespace dk {
@@ -69,7 +70,6 @@ public:
     void shrinkParticleSystem(const std::string& name, float factor);
 
 private:
-    // One reference held on every system.
-    std::unordered_map<std::string, dk::ParticleSystem*> registry_;
+    std::unordered_map<std::string, dk::RefPtr<dk::ParticleSystem>> registry_;
     std::unordered_map<std::string, std::int32_t> definedCounts_;
 };

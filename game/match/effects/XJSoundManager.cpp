@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/audio/SimpleAudioEngine.h"
+#include "game/match/model/XJFieldModel.h"
 #include "game/match/support/XJUtilities.h"
 
 namespace {
@@ -132,13 +133,13 @@ void XJSoundManager::playThemeMusic(bool restart) {
 
 void XJSoundManager::playFieldMusic(int fieldType) {
     switch (fieldType) {
-        case 1:
+        case XJFieldModel::street:
             stopMusicAndPlay("streetField", true);
             break;
-        case 2:
+        case XJFieldModel::jupiter:
             stopMusicAndPlay("jupiterField", true);
             break;
-        case 3:
+        case XJFieldModel::storm:
             stopMusicAndPlay("stormField", true);
             break;
         default:
@@ -162,11 +163,11 @@ uint32_t XJSoundManager::playBounceSound(int kind, float impulse) {
         return 0;
     }
     switch (kind) {
-        case 0:
+        case bounceGround:
             return playEffect("ballbounce", false, gain, pitch);
-        case 1:
+        case bounceHoop:
             return playEffect("bhoop", false, gain, pitch);
-        case 2:
+        case bounceBackboard:
             return playEffect("bbackboard", false, gain, pitch);
         default:
             return 0;

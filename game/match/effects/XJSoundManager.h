@@ -49,7 +49,9 @@ public:
     void restartThemeMusic();
     const std::string& getCurrentMusic() const { return currentMusic_; }
 
-    // Kind 0 ground, 1 hoop, 2 backboard; the impulse is the contact's normal impulse (either sign).
+    // What a ball bounced off.
+    enum BounceKind : int { bounceGround = 0, bounceHoop = 1, bounceBackboard = 2 };
+    // A BounceKind; the impulse is the contact's normal impulse (either sign).
     uint32_t playBounceSound(int kind, float impulse);
 
     uint32_t playGasSound();

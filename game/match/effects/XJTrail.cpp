@@ -8,20 +8,16 @@
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGameContext.h"
 
-std::shared_ptr<XJTrail> XJTrail::create() {
-    auto* trail = new (std::nothrow) XJTrail();
-    if (!trail) return nullptr;
-    if (!trail->dk::Node::init()) {
-        trail->release();
-        return nullptr;
-    }
+dk::RefPtr<XJTrail> XJTrail::create() {
+    auto trail = dk::RefPtr<XJTrail>::adopt(new (std::nothrow) XJTrail());
+    if (!trail || !trail->dk::Node::init()) return nullptr;
     if (dk::DrawNode* drawing = dk::DrawNode::create(2.0f)) {
         trail->addChild(drawing);
         trail->drawNode_ = drawing;
     } else {
         dk::log("XJTrail: no drawing; the path is computed but not shown");
     }
-    return std::shared_ptr<XJTrail>(trail, [](XJTrail* t) { t->release(); });
+    return trail;
 }
 
 void XJTrail::update(const dk::Vec2& apex, const dk::Vec2& release) {

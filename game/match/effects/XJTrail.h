@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/scene/Node.h"
 
@@ -23,9 +24,9 @@ public:
     static constexpr int kMaxSamples = 200;
     static constexpr float kSegmentRadius = 1.0f;
 
-    // A new trail with its drawing, not autoreleased, held by a shared pointer that gives up the
-    // trail's reference when the last holder lets go; its layer retains it as a child too.
-    static std::shared_ptr<XJTrail> create();
+    // A new trail with its drawing, holding its maker's reference (not autoreleased); its layer
+    // retains it as a child too.
+    static dk::RefPtr<XJTrail> create();
 
     // Recomputes the path from `release` up to `apex` (points) with the launch velocity the throw
     // will use, and redraws it. Nothing without a context.

@@ -169,7 +169,7 @@ const XJGameItemCatalog::Obstacles& XJGameItemCatalog::getObstacles(int kind, in
     static Obstacles list;
     static bool built1 = false;
     static bool built2 = false;
-    bool* built = kind == 1 ? &built1 : kind == 2 ? &built2 : nullptr;
+    bool* built = kind == XJObstacleModel::kindMeteorite ? &built1 : kind == 2 ? &built2 : nullptr;
     if (built && !*built) {
         addMeteorites(list, kind, count);
         *built = true;
@@ -206,7 +206,7 @@ XJShapeModel XJGameItemCatalog::getShapeVertices(const std::string& name, float 
     XJShapeModel shape;
     const auto* body = XJShapeCache::getInstance()->findBody(name);
     if (!body || body->fixtures.empty()) return shape;
-    const auto* fixture = body->fixtures.front();
+    const auto* fixture = body->fixtures.front().get();
     if (fixture->kind == XJShapeCache::FixtureData::circle) {
         shape.radius = fixture->circleRadius * scale;
     } else if (fixture->kind == XJShapeCache::FixtureData::polygon && !fixture->polygons.empty()) {
@@ -282,13 +282,13 @@ bool XJGameItemCatalog::loadFieldLayout(const std::string& fileName, XJGameItemF
             }
             XJObstacleModel o;
             if (flag == "wall")
-                o.kind = 3;
+                o.kind = XJObstacleModel::kindWall;
             else if (flag == "bomb")
-                o.kind = 6;
+                o.kind = XJObstacleModel::kindBomb;
             else if (flag == "spring")
-                o.kind = 4;
+                o.kind = XJObstacleModel::kindSpring;
             else if (flag == "teleport")
-                o.kind = 7;
+                o.kind = XJObstacleModel::kindPortal;
             bool ok = R::readString(e, "img", o.image, W::Required) && R::readString(e, "key", o.key, W::Required);
             auto shape = body.FindMember("shape");
             if (ok && shape != body.MemberEnd() && shape->value.IsObject() &&
@@ -309,11 +309,11 @@ bool XJGameItemCatalog::loadFieldLayout(const std::string& fileName, XJGameItemF
                 R::readString(e, "btri", o.portalTarget, W::Always);
             if (!ok) return layoutFail(fileName, "malformed obstacle");
             if (role == "sender")
-                o.portalRole = 1;
+                o.portalRole = XJObstacleModel::roleSender;
             else if (role == "receiver")
-                o.portalRole = 2;
+                o.portalRole = XJObstacleModel::roleReceiver;
             else if (role == "both")
-                o.portalRole = 3;
+                o.portalRole = XJObstacleModel::roleBoth;
             obstacles.push_back(std::move(o));
         }
     }

@@ -15,8 +15,18 @@
 #include "game/match/model/XJSensorModel.h"
 #include "game/match/model/XJStaticBodyModel.h"
 
+// What kind of match is played.
+enum class XJMatchMode : int {
+    local = 0,
+    online = 1,
+    onlineSubstitute = 2,  // online, against a substitute opponent
+    computer = 3,  // against the computer
+    challenge = 4,
+    tutorial = 5,
+};
+
 struct XJMatchModel {
-    int mode = 0;  // XJMatchMode, set by the match handler
+    XJMatchMode mode = XJMatchMode::local;  // set by the match handler
     float maxSimulation = 10.0f;
     float timestep = 0.02f;
     float ptm = 113.0f;

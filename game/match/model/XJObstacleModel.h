@@ -7,6 +7,10 @@
 #include "game/match/model/XJShapeModel.h"
 
 struct XJObstacleModel {
+    // The numbers of "ty" and of the layouts' roles; a meteorite may also come as kind 2.
+    enum Kind : int { kindMeteorite = 1, kindWall = 3, kindSpring = 4, kindBomb = 6, kindPortal = 7 };
+    enum PortalRole : int { roleNone = 0, roleSender = 1, roleReceiver = 2, roleBoth = 3 };
+
     std::string key;
     std::string image;
     XJShapeModel shape;

@@ -6,15 +6,11 @@
 using W = XJJsonReader::When;
 using R = XJJsonReader;
 
-XJPlayerModel::~XJPlayerModel() {
-    if (_avatar) _avatar->release();
-}
+XJPlayerModel::XJPlayerModel() = default;
 
-void XJPlayerModel::setAvatar(dk::Node* avatar) {
-    if (avatar) avatar->retain();
-    if (_avatar) _avatar->release();
-    _avatar = avatar;
-}
+XJPlayerModel::~XJPlayerModel() = default;
+
+void XJPlayerModel::setAvatar(dk::Node* avatar) { _avatar.reset(avatar); }
 
 std::string XJPlayerModel::cleanAlias(const std::string& text) {
     // Walk whole UTF-8 sequences; malformed bytes and control characters are dropped.

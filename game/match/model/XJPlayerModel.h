@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/base/RefPtr.h"
 #include "game/match/model/XJBodyModel.h"
 
 namespace dk {
@@ -12,12 +13,16 @@ class Node;
 }
 class XJMultiplayerMatch;
 
+// Who plays a player: the user of this device, a computer opponent, or a peer online.
+enum class XJPlayerKind : int { local = 0, computer = 1, remote = 2 };
+
 class XJPlayerModel {
 public:
     // Longest alias taken from a peer, in bytes of UTF-8.
     static constexpr std::size_t kMaxAliasBytes = 32;
 
-    XJPlayerModel() = default;
+    // Out of line, where a node is a complete type, for the avatar's release.
+    XJPlayerModel();
     ~XJPlayerModel();
     XJPlayerModel(const XJPlayerModel&) = delete;
     XJPlayerModel& operator=(const XJPlayerModel&) = delete;
@@ -26,7 +31,7 @@ public:
     std::shared_ptr<XJBodyModel> ball;
     std::string playerId;
     std::string alias;
-    int kind = 0;  // XJPlayerKind: local, computer or remote
+    XJPlayerKind kind = XJPlayerKind::local;
     int level = 0;
     int inShots = 0;
     int totalShots = 0;
@@ -36,7 +41,7 @@ public:
 
     // Retains the new picture before releasing the old one; null clears it.
     void setAvatar(dk::Node* avatar);
-    dk::Node* getAvatar() const { return _avatar; }
+    dk::Node* getAvatar() const { return _avatar.get(); }
 
     // False for a malformed document; the record is then unchanged. The alias is cleaned for
     // display: control characters removed, cut to kMaxAliasBytes on a code-point boundary.
@@ -47,5 +52,5 @@ public:
     static std::string cleanAlias(const std::string& text);
 
 private:
-    dk::Node* _avatar = nullptr;
+    dk::RefPtr<dk::Node> _avatar;
 };

@@ -19,6 +19,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
 #include "engine/platform/linux/DesktopURLOpener.h"
@@ -402,9 +403,8 @@ void XJUtilities::spriteFromURL(const std::string& url, const std::function<void
     XJNetworkUtils::getInstance()->loadImage(url, [callback](dk::Image* image) {
         dk::Sprite* sprite = nullptr;
         if (image != nullptr) {
-            auto* texture = new (std::nothrow) dk::Texture2D();
-            if (texture != nullptr && texture->initWithImage(image)) sprite = dk::Sprite::createWithTexture(texture);
-            if (texture != nullptr) texture->release();
+            const auto texture = dk::RefPtr<dk::Texture2D>::adopt(new (std::nothrow) dk::Texture2D());
+            if (texture && texture->initWithImage(image)) sprite = dk::Sprite::createWithTexture(texture);
         }
         if (callback) callback(sprite);
     });

@@ -19,17 +19,9 @@
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 
-std::shared_ptr<XJBall> XJBall::create() {
-    auto* ball = new (std::nothrow) XJBall();
-    if (!ball) return nullptr;
-    return std::shared_ptr<XJBall>(ball, [](XJBall* b) { b->release(); });
-}
+dk::RefPtr<XJBall> XJBall::create() { return dk::RefPtr<XJBall>::adopt(new (std::nothrow) XJBall()); }
 
-XJBall::~XJBall() {
-    if (countdown_) countdown_->release();
-    if (trail_) trail_->release();
-    if (shadow_) shadow_->release();
-}
+XJBall::~XJBall() = default;
 
 bool XJBall::init(XJPlayer* owner, std::shared_ptr<XJBodyModel> model) {
     if (!owner || !model) return false;
@@ -52,7 +44,6 @@ int XJBall::trailParticleCount(int defined, bool lowEndDevice, bool weirdBalls) 
 void XJBall::createMeteorTrail() {
     if (trail_) {
         trail_->removeFromParent(true);
-        trail_->release();
         trail_ = nullptr;
     }
     dk::ParticleSystem* trail = XJParticleManager::getInstance()->createParticleSystem(kTrailFile);
@@ -63,8 +54,7 @@ void XJBall::createMeteorTrail() {
     const bool weird = context_ && XJGame::isWeirdBallsKey(context_->model.field.key);
     trail->setTotalParticles(trailParticleCount(trail->getTotalParticles(), XJUtilities::isLowResDevice(), weird));
     trail->stopSystem();
-    trail->retain();
-    trail_ = trail;
+    trail_.reset(trail);
     dk::Node* parent = sprite_ ? static_cast<dk::Node*>(sprite_) : static_cast<dk::Node*>(this);
     parent->addChild(trail_, -1);
     const auto& size = parent->getContentSize();
@@ -79,11 +69,9 @@ dk::Sprite* XJBall::createShadow() {
         shadow = dk::Sprite::create();
         if (!shadow) return nullptr;
     }
-    shadow->retain();
-    if (shadow_) shadow_->release();
-    shadow_ = shadow;
+    shadow_.reset(shadow);
     shadow_->setVisible(active_ != 0.0f);
-    return shadow_;
+    return shadow;
 }
 
 void XJBall::setShadowPosition(const dk::Vec2& position) {
@@ -107,7 +95,6 @@ void XJBall::setActive(bool active) {
 void XJBall::stopCountDown() {
     if (!countdown_) return;
     stopAction(countdown_);
-    countdown_->release();
     countdown_ = nullptr;
 }
 
@@ -133,25 +120,20 @@ void XJBall::initCountDown(std::function<void()> onFinished) {
     auto* countdown = dk::Sequence::create(dk::DelayTime::create(lifeTime_),
                                            dk::CallFunc::create([this] { onCountDownEnded(); }), nullptr);
     if (!countdown) return;
-    countdown->retain();
-    countdown_ = countdown;
-    runAction(countdown_);
+    countdown_.reset(countdown);
+    runAction(countdown);
 }
 
 void XJBall::onCountDownEnded() {
     // The callbacks may end the match and let go of this ball.
-    retain();
-    if (countdown_) {
-        // Still finishing its own step; the action manager lets go of it afterwards.
-        countdown_->release();
-        countdown_ = nullptr;
-    }
+    const dk::RefPtr<XJBall> keepAlive(this);
+    // Still finishing its own step; the action manager lets go of it afterwards.
+    countdown_ = nullptr;
     auto finished = std::move(onFinished_);
     onFinished_ = nullptr;
     reportMiss();
     reset();
     if (finished) finished();
-    release();
 }
 
 void XJBall::reset() {

@@ -7,26 +7,23 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
+#include "engine/scene/actions/Action.h"
+#include "engine/scene/particles/ParticleSystem.h"
+#include "engine/scene/sprites/Sprite.h"
 #include "game/match/world/XJBody.h"
 
 class XJGameController;
 class XJPlayer;
-
-namespace dk {
-class Action;
-class ParticleSystem;
-class Sprite;
-}
 
 class XJBall : public XJBody {
 public:
     static constexpr const char* kTrailFile = "particles/d_meteor.plist";
     static constexpr const char* kShadowFrame = "shadow.png";
 
-    // A new ball, not autoreleased, held by a shared pointer that gives up the ball's reference
-    // when the last holder lets go (players own their balls this way).
-    static std::shared_ptr<XJBall> create();
+    // A new ball holding its maker's reference (not autoreleased): players own their balls this way.
+    static dk::RefPtr<XJBall> create();
     ~XJBall() override;
 
     using XJBody::init;
@@ -96,8 +93,8 @@ public:
     float getActive() const { return active_; }
 
     dk::Sprite* getSprite() const { return sprite_; }
-    dk::Sprite* getShadow() const { return shadow_; }
-    dk::ParticleSystem* getTrail() const { return trail_; }
+    dk::Sprite* getShadow() const { return shadow_.get(); }
+    dk::ParticleSystem* getTrail() const { return trail_.get(); }
 
 protected:
     XJBall() = default;
@@ -109,15 +106,15 @@ private:
     void reportMiss();
 
     dk::Sprite* sprite_ = nullptr;
-    dk::Sprite* shadow_ = nullptr;  // retained
-    dk::Action* countdown_ = nullptr;  // retained while it runs
+    dk::RefPtr<dk::Sprite> shadow_;
+    dk::RefPtr<dk::Action> countdown_;  // while it runs
     std::vector<std::string> passedSensors_;
     bool scored_ = false;
     bool clean_ = true;
     bool netTouched_ = false;
     int points_ = 50;
     XJPlayer* owner_ = nullptr;  // not retained
-    dk::ParticleSystem* trail_ = nullptr;  // retained
+    dk::RefPtr<dk::ParticleSystem> trail_;
     XJGameController* controller_ = nullptr;  // not retained
     float lifeTime_ = 4.0f;
     float active_ = 0.0f;

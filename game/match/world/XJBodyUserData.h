@@ -11,6 +11,7 @@ class b2Fixture;
 struct XJBodyUserData {
     enum Kind : std::int32_t {
         kindNone = 0,
+        kindNode = 1,  // followed by its node like a body; nothing of the match sets it
         kindEdge = 2,  // XJWorldEdge
         kindBody = 3,  // XJBody; every ball is one
         kindSensor = 4,  // XJWorldSensor

@@ -4,6 +4,7 @@
 #include "game/match/control/XJScoreModel.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/world/XJGameContext.h"
+#include "game/match/world/XJObstacle.h"
 #include "game/match/world/XJWorldEdge.h"
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -78,7 +79,7 @@ void XJGame::addForce(std::shared_ptr<XJWorldForce> force) {
 
 std::shared_ptr<XJWorldForce> XJGame::getForce(const std::string& key) const { return lookUp(forcesByKey_, key); }
 
-void XJGame::addObstacle(std::shared_ptr<XJObstacle> obstacle) {
+void XJGame::addObstacle(dk::RefPtr<XJObstacle> obstacle) {
     if (obstacle) obstacles_.push_back(std::move(obstacle));
 }
 
@@ -86,7 +87,7 @@ std::shared_ptr<XJPlayer> XJGame::getLocalPlayer() const {
     std::shared_ptr<XJPlayer> found;
     for (const auto& p : players_) {
         auto model = p->getModel();
-        if (model && model->kind == 0) found = p;
+        if (model && model->kind == XJPlayerKind::local) found = p;
     }
     return found;
 }
@@ -95,7 +96,7 @@ std::shared_ptr<XJPlayer> XJGame::getOpponentPlayer() const {
     std::shared_ptr<XJPlayer> found;
     for (const auto& p : players_) {
         auto model = p->getModel();
-        if (model && model->kind != 0) found = p;
+        if (model && model->kind != XJPlayerKind::local) found = p;
     }
     return found;
 }

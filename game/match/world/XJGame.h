@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
+
 class XJGameContext;
 class XJNodeTimer;
 class XJObstacle;
@@ -60,8 +62,8 @@ public:
     std::shared_ptr<XJWorldForce> getForce(const std::string& key) const;
     const std::vector<std::shared_ptr<XJWorldForce>>& getForces() const { return forces_; }
 
-    void addObstacle(std::shared_ptr<XJObstacle> obstacle);
-    const std::vector<std::shared_ptr<XJObstacle>>& getObstacles() const { return obstacles_; }
+    void addObstacle(dk::RefPtr<XJObstacle> obstacle);
+    const std::vector<dk::RefPtr<XJObstacle>>& getObstacles() const { return obstacles_; }
 
     // Not retained: the head-up display owns the clock node.
     void setNodeTimer(XJNodeTimer* timer) { nodeTimer_ = timer; }
@@ -99,7 +101,7 @@ private:
     std::map<std::string, std::shared_ptr<XJWorldSensor>> sensorsByName_;
     std::vector<std::shared_ptr<XJWorldForce>> forces_;
     std::map<std::string, std::shared_ptr<XJWorldForce>> forcesByKey_;
-    std::vector<std::shared_ptr<XJObstacle>> obstacles_;
+    std::vector<dk::RefPtr<XJObstacle>> obstacles_;
     XJNodeTimer* nodeTimer_ = nullptr;
     std::shared_ptr<XJGameContext> context_;
 };

@@ -6,11 +6,14 @@
 #include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPlayerModel.h"
 
+// Where a match stands; the controller moves it along.
+enum class XJMatchState : int { created = 0, intro = 1, playing = 2, timeUp = 3, paused = 5, tutorial = 7 };
+
 class XJGameContext {
 public:
     XJGameContext() = default;
 
-    int state = 0;  // XJMatchState, set by the controller
+    XJMatchState state = XJMatchState::created;  // set by the controller
     XJMatchModel model;
     std::vector<std::shared_ptr<XJPlayerModel>> players;
 

@@ -89,12 +89,9 @@ void XJHoopInMotionController::init() {
     basketBody_ = bodies_[2].body;
     startPosition_ = positionOf(basketBody_) * static_cast<float>(ptm_);
 
-    if (motionNode_) {
-        motionNode_->removeFromParent(true);
-        motionNode_->release();
-    }
-    motionNode_ = dk::Node::create();
-    motionNode_->retain();  // the layer owns it; kept until this controller ends, so no frame sees it gone
+    if (motionNode_) motionNode_->removeFromParent(true);
+    // The layer owns it; kept until this controller ends, so no frame sees it gone.
+    motionNode_.reset(dk::Node::create());
     motionNode_->setPosition(startPosition_);
     layer->addChild(motionNode_);
 
@@ -112,9 +109,7 @@ void XJHoopInMotionController::init() {
     }
 }
 
-XJHoopInMotionController::~XJHoopInMotionController() {
-    if (motionNode_) motionNode_->release();
-}
+XJHoopInMotionController::~XJHoopInMotionController() = default;
 
 void XJHoopInMotionController::setStructureParts(const std::vector<XJBasketPart>& parts) {
     parts_ = parts;

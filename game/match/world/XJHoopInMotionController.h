@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
 #include "game/match/world/XJBasketPart.h"
 #include "game/match/world/XJMovingBody.h"
@@ -45,7 +46,7 @@ public:
 
     const std::vector<XJMovingBody>& getBodies() const { return bodies_; }
     const std::vector<XJBasketPart>& getParts() const { return parts_; }
-    dk::Node* getMotionNode() const { return motionNode_; }
+    dk::Node* getMotionNode() const { return motionNode_.get(); }
     const dk::Vec2& getStartPosition() const { return startPosition_; }
     float getWheelRadius() const { return wheelRadius_; }
     int getPtm() const { return ptm_; }
@@ -56,7 +57,7 @@ private:
     int ptm_ = 0;
     std::vector<XJMovingBody> bodies_;
     std::vector<XJBasketPart> parts_;
-    dk::Node* motionNode_ = nullptr;  // the layer's
+    dk::RefPtr<dk::Node> motionNode_;  // also the layer's
     b2Body* basketBody_ = nullptr;
     float maxIncreaseX_ = 0.0f;
     float maxIncreaseY_ = 0.0f;

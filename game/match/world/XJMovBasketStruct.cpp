@@ -11,6 +11,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/model/XJFieldModel.h"
 #include "game/match/support/XJUtilities.h"
 
 namespace {
@@ -57,9 +58,9 @@ void XJMovBasketStruct::initBasket(dk::Vec2& position, dk::Node* layer, int fiel
     fieldType_ = fieldType;
     position = XJUtilities::subtractVisibleOrigin(position);
     if (!layer) return;
-    if (fieldType == 0) {
+    if (fieldType == XJFieldModel::classic) {
         initClassicBasket(position, layer);
-    } else if (fieldType == 2) {
+    } else if (fieldType == XJFieldModel::jupiter) {
         initJupiterBasket(position, layer, groundHeight);
     }
 }

@@ -16,14 +16,10 @@ bool isSide(int column) { return column == 0 || column == XJNet::kColumns - 1; }
 
 }  // namespace
 
-std::shared_ptr<XJNet> XJNet::create() {
-    auto* net = new (std::nothrow) XJNet();
-    if (!net) return nullptr;
-    if (!net->dk::Node::init()) {
-        net->release();
-        return nullptr;
-    }
-    return std::shared_ptr<XJNet>(net, [](XJNet* n) { n->release(); });
+dk::RefPtr<XJNet> XJNet::create() {
+    auto net = dk::RefPtr<XJNet>::adopt(new (std::nothrow) XJNet());
+    if (!net || !net->dk::Node::init()) return nullptr;
+    return net;
 }
 
 XJNet::~XJNet() { dropFromForces(); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/scene/Node.h"
 #include "game/match/world/XJBodyUserData.h"
@@ -31,9 +32,9 @@ public:
     static constexpr float kFrequencyHz = 10.0f;
     static constexpr float kDampingRatio = 0.1f;
 
-    // A new net, not autoreleased, held by a shared pointer that gives up the net's reference when
-    // the last holder lets go (the controller owns its net this way; its layer retains it too).
-    static std::shared_ptr<XJNet> create();
+    // A new net holding its maker's reference (not autoreleased): the controller owns its net this
+    // way; its layer retains it too.
+    static dk::RefPtr<XJNet> create();
     ~XJNet() override;
 
     using dk::Node::init;

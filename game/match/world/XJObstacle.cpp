@@ -45,11 +45,7 @@ dk::Vec2 centreOf(const dk::Node* node) {
 
 }  // namespace
 
-std::shared_ptr<XJObstacle> XJObstacle::create() {
-    auto* obstacle = new (std::nothrow) XJObstacle();
-    if (!obstacle) return nullptr;
-    return std::shared_ptr<XJObstacle>(obstacle, [](XJObstacle* o) { o->release(); });
-}
+dk::RefPtr<XJObstacle> XJObstacle::create() { return dk::RefPtr<XJObstacle>::adopt(new (std::nothrow) XJObstacle()); }
 
 XJObstacle::XJObstacle() {
     userData_.kind = XJBodyUserData::kindObstacle;
@@ -58,7 +54,6 @@ XJObstacle::XJObstacle() {
 
 XJObstacle::~XJObstacle() {
     if (updateScheduled_ && getScheduler()) getScheduler()->unscheduleUpdate(this);
-    if (particles_) particles_->release();
 }
 
 bool XJObstacle::init(std::shared_ptr<XJGameContext> context, const XJObstacleModel& model) {
@@ -122,9 +117,7 @@ void XJObstacle::loadEffect(const std::string& file, dk::Sprite* parent) {
         return;
     }
     system->stopSystem();
-    system->retain();
-    if (particles_) particles_->release();
-    particles_ = system;
+    particles_.reset(system);
     if (parent) {
         system->setPosition(centreOf(parent));
         parent->addChild(system, -1);

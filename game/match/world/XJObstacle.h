@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Size.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/scene/Node.h"
@@ -28,8 +29,10 @@ class Sprite;
 
 class XJObstacle : public dk::Node {
 public:
-    enum Kind { kindMeteorite = 1, kindWall = 3, kindSpring = 4, kindBomb = 6, kindPortal = 7 };
-    enum PortalRole { roleNone = 0, roleSender = 1, roleReceiver = 2, roleBoth = 3 };
+    using Kind = XJObstacleModel::Kind;
+    using PortalRole = XJObstacleModel::PortalRole;
+    using enum XJObstacleModel::Kind;
+    using enum XJObstacleModel::PortalRole;
 
     static constexpr const char* kMeteorTrail = "d_meteor2.plist";
     static constexpr const char* kExplosion = "d_explosion.plist";
@@ -37,9 +40,9 @@ public:
     static constexpr const char* kBombSound = "bomb";
     static constexpr const char* kShakeEvent = "GAMEPLAY_SHAKE_SCREEN";
 
-    // A new obstacle, not autoreleased, held by a shared pointer that gives up the node's reference
-    // when the last holder lets go (the match registry holds obstacles this way).
-    static std::shared_ptr<XJObstacle> create();
+    // A new obstacle holding its maker's reference (not autoreleased): the match registry holds
+    // obstacles this way.
+    static dk::RefPtr<XJObstacle> create();
     ~XJObstacle() override;
 
     using dk::Node::init;
@@ -82,7 +85,7 @@ public:
     XJBodyUserData* getBodyUserData() { return &userData_; }
     dk::Sprite* getMainSprite() const { return mainSprite_; }
     const std::vector<dk::Sprite*>& getSprites() const { return sprites_; }
-    dk::ParticleSystem* getParticles() const { return particles_; }
+    dk::ParticleSystem* getParticles() const { return particles_.get(); }
     dk::Sprite* getGlowSprite() const { return glowSprite_; }
     const dk::Vec2& getDriftVelocity() const { return driftVelocity_; }
 
@@ -111,7 +114,7 @@ private:
     dk::Size visibleSize_;
     dk::Vec2 driftVelocity_;
     dk::Sprite* mainSprite_ = nullptr;
-    dk::ParticleSystem* particles_ = nullptr;  // retained
+    dk::RefPtr<dk::ParticleSystem> particles_;
     dk::Sprite* glowSprite_ = nullptr;
     bool hit_ = false;
     bool exploded_ = false;

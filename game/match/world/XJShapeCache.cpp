@@ -19,10 +19,7 @@ const dk::Value* find(const dk::ValueMap& map, const char* key) {
 
 // Holds the records of one file until it has been read whole.
 struct Staged {
-    std::vector<std::pair<std::string, XJShapeCache::BodyDef*>> bodies;
-    ~Staged() {
-        for (auto& b : bodies) b.second->release();
-    }
+    std::vector<std::pair<std::string, dk::RefPtr<XJShapeCache::BodyDef>>> bodies;
 };
 
 bool fail(const std::string& file, const std::string& body, const char* why) {
@@ -61,8 +58,8 @@ bool readFixture(const dk::ValueMap& fx, float scale, XJShapeCache::FixtureData*
                 *why = "a polygon is not an array of points";
                 return false;
             }
-            auto* p = new XJShapeCache::Polygon();
-            out->polygons.push_back(p);
+            auto* p =
+                out->polygons.emplace_back(dk::RefPtr<XJShapeCache::Polygon>::adopt(new XJShapeCache::Polygon())).get();
             for (const auto& point : poly.asValueVector()) {
                 const auto v = dk::vec2FromString(point.asString());
                 p->vertices.emplace_back(v.x / scale, v.y / scale);
@@ -129,22 +126,15 @@ bool readBody(const dk::ValueMap& b, float scale, XJShapeCache::BodyDef* out, co
             *why = "a fixture is not a dictionary";
             return false;
         }
-        auto* fixture = new XJShapeCache::FixtureData();
-        out->fixtures.push_back(fixture);
+        auto* fixture =
+            out->fixtures.emplace_back(dk::RefPtr<XJShapeCache::FixtureData>::adopt(new XJShapeCache::FixtureData()))
+                .get();
         if (!readFixture(f.asValueMap(), scale, fixture, why)) return false;
     }
     return true;
 }
 
 }  // namespace
-
-XJShapeCache::FixtureData::~FixtureData() {
-    for (auto* p : polygons) p->release();
-}
-
-XJShapeCache::BodyDef::~BodyDef() {
-    for (auto* f : fixtures) f->release();
-}
 
 XJShapeCache* XJShapeCache::getInstance() {
     static XJShapeCache cache;
@@ -168,8 +158,7 @@ bool XJShapeCache::addShapesWithFile(const std::string& plist, float scale) {
     Staged staged;
     for (const auto& [name, value] : bodies->asValueMap()) {
         if (value.getType() != dk::Value::Type::MAP) return fail(plist, name, "not a dictionary");
-        auto* body = new BodyDef();
-        staged.bodies.emplace_back(name, body);
+        auto* body = staged.bodies.emplace_back(name, dk::RefPtr<BodyDef>::adopt(new BodyDef())).second.get();
         const char* why = "";
         if (!readBody(value.asValueMap(), scale, body, &why)) return fail(plist, name, why);
     }

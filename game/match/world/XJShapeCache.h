@@ -6,6 +6,7 @@
 
 #include "engine/core/base/Map.h"
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
 
 class XJShapeCache {
@@ -19,7 +20,6 @@ public:
     class FixtureData : public dk::Ref {
     public:
         enum Kind { polygon = 0, circle = 1 };
-        ~FixtureData() override;
 
         int kind = polygon;
         float density = 0.0f;
@@ -32,15 +32,13 @@ public:
         int contactTestMask = 0;
         dk::Vec2 circlePosition;  // divided by the load scale
         float circleRadius = 0.0f;  // divided by the load scale
-        std::vector<Polygon*> polygons;  // retained
+        std::vector<dk::RefPtr<Polygon>> polygons;
     };
 
     class BodyDef : public dk::Ref {
     public:
-        ~BodyDef() override;
-
         dk::Vec2 anchorPoint;  // as written, not scaled
-        std::vector<FixtureData*> fixtures;  // retained
+        std::vector<dk::RefPtr<FixtureData>> fixtures;
         bool isDynamic = false;
         bool affectedByGravity = false;
         bool allowsRotation = false;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/RefPtr.h"
 #include "tests/game/match/GameplayFrames.h"
 
 namespace matchtest {
@@ -17,14 +18,13 @@ protected:
 
     CelebrationTest() {
         if (!anim) return;
-        anim->retain();
         anim->onEnter();  // a node that is not running keeps its actions paused
     }
     ~CelebrationTest() override {
         if (!anim) return;
         anim->cleanup();
         anim->onExit();
-        anim->release();
+        anim = nullptr;
     }
 
     // One frame; the first after a play starts that play's clock at 0.
@@ -37,7 +37,7 @@ protected:
     void restartClock() { started = false; }
 
     ScopedGameplayFrames frames;
-    Anim* anim = Anim::create();
+    dk::RefPtr<Anim> anim = dk::retained(Anim::create());
     float clock = 0.0f;
     bool started = false;
 };

@@ -40,11 +40,10 @@ class BasketWorld {
 public:
     // `rim` in scene points; the layer is made here (running) unless one is given.
     explicit BasketWorld(const dk::Vec2& rim, dk::Node* foreground = nullptr)
-        : rim(rim), world(b2Vec2(0.0f, -9.8f)), layer(foreground ? foreground : dk::Node::create()) {
+        : rim(rim), world(b2Vec2(0.0f, -9.8f)), layer(dk::retained(foreground ? foreground : dk::Node::create())) {
         dk::Director::getInstance()->getEventDispatcher()->setEnabled(true);
         context->model.ptm = static_cast<float>(kPtm);
         game->setContext(context);
-        layer->retain();
         ownsLayer = foreground == nullptr;
         if (ownsLayer) layer->onEnter();
         controller.setGame(game);
@@ -57,7 +56,7 @@ public:
             layer->onExit();
             layer->cleanup();
         }
-        layer->release();
+        layer = nullptr;
     }
 
     void setMotion(const Motion& m) {
@@ -139,9 +138,9 @@ public:
     b2World world;
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
     std::shared_ptr<XJGame> game = std::make_shared<XJGame>();
-    std::shared_ptr<XJNet> net;
+    dk::RefPtr<XJNet> net;
     XJGameController controller;
-    dk::Node* layer;
+    dk::RefPtr<dk::Node> layer;
     bool ownsLayer = true;
     std::unique_ptr<XJHoopInMotionController> hoop;
     std::vector<b2Vec2> startOf;

@@ -15,8 +15,8 @@
 
 namespace matchtest {
 
-inline std::shared_ptr<XJBall> makeLocalBall(XJPlayer* owner, XJGameController* controller, b2World* world,
-                                             const dk::Vec2& position, float radius = 19.0f) {
+inline dk::RefPtr<XJBall> makeLocalBall(XJPlayer* owner, XJGameController* controller, b2World* world,
+                                        const dk::Vec2& position, float radius = 19.0f) {
     auto model = std::make_shared<XJBodyModel>();
     model->key = "ball";
     model->image = "ball_basket.png";

@@ -9,7 +9,7 @@
 
 namespace matchtest {
 
-inline std::shared_ptr<XJPlayerModel> basketballPlayerModel(const std::string& id, int kind) {
+inline std::shared_ptr<XJPlayerModel> basketballPlayerModel(const std::string& id, XJPlayerKind kind) {
     auto model = std::make_shared<XJPlayerModel>();
     model->playerId = id;
     model->kind = kind;

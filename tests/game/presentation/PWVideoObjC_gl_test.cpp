@@ -197,7 +197,7 @@ TEST_F(VideoLayerTest, AFailedReadCostsOneTickThenPlaybackGoesOnAfterTheLastFram
 TEST_F(VideoLayerTest, LeavingTheSceneStopsTheTimerAndEnteringAgainRestartsIt) {
     useClip("count.mp4");
     enterLayer();
-    scene_->retain();
+    const dk::RefPtr<dk::Scene> keepScene(scene_);
     for (int i = 0; i < 6; ++i) tick();
     ASSERT_EQ(shown(), 5);
 
@@ -217,7 +217,6 @@ TEST_F(VideoLayerTest, LeavingTheSceneStopsTheTimerAndEnteringAgainRestartsIt) {
     EXPECT_EQ(shown(), left + 1);
     tick();
     EXPECT_EQ(shown(), left + 2);
-    scene_->release();
 }
 
 TEST_F(VideoLayerTest, AMissingOrBrokenVideoLeavesAnEmptyLayerWithoutTimerOrMessage) {

@@ -419,8 +419,8 @@ TEST_F(LiveRankingMatch, ThePanelOverAClassicMatchHighlightsTheLocalRow) {
     config.field = gamedata::findItem("classic");
     ASSERT_NE(config.field, nullptr);
     auto context = config.createGameContext();
-    context->model.mode = 5;
-    context->players.push_back(matchtest::basketballPlayerModel("local", 0));
+    context->model.mode = XJMatchMode::tutorial;
+    context->players.push_back(matchtest::basketballPlayerModel("local", XJPlayerKind::local));
     controller_ = std::make_unique<XJGameController>();
     controller_->init(context);
     XJLiveRanking* ranking = controller_->getLiveRanking();
@@ -467,8 +467,8 @@ TEST_F(LiveRankingMatch, AnAnswerAfterTheMatchWasTornDownTouchesNothing) {
     config.field = gamedata::findItem("classic");
     ASSERT_NE(config.field, nullptr);
     auto context = config.createGameContext();
-    context->model.mode = 5;
-    context->players.push_back(matchtest::basketballPlayerModel("local", 0));
+    context->model.mode = XJMatchMode::tutorial;
+    context->players.push_back(matchtest::basketballPlayerModel("local", XJPlayerKind::local));
     controller_ = std::make_unique<XJGameController>();
     controller_->init(context);
     ASSERT_NE(controller_->getLiveRanking(), nullptr);

@@ -27,7 +27,6 @@ using Error = GameCenterService::Error;
 constexpr char kNoPhoto[] = "Unkown error";
 constexpr char kPlayerNotFound[] = "Player not found";
 constexpr std::int64_t kDefaultRangeLength = 25;
-constexpr std::int32_t kAllTime = 2;
 
 double systemNow() {
     return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -201,8 +200,8 @@ void LinuxGameCenterService::loadScores(const Leaderboard& leaderboard, const Le
     std::vector<Score> ranked;
     if (const auto found = boards.find(query.leaderboardID); found != boards.end()) {
         std::optional<TimePeriod> period;
-        if (query.timeScope == 0) period = localDay(_clock());
-        if (query.timeScope == 1) period = localWeek(_clock());
+        if (query.timeScope == LeaderboardQuery::today) period = localDay(_clock());
+        if (query.timeScope == LeaderboardQuery::thisWeek) period = localWeek(_clock());
         for (const StoredScore& stored : found->second) {
             if (period && !period->contains(stored.date)) continue;
             ranked.push_back(toScore(stored, query.leaderboardID, static_cast<std::int64_t>(ranked.size()) + 1));
@@ -211,7 +210,7 @@ void LinuxGameCenterService::loadScores(const Leaderboard& leaderboard, const Le
     }
 
     std::vector<const Score*> chosen;
-    if (query.playerScope != 1) {
+    if (query.playerScope != LeaderboardQuery::friendsOnly) {
         const std::unordered_set<std::string> wanted(query.playerIDs.begin(), query.playerIDs.end());
         for (const Score& score : ranked) {
             if (wanted.empty() || wanted.count(score.playerID) > 0) chosen.push_back(&score);
@@ -245,8 +244,8 @@ void LinuxGameCenterService::addScore(const Score& score, const ErrorCallback& c
     Leaderboard current;
     current.query.leaderboardID = score.leaderboardIdentifier;
     current.query.playerIDs = {_playerID};
-    current.query.timeScope = kAllTime;
-    current.query.playerScope = 0;
+    current.query.timeScope = LeaderboardQuery::allTime;
+    current.query.playerScope = LeaderboardQuery::allPlayers;
     // The service stays alive until the report, so the callback is answered once either way.
     loadScores(current, [self = shared_from_this(), score, callback](const Leaderboard& loaded, const Error& error) {
         if (!error.isSuccess()) {

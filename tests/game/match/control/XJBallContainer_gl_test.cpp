@@ -32,14 +32,14 @@ protected:
         };
         _director->getEventDispatcher()->addListenerWithPriority(below_, 1);
 
-        container_ = new XJBallContainer();
+        container_ = dk::RefPtr<XJBallContainer>::adopt(new XJBallContainer());
         ASSERT_TRUE(container_->init());
         scene_->addChild(container_, 4);
     }
     void TearDown() override {
         if (container_) {
             container_->removeFromParent();
-            container_->release();
+            container_ = nullptr;
         }
         if (below_) _director->getEventDispatcher()->removeEventListener(below_);
         RendererTest::TearDown();
@@ -52,7 +52,7 @@ protected:
     }
 
     dk::Scene* scene_ = nullptr;
-    XJBallContainer* container_ = nullptr;
+    dk::RefPtr<XJBallContainer> container_;
     dk::EventListenerTouchOneByOne* below_ = nullptr;
     int heardBelow_ = 0;
 };

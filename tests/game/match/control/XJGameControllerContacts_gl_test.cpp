@@ -54,8 +54,6 @@ constexpr float kCentreX = kRimX - 35.0f;
 constexpr float kDropY = 480.0f;
 constexpr float kUnderBasketY = 200.0f;
 
-enum Kind { kLocal = 0, kComputer = 1 };
-
 class ContactMatch : public matchtest::MatchGLTest {
 protected:
     void SetUp() override {
@@ -72,26 +70,25 @@ protected:
         auto* dispatcher = _director->getEventDispatcher();
         dispatcher->setEnabled(true);
         for (const char* name : {XJGameController::kCleanShotEvent, XJGameController::kShakeEvent}) {
-            auto* listener = dispatcher->addCustomListener(name, [this, name](dk::EventCustom*) { ++events_[name]; });
-            listener->retain();
-            listeners_.push_back(listener);
+            listeners_.push_back(
+                dk::retained(dispatcher->addCustomListener(name, [this, name](dk::EventCustom*) { ++events_[name]; })));
         }
     }
 
     void TearDown() override {
         controller_.reset();
         auto* dispatcher = _director ? _director->getEventDispatcher() : nullptr;
-        for (auto* listener : listeners_) {
+        for (const auto& listener : listeners_) {
             if (dispatcher) dispatcher->removeEventListener(listener);
-            listener->release();
         }
+        listeners_.clear();
         MatchGLTest::TearDown();
     }
 
     // A match of the mode on the field (the computer as second player on request), with extra
     // obstacles added to the layout's.
-    void start(int mode = 0, bool cleanShot = false, bool computer = false, const std::string& field = "classic",
-               const std::vector<XJObstacleModel>& obstacles = {}) {
+    void start(XJMatchMode mode = XJMatchMode::local, bool cleanShot = false, bool computer = false,
+               const std::string& field = "classic", const std::vector<XJObstacleModel>& obstacles = {}) {
         controller_.reset();
         scored_.clear();
         events_.clear();
@@ -104,8 +101,8 @@ protected:
         context_->model.mode = mode;
         context_->model.field.cleanShot = cleanShot;
         for (const auto& o : obstacles) context_->model.obstacles.push_back(o);
-        context_->players.push_back(playerModel("me", kLocal));
-        if (computer) context_->players.push_back(playerModel("cpu", kComputer));
+        context_->players.push_back(playerModel("me", XJPlayerKind::local));
+        if (computer) context_->players.push_back(playerModel("cpu", XJPlayerKind::computer));
 
         controller_ = std::make_unique<XJGameController>();
         controller_->init(context_);
@@ -116,7 +113,7 @@ protected:
         audioPlayer_->calls.clear();
     }
 
-    static std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, int kind) {
+    static std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, XJPlayerKind kind) {
         return matchtest::basketballPlayerModel(id, kind);
     }
 
@@ -174,7 +171,7 @@ protected:
     dk::test::RecordingAudioPlayer* audioPlayer_ = nullptr;
     std::unique_ptr<dkaudio::SimpleAudioEngine> audio_;
     std::unique_ptr<XJSoundManager> sounds_;
-    std::vector<dk::EventListenerCustom*> listeners_;
+    std::vector<dk::RefPtr<dk::EventListenerCustom>> listeners_;
     std::map<std::string, int> events_;
     std::shared_ptr<XJGameContext> context_;
     std::vector<std::pair<int, bool>> scored_;
@@ -207,7 +204,7 @@ TEST_F(ContactMatch, DownThroughBothSensorsScoresTheBallsPointsTimesTheMultiplie
 // it with his match score, once the ranking's first load has answered.
 TEST_F(ContactMatch, EveryLocalBasketReportsTheScoreToTheLiveRanking) {
     dk::test::ScopedGameCenter center;
-    start(5);
+    start(XJMatchMode::tutorial);
     XJLiveRanking* ranking = controller_->getLiveRanking();
     ASSERT_NE(ranking, nullptr);
     player().getScoreModel()->setClock([] { return std::uint64_t{1'000'000}; });
@@ -282,12 +279,13 @@ TEST_F(ContactMatch, TheForbiddenSensorUnderACountedBasketDoesNotStopTheNext) {
 // seconds on the clock only in local and tutorial matches; all of it once the step is over.
 TEST_F(ContactMatch, ACleanLocalBasketPaysOutAfterTheStep) {
     struct Case {
-        int mode;
+        XJMatchMode mode;
         int bonus;
         int points;
     };
-    for (const Case& c : {Case{0, 500, 50}, Case{1, 0, 50}, Case{4, 0, 50}, Case{5, 500, 50}}) {
-        SCOPED_TRACE(c.mode);
+    for (const Case& c : {Case{XJMatchMode::local, 500, 50}, Case{XJMatchMode::online, 0, 50},
+                          Case{XJMatchMode::challenge, 0, 50}, Case{XJMatchMode::tutorial, 500, 50}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
         start(c.mode);
         const int clockBefore = clock();
         XJBall& ball = throwFrom(player(), kCentreX, kDropY);
@@ -312,7 +310,7 @@ TEST_F(ContactMatch, ACleanLocalBasketPaysOutAfterTheStep) {
 }
 
 TEST_F(ContactMatch, TheComputersBasketIsNeverClean) {
-    start(3, false, true);
+    start(XJMatchMode::computer, false, true);
     const int clockBefore = clock();
     XJBall& ball = throwFrom(player(1), kCentreX, kDropY);
     fallBelow(ball, kUnderBasketY);
@@ -328,7 +326,7 @@ TEST_F(ContactMatch, TheComputersBasketIsNeverClean) {
 
 // In the clean-shot challenge only clean baskets count, and they count without points.
 TEST_F(ContactMatch, TheCleanShotChallengeIgnoresABasketOffTheBackboard) {
-    start(4, true);
+    start(XJMatchMode::challenge, true);
     ASSERT_NE(controller_->getHUD(), nullptr);
     const int hudUpdates = controller_->getHUD()->getUpdateScoresCount();
     XJBall& ball = throwFrom(player(), 275.0f, 490.0f, -1.5f, 0.0f);
@@ -347,7 +345,7 @@ TEST_F(ContactMatch, TheCleanShotChallengeIgnoresABasketOffTheBackboard) {
 }
 
 TEST_F(ContactMatch, TheCleanShotChallengeCountsACleanBasketWithoutPoints) {
-    start(4, true);
+    start(XJMatchMode::challenge, true);
     const int clockBefore = clock();
     ASSERT_NE(controller_->getHUD(), nullptr);
     const int hudUpdates = controller_->getHUD()->getUpdateScoresCount();
@@ -374,7 +372,7 @@ TEST_F(ContactMatch, TheCleanShotChallengesRimKnocksTheBallBack) {
     };
     for (const Case& c : {Case{"EBasketHoop", 276.0f, 1}, Case{"SBBasketHoop", kRimX, 0}}) {
         SCOPED_TRACE(c.rim);
-        start(4, true);
+        start(XJMatchMode::challenge, true);
         XJBall& ball = throwFrom(player(), c.x, kDropY);
         float fall = 0.0f;
         for (int i = 0; i < 100 && effects("spring") == 0; ++i) {
@@ -396,7 +394,7 @@ TEST_F(ContactMatch, TheCleanShotChallengesRimKnocksTheBallBack) {
 
 // A level challenge (same basket as the classic field) reports its baskets without points.
 TEST_F(ContactMatch, ALevelChallengeBasketIsReportedWithoutPoints) {
-    start(4, false, false, "level_00");
+    start(XJMatchMode::challenge, false, false, "level_00");
     ASSERT_TRUE(controller_->isLevelMode());
     XJBall& ball = throwFrom(player(), kCentreX, kDropY);
     fallBelow(ball, kUnderBasketY);
@@ -409,7 +407,7 @@ TEST_F(ContactMatch, ALevelChallengeBasketIsReportedWithoutPoints) {
 
 // The storm pushes a ball while the two touch, and lets go once the contact ends.
 TEST_F(ContactMatch, AForceAreaHoldsTheBallOnlyWhileTheyTouch) {
-    start(0, false, false, "storm");
+    start(XJMatchMode::local, false, false, "storm");
     auto storm = game().getForce("storm");
     ASSERT_NE(storm, nullptr);
     XJBall& ball = throwFrom(player(), 900.0f, 400.0f, -3.0f, 3.0f);
@@ -459,7 +457,7 @@ TEST_F(ContactMatch, ABombGoesOffOnceAfterTheStepThatHitIt) {
     bomb.shape.radius = 22.0f;
     bomb.x = 800.0f;
     bomb.y = 300.0f;
-    start(0, false, false, "classic", {bomb});
+    start(XJMatchMode::local, false, false, "classic", {bomb});
     ASSERT_EQ(game().getObstacles().size(), 1u);
     XJObstacle& obstacle = *game().getObstacles()[0];
     ASSERT_EQ(obstacle.getKind(), XJObstacle::kindBomb);

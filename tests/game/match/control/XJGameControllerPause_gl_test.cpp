@@ -50,7 +50,7 @@ protected:
         hud_ = nullptr;
         GUISceneTest::TearDown();
     }
-    void start(int mode, int hundredths) {
+    void start(XJMatchMode mode, int hundredths) {
         context_->model.mode = mode;
         clock_->setTime(hundredths);
         controller_->startPlaying();
@@ -75,36 +75,37 @@ protected:
 
 TEST_F(ControllerPauseMenu, ThePauseMenuPausesOnlyWhereTheModeAllows) {
     struct Case {
-        int mode;
+        XJMatchMode mode;
         bool pauses;
     };
     for (const Case& c :
-         {Case{0, true}, Case{1, false}, Case{2, false}, Case{3, false}, Case{4, true}, Case{5, true}}) {
-        SCOPED_TRACE(c.mode);
+         {Case{XJMatchMode::local, true}, Case{XJMatchMode::online, false}, Case{XJMatchMode::onlineSubstitute, false},
+          Case{XJMatchMode::computer, false}, Case{XJMatchMode::challenge, true}, Case{XJMatchMode::tutorial, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
         start(c.mode, 1000);
         controller_->showPauseMenu();
         auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->getParent(), hud_.get());
         EXPECT_EQ(menu->getButtons().size(), 2u);
-        EXPECT_EQ(context_->state, c.pauses ? XJGameController::kStatePaused : XJGameController::kStatePlaying);
+        EXPECT_EQ(context_->state, c.pauses ? XJMatchState::paused : XJMatchState::playing);
         tick(10);
         EXPECT_EQ(clock_->getTime(), c.pauses ? 1000 : 990);
         run(0.25);  // the menu pops in
         tap(centreOf(menu->getButtons().at(0)));  // Continue
         EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
-        EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+        EXPECT_EQ(context_->state, XJMatchState::playing);
         controller_->clockTimerStop();
     }
     EXPECT_EQ(ended_, 0);
 }
 
 TEST_F(ControllerPauseMenu, TheBackKeyClosesTheOpenDialogOrOpensThePauseMenu) {
-    start(0, 1000);
+    start(XJMatchMode::local, 1000);
     controller_->handleBack();
     auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(context_->state, XJGameController::kStatePaused);
+    EXPECT_EQ(context_->state, XJMatchState::paused);
     int result = 0;
     auto resume = menu->onDismiss;
     menu->onDismiss = [&](int r) {
@@ -115,11 +116,11 @@ TEST_F(ControllerPauseMenu, TheBackKeyClosesTheOpenDialogOrOpensThePauseMenu) {
     EXPECT_EQ(result, -1);
     EXPECT_TRUE(menu->isClosing());
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
-    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    EXPECT_EQ(context_->state, XJMatchState::playing);
 }
 
 TEST_F(ControllerPauseMenu, ExitInThePauseMenuEndsTheMatchOnce) {
-    start(0, 1000);
+    start(XJMatchMode::local, 1000);
     controller_->showPauseMenu();
     auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
     ASSERT_NE(menu, nullptr);
@@ -135,7 +136,7 @@ TEST_F(ControllerPauseMenu, ExitInThePauseMenuEndsTheMatchOnce) {
 }
 
 TEST_F(ControllerPauseMenu, AMatchTornDownTakesItsOfferAndMenuAlong) {
-    start(0, 1);
+    start(XJMatchMode::local, 1);
     tick(1);
     ASSERT_NE(XJBonusTimeDialog::getShownDialog(), nullptr);
     controller_->showPauseMenu();

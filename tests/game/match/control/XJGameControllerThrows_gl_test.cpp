@@ -76,7 +76,7 @@ protected:
     static dk::EventDispatcher* dispatcher() { return dk::Director::getInstance()->getEventDispatcher(); }
     static dk::Scheduler* scheduler() { return dk::Director::getInstance()->getScheduler(); }
 
-    std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, int kind) {
+    std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, XJPlayerKind kind) {
         auto model = std::make_shared<XJPlayerModel>();
         model->playerId = id;
         model->kind = kind;
@@ -86,7 +86,8 @@ protected:
 
     // Builds the match in `mode` and puts it in `state`; the scene runs, so its touch surface hears.
     // `beforeInit` runs once the players' models and the wrapper exist.
-    void build(int mode, int state = XJGameController::kStatePlaying, const std::function<void()>& beforeInit = {}) {
+    void build(XJMatchMode mode, XJMatchState state = XJMatchState::playing,
+               const std::function<void()>& beforeInit = {}) {
         matchtest::ScopedSearchPaths paths({matchtest::resDir()});
         auto config = XJGameConfiguration::createDefault();
         ASSERT_TRUE(config && config->field);
@@ -98,9 +99,9 @@ protected:
         context_->model.field.gravity = -9.8f;
         platform_ = std::make_shared<dk::test::RecordingMultiplayerMatch>(kMe);
         wrapper_ = std::make_shared<XJMultiplayerMatch>(platform_);
-        auto me = playerModel(kMe, 0);
+        auto me = playerModel(kMe, XJPlayerKind::local);
         me->match = wrapper_;
-        context_->players = {me, playerModel(kThem, 2)};
+        context_->players = {me, playerModel(kThem, XJPlayerKind::remote)};
         if (beforeInit) beforeInit();
 
         controller_ = std::make_unique<XJGameController>();
@@ -238,7 +239,7 @@ TEST_F(ThrowsMatch, TheMarkerFollowsTheFingerAndTheThrowPeaksAtIt) {
         // An aim point below the ball still throws upward, as far up as it lies below.
         {Vec2(113, -113), Vec2(vx, vy)},
     };
-    build(0);
+    build(XJMatchMode::local);
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(n);
@@ -270,13 +271,13 @@ TEST_F(ThrowsMatch, TheMarkerFollowsTheFingerAndTheThrowPeaksAtIt) {
 
 TEST_F(ThrowsMatch, NoAimingOutsidePlayOrWhileThrowsAreBlocked) {
     struct Case {
-        int state;
+        XJMatchState state;
         bool blocked;
     };
-    build(0);
-    for (const Case& c : {Case{XJGameController::kStateIntro, false}, Case{XJGameController::kStateTimeUp, false},
-                          Case{XJGameController::kStatePlaying, true}}) {
-        SCOPED_TRACE(c.state);
+    build(XJMatchMode::local);
+    for (const Case& c :
+         {Case{XJMatchState::intro, false}, Case{XJMatchState::timeUp, false}, Case{XJMatchState::playing, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.state));
         controller_->setState(c.state);
         controller_->setThrowsBlocked(c.blocked);
         const Vec2 before = marker()->getPosition();
@@ -290,17 +291,17 @@ TEST_F(ThrowsMatch, NoAimingOutsidePlayOrWhileThrowsAreBlocked) {
     }
     // Lifting the finger after time-up only clears the trail drawn before it.
     controller_->setThrowsBlocked(false);
-    controller_->setState(XJGameController::kStatePlaying);
+    controller_->setState(XJMatchState::playing);
     dragMarkerTo(indicator() + Vec2(50, 200));
     ASSERT_FALSE(controller_->getTrail()->getPoints().empty());
-    controller_->setState(XJGameController::kStateTimeUp);
+    controller_->setState(XJMatchState::timeUp);
     touch(2, Vec2());
     EXPECT_TRUE(controller_->getTrail()->getPoints().empty());
     EXPECT_TRUE(thrown_.empty());
 }
 
 TEST_F(ThrowsMatch, WithSixBallsInFlightNothingIsThrownAndTheMarkerStays) {
-    build(0);
+    build(XJMatchMode::local);
     me_->setBallsInFlight(XJPlayer::kBallCount);
     const Vec2 ball = indicator();
     dragMarkerTo(ball + Vec2(40, 150));
@@ -314,7 +315,7 @@ TEST_F(ThrowsMatch, WithSixBallsInFlightNothingIsThrownAndTheMarkerStays) {
 }
 
 TEST_F(ThrowsMatch, ACancelledTouchClearsTheTrailAndKeepsTheMarker) {
-    build(0);
+    build(XJMatchMode::local);
     const Vec2 aim = indicator() + Vec2(40, 150);
     dragMarkerTo(aim);
     touch(3, Vec2());
@@ -325,7 +326,7 @@ TEST_F(ThrowsMatch, ACancelledTouchClearsTheTrailAndKeepsTheMarker) {
 }
 
 TEST_F(ThrowsMatch, TheTouchSurfaceSwallowsEveryTouch) {
-    build(0);
+    build(XJMatchMode::local);
     int heardBelow = 0;
     auto* below = dk::EventListenerTouchOneByOne::create();
     below->onTouchBegan = [&](dk::Touch*, dk::Event*) {
@@ -348,7 +349,7 @@ TEST_F(ThrowsMatch, TheTouchSurfaceSwallowsEveryTouch) {
 // --- what goes to the peer --------------------------------------------------------------------
 
 TEST_F(ThrowsMatch, AnOnlineThrowSendsTheCountersFromBeforeIt) {
-    build(1);
+    build(XJMatchMode::online);
     me_->getScoreModel()->setScore(150);
     me_->getScoreModel()->setInShots(3);
     me_->getScoreModel()->setTotalShots(5);
@@ -389,8 +390,9 @@ TEST_F(ThrowsMatch, AnOnlineThrowSendsTheCountersFromBeforeIt) {
 }
 
 TEST_F(ThrowsMatch, OtherModesSendNothing) {
-    for (int mode : {0, 2, 3, 4}) {
-        SCOPED_TRACE(mode);
+    for (XJMatchMode mode :
+         {XJMatchMode::local, XJMatchMode::onlineSubstitute, XJMatchMode::computer, XJMatchMode::challenge}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         detach();
         build(mode);
         dragMarkerTo(indicator() + Vec2(0, 113));
@@ -403,7 +405,7 @@ TEST_F(ThrowsMatch, OtherModesSendNothing) {
 // --- what comes from the peer -----------------------------------------------------------------
 
 TEST_F(ThrowsMatch, TwoRemoteThrowsOfOneFrameReplayAtTheNextUpdateInOrder) {
-    build(1);
+    build(XJMatchMode::online);
     const Vec2 first = spawnCentre();
     const Vec2 second = first + Vec2(20, -10);
     receiveThrow(remoteThrow(first));
@@ -424,7 +426,7 @@ TEST_F(ThrowsMatch, TwoRemoteThrowsOfOneFrameReplayAtTheNextUpdateInOrder) {
 }
 
 TEST_F(ThrowsMatch, ReplayTimersAreTheControllersOwnUnderNumberedKeys) {
-    build(1);
+    build(XJMatchMode::online);
     const std::uint32_t next = XJGameController::getReplayCounter();
     receiveThrow(remoteThrow());
     receiveThrow(remoteThrow());
@@ -437,7 +439,7 @@ TEST_F(ThrowsMatch, ReplayTimersAreTheControllersOwnUnderNumberedKeys) {
 }
 
 TEST_F(ThrowsMatch, ReplaysPendingWhenTheMatchStopsNeverRun) {
-    build(1);
+    build(XJMatchMode::online);
     receiveThrow(remoteThrow());
     controller_->stopGame();
     replayFrames();
@@ -445,7 +447,7 @@ TEST_F(ThrowsMatch, ReplaysPendingWhenTheMatchStopsNeverRun) {
 
     // A controller destroyed with a replay pending leaves nothing behind in the scheduler (a
     // timer reaching it would be a use after free under the sanitizers).
-    controller_->setState(XJGameController::kStatePlaying);
+    controller_->setState(XJMatchState::playing);
     receiveThrow(remoteThrow());
     ASSERT_EQ(controller_->getPendingActionCount(), 2u);
     detach();
@@ -455,7 +457,7 @@ TEST_F(ThrowsMatch, ReplaysPendingWhenTheMatchStopsNeverRun) {
 }
 
 TEST_F(ThrowsMatch, ADifferingScoreIsSyncedBeforeTheReplay) {
-    build(1);
+    build(XJMatchMode::online);
     them_->getScoreModel()->setScore(100);
     them_->getScoreModel()->setInShots(2);
     them_->getScoreModel()->setTotalShots(4);
@@ -488,7 +490,7 @@ TEST_F(ThrowsMatch, ADifferingScoreIsSyncedBeforeTheReplay) {
 }
 
 TEST_F(ThrowsMatch, TheOpponentsFinalScoreIsTakenAndReported) {
-    build(1);
+    build(XJMatchMode::online);
     receiveThrows(10);
     receiveScore(300, 5, 9, false);
     EXPECT_EQ(them_->getScoreModel()->getScore(), 300);
@@ -526,7 +528,7 @@ TEST_F(ThrowsMatch, ScoresThatCannotBeTrueAreIgnored) {
         {"two billion points", 2000000000, 9000000, 9000000, false},
         {"higher", 500, 3, 4, true},
     };
-    build(1);
+    build(XJMatchMode::online);
     receiveThrows(4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -551,7 +553,7 @@ TEST_F(ThrowsMatch, ScoresThatCannotBeTrueAreIgnored) {
 }
 
 TEST_F(ThrowsMatch, AReportClaimsNoMoreShotsThanThrowsTheSideReceivedFromThePeer) {
-    build(1);
+    build(XJMatchMode::online);
     // Nothing received yet: a single message cannot claim shots, let alone points.
     receiveScore(2000000000, 9000000, 9000000, true);
     receiveScore(75, 1, 1, false);
@@ -593,39 +595,36 @@ TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
         const char* name;
         std::function<void(XJPlayerAction&, Vec2 centre, Vec2 corner)> change;
         std::string sender;
-        int state;
+        XJMatchState state;
         bool replayed;
     };
     const Case cases[] = {
-        {"valid", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJGameController::kStatePlaying, true},
-        {"NaN release", [&](XJPlayerAction& a, Vec2, Vec2) { a.releaseX = nan; }, kThem,
-         XJGameController::kStatePlaying, false},
-        {"NaN velocity", [&](XJPlayerAction& a, Vec2, Vec2) { a.velocityY = nan; }, kThem,
-         XJGameController::kStatePlaying, false},
-        {"endless velocity", [&](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = inf; }, kThem,
-         XJGameController::kStatePlaying, false},
-        {"100 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 100.0f; }, kThem, XJGameController::kStatePlaying,
+        {"valid", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJMatchState::playing, true},
+        {"NaN release", [&](XJPlayerAction& a, Vec2, Vec2) { a.releaseX = nan; }, kThem, XJMatchState::playing, false},
+        {"NaN velocity", [&](XJPlayerAction& a, Vec2, Vec2) { a.velocityY = nan; }, kThem, XJMatchState::playing,
          false},
+        {"endless velocity", [&](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = inf; }, kThem, XJMatchState::playing,
+         false},
+        {"100 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 100.0f; }, kThem, XJMatchState::playing, false},
         {"just over 30 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 18.0f, a.velocityY = 24.1f; }, kThem,
-         XJGameController::kStatePlaying, false},
+         XJMatchState::playing, false},
         {"30 m/s", [](XJPlayerAction& a, Vec2, Vec2) { a.velocityX = 18.0f, a.velocityY = 24.0f; }, kThem,
-         XJGameController::kStatePlaying, true},
-        {"left of the area", [](XJPlayerAction& a, Vec2, Vec2) { a.releaseX = 10.0f; }, kThem,
-         XJGameController::kStatePlaying, false},
-        {"above the area", [](XJPlayerAction& a, Vec2, Vec2) { a.releaseY = 740.0f; }, kThem,
-         XJGameController::kStatePlaying, false},
+         XJMatchState::playing, true},
+        {"left of the area", [](XJPlayerAction& a, Vec2, Vec2) { a.releaseX = 10.0f; }, kThem, XJMatchState::playing,
+         false},
+        {"above the area", [](XJPlayerAction& a, Vec2, Vec2) { a.releaseY = 740.0f; }, kThem, XJMatchState::playing,
+         false},
         {"on the corner, within tolerance",
          [](XJPlayerAction& a, Vec2, Vec2 corner) { a.releaseX = corner.x - 2.0f, a.releaseY = corner.y + 2.0f; },
-         kThem, XJGameController::kStatePlaying, true},
+         kThem, XJMatchState::playing, true},
         {"beyond the tolerance", [](XJPlayerAction& a, Vec2, Vec2 corner) { a.releaseX = corner.x - 10.0f; }, kThem,
-         XJGameController::kStatePlaying, false},
-        {"from ourselves", [](XJPlayerAction&, Vec2, Vec2) {}, kMe, XJGameController::kStatePlaying, false},
-        {"from a stranger", [](XJPlayerAction&, Vec2, Vec2) {}, "stranger", XJGameController::kStatePlaying, false},
-        {"after time-up, no ball in flight", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJGameController::kStateTimeUp,
-         false},
-        {"paused", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJGameController::kStatePaused, false},
+         XJMatchState::playing, false},
+        {"from ourselves", [](XJPlayerAction&, Vec2, Vec2) {}, kMe, XJMatchState::playing, false},
+        {"from a stranger", [](XJPlayerAction&, Vec2, Vec2) {}, "stranger", XJMatchState::playing, false},
+        {"after time-up, no ball in flight", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJMatchState::timeUp, false},
+        {"paused", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJMatchState::paused, false},
     };
-    build(1);
+    build(XJMatchMode::online);
     const auto& area = context_->model.field.spawnAreas.at(0);
     const Vec2 origin = dk::Director::getInstance()->getVisibleOrigin();
     const Vec2 topLeft(std::min(area[0].x, area[1].x) - origin.x, std::max(area[0].y, area[1].y) - origin.y);
@@ -646,7 +645,7 @@ TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
 }
 
 TEST_F(ThrowsMatch, ThrowsFromBeforePlayStartsWaitForItAndReplayInOrder) {
-    build(1, XJGameController::kStateCreated);
+    build(XJMatchMode::online, XJMatchState::created);
     // Where each replayed ball starts, read as it is thrown.
     std::vector<Vec2> releases;
     controller_->onBallThrown = [&](int n) { releases.push_back(releaseOf(*them_->getBalls().at(n), 113.0f)); };
@@ -656,15 +655,15 @@ TEST_F(ThrowsMatch, ThrowsFromBeforePlayStartsWaitForItAndReplayInOrder) {
     // One while the scene comes in, one during our countdown: the peer's clock started first.
     receiveThrow(remoteThrow(first));
     controller_->onSceneTransitionFinished();
-    ASSERT_EQ(controller_->getState(), XJGameController::kStateIntro);
+    ASSERT_EQ(controller_->getState(), XJMatchState::intro);
     receiveThrow(remoteThrow(second));
     for (int i = 0; i < 10; ++i) frame();
     EXPECT_EQ(them_->getThrowCount(), 0) << "nothing flies before our play starts";
     EXPECT_EQ(controller_->getPendingActionCount(), 2u);
     EXPECT_EQ(controller_->getHeldActionCount(), 2u);
 
-    for (int i = 0; i < 600 && controller_->getState() != XJGameController::kStatePlaying; ++i) frame();
-    ASSERT_EQ(controller_->getState(), XJGameController::kStatePlaying) << "the countdown ended";
+    for (int i = 0; i < 600 && controller_->getState() != XJMatchState::playing; ++i) frame();
+    ASSERT_EQ(controller_->getState(), XJMatchState::playing) << "the countdown ended";
     EXPECT_EQ(controller_->getHeldActionCount(), 0u);
     // One arriving now queues behind the two that waited.
     receiveThrow(remoteThrow(third));
@@ -680,12 +679,12 @@ TEST_F(ThrowsMatch, ThrowsFromBeforePlayStartsWaitForItAndReplayInOrder) {
 }
 
 TEST_F(ThrowsMatch, LateThrowsReplayWhileTheMatchWaitsForBallsInFlight) {
-    build(1);
+    build(XJMatchMode::online);
     dragMarkerTo(indicator() + Vec2(0, 113));
     touch(2, Vec2());
     // Time is up while our last ball still flies; the peer's clock, a moment behind ours, let it
     // throw once more.
-    controller_->setState(XJGameController::kStateTimeUp);
+    controller_->setState(XJMatchState::timeUp);
     ASSERT_EQ(me_->getBallsInFlight(), 1);
     receiveThrow(remoteThrow());
     replayFrames();
@@ -702,7 +701,7 @@ TEST_F(ThrowsMatch, LateThrowsReplayWhileTheMatchWaitsForBallsInFlight) {
 }
 
 TEST_F(ThrowsMatch, NoMoreThanSixRemoteBallsAreInFlightOrWaiting) {
-    build(1);
+    build(XJMatchMode::online);
     them_->setBallsInFlight(4);
     for (int i = 0; i < 4; ++i) receiveThrow(remoteThrow());
     EXPECT_EQ(controller_->getPendingActionCount(), 2u);
@@ -715,7 +714,7 @@ TEST_F(ThrowsMatch, NoMoreThanSixRemoteBallsAreInFlightOrWaiting) {
 }
 
 TEST_F(ThrowsMatch, ThrowsArrivingInTheBackgroundAreLostButScoresAreTaken) {
-    build(1);
+    build(XJMatchMode::online);
     dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
     receiveThrow(remoteThrow());
     receiveScore(150, 1, 1, false);
@@ -730,7 +729,7 @@ TEST_F(ThrowsMatch, ThrowsArrivingInTheBackgroundAreLostButScoresAreTaken) {
 
 TEST_F(ThrowsMatch, TheWrapperIsStartedForTheMatchAndStoppedWithIt) {
     // A throw that arrives while the match is built waits in the wrapper, then replays.
-    build(1, XJGameController::kStatePlaying, [this] {
+    build(XJMatchMode::online, XJMatchState::playing, [this] {
         const auto& area = context_->model.field.spawnAreas.at(0);
         const Vec2 release = (area.at(0) + area.at(1)) * 0.5f - dk::Director::getInstance()->getVisibleOrigin();
         XJMessagePlayerAction message;

@@ -67,19 +67,19 @@ protected:
         }
     }
 
-    static std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, int kind) {
+    static std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, XJPlayerKind kind) {
         return matchtest::basketballPlayerModel(id, kind);
     }
 
     // The field's context in the mode, with a local player and optionally a computer.
-    static std::shared_ptr<XJGameContext> contextFor(const std::string& key, int mode, bool computer = false) {
+    static std::shared_ptr<XJGameContext> contextFor(const std::string& key, XJMatchMode mode, bool computer = false) {
         XJGameConfiguration config;
         config.field = gamedata::findItem(key);
         if (!config.field) return nullptr;
         auto context = config.createGameContext();
         context->model.mode = mode;
-        context->players.push_back(playerModel("local", 0));
-        if (computer) context->players.push_back(playerModel("cpu", 1));
+        context->players.push_back(playerModel("local", XJPlayerKind::local));
+        if (computer) context->players.push_back(playerModel("cpu", XJPlayerKind::computer));
         return context;
     }
 
@@ -102,7 +102,7 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
     for (const Case& c :
          {Case{"classic", 0, true}, Case{"street", 1, false}, Case{"jupiter", 2, true}, Case{"storm", 3, false}}) {
         SCOPED_TRACE(c.key);
-        auto context = contextFor(c.key, 0);
+        auto context = contextFor(c.key, XJMatchMode::local);
         ASSERT_NE(context, nullptr);
         ASSERT_EQ(context->model.field.type, c.type);
         XJGameController& controller = start(context);
@@ -110,7 +110,7 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->getFieldType(), c.type);
         EXPECT_EQ(scene->getController(), &controller);
-        EXPECT_EQ(context->state, XJGameController::kStateCreated);
+        EXPECT_EQ(context->state, XJMatchState::created);
 
         // Children after the default camera, in the order they joined; from the second field on, the
         // previous field is on screen and the new one also holds the black cover it fades in from.
@@ -159,7 +159,7 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
 TEST_F(ControllerMatch, ASignedInQuickMatchShowsTheRankingWhenConnected) {
     // Not signed in: the cup button has nothing to show.
     {
-        auto context = contextFor("street", 0);
+        auto context = contextFor("street", XJMatchMode::local);
         ASSERT_NE(context, nullptr);
         XJGameController& controller = start(context);
         EXPECT_EQ(controller.getLiveRanking(), nullptr);
@@ -169,12 +169,12 @@ TEST_F(ControllerMatch, ASignedInQuickMatchShowsTheRankingWhenConnected) {
         runFrame();
     }
     dk::test::ScopedGameCenter center;
-    for (int mode : {0, 2}) {
-        SCOPED_TRACE(mode);
+    for (XJMatchMode mode : {XJMatchMode::local, XJMatchMode::onlineSubstitute}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         auto context = contextFor("street", mode);
         ASSERT_NE(context, nullptr);
         XJGameController& controller = start(context);
-        const bool shown = mode == 0 && XJUtilities::isConnected();
+        const bool shown = mode == XJMatchMode::local && XJUtilities::isConnected();
         ASSERT_EQ(controller.getLiveRanking() != nullptr, shown);
         EXPECT_EQ(controller.getHUD()->isRankingButtonVisible(), shown);
         if (shown) {
@@ -193,18 +193,18 @@ TEST_F(ControllerMatch, ASignedInQuickMatchShowsTheRankingWhenConnected) {
 }
 
 TEST_F(ControllerMatch, ARemotePlayerWithATakenIdIsRefused) {
-    auto context = contextFor("classic", 0);
+    auto context = contextFor("classic", XJMatchMode::local);
     ASSERT_NE(context, nullptr);
-    context->players.push_back(playerModel("local", 2));  // poses as this device's player
-    context->players.push_back(playerModel("peer", 2));
-    context->players.push_back(playerModel("peer", 2));  // the same peer twice
-    context->players.push_back(playerModel("other", 2));
+    context->players.push_back(playerModel("local", XJPlayerKind::remote));  // poses as this device's player
+    context->players.push_back(playerModel("peer", XJPlayerKind::remote));
+    context->players.push_back(playerModel("peer", XJPlayerKind::remote));  // the same peer twice
+    context->players.push_back(playerModel("other", XJPlayerKind::remote));
     XJGameController& controller = start(context);
     std::vector<std::string> ids;
     for (const auto& player : controller.getGame()->getPlayers()) ids.push_back(player->getId());
     EXPECT_EQ(ids, (std::vector<std::string>{"local", "peer", "other"}));
     EXPECT_EQ(controller.getLocalPlayer()->getId(), "local");
-    EXPECT_EQ(controller.getLocalPlayer()->getModel()->kind, 0);
+    EXPECT_EQ(controller.getLocalPlayer()->getModel()->kind, XJPlayerKind::local);
     // Indices stay contiguous; only the kept players' balls are in the container.
     for (std::size_t i = 0; i < controller.getGame()->getPlayers().size(); ++i) {
         EXPECT_EQ(controller.getGame()->getPlayers()[i]->getIndex(), i);
@@ -212,11 +212,11 @@ TEST_F(ControllerMatch, ARemotePlayerWithATakenIdIsRefused) {
 }
 
 TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay) {
-    auto context = contextFor("classic", 5);
+    auto context = contextFor("classic", XJMatchMode::tutorial);
     ASSERT_NE(context, nullptr);
     context->model.tutorial = true;
     XJGameController& controller = start(context);
-    EXPECT_EQ(context->state, XJGameController::kStateTutorial);
+    EXPECT_EQ(context->state, XJMatchState::tutorial);
     ASSERT_NE(controller.getTutorial(), nullptr);
     EXPECT_EQ(controller.getTutorial()->getBasketPosition(), controller.getBasketPosition());
     ASSERT_NE(controller.getLiveRanking(), nullptr);
@@ -229,7 +229,7 @@ TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay)
     auto* scheduler = _director->getScheduler();
     const int clock = controller.getHUD()->getClock()->getTime();
     for (int i = 0; i < 100; ++i) scheduler->update(0.02f);
-    EXPECT_EQ(context->state, XJGameController::kStateTutorial);
+    EXPECT_EQ(context->state, XJMatchState::tutorial);
     EXPECT_TRUE(controller.isClockStarted());
     EXPECT_EQ(controller.getHUD()->getClock()->getTime(), clock);
 
@@ -243,12 +243,12 @@ TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay)
     const int before = ticks;
     EXPECT_GT(before, 0);
     controller.pauseGame();
-    EXPECT_EQ(context->state, XJGameController::kStatePaused);
+    EXPECT_EQ(context->state, XJMatchState::paused);
     EXPECT_TRUE(controller.getTutorial()->isPaused());
     for (int i = 0; i < 10; ++i) scheduler->update(0.02f);
     EXPECT_EQ(ticks, before);
     controller.resumeGame();
-    EXPECT_EQ(context->state, XJGameController::kStatePlaying);
+    EXPECT_EQ(context->state, XJMatchState::playing);
     EXPECT_FALSE(controller.getTutorial()->isPaused());
     scheduler->update(0.02f);
     EXPECT_GT(ticks, before);
@@ -258,7 +258,7 @@ TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay)
 }
 
 TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
-    auto context = contextFor("classic", 0);
+    auto context = contextFor("classic", XJMatchMode::local);
     ASSERT_NE(context, nullptr);
     XJGameController& controller = start(context);
     runFrame();
@@ -266,14 +266,14 @@ TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
     XJDialog* menu = XJDialog::getTopDialog();
     ASSERT_NE(dynamic_cast<XJAlert*>(menu), nullptr);
     EXPECT_EQ(menu->getParent(), controller.getHUD());
-    EXPECT_EQ(context->state, XJGameController::kStatePaused);
+    EXPECT_EQ(context->state, XJMatchState::paused);
     controller.getScene()->handleBack();
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
-    EXPECT_EQ(context->state, XJGameController::kStateIntro);  // the countdown has not ended yet
+    EXPECT_EQ(context->state, XJMatchState::intro);  // the countdown has not ended yet
 }
 
 TEST_F(ControllerMatch, EscapeOnTheFieldOpensAndClosesThePauseMenu) {
-    auto context = contextFor("classic", 0);
+    auto context = contextFor("classic", XJMatchMode::local);
     ASSERT_NE(context, nullptr);
     start(context);
     runFrame();
@@ -283,14 +283,14 @@ TEST_F(ControllerMatch, EscapeOnTheFieldOpensAndClosesThePauseMenu) {
     };
     escape();
     ASSERT_NE(dynamic_cast<XJAlert*>(XJDialog::getTopDialog()), nullptr);
-    EXPECT_EQ(context->state, XJGameController::kStatePaused);
+    EXPECT_EQ(context->state, XJMatchState::paused);
     escape();
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
-    EXPECT_EQ(context->state, XJGameController::kStateIntro);
+    EXPECT_EQ(context->state, XJMatchState::intro);
 }
 
 TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {
-    auto context = contextFor("classic", 0, true);
+    auto context = contextFor("classic", XJMatchMode::local, true);
     ASSERT_NE(context, nullptr);
     XJGameController& controller = start(context);
     ASSERT_EQ(controller.getOpponents().size(), 1u);
@@ -316,7 +316,7 @@ TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {
     // Paused: nothing of the frame runs, the world stands still.
     stages.clear();
     const b2Vec2 velocity = probe->GetLinearVelocity();
-    controller.setState(XJGameController::kStatePaused);
+    controller.setState(XJMatchState::paused);
     controller.update(0.1f);
     EXPECT_TRUE(stages.empty());
     EXPECT_EQ(probe->GetLinearVelocity().y, velocity.y);
@@ -324,7 +324,7 @@ TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {
 }
 
 TEST_F(ControllerMatch, TheEntranceCountsDownAndTheMatchEndsOnce) {
-    auto context = contextFor("classic", 2);
+    auto context = contextFor("classic", XJMatchMode::onlineSubstitute);
     ASSERT_NE(context, nullptr);
     context->model.field.maxTime = 1;
     XJGameController& controller = start(context);
@@ -332,7 +332,7 @@ TEST_F(ControllerMatch, TheEntranceCountsDownAndTheMatchEndsOnce) {
     controller.onGameEnded = [&](bool) { ++ended; };
     runFrame();
     EXPECT_EQ(_director->getRunningScene(), controller.getScene());
-    EXPECT_EQ(context->state, XJGameController::kStateIntro);
+    EXPECT_EQ(context->state, XJMatchState::intro);
 
     // Countdown, then one second of play, run on the scheduler as the director would.
     auto* scheduler = _director->getScheduler();
@@ -344,7 +344,7 @@ TEST_F(ControllerMatch, TheEntranceCountsDownAndTheMatchEndsOnce) {
 }
 
 TEST_F(ControllerMatch, ATornDownMatchLeavesNothingInTheScheduler) {
-    auto context = contextFor("classic", 0, true);
+    auto context = contextFor("classic", XJMatchMode::local, true);
     ASSERT_NE(context, nullptr);
     start(context);
     runFrame();
@@ -362,7 +362,7 @@ TEST_F(ControllerMatch, ATornDownMatchLeavesNothingInTheScheduler) {
 // their per-frame updates and their delayed starts must not outlive the physics world they act on
 // (under ASan a body reached after the world has gone is a use after free).
 TEST_F(ControllerMatch, TearingDownALevelStopsItsObstaclesBeforeTheWorldGoes) {
-    auto context = contextFor("level_03", 4);
+    auto context = contextFor("level_03", XJMatchMode::challenge);
     ASSERT_NE(context, nullptr);
     auto obstacle = [](const std::string& key, int kind, float x, float y) {
         XJObstacleModel model;
@@ -404,7 +404,7 @@ TEST_F(ControllerMatch, TearingDownALevelStopsItsObstaclesBeforeTheWorldGoes) {
     auto* scheduler = _director->getScheduler();
     for (int i = 0; i < 30; ++i) scheduler->update(1.0f / 60.0f);
     // Kept beyond the match, so what becomes of them can be read.
-    std::vector<std::shared_ptr<XJObstacle>> obstacles;
+    std::vector<dk::RefPtr<XJObstacle>> obstacles;
     for (const auto& o : controller.getGame()->getObstacles()) {
         if (o->getKey() == "moving" || o->getKey() == "flying" || o->getKey() == "later") obstacles.push_back(o);
     }
@@ -430,7 +430,7 @@ TEST_F(ControllerMatch, TearingDownALevelStopsItsObstaclesBeforeTheWorldGoes) {
 }
 
 TEST_F(ControllerMatch, GameEventsPlayTheCelebrationsAndShakeTheScreen) {
-    auto context = contextFor("classic", 0);
+    auto context = contextFor("classic", XJMatchMode::local);
     ASSERT_NE(context, nullptr);
     XJGameController& controller = start(context);
     runFrame();
@@ -459,7 +459,7 @@ TEST_F(ControllerMatch, GameEventsPlayTheCelebrationsAndShakeTheScreen) {
 }
 
 TEST_F(ControllerMatch, TheSetUpClassicMatchIsDrawn) {
-    auto context = contextFor("classic", 0);
+    auto context = contextFor("classic", XJMatchMode::local);
     ASSERT_NE(context, nullptr);
     XJGameController& controller = start(context);
     runFrame();

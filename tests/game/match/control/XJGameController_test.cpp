@@ -27,11 +27,9 @@ protected:
         context_ = std::make_shared<XJGameContext>();
         game_ = std::make_shared<XJGame>();
         game_->setContext(context_);
-        clock_ = XJNodeTimer::create();
-        clock_->retain();
+        clock_.reset(XJNodeTimer::create());
         game_->setNodeTimer(clock_);
-        hud_ = XJHUD::create();
-        hud_->retain();
+        hud_.reset(XJHUD::create());
         newMatch();
     }
     // A fresh controller over the same registry: each match reports its end once.
@@ -50,10 +48,10 @@ protected:
         while (XJDialog* dialog = XJDialog::getTopDialog()) dialog->close(false, -1);
         controller_.reset();
         XJGameController::setMonotonicClock(nullptr);
-        clock_->release();
-        hud_->release();
+        clock_ = nullptr;
+        hud_ = nullptr;
     }
-    void start(int mode, int hundredths) {
+    void start(XJMatchMode mode, int hundredths) {
         context_->model.mode = mode;
         clock_->setTime(hundredths);
         controller_->startPlaying();
@@ -64,8 +62,8 @@ protected:
 
     std::shared_ptr<XJGameContext> context_;
     std::shared_ptr<XJGame> game_;
-    XJNodeTimer* clock_ = nullptr;
-    XJHUD* hud_ = nullptr;
+    dk::RefPtr<XJNodeTimer> clock_;
+    dk::RefPtr<XJHUD> hud_;
     std::unique_ptr<XJGameController> controller_;
     int ended_ = 0;
     bool finishedFlag_ = false;
@@ -75,9 +73,9 @@ TEST_F(ControllerClock, NinetySecondsRunOutAfterNineThousandTicks) {
     context_->model.field.maxTime = 90;
     clock_->initWithModel(context_->model.field);
     EXPECT_EQ(clock_->getTime(), 9000);
-    start(2, clock_->getTime());
+    start(XJMatchMode::onlineSubstitute, clock_->getTime());
     tick(8999);
-    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    EXPECT_EQ(context_->state, XJMatchState::playing);
     tick(1);
     EXPECT_EQ(clock_->getTime(), 0);
     EXPECT_EQ(ended_, 1);
@@ -88,12 +86,13 @@ TEST_F(ControllerClock, NinetySecondsRunOutAfterNineThousandTicks) {
 
 TEST_F(ControllerClock, TimeUpEndsInTheTickThatReachesZero) {
     struct Case {
-        int mode;
+        XJMatchMode mode;
         int start;
         int ticksToEnd;
     };
-    for (const Case& c : {Case{2, 1, 1}, Case{3, 0, 1}, Case{4, 1, 1}}) {
-        SCOPED_TRACE(c.mode);
+    for (const Case& c : {Case{XJMatchMode::onlineSubstitute, 1, 1}, Case{XJMatchMode::computer, 0, 1},
+                          Case{XJMatchMode::challenge, 1, 1}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
         newMatch();
         ended_ = 0;
         start(c.mode, c.start);
@@ -104,13 +103,13 @@ TEST_F(ControllerClock, TimeUpEndsInTheTickThatReachesZero) {
 }
 
 TEST_F(ControllerClock, APausedClockDoesNotCount) {
-    start(0, 500);
+    start(XJMatchMode::local, 500);
     controller_->pauseGame();
-    EXPECT_EQ(context_->state, XJGameController::kStatePaused);
+    EXPECT_EQ(context_->state, XJMatchState::paused);
     tick(10);
     EXPECT_EQ(clock_->getTime(), 500);
     controller_->resumeGame();
-    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    EXPECT_EQ(context_->state, XJMatchState::playing);
     tick(10);
     EXPECT_EQ(clock_->getTime(), 490);
 }
@@ -118,9 +117,9 @@ TEST_F(ControllerClock, APausedClockDoesNotCount) {
 TEST_F(ControllerClock, BonusTimeIsOfferedOnceInALocalMatch) {
     context_->model.field.bonusTime = 30;
     const int offersBefore = XJBonusTimeDialog::getShownCount();
-    start(0, 1);
+    start(XJMatchMode::local, 1);
     tick(1);
-    EXPECT_EQ(context_->state, XJGameController::kStateTimeUp);
+    EXPECT_EQ(context_->state, XJMatchState::timeUp);
     EXPECT_EQ(hud_->getLastMatchEndKind(), 2);
     XJBonusTimeDialog* offer = XJBonusTimeDialog::getShownDialog();
     ASSERT_NE(offer, nullptr);
@@ -130,7 +129,7 @@ TEST_F(ControllerClock, BonusTimeIsOfferedOnceInALocalMatch) {
     offer->accept();  // the rewarded video is granted at once
     EXPECT_EQ(XJBonusTimeDialog::getShownDialog(), nullptr);
     EXPECT_EQ(clock_->getTime(), 3100);
-    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    EXPECT_EQ(context_->state, XJMatchState::playing);
     EXPECT_FALSE(controller_->isBonusTimeAllowed());
     tick(3100);
     EXPECT_EQ(XJBonusTimeDialog::getShownCount(), offersBefore + 1);
@@ -139,7 +138,7 @@ TEST_F(ControllerClock, BonusTimeIsOfferedOnceInALocalMatch) {
 }
 
 TEST_F(ControllerClock, ADeclinedOfferFinishesTheMatch) {
-    start(0, 1);
+    start(XJMatchMode::local, 1);
     tick(1);
     XJBonusTimeDialog* offer = XJBonusTimeDialog::getShownDialog();
     ASSERT_NE(offer, nullptr);
@@ -155,9 +154,9 @@ TEST_F(ControllerClock, OnlineTimeUpWaitsForABallInFlight) {
     auto player = std::make_shared<XJPlayer>();
     player->setBallsInFlight(1);
     game_->addPlayer(player);
-    start(1, 1);
+    start(XJMatchMode::online, 1);
     tick(1);
-    EXPECT_EQ(context_->state, XJGameController::kStateTimeUp);
+    EXPECT_EQ(context_->state, XJMatchState::timeUp);
     EXPECT_EQ(finishedBalls, 0);
     EXPECT_EQ(ended_, 0);
     // The last ball's end reaches the handler through onBallFinished; the offer never shows.
@@ -170,7 +169,7 @@ TEST_F(ControllerClock, OnlineTimeUpWaitsForABallInFlight) {
 
 TEST_F(ControllerClock, AStoppedMatchRunsNoMoreTimers) {
     auto* scheduler = dk::Director::getInstance()->getScheduler();
-    start(0, 1000);
+    start(XJMatchMode::local, 1000);
     scheduler->update(0.0f);  // a fresh timer's first update only starts it
     scheduler->update(0.05f);
     const int running = clock_->getTime();
@@ -183,7 +182,7 @@ TEST_F(ControllerClock, AStoppedMatchRunsNoMoreTimers) {
 TEST_F(ControllerClock, OnlineTimeUpWaitsForTheLastBall) {
     int finishedBalls = 0;
     controller_->onBallFinished = [&] { ++finishedBalls; };
-    start(1, 1);
+    start(XJMatchMode::online, 1);
     tick(1);
     EXPECT_EQ(finishedBalls, 1);  // no player, so no ball in flight
     EXPECT_EQ(ended_, 0);
@@ -196,13 +195,13 @@ TEST_F(ControllerClock, ForegroundCorrectsOnlyOnlineAndComputerClocks) {
     auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
     const bool wasEnabled = dispatcher->isEnabled();
     dispatcher->setEnabled(true);
-    for (int mode : {0, 1}) {
-        SCOPED_TRACE(mode);
+    for (XJMatchMode mode : {XJMatchMode::local, XJMatchMode::online}) {
+        SCOPED_TRACE(static_cast<int>(mode));
         start(mode, 1000);
         dispatcher->dispatchCustom(XJGameController::kBackgroundEvent);
         now += 2'000'000;
         dispatcher->dispatchCustom(XJGameController::kForegroundEvent);
-        EXPECT_EQ(clock_->getTime(), mode == 1 ? 800 : 1000);
+        EXPECT_EQ(clock_->getTime(), mode == XJMatchMode::online ? 800 : 1000);
     }
     controller_->removeAppEventListeners();
     dispatcher->setEnabled(wasEnabled);
@@ -211,41 +210,41 @@ TEST_F(ControllerClock, ForegroundCorrectsOnlyOnlineAndComputerClocks) {
 TEST_F(ControllerClock, TheEntranceStartsPlayByKindOfMatch) {
     auto* scheduler = dk::Director::getInstance()->getScheduler();
     struct Case {
-        int mode;
+        XJMatchMode mode;
         bool level;
-        int stateAtOnce;
+        XJMatchState stateAtOnce;
         bool clockStarted;
     };
     // A tutorial waits with an idle clock; a level challenge plays at once; others count down.
-    for (const Case& c :
-         {Case{5, false, XJGameController::kStateTutorial, true}, Case{4, true, XJGameController::kStatePlaying, true},
-          Case{0, false, XJGameController::kStateIntro, false}}) {
-        SCOPED_TRACE(c.mode);
+    for (const Case& c : {Case{XJMatchMode::tutorial, false, XJMatchState::tutorial, true},
+                          Case{XJMatchMode::challenge, true, XJMatchState::playing, true},
+                          Case{XJMatchMode::local, false, XJMatchState::intro, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.mode));
         controller_->stopGame();
         context_->model.mode = c.mode;
         controller_->levelMode = c.level;
-        controller_->setState(c.mode == 5 ? XJGameController::kStateTutorial : XJGameController::kStateCreated);
+        controller_->setState(c.mode == XJMatchMode::tutorial ? XJMatchState::tutorial : XJMatchState::created);
         clock_->setTime(1000);
         controller_->onSceneTransitionFinished();
         EXPECT_EQ(context_->state, c.stateAtOnce);
         EXPECT_EQ(controller_->isClockStarted(), c.clockStarted);
         tick(10);
-        EXPECT_EQ(clock_->getTime(), c.stateAtOnce == XJGameController::kStatePlaying ? 990 : 1000);
+        EXPECT_EQ(clock_->getTime(), c.stateAtOnce == XJMatchState::playing ? 990 : 1000);
     }
     // The countdown hands over to play after three seconds.
     for (int i = 0; i < 40; ++i) scheduler->update(0.1f);
-    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    EXPECT_EQ(context_->state, XJMatchState::playing);
     EXPECT_TRUE(controller_->isClockStarted());
 }
 
 TEST_F(ControllerClock, ATutorialResumedFromPausePlays) {
-    context_->model.mode = 5;
-    controller_->setState(XJGameController::kStateTutorial);
+    context_->model.mode = XJMatchMode::tutorial;
+    controller_->setState(XJMatchState::tutorial);
     controller_->onSceneTransitionFinished();
     controller_->pauseGame();
-    EXPECT_EQ(context_->state, XJGameController::kStatePaused);
+    EXPECT_EQ(context_->state, XJMatchState::paused);
     controller_->resumeGame();
-    EXPECT_EQ(context_->state, XJGameController::kStatePlaying);
+    EXPECT_EQ(context_->state, XJMatchState::playing);
 }
 
 }  // namespace

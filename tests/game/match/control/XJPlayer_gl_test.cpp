@@ -49,12 +49,12 @@ protected:
     void TearDown() override {
         for (auto& p : players) p->removeBalls();
         players.clear();
-        if (manager) manager->release();
+        manager = nullptr;
         sheet.reset();
         RendererTest::TearDown();
     }
 
-    XJPlayer& makePlayer(int kind) {
+    XJPlayer& makePlayer(XJPlayerKind kind) {
         auto model = std::make_shared<XJPlayerModel>();
         model->playerId = "p" + std::to_string(players.size());
         model->kind = kind;
@@ -80,7 +80,7 @@ protected:
     std::unique_ptr<matchtest::ScopedGameplaySheet> sheet;
     dk::GLProgram* grey = nullptr;
     b2World world{b2Vec2(0.0f, -9.8f)};
-    dk::ActionManager* manager = new dk::ActionManager();
+    dk::RefPtr<dk::ActionManager> manager = dk::RefPtr<dk::ActionManager>::adopt(new dk::ActionManager());
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
     XJGameController controller;
     std::vector<std::shared_ptr<XJPlayer>> players;
@@ -88,19 +88,21 @@ protected:
 
 TEST_F(XJPlayerSheetTest, ComputerAndRemoteBallsAreGrey) {
     struct Case {
-        int kind;
+        XJPlayerKind kind;
         bool grey;
     };
-    for (const Case c : {Case{0, false}, Case{1, true}, Case{2, true}}) {
+    for (const Case c :
+         {Case{XJPlayerKind::local, false}, Case{XJPlayerKind::computer, true}, Case{XJPlayerKind::remote, true}}) {
         XJPlayer& p = makePlayer(c.kind);
         ASSERT_EQ(p.getBalls().size(), 6u);
-        for (const auto& ball : p.getBalls()) EXPECT_EQ(isGrey(*ball, grey), c.grey) << "kind " << c.kind;
+        for (const auto& ball : p.getBalls())
+            EXPECT_EQ(isGrey(*ball, grey), c.grey) << "kind " << static_cast<int>(c.kind);
     }
 }
 
 TEST_F(XJPlayerSheetTest, ALevelChallengeGreysEveryBallAfterTheFirstThrow) {
     controller.levelMode = true;
-    XJPlayer& p = makePlayer(0);
+    XJPlayer& p = makePlayer(XJPlayerKind::local);
     XJPlayerAction action;
     action.releaseX = 200.0f;
     action.releaseY = 300.0f;
@@ -116,9 +118,8 @@ TEST_F(XJPlayerSheetTest, ALevelChallengeGreysEveryBallAfterTheFirstThrow) {
 
 TEST_F(XJPlayerSheetTest, OnWeirdBallsTheMarkerWearsTheNextBallsPicture) {
     context->model.field.key = "weirdBalls";
-    XJPlayer& p = makePlayer(0);
-    dk::Node* layer = dk::Node::create();
-    layer->retain();
+    XJPlayer& p = makePlayer(XJPlayerKind::local);
+    const auto layer = dk::retained(dk::Node::create());
     p.createBallIndicator(layer);
     auto* frames = dk::SpriteFrameCache::getInstance();
     dk::Sprite* indicator = p.getBallIndicator();
@@ -139,12 +140,11 @@ TEST_F(XJPlayerSheetTest, OnWeirdBallsTheMarkerWearsTheNextBallsPicture) {
 
     // Elsewhere the marker keeps the basketball.
     context->model.field.key = "classic";
-    XJPlayer& plain = makePlayer(0);
+    XJPlayer& plain = makePlayer(XJPlayerKind::local);
     plain.createBallIndicator(layer);
     plain.throwBall(action);
     plain.placeNextBall();
     EXPECT_TRUE(plain.getBallIndicator()->isFrameDisplayed(frames->getSpriteFrameByName("ball_basket.png")));
-    layer->release();
 }
 
 }  // namespace

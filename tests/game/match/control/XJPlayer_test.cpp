@@ -58,7 +58,7 @@ protected:
 
     ~XJPlayerTest() override {
         if (player) player->removeBalls();
-        manager->release();
+        manager = nullptr;
     }
 
     std::shared_ptr<XJBodyModel> ballModel() {
@@ -70,9 +70,9 @@ protected:
         return model;
     }
 
-    std::shared_ptr<XJPlayer> makePlayer(int kind, bool withBodies = true) {
+    std::shared_ptr<XJPlayer> makePlayer(XJPlayerKind kind, bool withBodies = true) {
         auto model = std::make_shared<XJPlayerModel>();
-        model->playerId = "p" + std::to_string(kind);
+        model->playerId = "p" + std::to_string(static_cast<int>(kind));
         model->kind = kind;
         model->ball = ballModel();
         auto p = std::make_shared<XJPlayer>();
@@ -92,7 +92,7 @@ protected:
     }
 
     b2World world;
-    dk::ActionManager* manager = new dk::ActionManager();
+    dk::RefPtr<dk::ActionManager> manager = dk::RefPtr<dk::ActionManager>::adopt(new dk::ActionManager());
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
     XJGameController controller;
     std::shared_ptr<XJPlayer> player;
@@ -101,7 +101,7 @@ protected:
 };
 
 TEST_F(XJPlayerTest, SevenThrowsTakeTheBallsInTurnAndSixInFlightBlockAThrow) {
-    player = makePlayer(0);
+    player = makePlayer(XJPlayerKind::local);
     const auto& balls = player->getBalls();
     ASSERT_EQ(balls.size(), 6u);
     for (int i = 0; i < 6; ++i) {
@@ -129,7 +129,7 @@ TEST_F(XJPlayerTest, SevenThrowsTakeTheBallsInTurnAndSixInFlightBlockAThrow) {
 }
 
 TEST_F(XJPlayerTest, AThrowPlacesLaunchesAndSpinsItsBall) {
-    player = makePlayer(0);
+    player = makePlayer(XJPlayerKind::local);
     std::srand(1234);
     const double r = std::rand();
     const float spin = static_cast<float>((r / 2147483647.0 + 1.0) * std::numbers::pi + std::numbers::pi);
@@ -161,7 +161,7 @@ TEST_F(XJPlayerTest, AThrowPlacesLaunchesAndSpinsItsBall) {
 }
 
 TEST_F(XJPlayerTest, ALongShotIsWorthSeventyFive) {
-    player = makePlayer(0);
+    player = makePlayer(XJPlayerKind::local);
     const dk::Vec2 basket(1200.0f, 400.0f);  // layout points
     struct Case {
         dk::Vec2 offset;
@@ -181,8 +181,8 @@ TEST_F(XJPlayerTest, ALongShotIsWorthSeventyFive) {
 }
 
 TEST_F(XJPlayerTest, LocalBallsAndOtherPlayersBallsNeverMeet) {
-    auto local = makePlayer(0);
-    auto computer = makePlayer(1);
+    auto local = makePlayer(XJPlayerKind::local);
+    auto computer = makePlayer(XJPlayerKind::computer);
     for (const auto& [p, filter] :
          {std::pair{local, XJCollisionFilter::localBall()}, std::pair{computer, XJCollisionFilter::otherBall()}}) {
         ASSERT_EQ(p->getBalls().size(), 6u);
@@ -203,12 +203,12 @@ TEST_F(XJPlayerTest, LocalBallsAndOtherPlayersBallsNeverMeet) {
 }
 
 TEST_F(XJPlayerTest, WeirdBallsComeFromTheCatalogueElsewhereAllShareTheModelsBall) {
-    player = makePlayer(0, false);
+    player = makePlayer(XJPlayerKind::local, false);
     const auto shared = player->getModel()->ball;
     for (const auto& ball : player->getBalls()) EXPECT_EQ(ball->getBodyModel(), shared);
 
     context->model.field.key = "weirdBalls";
-    auto weird = makePlayer(0, false);
+    auto weird = makePlayer(XJPlayerKind::local, false);
     const auto& catalogue = XJGameItemCatalog::getBalls();
     const int expected[] = {1, 2, 3, 5, 1, 2};
     ASSERT_EQ(weird->getBalls().size(), 6u);
@@ -226,9 +226,8 @@ TEST_F(XJPlayerTest, WeirdBallsComeFromTheCatalogueElsewhereAllShareTheModelsBal
 }
 
 TEST_F(XJPlayerTest, TheMarkerLandsOnWholePointsOfTheSpawnArea) {
-    player = makePlayer(0, false);
-    dk::Node* parent = dk::Node::create();
-    parent->retain();
+    player = makePlayer(XJPlayerKind::local, false);
+    const auto parent = dk::retained(dk::Node::create());
     player->createBallIndicator(parent);
     dk::Sprite* indicator = player->getBallIndicator();
     ASSERT_NE(indicator, nullptr);
@@ -257,7 +256,6 @@ TEST_F(XJPlayerTest, TheMarkerLandsOnWholePointsOfTheSpawnArea) {
     EXPECT_EQ(player->placeNextBall(), before);
     player->setBallIndicatorPosition(dk::Vec2(12.0f, 34.0f));
     EXPECT_EQ(indicator->getPosition(), dk::Vec2(12.0f, 34.0f));
-    parent->release();
 }
 
 TEST_F(XJPlayerTest, ThePlayerWithoutABallModelHasNoBallsAndThrowsNothing) {
@@ -274,7 +272,7 @@ TEST_F(XJPlayerTest, ThePlayerWithoutABallModelHasNoBallsAndThrowsNothing) {
 }
 
 TEST_F(XJPlayerTest, TheScoreGoesToTheLeaderboardOfTheFieldType) {
-    player = makePlayer(0, false);
+    player = makePlayer(XJPlayerKind::local, false);
     player->getScoreModel()->setScore(4321);
     EXPECT_EQ(player->getPlayerState().score, 4321);
     testing::internal::CaptureStdout();

@@ -39,7 +39,7 @@ protected:
 
     static dk::EventDispatcher* dispatcher() { return dk::Director::getInstance()->getEventDispatcher(); }
 
-    std::shared_ptr<XJPlayer> makePlayer(int kind) {
+    std::shared_ptr<XJPlayer> makePlayer(XJPlayerKind kind) {
         auto model = std::make_shared<XJPlayerModel>();
         model->playerId = "p";
         model->kind = kind;
@@ -92,7 +92,7 @@ TEST_F(XJScoreModelTest, BasketsScoreWithTheMultiplierOfTheRunningStreak) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         events.clear();
-        auto player = makePlayer(0);
+        auto player = makePlayer(XJPlayerKind::local);
         auto& score = *player->getScoreModel();
         std::vector<int> added;
         int total = 0;
@@ -111,7 +111,7 @@ TEST_F(XJScoreModelTest, BasketsScoreWithTheMultiplierOfTheRunningStreak) {
 }
 
 TEST_F(XJScoreModelTest, EventsComeAfterTheThirdFourthAndFifthBasket) {
-    auto player = makePlayer(0);
+    auto player = makePlayer(XJPlayerKind::local);
     auto& score = *player->getScoreModel();
     const std::vector<std::vector<int>> expected = {{}, {}, {2}, {2, 2}, {2, 2, 3}};
     for (int i = 0; i < 5; ++i) {
@@ -122,8 +122,8 @@ TEST_F(XJScoreModelTest, EventsComeAfterTheThirdFourthAndFifthBasket) {
 }
 
 TEST_F(XJScoreModelTest, ComputerAndRemotePlayersGetTheMultipliersButNoEvent) {
-    for (int kind : {1, 2}) {
-        SCOPED_TRACE(kind);
+    for (XJPlayerKind kind : {XJPlayerKind::computer, XJPlayerKind::remote}) {
+        SCOPED_TRACE(static_cast<int>(kind));
         auto player = makePlayer(kind);
         auto& score = *player->getScoreModel();
         std::vector<int> added;
@@ -135,7 +135,7 @@ TEST_F(XJScoreModelTest, ComputerAndRemotePlayersGetTheMultipliersButNoEvent) {
 }
 
 TEST_F(XJScoreModelTest, TheLateBasketAfterAnEndedStreakStartsANewOne) {
-    auto player = makePlayer(0);
+    auto player = makePlayer(XJPlayerKind::local);
     auto& score = *player->getScoreModel();
     basketAt(score, 0);
     basketAt(score, 6000);
@@ -150,7 +150,7 @@ TEST_F(XJScoreModelTest, AccuracyIsTruncatedAndCapped) {
         int in, total, accuracy;
     };
     const Case cases[] = {{0, 0, 0}, {5, 0, 0}, {1, 3, 33}, {2, 3, 66}, {2, 2, 100}, {7, 3, 100}};
-    auto player = makePlayer(0);
+    auto player = makePlayer(XJPlayerKind::local);
     auto& score = *player->getScoreModel();
     for (const auto& c : cases) {
         score.setInShots(c.in);
@@ -160,7 +160,7 @@ TEST_F(XJScoreModelTest, AccuracyIsTruncatedAndCapped) {
 }
 
 TEST_F(XJScoreModelTest, CountersReadAndWriteTheOwnersModel) {
-    auto player = makePlayer(0);
+    auto player = makePlayer(XJPlayerKind::local);
     auto& score = *player->getScoreModel();
     auto model = player->getModel();
     score.setTotalShots(4);

@@ -11,6 +11,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/actions/ActionManager.h"
 
@@ -35,14 +36,13 @@ std::vector<int> randsAfterSeed(unsigned seed, int n) {
 class FShakeTest : public ::testing::Test {
 protected:
     FShakeTest() {
-        node->retain();
         node->setPosition(kBase);
         node->onEnter();  // a node that is not running keeps its actions paused
     }
     ~FShakeTest() override {
         node->cleanup();
         node->onExit();
-        node->release();
+        node = nullptr;
     }
 
     void expectAtBase() const {
@@ -65,7 +65,7 @@ protected:
     }
 
     const dk::Vec2 kBase{400.0f, 300.0f};
-    dk::Node* node = dk::Node::create();
+    dk::RefPtr<dk::Node> node = dk::retained(dk::Node::create());
 };
 
 TEST_F(FShakeTest, OffsetsComeFromRandXFirstAndTheSeededRunRepeats) {
@@ -99,9 +99,8 @@ TEST_F(FShakeTest, AZeroDurationRunsOneUpdateAndEndsWhereItStarted) {
         SCOPED_TRACE(duration);
         const std::vector<int> r = randsAfterSeed(kSeed, 3);
         std::srand(kSeed);
-        FShake* shake = FShake::create(duration, 4.0f);
+        const auto shake = dk::retained(FShake::create(duration, 4.0f));
         EXPECT_FLOAT_EQ(shake->getDuration(), 1.1920929e-7f);
-        shake->retain();
         node->runAction(shake);
         frame();
         EXPECT_EQ(running(), 0u);
@@ -111,7 +110,6 @@ TEST_F(FShakeTest, AZeroDurationRunsOneUpdateAndEndsWhereItStarted) {
         EXPECT_FLOAT_EQ(shake->getLastOffsetY(), offsetOf(r[1], 4.0f));
         EXPECT_EQ(std::rand(), r[2]);
         EXPECT_EQ(shake->getTarget(), nullptr);
-        shake->release();
     }
 }
 

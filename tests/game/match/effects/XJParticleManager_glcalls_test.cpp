@@ -178,8 +178,7 @@ TEST_F(ParticleManager, ASharedSystemMovesBetweenParentsOfLaterScenes) {
     dk::ParticleSystem* fire = manager->getParticleSystem(XJParticleManager::kFire);
     fire->setLocalZOrder(3);
 
-    dk::Node* first = dk::Node::create();
-    first->retain();
+    auto first = dk::retained(dk::Node::create());
     manager->attachParticleSystem(XJParticleManager::kFire, first, dk::Vec2(10.0f, 20.0f), 0.6f);
     EXPECT_EQ(fire->getParent(), first);
     EXPECT_EQ(fire->getLocalZOrder(), 3);
@@ -199,7 +198,7 @@ TEST_F(ParticleManager, ASharedSystemMovesBetweenParentsOfLaterScenes) {
 
     // A parent that goes away leaves the system to the registry.
     second->removeAllChildren();
-    first->release();
+    first = nullptr;
     dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(fire->getReferenceCount(), 1u);
     EXPECT_EQ(manager->getParticleSystem(XJParticleManager::kFire), fire);

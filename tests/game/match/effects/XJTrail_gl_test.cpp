@@ -43,7 +43,7 @@ protected:
 
     std::unique_ptr<matchtest::ScopedGameplaySheet> sheet;
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
-    std::shared_ptr<XJTrail> trail;
+    dk::RefPtr<XJTrail> trail;
 };
 
 TEST_F(XJTrailGL, ThePathRisesInWhiteToTheMarker) {

@@ -28,7 +28,7 @@ protected:
     }
 
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
-    std::shared_ptr<XJTrail> trail = XJTrail::create();
+    dk::RefPtr<XJTrail> trail = XJTrail::create();
     const dk::Vec2 release{200.0f, 150.0f};
 };
 
@@ -92,9 +92,8 @@ TEST_F(XJTrailTest, ClearEmptiesThePoints) {
 }
 
 TEST(TargetActor, TheMarkerPulsesToSixTenthsAndBackEveryFourTenthsOfASecond) {
-    TargetActor* marker = TargetActor::create();
+    const auto marker = dk::retained(TargetActor::create());
     ASSERT_NE(marker, nullptr);
-    marker->retain();
     EXPECT_EQ(marker->getAnchorPoint(), dk::Vec2(0.5f, 0.5f));
     dk::Sprite* target = marker->getTarget();
     ASSERT_NE(target, nullptr);
@@ -110,7 +109,6 @@ TEST(TargetActor, TheMarkerPulsesToSixTenthsAndBackEveryFourTenthsOfASecond) {
         EXPECT_NEAR(target->getScale(), scale, 1e-3f);
     }
     marker->onExit();
-    marker->release();
 }
 
 }  // namespace

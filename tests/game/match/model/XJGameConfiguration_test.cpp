@@ -33,8 +33,8 @@ TEST(XJGameConfiguration, DefaultBuildsTheFirstShippedField) {
     EXPECT_FALSE(model.edges.empty());
     EXPECT_FALSE(model.field.spawnAreas.empty());
     EXPECT_TRUE(model.bodies.empty());
-    EXPECT_EQ(context->state, 0);
-    EXPECT_EQ(model.mode, 0);
+    EXPECT_EQ(context->state, XJMatchState::created);
+    EXPECT_EQ(model.mode, XJMatchMode::local);
     EXPECT_FALSE(model.tutorial);
     EXPECT_TRUE(context->players.empty());
 }

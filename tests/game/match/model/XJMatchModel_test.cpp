@@ -110,7 +110,7 @@ TEST(XJMatchModel, RoundTripKeepsEveryCarriedValueAndTheUncarriedOnes) {
     sent.field.changingForces = true;
 
     XJMatchModel received;
-    received.mode = 2;
+    received.mode = XJMatchMode::onlineSubstitute;
     received.tutorial = true;
     received.field.fileName = "mine.json";
     received.field.spawnIndex = 3;
@@ -122,7 +122,7 @@ TEST(XJMatchModel, RoundTripKeepsEveryCarriedValueAndTheUncarriedOnes) {
     EXPECT_TRUE(received.edges[0].l);
     EXPECT_TRUE(received.field.changingForces);
     // Never carried: the receiving model keeps its own.
-    EXPECT_EQ(received.mode, 2);
+    EXPECT_EQ(received.mode, XJMatchMode::onlineSubstitute);
     EXPECT_TRUE(received.tutorial);
     EXPECT_EQ(received.field.fileName, "mine.json");
     EXPECT_EQ(received.field.spawnIndex, 3);

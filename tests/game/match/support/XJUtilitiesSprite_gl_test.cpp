@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
 #include "engine/renderer/GLStateCache.h"
@@ -57,8 +58,7 @@ protected:
         Director::setClockSource([this] { return _now; });
         _app = std::make_unique<TestAppDelegate>();
         _director = Director::getInstance();
-        _view = FixtureGLView::create(gl());
-        _view->retain();
+        _view.reset(FixtureGLView::create(gl()));
         _director->setGLView(_view);
         _director->setContentScaleFactor(1.0f);
         GLStateCache::invalidate();
@@ -79,13 +79,13 @@ protected:
 
     void TearDown() override {
         server.reset();
-        for (Sprite* sprite : kept) sprite->release();
+        kept.clear();
         if (_director) {
             _director->end();
             _director->mainLoop();
             _director = nullptr;
         }
-        if (_view) _view->release();
+        _view = nullptr;
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         Director::setClockSource(nullptr);
         _app.reset();
@@ -122,10 +122,7 @@ protected:
             result->called = true;
             ++result->calls;
             result->sprite = sprite;
-            if (sprite != nullptr) {
-                sprite->retain();
-                kept.push_back(sprite);
-            }
+            if (sprite != nullptr) kept.push_back(dk::retained(sprite));
         });
         return result;
     }
@@ -136,11 +133,11 @@ protected:
     std::string runtimeDir;
     std::unique_ptr<ScopedEnv> runtime;
     std::unique_ptr<TestHttpServer> server;
-    std::vector<Sprite*> kept;
+    std::vector<dk::RefPtr<Sprite>> kept;
     Director::Clock::time_point _now{};
     std::unique_ptr<TestAppDelegate> _app;
     Director* _director = nullptr;
-    FixtureGLView* _view = nullptr;
+    dk::RefPtr<FixtureGLView> _view;
 };
 
 TEST_F(SpriteFromURLTest, FilesOfTheGamesFoldersLoadBeforeTheCallReturns) {

@@ -104,7 +104,7 @@ protected:
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
     std::shared_ptr<XJPlayer> owner = std::make_shared<XJPlayer>();
     XJGameController controller;
-    std::shared_ptr<XJBall> ball;
+    dk::RefPtr<XJBall> ball;
 };
 
 TEST_F(XJBallTrailGL, AFastThrowDrawsARedTrailAndASlowOneAWhiteTrail) {

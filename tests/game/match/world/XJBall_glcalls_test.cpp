@@ -61,13 +61,13 @@ protected:
     }
 
     ~XJBallTest() override {
-        ball.reset();
-        manager->release();
+        ball = nullptr;
+        manager = nullptr;
         dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         dk::test::GLCallRecorder::reset();
     }
 
-    std::shared_ptr<XJBall> makeBall() {
+    dk::RefPtr<XJBall> makeBall() {
         auto b = matchtest::makeLocalBall(owner.get(), &controller, &world, dk::Vec2(565.0f, 565.0f));
         b->setActionManager(manager);
         b->onEnter();
@@ -95,11 +95,11 @@ protected:
 
     matchtest::ScopedSearchPaths paths;
     b2World world;
-    dk::ActionManager* manager = new dk::ActionManager();
+    dk::RefPtr<dk::ActionManager> manager = dk::RefPtr<dk::ActionManager>::adopt(new dk::ActionManager());
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
     std::shared_ptr<XJPlayer> owner = std::make_shared<XJPlayer>();
     XJGameController controller;
-    std::shared_ptr<XJBall> ball;
+    dk::RefPtr<XJBall> ball;
     std::vector<std::string> calls;
     int inFlight = 0;
 };

@@ -11,6 +11,7 @@
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
+#include "game/match/world/XJObstacle.h"
 #include "game/match/world/XJWorldEdge.h"
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
@@ -18,8 +19,8 @@
 
 namespace {
 
-std::shared_ptr<XJPlayer> makePlayer(const std::shared_ptr<XJGameContext>& context, const std::string& id, int kind,
-                                     int score = 0) {
+std::shared_ptr<XJPlayer> makePlayer(const std::shared_ptr<XJGameContext>& context, const std::string& id,
+                                     XJPlayerKind kind, int score = 0) {
     auto model = std::make_shared<XJPlayerModel>();
     model->playerId = id;
     model->kind = kind;
@@ -81,8 +82,8 @@ TEST_F(XJGameTest, ARepeatedKeyKeepsBothInTheListAndTheLookupAnswersTheLast) {
     EXPECT_EQ(game.getForces().size(), 2u);
     EXPECT_EQ(game.getForce("storm"), f2);
 
-    auto p1 = makePlayer(context, "p", 0);
-    auto p2 = makePlayer(context, "p", 1);
+    auto p1 = makePlayer(context, "p", XJPlayerKind::local);
+    auto p2 = makePlayer(context, "p", XJPlayerKind::computer);
     game.addPlayer(p1);
     game.addPlayer(p2);
     EXPECT_EQ(game.getPlayers().size(), 2u);
@@ -103,7 +104,7 @@ TEST_F(XJGameTest, AbsentKeysAnswerEmpty) {
 
 TEST_F(XJGameTest, LocalAndOpponentAreTheLastOfTheirKind) {
     struct Case {
-        std::vector<int> kinds;
+        std::vector<int> kinds;  // XJPlayerKind values
         int local;  // index, -1 for none
         int opponent;  // index, -1 for none
     };
@@ -118,7 +119,7 @@ TEST_F(XJGameTest, LocalAndOpponentAreTheLastOfTheirKind) {
         XJGame registry;
         std::vector<std::shared_ptr<XJPlayer>> players;
         for (std::size_t i = 0; i < c.kinds.size(); ++i) {
-            players.push_back(makePlayer(context, "p" + std::to_string(i), c.kinds[i]));
+            players.push_back(makePlayer(context, "p" + std::to_string(i), static_cast<XJPlayerKind>(c.kinds[i])));
             registry.addPlayer(players.back());
         }
         EXPECT_EQ(registry.getLocalPlayer(), c.local < 0 ? nullptr : players[c.local]);
@@ -170,7 +171,8 @@ TEST_F(XJGameTest, MarkWinnerFlagsOnlyAStrictlyHigherScoreOfTheFirstTwo) {
         XJGame registry;
         std::vector<std::shared_ptr<XJPlayer>> players;
         for (std::size_t i = 0; i < c.scores.size(); ++i) {
-            players.push_back(makePlayer(context, "p" + std::to_string(i), i == 0 ? 0 : 1, c.scores[i]));
+            players.push_back(makePlayer(context, "p" + std::to_string(i),
+                                         i == 0 ? XJPlayerKind::local : XJPlayerKind::computer, c.scores[i]));
             registry.addPlayer(players.back());
         }
         registry.markWinner();
@@ -179,8 +181,8 @@ TEST_F(XJGameTest, MarkWinnerFlagsOnlyAStrictlyHigherScoreOfTheFirstTwo) {
 }
 
 TEST_F(XJGameTest, BallsInFlightAddUpOverPlayers) {
-    auto a = makePlayer(context, "a", 0);
-    auto b = makePlayer(context, "b", 1);
+    auto a = makePlayer(context, "a", XJPlayerKind::local);
+    auto b = makePlayer(context, "b", XJPlayerKind::computer);
     a->setBallsInFlight(2);
     b->setBallsInFlight(3);
     game.addPlayer(a);
@@ -189,7 +191,7 @@ TEST_F(XJGameTest, BallsInFlightAddUpOverPlayers) {
 }
 
 TEST_F(XJGameTest, ClearEmptiesEverythingButTheContext) {
-    game.addPlayer(makePlayer(context, "a", 0));
+    game.addPlayer(makePlayer(context, "a", XJPlayerKind::local));
     game.addEdge(keyed<XJWorldEdge>("EGround"));
     game.addStaticBody(keyed<XJWorldStaticBody>("SBBasketHoop"));
     auto sensor = std::make_shared<XJWorldSensor>();

@@ -12,6 +12,7 @@
 
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Value.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/particles/ParticleSystem.h"
@@ -67,12 +68,9 @@ std::string engineDir() {
 
 class BasketStruct : public ::testing::Test {
 protected:
-    BasketStruct() {
-        addBasketFrames();
-        layer->retain();
-    }
+    BasketStruct() { addBasketFrames(); }
     ~BasketStruct() override {
-        layer->release();
+        layer = nullptr;
         dk::SpriteFrameCache::destroyInstance();
     }
 
@@ -96,7 +94,7 @@ protected:
         return nullptr;
     }
 
-    dk::Node* layer = dk::Node::create();
+    dk::RefPtr<dk::Node> layer = dk::retained(dk::Node::create());
 };
 
 void expectAt(const dk::Node* n, float x, float y) {

@@ -34,7 +34,7 @@ protected:
     }
 
     b2World world{b2Vec2(0.0f, -9.8f)};
-    std::shared_ptr<XJNet> net = XJNet::create();
+    dk::RefPtr<XJNet> net = XJNet::create();
 };
 
 TEST_F(XJNetGL, TheSettledNetShowsItsStrandsAndNothingAfterDestroy) {

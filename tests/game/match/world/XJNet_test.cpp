@@ -61,7 +61,7 @@ protected:
     }
 
     b2World world;
-    std::shared_ptr<XJNet> net = XJNet::create();
+    dk::RefPtr<XJNet> net = XJNet::create();
 };
 
 TEST_F(XJNetTest, NodesStartUnderTheOrigin) {

@@ -62,7 +62,7 @@ protected:
         dk::Director::setClockSource(nullptr);
     }
 
-    std::shared_ptr<XJObstacle> add(int kind, const std::string& image, const dk::Vec2& at) {
+    dk::RefPtr<XJObstacle> add(int kind, const std::string& image, const dk::Vec2& at) {
         XJObstacleModel m;
         m.key = image;
         m.image = image;
@@ -104,7 +104,7 @@ protected:
     std::unique_ptr<XJSoundManager> sound;
     b2World world{b2Vec2(0.0f, -9.8f)};
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
-    std::vector<std::shared_ptr<XJObstacle>> obstacles;
+    std::vector<dk::RefPtr<XJObstacle>> obstacles;
     dk::Scene* scene = nullptr;
 };
 

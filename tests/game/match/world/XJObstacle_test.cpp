@@ -62,18 +62,18 @@ protected:
         sound = std::make_unique<XJSoundManager>(audio.get(), [] { return 0.5; });
         player->calls.clear();
         // The match's own clock: actions first, then the per-frame updates.
-        scheduler->scheduleUpdate(actions, dk::Scheduler::PRIORITY_SYSTEM, false);
+        scheduler->scheduleUpdate(actions.get(), dk::Scheduler::PRIORITY_SYSTEM, false);
     }
 
     ~ObstacleTest() override {
         for (auto& o : obstacles) o->onExit();
         obstacles.clear();
         scheduler->unscheduleAll();
-        actions->release();
-        scheduler->release();
+        actions = nullptr;
+        scheduler = nullptr;
     }
 
-    std::shared_ptr<XJObstacle> make(const XJObstacleModel& model) {
+    dk::RefPtr<XJObstacle> make(const XJObstacleModel& model) {
         auto o = XJObstacle::create();
         o->setScheduler(scheduler);
         o->setActionManager(actions);
@@ -109,10 +109,10 @@ protected:
     dk::test::RecordingAudioPlayer* player = nullptr;
     std::unique_ptr<dkaudio::SimpleAudioEngine> audio;
     std::unique_ptr<XJSoundManager> sound;
-    std::vector<std::shared_ptr<XJObstacle>> obstacles;
+    std::vector<dk::RefPtr<XJObstacle>> obstacles;
     std::vector<XJObstacle*> queued;
-    dk::Scheduler* scheduler = new dk::Scheduler();
-    dk::ActionManager* actions = new dk::ActionManager();
+    dk::RefPtr<dk::Scheduler> scheduler = dk::RefPtr<dk::Scheduler>::adopt(new dk::Scheduler());
+    dk::RefPtr<dk::ActionManager> actions = dk::RefPtr<dk::ActionManager>::adopt(new dk::ActionManager());
 };
 
 TEST_F(ObstacleTest, LayoutObstacleWithoutMotionKeysDriftsLeftOneWidthPerSecond) {

@@ -78,7 +78,7 @@ TEST_F(XJShapeCacheTest, ScalesPositionsRadiiAndVerticesButNotTheAnchor) {
 
     auto* block = cache->findBody("block");
     ASSERT_NE(block, nullptr);
-    const auto* poly = block->fixtures[0]->polygons.at(0);
+    const auto* poly = block->fixtures[0]->polygons.at(0).get();
     EXPECT_EQ(poly->vertexCount, 3);
     EXPECT_EQ(poly->vertices[0].x, 0.0f);  // {abc} reads as (0, 0)
     EXPECT_EQ(poly->vertices[0].y, 0.0f);

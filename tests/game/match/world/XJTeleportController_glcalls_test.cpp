@@ -97,7 +97,7 @@ protected:
         world.SetContactListener(nullptr);
     }
 
-    std::shared_ptr<XJBall> addBall(const b2Vec2& at, const b2Vec2& velocity) {
+    dk::RefPtr<XJBall> addBall(const b2Vec2& at, const b2Vec2& velocity) {
         auto b =
             matchtest::makeLocalBall(owner.get(), &controller, &world, dk::Vec2(at.x * kPtm, at.y * kPtm), kBallRadius);
         b->setActive(true);
@@ -157,7 +157,7 @@ protected:
     dk::test::RecordingAudioPlayer* player = nullptr;
     std::unique_ptr<dkaudio::SimpleAudioEngine> audio;
     std::unique_ptr<XJSoundManager> sounds;
-    std::vector<std::shared_ptr<XJBall>> balls;
+    std::vector<dk::RefPtr<XJBall>> balls;
     float t = 0.0f;
 };
 

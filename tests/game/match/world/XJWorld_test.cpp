@@ -74,10 +74,6 @@ struct ContactLog : b2ContactListener {
     std::vector<Pair> pairs;
 };
 
-struct NodeReleaser {
-    void operator()(dk::Ref* r) const { r->release(); }
-};
-
 class XJWorldTest : public ::testing::Test {
 protected:
     XJWorldTest() : world(b2Vec2(0.0f, -9.8f)) {
@@ -92,8 +88,7 @@ protected:
 
     // A ball-like body at `at` (points) with the given filter.
     XJBody* addBody(const dk::Vec2& at, XJCollisionFilter filter) {
-        auto* body = new XJBody();
-        bodies.emplace_back(body);
+        auto* body = bodies.emplace_back(dk::RefPtr<XJBody>::adopt(new XJBody())).get();
         auto model = std::make_shared<XJBodyModel>(*ballModel);
         model->position = at;
         EXPECT_TRUE(body->init(context, model));
@@ -125,7 +120,7 @@ protected:
     b2World world;
     std::shared_ptr<XJGameContext> context = std::make_shared<XJGameContext>();
     std::shared_ptr<XJBodyModel> ballModel = std::make_shared<XJBodyModel>();
-    std::vector<std::unique_ptr<XJBody, NodeReleaser>> bodies;
+    std::vector<dk::RefPtr<XJBody>> bodies;
     std::vector<std::shared_ptr<XJWorldEdge>> edges;
 };
 
@@ -255,8 +250,7 @@ TEST_F(XJWorldTest, ShapesThatMakeNoBox2DShapeMakeNoBody) {
 
     auto model = std::make_shared<XJBodyModel>();
     model->shape.vertices = {{0, 0}, {1, 0}};
-    XJBody* body = new XJBody();
-    bodies.emplace_back(body);
+    XJBody* body = bodies.emplace_back(dk::RefPtr<XJBody>::adopt(new XJBody())).get();
     ASSERT_TRUE(body->init(context, model));
     EXPECT_EQ(body->createBody(&world), nullptr);
     EXPECT_EQ(body->getBody(), nullptr);
