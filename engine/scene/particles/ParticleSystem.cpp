@@ -7,6 +7,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Base64.h"
+#include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/ZipUtils.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
@@ -48,10 +49,7 @@ const Value& entry(const ValueMap& dictionary, const char* key) {
 
 ParticleSystem::ParticleSystem() = default;
 
-ParticleSystem::~ParticleSystem() {
-    _particleData.release();
-    if (_texture) _texture->release();
-}
+ParticleSystem::~ParticleSystem() { _particleData.release(); }
 
 bool ParticleSystem::init() { return initWithTotalParticles(150); }
 
@@ -279,9 +277,7 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::setTexture(Texture2D* texture) {
     if (_texture == texture) return;
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
+    _texture.reset(texture);
     updateBlendFunc();
 }
 
@@ -442,20 +438,24 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
         if (it != d.end()) {
             const std::string data = it->second.asString();
             if (!data.empty()) {
-                unsigned char* decoded = nullptr;
-                unsigned char* inflated = nullptr;
-                Image* image = nullptr;
+                MallocPtr<unsigned char> decoded;
+                MallocPtr<unsigned char> inflated;
+                RefPtr<Image> image;
                 bool ok = false;
                 if (data.size() <= std::numeric_limits<std::uint32_t>::max()) {
+                    unsigned char* decodedOut = nullptr;
                     const std::int32_t decodedLength =
                         base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(data.data()),
-                                             static_cast<std::uint32_t>(data.size()), &decoded);
+                                             static_cast<std::uint32_t>(data.size()), &decodedOut);
+                    decoded.reset(decodedOut);
                     if (decoded && decodedLength > 0) {
-                        const ssize_t inflatedLength =
-                            ZipUtils::inflateMemory(decoded, static_cast<std::size_t>(decodedLength), &inflated);
+                        unsigned char* inflatedOut = nullptr;
+                        const ssize_t inflatedLength = ZipUtils::inflateMemory(
+                            decoded.get(), static_cast<std::size_t>(decodedLength), &inflatedOut);
+                        inflated.reset(inflatedOut);
                         if (inflated && inflatedLength > 0) {
-                            image = new (std::nothrow) Image();
-                            if (image && image->initWithImageData(inflated, inflatedLength)) {
+                            image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+                            if (image && image->initWithImageData(inflated.get(), inflatedLength)) {
                                 ok = true;
                                 texture = cache ? cache->addImage(image, _plistFile + textureName) : nullptr;
                                 if (texture) setTexture(texture);
@@ -463,9 +463,6 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
                         }
                     }
                 }
-                if (image) image->release();
-                std::free(inflated);
-                std::free(decoded);
                 if (!ok) return false;
             }
         }

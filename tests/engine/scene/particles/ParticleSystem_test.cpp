@@ -9,6 +9,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/particles/ParticleSystem.h"
 #include "tests/engine/scene/NodeTestSupport.h"
@@ -331,10 +332,11 @@ TEST_F(ParticleSystemTest, ColourSizeAndRotationMoveTowardsTheirEndValues) {
 
 TEST_F(ParticleSystemTest, AutoRemoveLeavesTheParentWhenTheLastParticleDies) {
     Node* parent = Node::create();
-    auto* s = new SimSystem();
-    ASSERT_TRUE(s->initWithTotalParticles(2));
-    parent->addChild(s);
-    s->release();
+    auto made = dk::RefPtr<SimSystem>::adopt(new SimSystem());
+    ASSERT_TRUE(made->initWithTotalParticles(2));
+    parent->addChild(made);
+    SimSystem* const s = made;  // the parent holds it from here on
+    made = nullptr;
     s->setLife(0.5f);
     s->setAutoRemoveOnFinish(true);
     s->addParticles(2);
@@ -362,7 +364,7 @@ TEST_F(ParticleSystemTest, EmitsOnlyWhileInTheRunningTree) {
 TEST_F(ParticleSystemTest, BlendFollowsTheTexturesAlphaKind) {
     SimSystem* s = makeSystem(1);
     EXPECT_EQ(s->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
-    auto* texture = new Texture2D();  // straight alpha
+    const auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());  // straight alpha
     s->setTexture(texture);
     EXPECT_EQ(s->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
     EXPECT_FALSE(s->isColorPremultipliedByOpacity());
@@ -376,7 +378,6 @@ TEST_F(ParticleSystemTest, BlendFollowsTheTexturesAlphaKind) {
     s->setTexture(nullptr);
     s->setAdditiveBlend(false);
     EXPECT_EQ(s->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
-    texture->release();
 }
 
 TEST_F(ParticleSystemTest, StopEndsEmissionButLetsParticlesFinish) {
