@@ -108,10 +108,10 @@ void ParticleSystem::addParticles(std::int32_t count) {
     auto startChannel = [&](float* out, float base, float var) {
         for (std::int32_t i = start; i < end; ++i) out[i] = clamp01(base + var * random.next());
     };
-    startChannel(p.colorR, _startColor.r, _startColorVar.r);
-    startChannel(p.colorG, _startColor.g, _startColorVar.g);
-    startChannel(p.colorB, _startColor.b, _startColorVar.b);
-    startChannel(p.colorA, _startColor.a, _startColorVar.a);
+    startChannel(p.colorR.get(), _startColor.r, _startColorVar.r);
+    startChannel(p.colorG.get(), _startColor.g, _startColorVar.g);
+    startChannel(p.colorB.get(), _startColor.b, _startColorVar.b);
+    startChannel(p.colorA.get(), _startColor.a, _startColorVar.a);
 
     auto endChannel = [&](float* delta, const float* current, float base, float var) {
         for (std::int32_t i = start; i < end; ++i) {
@@ -119,10 +119,10 @@ void ParticleSystem::addParticles(std::int32_t count) {
             delta[i] = (target - current[i]) / p.timeToLive[i];
         }
     };
-    endChannel(p.deltaColorR, p.colorR, _endColor.r, _endColorVar.r);
-    endChannel(p.deltaColorG, p.colorG, _endColor.g, _endColorVar.g);
-    endChannel(p.deltaColorB, p.colorB, _endColor.b, _endColorVar.b);
-    endChannel(p.deltaColorA, p.colorA, _endColor.a, _endColorVar.a);
+    endChannel(p.deltaColorR.get(), p.colorR.get(), _endColor.r, _endColorVar.r);
+    endChannel(p.deltaColorG.get(), p.colorG.get(), _endColor.g, _endColorVar.g);
+    endChannel(p.deltaColorB.get(), p.colorB.get(), _endColor.b, _endColorVar.b);
+    endChannel(p.deltaColorA.get(), p.colorA.get(), _endColor.a, _endColorVar.a);
 
     for (std::int32_t i = start; i < end; ++i) p.size[i] = std::max(0.0f, _startSize + _startSizeVar * random.next());
     if (_endSize == START_SIZE_EQUAL_TO_END_SIZE) {
