@@ -18,6 +18,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/base/Data.h"
+#include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/ZipUtils.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/renderer/images/ATITCDecoder.h"
@@ -445,30 +446,26 @@ Image::Format Image::detectFormat(const unsigned char* data, int64_t dataLen) {
 bool Image::initWithImageData(const unsigned char* data, int64_t dataLen) {
     if (data == nullptr || dataLen < 1) return false;
     const size_t length = static_cast<size_t>(dataLen);
-    unsigned char* unpacked = nullptr;
+    MallocPtr<unsigned char> unpacked;
     size_t unpackedLength = 0;
     if (ZipUtils::isDKZBuffer(data, length)) {
         // Enciphered containers are deciphered in place: work on a copy, the bytes stay the caller's.
         std::vector<unsigned char> copy(data, data + length);
-        const int n = ZipUtils::inflateDKZBuffer(copy.data(), copy.size(), &unpacked);
-        if (n <= 0 || unpacked == nullptr) {
-            std::free(unpacked);
-            return false;
-        }
+        unsigned char* out = nullptr;
+        const int n = ZipUtils::inflateDKZBuffer(copy.data(), copy.size(), &out);
+        unpacked.reset(out);
+        if (n <= 0 || unpacked == nullptr) return false;
         unpackedLength = static_cast<size_t>(n);
     } else if (ZipUtils::isGZipBuffer(data, length)) {
-        const ssize_t n = ZipUtils::inflateMemory(data, length, &unpacked);
-        if (n <= 0 || unpacked == nullptr) {
-            std::free(unpacked);
-            return false;
-        }
+        unsigned char* out = nullptr;
+        const ssize_t n = ZipUtils::inflateMemory(data, length, &out);
+        unpacked.reset(out);
+        if (n <= 0 || unpacked == nullptr) return false;
         unpackedLength = static_cast<size_t>(n);
     }
-    const unsigned char* bytes = unpacked != nullptr ? unpacked : data;
+    const unsigned char* bytes = unpacked != nullptr ? unpacked.get() : data;
     const size_t bytesLength = unpacked != nullptr ? unpackedLength : length;
-    const bool ok = decode(bytes, bytesLength);
-    std::free(unpacked);
-    return ok;
+    return decode(bytes, bytesLength);
 }
 
 bool Image::decode(const unsigned char* data, size_t dataLen) {
@@ -989,8 +986,7 @@ bool Image::initWithTGAData(const unsigned char* data, size_t dataLen) {
     _renderFormat = format;
     _width = tga->width;
     _height = tga->height;
-    _data = tga->imageData;
-    tga->imageData = nullptr;
+    _data = tga->imageData.release();
     _dataLen = static_cast<int64_t>(_width) * _height * tga->pixelDepth / 8;
     _fileType = Format::TGA;
     return true;
