@@ -9,11 +9,6 @@ namespace dk {
 
 namespace {
 AsyncTaskPool* s_pool = nullptr;
-
-Scheduler* retained(Scheduler* scheduler) {
-    scheduler->retain();
-    return scheduler;
-}
 }  // namespace
 
 AsyncTaskPool* AsyncTaskPool::getInstance() {
@@ -33,12 +28,11 @@ void AsyncTaskPool::destroyInstance() {
 }
 
 AsyncTaskPool::AsyncTaskPool(Scheduler* scheduler)
-    : _scheduler(retained(scheduler)), _threadTasks{ThreadTasks{*this}, ThreadTasks{*this}, ThreadTasks{*this}} {}
+    : _scheduler(scheduler), _threadTasks{ThreadTasks{*this}, ThreadTasks{*this}, ThreadTasks{*this}} {}
 
 AsyncTaskPool::~AsyncTaskPool() {
     for (int type = kTaskTypeCount - 1; type >= 0; --type) _threadTasks[type].stop();
-    // No worker runs any more: nothing can post through the scheduler after this.
-    _scheduler->release();
+    // No worker runs any more: nothing can post through the scheduler once it is let go.
 }
 
 void AsyncTaskPool::enqueue(TaskType type, CompletionCallback callback, void* parameter, std::function<void()> task) {

@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include "engine/core/base/RefPtr.h"
+
 namespace dk {
 
 class Scheduler;
@@ -66,8 +68,9 @@ private:
     explicit AsyncTaskPool(Scheduler* scheduler);
     ~AsyncTaskPool();
 
-    // Retained; set before any worker starts and let go only after every worker has been joined.
-    Scheduler* const _scheduler;
+    // Set before any worker starts and let go (after the workers, declared below it) only once every
+    // worker has been joined.
+    const RefPtr<Scheduler> _scheduler;
     // Declared in type order, so they are built 0, 1, 2; the destructor stops them 2, 1, 0.
     ThreadTasks _threadTasks[kTaskTypeCount];
 };

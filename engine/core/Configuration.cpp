@@ -18,12 +18,11 @@ constexpr GLenum kMaxSamples = 0x8D57;
 Configuration* Configuration::s_sharedConfiguration = nullptr;
 
 // The loaded event is never dispatched: no configuration file is ever read.
-Configuration::Configuration() { _loadedEvent = new (std::nothrow) EventCustom("config_file_loaded"); }
-
-Configuration::~Configuration() {
-    if (_loadedEvent) _loadedEvent->release();
-    _loadedEvent = nullptr;
+Configuration::Configuration() {
+    _loadedEvent = RefPtr<EventCustom>::adopt(new (std::nothrow) EventCustom("config_file_loaded"));
 }
+
+Configuration::~Configuration() = default;
 
 Configuration* Configuration::getInstance() {
     if (!s_sharedConfiguration) {

@@ -6,6 +6,7 @@
 
 #include "engine/core/GLExtensions.h"
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Value.h"
 
 namespace dk {
@@ -84,7 +85,7 @@ private:
     int _maxPointLightInShader = 1;
     int _maxSpotLightInShader = 1;
     ValueMap _valueDict;
-    EventCustom* _loadedEvent = nullptr;
+    RefPtr<EventCustom> _loadedEvent;
     GLExtensions _glExtensions;
 
     static Configuration* s_sharedConfiguration;

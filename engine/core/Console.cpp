@@ -18,6 +18,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/base/Base64.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/NumberUtils.h"
 #include "engine/core/base/Version.h"
 #include "engine/core/files/FileUtils.h"
@@ -586,15 +587,14 @@ void Console::commandUpload(int fd) {
             error = "upload: invalid base64 data!\n";
             break;
         }
-        unsigned char* decoded = nullptr;
-        int32_t decodedLength = base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(group), 4, &decoded);
+        unsigned char* out = nullptr;
+        int32_t decodedLength = base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(group), 4, &out);
+        const MallocPtr<unsigned char> decoded(out);
         if (decodedLength <= 0) {
-            std::free(decoded);
             error = "upload: invalid base64 data!\n";
             break;
         }
-        std::size_t written = std::fwrite(decoded, 1, static_cast<std::size_t>(decodedLength), file);
-        std::free(decoded);
+        std::size_t written = std::fwrite(decoded.get(), 1, static_cast<std::size_t>(decodedLength), file);
         if (written != static_cast<std::size_t>(decodedLength)) {
             error = "upload: can't write file!\n";
             break;

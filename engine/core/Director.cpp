@@ -129,17 +129,18 @@ bool Director::init() {
     _defaultFBO = nullptr;
     _contentScaleFactor = 1.0f;
 
-    _console = new (std::nothrow) Console();
+    _console = RefPtr<Console>::adopt(new (std::nothrow) Console());
     // The log hands its lines to the console's debug queue from any thread.
     if (_console) setLogConsole(_console);
-    _scheduler = new (std::nothrow) Scheduler();
-    _actionManager = new (std::nothrow) ActionManager();
-    if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    _scheduler = RefPtr<Scheduler>::adopt(new (std::nothrow) Scheduler());
+    _actionManager = RefPtr<ActionManager>::adopt(new (std::nothrow) ActionManager());
+    if (_scheduler && _actionManager)
+        _scheduler->scheduleUpdate(_actionManager.get(), Scheduler::PRIORITY_SYSTEM, false);
 
-    _eventDispatcher = new (std::nothrow) EventDispatcher();
+    _eventDispatcher = RefPtr<EventDispatcher>::adopt(new (std::nothrow) EventDispatcher());
 
     auto makeEvent = [this](const char* name, bool withDirector) {
-        auto* event = new (std::nothrow) EventCustom(name);
+        auto event = RefPtr<EventCustom>::adopt(new (std::nothrow) EventCustom(name));
         if (event && withDirector) event->setUserData(this);
         return event;
     };
@@ -153,7 +154,7 @@ bool Director::init() {
     initTextureCache();
     initMatrixStack();
 
-    _renderer = new (std::nothrow) Renderer();
+    _renderer.reset(new (std::nothrow) Renderer());
     RenderState::StateBlock::initialize();
     return true;
 }
@@ -198,24 +199,22 @@ void Director::setGLDefaultValues() {
 Director::~Director() {
     // Its workers post to this director's scheduler: they are joined before anything goes.
     AsyncTaskPool::destroyInstance();
-    for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
-        if (*label) (*label)->release();
-        *label = nullptr;
-    }
-    if (_runningScene) _runningScene->release();
+    // Let go in this order, not the members' reverse one: the scene before the scheduler and action
+    // manager it uses, the renderer before the console and dispatcher.
+    _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
     _runningScene = nullptr;
-    if (_scheduler) _scheduler->release();
-    if (_actionManager) _actionManager->release();
-    if (_defaultFBO) _defaultFBO->release();
-    for (EventCustom* event : {_eventAfterDraw, _eventAfterVisit, _eventBeforeUpdate, _eventAfterUpdate,
-                               _eventProjectionChanged, _eventResetDirector})
-        if (event) event->release();
-    delete _renderer;
-    if (_console) _console->release();
-    if (_eventDispatcher) _eventDispatcher->release();
+    _scheduler = nullptr;
+    _actionManager = nullptr;
+    _defaultFBO = nullptr;
+    for (RefPtr<EventCustom>* event : {&_eventAfterDraw, &_eventAfterVisit, &_eventBeforeUpdate, &_eventAfterUpdate,
+                                       &_eventProjectionChanged, &_eventResetDirector})
+        *event = nullptr;
+    _renderer.reset();
+    _console = nullptr;
+    _eventDispatcher = nullptr;
     // Only a director destroyed without its purge still holds these.
     if (_textureCache) destroyTextureCache();
-    if (_openGLView) _openGLView->release();
+    _openGLView = nullptr;
 
     Configuration::destroyInstance();
     if (s_sharedDirector == this) s_sharedDirector = nullptr;
@@ -228,9 +227,7 @@ void Director::setGLView(GLView* view) {
 
     if (Configuration* conf = Configuration::getInstance()) conf->gatherGPUInfo();
 
-    if (view) view->retain();
-    if (_openGLView) _openGLView->release();
-    _openGLView = view;
+    _openGLView.reset(view);
     _winSizeInPoints = view ? view->getDesignResolutionSize() : Size::ZERO;
     _isStatusLabelUpdated = true;
 
@@ -241,11 +238,7 @@ void Director::setGLView(GLView* view) {
 
     // The director holds one reference to the default frame buffer however often a view arrives.
     experimental::FrameBuffer* fbo = experimental::FrameBuffer::getOrCreateDefaultFBO(view);
-    if (fbo != _defaultFBO) {
-        if (fbo) fbo->retain();
-        if (_defaultFBO) _defaultFBO->release();
-        _defaultFBO = fbo;
-    }
+    if (fbo != _defaultFBO) _defaultFBO.reset(fbo);
 }
 
 void Director::mainLoop() {
@@ -294,7 +287,7 @@ void Director::drawScene() {
 
     if (_runningScene) {
         if (_renderer) _renderer->clearDrawStats();
-        if (_openGLView && _renderer) _openGLView->renderScene(_runningScene, _renderer);
+        if (_openGLView && _renderer) _openGLView->renderScene(_runningScene, _renderer.get());
         if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
 
@@ -345,7 +338,7 @@ void Director::replaceScene(Scene* scene) {
 }
 
 void Director::setNextScene() {
-    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene.get()) != nullptr;
     const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
 
     // A transition takes the outgoing scene over as it is, still running.
@@ -354,10 +347,7 @@ void Director::setNextScene() {
         _runningScene->onExit();
         if (_sendCleanupToScene) _runningScene->cleanup();
     }
-    if (_runningScene) _runningScene->release();
-
-    _runningScene = _nextScene;
-    if (_runningScene) _runningScene->retain();
+    _runningScene.reset(_nextScene);
     _nextScene = nullptr;
 
     // Coming out of a transition, the new scene was already entered by it.
@@ -562,12 +552,11 @@ void Director::glToClipTransform(Mat4* transformOut) const {
 
 // Texture cache.
 
-void Director::initTextureCache() { _textureCache = new (std::nothrow) TextureCache(); }
+void Director::initTextureCache() { _textureCache = RefPtr<TextureCache>::adopt(new (std::nothrow) TextureCache()); }
 
 void Director::destroyTextureCache() {
     if (!_textureCache) return;
     _textureCache->waitForQuit();
-    _textureCache->release();
     _textureCache = nullptr;
 }
 
@@ -577,7 +566,6 @@ void Director::reset() {
     if (_runningScene) {
         _runningScene->onExit();
         _runningScene->cleanup();
-        _runningScene->release();
     }
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -589,10 +577,7 @@ void Director::reset() {
     _scenesStack.clear();
     stopAnimation();
 
-    for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
-        if (*label) (*label)->release();
-        *label = nullptr;
-    }
+    _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
 
     // Fonts go while the labels that outlive the scenes can still hear of it: each gives its atlas
     // back and fetches a fresh one, on a font library opened anew, instead of keeping an atlas
@@ -621,9 +606,7 @@ void Director::purgeDirector() {
     reset();
     if (_openGLView) {
         // end() gives up the view's reference itself.
-        GLView* view = _openGLView;
-        _openGLView = nullptr;
-        view->end();
+        _openGLView.release()->end();
     }
     release();
 }
@@ -657,9 +640,9 @@ void Director::showStats() {
             _prevVerts = verts;
         }
 
-        _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
-        _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
-        _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
+        _drawnVerticesLabel->visit(_renderer.get(), Mat4::IDENTITY, 0);
+        _drawnBatchesLabel->visit(_renderer.get(), Mat4::IDENTITY, 0);
+        _FPSLabel->visit(_renderer.get(), Mat4::IDENTITY, 0);
     }
 }
 
@@ -671,10 +654,7 @@ void Director::createStatsLabel() {
         fpsString = _FPSLabel->getString();
         drawBatchString = _drawnBatchesLabel->getString();
         drawVerticesString = _drawnVerticesLabel->getString();
-        for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
-            if (*label) (*label)->release();
-            *label = nullptr;
-        }
+        _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
         if (_textureCache) _textureCache->removeTextureForKey("/dk_fps_images");
         if (FileUtils* files = FileUtils::getInstance()) files->clearPathCache();
     }
@@ -682,24 +662,22 @@ void Director::createStatsLabel() {
     const Texture2D::PixelFormat currentFormat = Texture2D::getDefaultAlphaPixelFormat();
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
 
-    auto* image = new (std::nothrow) Image();
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
     if (!image || !image->initWithImageData(getStatsDigitsImage(), int64_t(getStatsDigitsImageLength()))) {
-        delete image;
         Texture2D::setDefaultAlphaPixelFormat(currentFormat);
         return;
     }
     Texture2D* texture = _textureCache ? _textureCache->addImage(image, "/dk_fps_images") : nullptr;
-    delete image;
+    image = nullptr;
     if (!texture) {
         Texture2D::setDefaultAlphaPixelFormat(currentFormat);
         return;
     }
 
     const float scaleFactor = 1.0f / _contentScaleFactor;
-    auto makeLabel = [&](const std::string& text) -> LabelAtlas* {
-        LabelAtlas* label = LabelAtlas::create();
+    auto makeLabel = [&](const std::string& text) -> RefPtr<LabelAtlas> {
+        auto label = dk::retained(LabelAtlas::create());
         if (!label) return nullptr;
-        label->retain();
         label->setIgnoreContentScale(true);
         label->initWithTexture(text, texture, 12, 32, '.');
         label->setScale(scaleFactor);

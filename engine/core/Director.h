@@ -5,11 +5,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stack>
 #include <string>
 #include <vector>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Vector.h"
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Size.h"
@@ -120,7 +122,7 @@ public:
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
-    Renderer* getRenderer() const { return _renderer; }
+    Renderer* getRenderer() const { return _renderer.get(); }
     TextureCache* getTextureCache() const { return _textureCache; }
     Console* getConsole() const { return _console; }
     experimental::FrameBuffer* getDefaultFBO() const { return _defaultFBO; }
@@ -165,32 +167,32 @@ protected:
     std::vector<std::stack<Mat4>> _projectionMatrixStackList;
     std::stack<Mat4> _textureMatrixStack;
 
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
-    EventCustom* _eventProjectionChanged = nullptr;
-    EventCustom* _eventAfterDraw = nullptr;
-    EventCustom* _eventAfterVisit = nullptr;
-    EventCustom* _eventBeforeUpdate = nullptr;
-    EventCustom* _eventAfterUpdate = nullptr;
-    EventCustom* _eventResetDirector = nullptr;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
+    RefPtr<EventCustom> _eventProjectionChanged;
+    RefPtr<EventCustom> _eventAfterDraw;
+    RefPtr<EventCustom> _eventAfterVisit;
+    RefPtr<EventCustom> _eventBeforeUpdate;
+    RefPtr<EventCustom> _eventAfterUpdate;
+    RefPtr<EventCustom> _eventResetDirector;
 
     float _deltaTime = 0.0f;
-    GLView* _openGLView = nullptr;
-    TextureCache* _textureCache = nullptr;
+    RefPtr<GLView> _openGLView;
+    RefPtr<TextureCache> _textureCache;
     float _animationInterval = 1.0f / 60;
     float _oldAnimationInterval = 1.0f / 60;
     bool _displayStats = false;
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
-    LabelAtlas* _FPSLabel = nullptr;
-    LabelAtlas* _drawnBatchesLabel = nullptr;
-    LabelAtlas* _drawnVerticesLabel = nullptr;
+    RefPtr<LabelAtlas> _FPSLabel;
+    RefPtr<LabelAtlas> _drawnBatchesLabel;
+    RefPtr<LabelAtlas> _drawnVerticesLabel;
     bool _paused = false;
     std::uint32_t _totalFrames = 0;
     float _secondsPerFrame = 1.0f;
-    Scene* _runningScene = nullptr;
-    Scene* _nextScene = nullptr;
+    RefPtr<Scene> _runningScene;
+    Scene* _nextScene = nullptr;  // borrowed: the scene stack holds it
     bool _sendCleanupToScene = false;
     Vector<Scene*> _scenesStack;
     Clock::time_point _lastUpdate;
@@ -198,9 +200,9 @@ protected:
     Projection _projection = Projection::DEFAULT;
     Size _winSizeInPoints;
     float _contentScaleFactor = 1.0f;
-    Renderer* _renderer = nullptr;
-    experimental::FrameBuffer* _defaultFBO = nullptr;
-    Console* _console = nullptr;
+    std::unique_ptr<Renderer> _renderer;
+    RefPtr<experimental::FrameBuffer> _defaultFBO;
+    RefPtr<Console> _console;
     bool _isStatusLabelUpdated = true;
     bool _invalid = true;
 

@@ -34,27 +34,23 @@ std::int64_t findSelectorTimer(const dkCArray* timers, ScheduleSelector selector
 
 Scheduler::Scheduler() { _engineThreadFunctions.reserve(kReservedEngineThreadFunctions); }
 
-Scheduler::~Scheduler() {
-    unscheduleAllWithMinPriority(PRIORITY_SYSTEM);
-    for (UpdateEntry* entry : _deferredDeletions) {
-        delete entry;
-    }
-}
+Scheduler::~Scheduler() { unscheduleAllWithMinPriority(PRIORITY_SYSTEM); }
 
 // ---- timers ---------------------------------------------------------------------------------------
 
 TimerTargetEntry* Scheduler::findTimerEntry(void* target) const {
     auto it = _timerTable.find(target);
-    return it == _timerTable.end() ? nullptr : it->second;
+    return it == _timerTable.end() ? nullptr : it->second.get();
 }
 
 TimerTargetEntry* Scheduler::timerEntryForScheduling(void* target, bool paused) {
     TimerTargetEntry* entry = findTimerEntry(target);
     if (entry == nullptr) {
-        entry = new (std::nothrow) TimerTargetEntry();
-        if (entry == nullptr) {
+        std::unique_ptr<TimerTargetEntry> made(new (std::nothrow) TimerTargetEntry());
+        if (made == nullptr) {
             return nullptr;
         }
+        entry = made.get();
         entry->target = target;
         entry->paused = paused;
         entry->previous = _timerTail;
@@ -64,7 +60,7 @@ TimerTargetEntry* Scheduler::timerEntryForScheduling(void* target, bool paused) 
             _timerHead = entry;
         }
         _timerTail = entry;
-        _timerTable.emplace(target, entry);
+        _timerTable.emplace(target, std::move(made));
     }
     if (entry->timers == nullptr) {
         entry->timers = dkCArray::create(kTimerArrayCapacity);
@@ -171,9 +167,10 @@ void Scheduler::removeTimerEntry(TimerTargetEntry* entry) {
     } else {
         _timerTail = entry->previous;
     }
-    _timerTable.erase(entry->target);
-    dkCArray::free(&entry->timers);
-    delete entry;
+    auto it = _timerTable.find(entry->target);
+    const std::unique_ptr<TimerTargetEntry> owned = std::move(it->second);
+    _timerTable.erase(it);
+    dkCArray::free(&owned->timers);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -262,10 +259,11 @@ void Scheduler::schedulePerFrame(const ScheduleCallback& callback, void* target,
         }
         unscheduleUpdate(target);
     }
-    auto* entry = new (std::nothrow) UpdateEntry();
-    if (entry == nullptr) {
+    std::unique_ptr<UpdateEntry> made(new (std::nothrow) UpdateEntry());
+    if (made == nullptr) {
         return;
     }
+    UpdateEntry* entry = made.get();
     entry->callback = callback;
     entry->target = target;
     entry->priority = priority;
@@ -276,7 +274,7 @@ void Scheduler::schedulePerFrame(const ScheduleCallback& callback, void* target,
     } else {
         insertByPriority(*list, entry);
     }
-    _updateTable[target] = UpdateTargetEntry{list, entry, target};
+    _updateTable[target] = UpdateTargetEntry{list, std::move(made), target};
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
@@ -287,14 +285,13 @@ void Scheduler::unscheduleUpdate(void* target) {
     if (it == _updateTable.end()) {
         return;
     }
-    UpdateEntry* entry = it->second.entry;
-    unlink(*it->second.list, entry);
+    std::unique_ptr<UpdateEntry> entry = std::move(it->second.entry);
+    unlink(*it->second.list, entry.get());
     _updateTable.erase(it);
+    // The update pass may be standing on it: it goes once the pass is over.
     if (_updating) {
         entry->markedForDeletion = true;
-        _deferredDeletions.push_back(entry);
-    } else {
-        delete entry;
+        _deferredDeletions.push_back(std::move(entry));
     }
 }
 
@@ -416,9 +413,6 @@ void Scheduler::update(float dt) {
         entry = next;
     }
 
-    for (UpdateEntry* entry : _deferredDeletions) {
-        delete entry;
-    }
     _deferredDeletions.clear();
     _updating = false;
     _currentTarget = nullptr;

@@ -2,6 +2,7 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -33,7 +34,7 @@ struct UpdateList {
 
 struct UpdateTargetEntry {
     UpdateList* list = nullptr;
-    UpdateEntry* entry = nullptr;
+    std::unique_ptr<UpdateEntry> entry;  // linked into `list`
     void* target = nullptr;
 };
 
@@ -119,9 +120,9 @@ private:
     UpdateList _zeroList;
     UpdateList _positiveList;
     std::unordered_map<void*, UpdateTargetEntry> _updateTable;
-    std::vector<UpdateEntry*> _deferredDeletions;
+    std::vector<std::unique_ptr<UpdateEntry>> _deferredDeletions;
 
-    std::unordered_map<void*, TimerTargetEntry*> _timerTable;
+    std::unordered_map<void*, std::unique_ptr<TimerTargetEntry>> _timerTable;
     TimerTargetEntry* _timerHead = nullptr;
     TimerTargetEntry* _timerTail = nullptr;
     TimerTargetEntry* _currentTarget = nullptr;

@@ -52,9 +52,7 @@ void HttpClient::followDirectorScheduler() {
     Scheduler* current = director != nullptr ? director->getScheduler() : nullptr;
     std::lock_guard<std::mutex> lock(_schedulerMutex);
     if (current == _scheduler) return;
-    if (current != nullptr) current->retain();
-    if (_scheduler != nullptr) _scheduler->release();
-    _scheduler = current;
+    _scheduler.reset(current);
 }
 
 // Never runs: the client outlives every caller.
@@ -185,7 +183,7 @@ void HttpClient::deliverOne() {
         _responses.pop_front();
     }
     HttpRequest* request = outcome.request;
-    auto* response = new (std::nothrow) HttpResponse(request);
+    const auto response = RefPtr<HttpResponse>::adopt(new (std::nothrow) HttpResponse(request));
     if (response != nullptr) {
         response->setSucceed(outcome.succeeded);
         response->setResponseCode(outcome.code);
@@ -197,7 +195,6 @@ void HttpClient::deliverOne() {
         } else if (request->getTarget() != nullptr && request->getSelector() != nullptr) {
             (request->getTarget()->*request->getSelector())(this, response);
         }
-        response->release();
     }
     request->release();
 }

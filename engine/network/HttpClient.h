@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
+
 namespace dk {
 class Scheduler;
 }
@@ -80,7 +82,7 @@ private:
 
     // The director's scheduler, retained; taken again by send when the director was made anew.
     std::mutex _schedulerMutex;
-    Scheduler* _scheduler = nullptr;
+    RefPtr<Scheduler> _scheduler;
 
     std::mutex _requestMutex;
     std::condition_variable _sleepCondition;

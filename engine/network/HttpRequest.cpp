@@ -10,9 +10,7 @@ HttpRequest* HttpRequest::create() {
     return request;
 }
 
-HttpRequest::~HttpRequest() {
-    if (_target != nullptr) _target->release();
-}
+HttpRequest::~HttpRequest() = default;
 
 void HttpRequest::setRequestData(const char* data, std::size_t length) {
     if (data == nullptr || length == 0) {
@@ -23,9 +21,7 @@ void HttpRequest::setRequestData(const char* data, std::size_t length) {
 }
 
 void HttpRequest::setResponseCallback(Ref* target, HttpResponseSelector selector) {
-    if (target != nullptr) target->retain();
-    if (_target != nullptr) _target->release();
-    _target = target;
+    _target.reset(target);
     _selector = selector;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 
 namespace dk::network {
 
@@ -71,7 +72,7 @@ private:
     std::string _url;
     std::vector<char> _requestData;
     std::string _tag;
-    Ref* _target = nullptr;
+    RefPtr<Ref> _target;
     HttpResponseSelector _selector = nullptr;
     HttpResponseCallback _callback;
     void* _userData = nullptr;

@@ -4,13 +4,9 @@
 
 namespace dk::network {
 
-HttpResponse::HttpResponse(HttpRequest* request) : _request(request) {
-    if (_request != nullptr) _request->retain();
-}
+HttpResponse::HttpResponse(HttpRequest* request) : _request(request) {}
 
-HttpResponse::~HttpResponse() {
-    if (_request != nullptr) _request->release();
-}
+HttpResponse::~HttpResponse() = default;
 
 const std::string& HttpResponse::getResponseDataString() {
     if (!_dataStringMade) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 
 namespace dk::network {
 
@@ -43,7 +44,7 @@ public:
     void setErrorBuffer(const std::string& text) { _errorText = text; }
 
 private:
-    HttpRequest* _request = nullptr;
+    RefPtr<HttpRequest> _request;
     bool _succeeded = false;
     std::vector<char> _responseData;
     std::vector<char> _responseHeader;

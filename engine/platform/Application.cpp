@@ -116,8 +116,7 @@ int Application::run() {
 void Application::mainLoop() {
     using Clock = std::chrono::steady_clock;
     // Held for the whole loop, so a purge that ends the director leaves it readable until here.
-    Director* director = Director::getInstance();
-    director->retain();
+    const RefPtr<Director> director(Director::getInstance());
     Clock::time_point next = Clock::now();
     while (true) {
         GLView* view = director->getOpenGLView();
@@ -143,7 +142,6 @@ void Application::mainLoop() {
         else
             next = now;
     }
-    director->release();
 }
 
 }  // namespace dk

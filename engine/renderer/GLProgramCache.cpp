@@ -120,14 +120,7 @@ GLProgramCache::GLProgramCache() { _programs.max_load_factor(1.0f); }
 
 GLProgramCache::~GLProgramCache() {
     // The listener calls back into this object: it must not outlive it.
-    if (_dispatcher) {
-        _dispatcher->removeEventListener(_configListener);
-        _dispatcher->release();
-    }
-    if (_configListener) _configListener->release();
-    for (auto& entry : _programs) {
-        if (entry.second) entry.second->release();
-    }
+    if (_dispatcher) _dispatcher->removeEventListener(_configListener);
 }
 
 bool GLProgramCache::init() {
@@ -135,12 +128,10 @@ bool GLProgramCache::init() {
     Director* director = Director::getInstance();
     EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
     if (dispatcher) {
-        _configListener =
-            EventListenerCustom::create("config_file_loaded", [this](EventCustom*) { reloadLightPrograms(); });
+        _configListener.reset(
+            EventListenerCustom::create("config_file_loaded", [this](EventCustom*) { reloadLightPrograms(); }));
         if (_configListener) {
-            _configListener->retain();
-            _dispatcher = dispatcher;
-            _dispatcher->retain();
+            _dispatcher.reset(dispatcher);
             _dispatcher->addListenerWithPriority(_configListener, -1);
         }
     }
@@ -149,17 +140,10 @@ bool GLProgramCache::init() {
 
 void GLProgramCache::loadBuiltinPrograms() {
     for (int type = 0; type < kShaderType_MAX; ++type) {
-        auto* program = new (std::nothrow) GLProgram();
+        auto program = RefPtr<GLProgram>::adopt(new (std::nothrow) GLProgram());
         if (!program) continue;
         loadBuiltinProgram(program, type);
-        // The cache keeps the creation reference.
-        auto it = _programs.find(kBuiltins[type].key);
-        if (it != _programs.end()) {
-            if (it->second) it->second->release();
-            it->second = program;
-        } else {
-            _programs.emplace(kBuiltins[type].key, program);
-        }
+        _programs[kBuiltins[type].key] = std::move(program);
     }
 }
 
@@ -191,20 +175,18 @@ void GLProgramCache::reloadLightPrograms() {
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
     auto it = _programs.find(key);
-    return it == _programs.end() ? nullptr : it->second;
+    return it == _programs.end() ? nullptr : it->second.get();
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
     auto it = _programs.find(key);
     if (it != _programs.end()) {
         if (it->second == program) return;
-        if (it->second) it->second->release();
         _programs.erase(it);
     } else if (!program) {
         return;
     }
-    if (program) program->retain();
-    _programs.emplace(key, program);
+    _programs.emplace(key, RefPtr<GLProgram>(program));
 }
 
 std::string GLProgramCache::getLightDefines() const {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 
 namespace dk {
 
@@ -83,10 +84,10 @@ public:
 private:
     GLProgramCache();
 
-    std::unordered_map<std::string, GLProgram*> _programs;
+    std::unordered_map<std::string, RefPtr<GLProgram>> _programs;
     // Where the light-reload listener is registered, so the cache can take it away again.
-    EventDispatcher* _dispatcher = nullptr;
-    EventListenerCustom* _configListener = nullptr;
+    RefPtr<EventDispatcher> _dispatcher;
+    RefPtr<EventListenerCustom> _configListener;
 
     static GLProgramCache* s_instance;
 };

@@ -48,12 +48,10 @@ GLProgramState::GLProgramState() {
 GLProgramState::~GLProgramState() {
     _uniforms.clear();
     _attributes.clear();
-    if (_glprogram) _glprogram->release();
 }
 
 bool GLProgramState::init(GLProgram* program) {
-    program->retain();
-    _glprogram = program;
+    _glprogram.reset(program);
     for (auto& [name, attrib] : program->getVertexAttribs()) {
         _attributes.emplace(name, AttributeValue(program->getAttribute(name)));
         (void)attrib;

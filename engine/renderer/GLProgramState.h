@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/renderer/AttributeValue.h"
@@ -74,7 +75,7 @@ private:
     std::unordered_map<std::string, int> _boundTextureUnits;
     int _textureUnitIndex = 4;  // units 0-3 belong to the built-in samplers
     std::uint32_t _vertexAttribsFlags = 0;
-    GLProgram* _glprogram = nullptr;
+    RefPtr<GLProgram> _glprogram;
     Node* _nodeBinding = nullptr;
     std::unordered_map<std::string, std::string> _autoBindings;
 

@@ -20,20 +20,18 @@ void GLProgramStateCache::destroyInstance() {
 
 GLProgramStateCache::GLProgramStateCache() { _states.max_load_factor(1.0f); }
 
-GLProgramStateCache::~GLProgramStateCache() {
-    for (auto& entry : _states) entry.second->release();
-}
+GLProgramStateCache::~GLProgramStateCache() = default;
 
 GLProgramState* GLProgramStateCache::getGLProgramState(GLProgram* program) {
     auto it = _states.find(program);
-    if (it != _states.end()) return it->second;
-    auto* state = new (std::nothrow) GLProgramState();
+    if (it != _states.end()) return it->second.get();
+    auto state = RefPtr<GLProgramState>::adopt(new (std::nothrow) GLProgramState());
     if (!state) return nullptr;
     state->init(program);
-    state->retain();
-    _states[program] = state;
-    state->release();
-    return state;
+    // The cache keeps the creation reference.
+    GLProgramState* const result = state;
+    _states[program] = std::move(state);
+    return result;
 }
 
 }  // namespace dk

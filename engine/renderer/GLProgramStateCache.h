@@ -4,6 +4,8 @@
 
 #include <unordered_map>
 
+#include "engine/core/base/RefPtr.h"
+
 namespace dk {
 
 class GLProgram;
@@ -23,7 +25,7 @@ public:
 private:
     GLProgramStateCache();
 
-    std::unordered_map<GLProgram*, GLProgramState*> _states;
+    std::unordered_map<GLProgram*, RefPtr<GLProgramState>> _states;
 
     static GLProgramStateCache* s_instance;
 };

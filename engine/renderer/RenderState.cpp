@@ -173,23 +173,16 @@ void RenderState::StateBlock::setDepthFunction(GLenum func) {
     mark(STATE_DEPTH_FUNC, func != GL_LESS);
 }
 
-RenderState::~RenderState() {
-    if (_stateBlock) _stateBlock->release();
-    if (_texture) _texture->release();
-}
+RenderState::~RenderState() = default;
 
 void RenderState::setTexture(Texture2D* texture) {
     if (texture == _texture) return;
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
+    _texture.reset(texture);
 }
 
 void RenderState::setStateBlock(StateBlock* block) {
     if (block == _stateBlock) return;
-    if (block) block->retain();
-    if (_stateBlock) _stateBlock->release();
-    _stateBlock = block;
+    _stateBlock.reset(block);
 }
 
 void RenderState::bind(RenderState* state) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 
 namespace dk {
 
@@ -100,9 +101,9 @@ public:
     ~RenderState() override;
 
 private:
-    StateBlock* _stateBlock = nullptr;
-    RenderState* _parent = nullptr;
-    Texture2D* _texture = nullptr;
+    RefPtr<StateBlock> _stateBlock;
+    RenderState* _parent = nullptr;  // not retained
+    RefPtr<Texture2D> _texture;
 };
 
 }  // namespace dk

@@ -43,19 +43,16 @@ void setVertexAttribPointers(const void* base) {
 RenderState::StateBlock* mirror() { return RenderState::StateBlock::getDefault(); }
 }  // namespace
 
-Renderer::Renderer() : _verts(VBO_SIZE), _indices(INDEX_VBO_SIZE) {
+Renderer::Renderer() : _verts(VBO_SIZE), _indices(INDEX_VBO_SIZE), _triBatchesToDraw(DEFAULT_BATCH_CAPACITY) {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
-    _triBatchesToDraw =
-        static_cast<TriangleBatch*>(std::calloc(std::size_t(_triBatchesToDrawCapacity), sizeof(TriangleBatch)));
-    if (!_triBatchesToDraw) _triBatchesToDrawCapacity = 0;
-    _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
+    _groupCommandManager = RefPtr<GroupCommandManager>::adopt(new (std::nothrow) GroupCommandManager(this));
 }
 
 Renderer::~Renderer() {
     _renderGroups.clear();
-    if (_groupCommandManager) _groupCommandManager->release();
+    _groupCommandManager = nullptr;
     if (_buffersCreated) {
         glDeleteBuffers(2, _buffersVBO);
         if (_useVAO) {
@@ -66,7 +63,6 @@ Renderer::~Renderer() {
             GLStateCache::bindVAO(0);
         }
     }
-    std::free(_triBatchesToDraw);
 }
 
 void Renderer::initGLView() {
@@ -334,14 +330,15 @@ void Renderer::drawQueuedTriangles() {
             prevMaterialID = batchable ? material : -1;
         }
 
-        if (batch + 1 >= _triBatchesToDrawCapacity) {
-            const int capacity = int(float(_triBatchesToDrawCapacity) * 1.4f);
-            auto* grown = static_cast<TriangleBatch*>(
-                std::realloc(static_cast<void*>(_triBatchesToDraw), sizeof(TriangleBatch) * std::size_t(capacity)));
-            if (grown) {
-                _triBatchesToDraw = grown;
-                _triBatchesToDrawCapacity = capacity;
-            } else {
+        if (batch + 1 >= getTriangleBatchCapacity()) {
+            const int capacity = int(float(getTriangleBatchCapacity()) * 1.4f);
+            bool grown = true;
+            try {
+                _triBatchesToDraw.resize(std::size_t(capacity));
+            } catch (const std::bad_alloc&) {
+                grown = false;
+            }
+            if (!grown) {
                 // Out of memory: draw nothing rather than write past the batch array.
                 log("Renderer: no memory for %d triangle batches", capacity);
                 _queuedTriangleCommands.clear();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Size.h"
@@ -82,7 +83,7 @@ public:
         _drawnVertices = 0;
     }
 
-    int getTriangleBatchCapacity() const { return _triBatchesToDrawCapacity; }
+    int getTriangleBatchCapacity() const { return int(_triBatchesToDraw.size()); }
     int getFilledVertexCount() const { return _filledVertex; }
     int getFilledIndexCount() const { return _filledIndex; }
 
@@ -116,15 +117,14 @@ protected:
     GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
     bool _useVAO = false;
     bool _buffersCreated = false;
-    int _triBatchesToDrawCapacity = DEFAULT_BATCH_CAPACITY;
-    TriangleBatch* _triBatchesToDraw = nullptr;
+    std::vector<TriangleBatch> _triBatchesToDraw;  // its size is the batch capacity
     int _filledVertex = 0;
     int _filledIndex = 0;
     bool _glViewAssigned = false;
     std::int64_t _drawnBatches = 0;
     std::int64_t _drawnVertices = 0;
     bool _isDepthTestFor2D = false;
-    GroupCommandManager* _groupCommandManager = nullptr;
+    RefPtr<GroupCommandManager> _groupCommandManager;
     std::vector<const Node*> _draws;
 };
 

@@ -53,8 +53,6 @@ Texture2D::PixelFormat Texture2D::s_defaultAlphaPixelFormat = Texture2D::PixelFo
 Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
-    if (_alphaTexture != nullptr) _alphaTexture->release();
-    if (_shaderProgram != nullptr) _shaderProgram->release();
     if (_name != 0) GLStateCache::deleteTexture(_name);
 }
 
@@ -290,10 +288,8 @@ Texture2D::PixelFormat Texture2D::getDefaultAlphaPixelFormat() { return s_defaul
 
 void Texture2D::setAlphaTexture(Texture2D* alphaTexture) {
     if (alphaTexture == nullptr) return;
-    alphaTexture->retain();
     // A companion set before is given up rather than leaked.
-    if (_alphaTexture != nullptr) _alphaTexture->release();
-    _alphaTexture = alphaTexture;
+    _alphaTexture.reset(alphaTexture);
     _hasPremultipliedAlpha = true;
 }
 
@@ -319,9 +315,7 @@ Rect Texture2D::getNinePatchInsets(SpriteFrame* spriteFrame) const {
 
 void Texture2D::setGLProgram(GLProgram* program) {
     if (program == _shaderProgram) return;
-    if (program != nullptr) program->retain();
-    if (_shaderProgram != nullptr) _shaderProgram->release();
-    _shaderProgram = program;
+    _shaderProgram.reset(program);
 }
 
 }  // namespace dk

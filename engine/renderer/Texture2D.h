@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
 #include "engine/renderer/PixelFormat.h"
@@ -111,11 +112,11 @@ private:
     Size _contentSize;
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
-    GLProgram* _shaderProgram = nullptr;
+    RefPtr<GLProgram> _shaderProgram;
     bool _antialiasEnabled = true;
     std::unique_ptr<NinePatchInfo> _ninePatchInfo;
     std::string _filePath;
-    Texture2D* _alphaTexture = nullptr;
+    RefPtr<Texture2D> _alphaTexture;
 
     static PixelFormat s_defaultAlphaPixelFormat;
 };

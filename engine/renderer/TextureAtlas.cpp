@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
@@ -21,22 +23,27 @@ std::size_t bytes(std::int64_t count, std::size_t each) { return static_cast<std
 
 GLvoid* byteOffset(std::size_t offset) { return reinterpret_cast<GLvoid*>(offset); }
 
-// Grows or shrinks a malloc'ed block, zeroing any added bytes. On failure the old block is freed
-// too, so nothing leaks; a zero size gives null and counts as success.
-bool resizeBlock(void*& block, std::size_t oldBytes, std::size_t newBytes) {
-    if (newBytes == 0) {
-        std::free(block);
-        block = nullptr;
+// A zeroed array of `count` elements, or null when it cannot be allocated.
+template <class T>
+std::unique_ptr<T[]> zeroedArray(std::size_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
+}
+
+// Grows or shrinks an array, keeping the elements that fit and zeroing any added ones. On failure
+// the old array goes too; a zero count gives null and counts as success.
+template <class T>
+bool resizeArray(std::unique_ptr<T[]>& array, std::size_t oldCount, std::size_t newCount) {
+    if (newCount == 0) {
+        array.reset();
         return true;
     }
-    void* grown = std::realloc(block, newBytes);
-    if (!grown) {
-        std::free(block);
-        block = nullptr;
+    std::unique_ptr<T[]> resized = zeroedArray<T>(newCount);
+    if (!resized) {
+        array.reset();
         return false;
     }
-    if (newBytes > oldBytes) std::memset(static_cast<char*>(grown) + oldBytes, 0, newBytes - oldBytes);
-    block = grown;
+    if (array) std::memcpy(static_cast<void*>(resized.get()), array.get(), std::min(oldCount, newCount) * sizeof(T));
+    array = std::move(resized);
     return true;
 }
 }  // namespace
@@ -44,15 +51,12 @@ bool resizeBlock(void*& block, std::size_t oldBytes, std::size_t newBytes) {
 TextureAtlas::TextureAtlas() = default;
 
 TextureAtlas::~TextureAtlas() {
-    std::free(_quads);
-    std::free(_indices);
     if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
     if (_VAOname) {
         const auto& ext = Configuration::getInstance()->getGLExtensions();
         if (ext.deleteVertexArraysOES) ext.deleteVertexArraysOES(1, &_VAOname);
         GLStateCache::bindVAO(0);
     }
-    if (_texture) _texture->release();
 }
 
 bool TextureAtlas::initWithTexture(Texture2D* texture, std::int64_t capacity) {
@@ -63,24 +67,18 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, std::int64_t capacity) {
     }
     _totalQuads = 0;
     _capacity = capacity;
-    _texture = texture;
-    if (_texture) _texture->retain();
+    _texture.reset(texture);
 
     if (capacity > 0) {
-        _quads = static_cast<V3F_C4B_T2F_Quad*>(std::malloc(bytes(capacity, kQuadBytes)));
-        _indices = static_cast<GLushort*>(std::malloc(bytes(capacity, kIndexBytesPerQuad)));
+        _quads = zeroedArray<V3F_C4B_T2F_Quad>(static_cast<std::size_t>(capacity));
+        _indices = zeroedArray<GLushort>(static_cast<std::size_t>(capacity) * 6);
         if (!_quads || !_indices) {
-            std::free(_quads);
-            std::free(_indices);
-            _quads = nullptr;
-            _indices = nullptr;
+            _quads.reset();
+            _indices.reset();
             _capacity = 0;
-            if (_texture) _texture->release();
             _texture = nullptr;
             return false;
         }
-        std::memset(static_cast<void*>(_quads), 0, bytes(capacity, kQuadBytes));
-        std::memset(_indices, 0, bytes(capacity, kIndexBytesPerQuad));
     }
     setupIndices();
 
@@ -96,15 +94,11 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, std::int64_t capacity) {
     return true;
 }
 
-void TextureAtlas::setTexture(Texture2D* texture) {
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
-}
+void TextureAtlas::setTexture(Texture2D* texture) { _texture.reset(texture); }
 
 V3F_C4B_T2F_Quad* TextureAtlas::getQuads() {
     _dirty = true;
-    return _quads;
+    return _quads.get();
 }
 
 void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, std::int64_t index) {
@@ -124,7 +118,7 @@ void TextureAtlas::insertQuad(const V3F_C4B_T2F_Quad* quad, std::int64_t index) 
             static_cast<long long>(_totalQuads), static_cast<long long>(_capacity));
         return;
     }
-    if (index < _totalQuads) std::memmove(_quads + index + 1, _quads + index, bytes(_totalQuads - index, kQuadBytes));
+    if (index < _totalQuads) std::memmove(&_quads[index + 1], &_quads[index], bytes(_totalQuads - index, kQuadBytes));
     _totalQuads += 1;
     _quads[index] = *quad;
     _dirty = true;
@@ -137,7 +131,7 @@ void TextureAtlas::removeQuadAtIndex(std::int64_t index) {
         return;
     }
     const std::int64_t after = _totalQuads - index - 1;
-    if (after > 0) std::memmove(_quads + index, _quads + index + 1, bytes(after, kQuadBytes));
+    if (after > 0) std::memmove(&_quads[index], &_quads[index + 1], bytes(after, kQuadBytes));
     _totalQuads -= 1;
     _dirty = true;
 }
@@ -163,22 +157,17 @@ bool TextureAtlas::resizeCapacity(std::int64_t newCapacity) {
     _totalQuads = std::min(newCapacity, _totalQuads);
     _capacity = newCapacity;
 
-    void* quads = _quads;
-    void* indices = _indices;
-    _quads = nullptr;
-    _indices = nullptr;
-    const bool quadsOk = resizeBlock(quads, bytes(oldCapacity, kQuadBytes), bytes(newCapacity, kQuadBytes));
-    const bool indicesOk =
-        resizeBlock(indices, bytes(oldCapacity, kIndexBytesPerQuad), bytes(newCapacity, kIndexBytesPerQuad));
+    const auto oldCount = static_cast<std::size_t>(oldCapacity);
+    const auto newCount = static_cast<std::size_t>(newCapacity);
+    const bool quadsOk = resizeArray(_quads, oldCount, newCount);
+    const bool indicesOk = resizeArray(_indices, oldCount * 6, newCount * 6);
     if (!quadsOk || !indicesOk) {
-        std::free(quads);
-        std::free(indices);
+        _quads.reset();
+        _indices.reset();
         _totalQuads = 0;
         _capacity = 0;
         return false;
     }
-    _quads = static_cast<V3F_C4B_T2F_Quad*>(quads);
-    _indices = static_cast<GLushort*>(indices);
     setupIndices();
     // Both buffers take the new size; a VAO keeps pointing at the same buffer names.
     uploadBuffers();
@@ -211,7 +200,7 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t count, std::int64_t start) {
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         if (_dirty) {
             // Only the used prefix changes.
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes(_totalQuads, kQuadBytes)), _quads);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes(_totalQuads, kQuadBytes)), _quads.get());
             _dirty = false;
         }
         GLStateCache::enableVertexAttribs(0x7);
@@ -233,7 +222,7 @@ std::string TextureAtlas::getDescription() const {
 }
 
 void TextureAtlas::setupIndices() {
-    if (_indices && _capacity > 0) fillQuadIndices(_indices, 0, _capacity);
+    if (_indices && _capacity > 0) fillQuadIndices(_indices.get(), 0, _capacity);
 }
 
 void TextureAtlas::setVertexAttribPointers() {
@@ -249,7 +238,7 @@ void TextureAtlas::createBuffersWithVAO() {
     glGenBuffers(2, _buffersVBO);
 
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes(_capacity, kQuadBytes)), _quads, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes(_capacity, kQuadBytes)), _quads.get(), GL_DYNAMIC_DRAW);
     // Straight to GL, not through the cache: these belong to the VAO, not to the default state.
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
@@ -257,7 +246,7 @@ void TextureAtlas::createBuffersWithVAO() {
     setVertexAttribPointers();
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes(_capacity, kIndexBytesPerQuad)), _indices,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes(_capacity, kIndexBytesPerQuad)), _indices.get(),
                  GL_STATIC_DRAW);
 
     GLStateCache::bindVAO(0);
@@ -268,10 +257,10 @@ void TextureAtlas::createBuffersWithVAO() {
 void TextureAtlas::uploadBuffers() {
     GLStateCache::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes(_capacity, kQuadBytes)), _quads, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes(_capacity, kQuadBytes)), _quads.get(), GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes(_capacity, kIndexBytesPerQuad)), _indices,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes(_capacity, kIndexBytesPerQuad)), _indices.get(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -284,11 +273,11 @@ void TextureAtlas::mapAndUploadQuads() {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes(_capacity, kQuadBytes)), nullptr, GL_DYNAMIC_DRAW);
     void* mapped = ext.mapBufferOES ? ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
     if (mapped) {
-        if (used > 0) std::memcpy(mapped, _quads, static_cast<std::size_t>(used));
+        if (used > 0) std::memcpy(mapped, _quads.get(), static_cast<std::size_t>(used));
         ext.unmapBufferOES(GL_ARRAY_BUFFER);
     } else if (used > 0) {
         // The driver refused the mapping: upload the same bytes directly.
-        glBufferSubData(GL_ARRAY_BUFFER, 0, used, _quads);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, used, _quads.get());
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

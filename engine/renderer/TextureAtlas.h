@@ -6,9 +6,11 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
 
 namespace dk {
@@ -37,7 +39,7 @@ public:
 
     // For writing quads in place; the next draw uploads, whether or not anything was written.
     V3F_C4B_T2F_Quad* getQuads();
-    const GLushort* getIndices() const { return _indices; }
+    const GLushort* getIndices() const { return _indices.get(); }
     bool isDirty() const { return _dirty; }
 
     // Every index is checked against the capacity (removals also against the total): an
@@ -72,7 +74,7 @@ private:
     void mapAndUploadQuads();
     static void setVertexAttribPointers();
 
-    GLushort* _indices = nullptr;
+    std::unique_ptr<GLushort[]> _indices;
     GLuint _VAOname = 0;
     GLuint _buffersVBO[2] = {0, 0};
     bool _dirty = false;
@@ -80,8 +82,8 @@ private:
     bool _usesVAO = false;
     std::int64_t _totalQuads = 0;
     std::int64_t _capacity = 0;
-    Texture2D* _texture = nullptr;
-    V3F_C4B_T2F_Quad* _quads = nullptr;
+    RefPtr<Texture2D> _texture;
+    std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
 };
 
 }  // namespace dk

@@ -46,7 +46,6 @@ const char* const TextureCache::s_etc1AlphaFileSuffix = "@alpha";
 TextureCache::TextureCache() { _textures.max_load_factor(1.0f); }
 
 TextureCache::~TextureCache() {
-    for (auto& entry : _textures) entry.second->release();
     _textures.clear();
     // The loader may still run when nobody called waitForQuit; it must be gone before the requests.
     if (_loadingThread != nullptr && _loadingThread->joinable()) waitForQuit();
@@ -56,8 +55,8 @@ TextureCache::~TextureCache() {
             scheduler->unschedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this);
         }
     }
-    // Every pending request is in the in-order queue, whichever other queue still holds it.
-    for (AsyncRequest* request : _asyncStructQueue) delete request;
+    // Every pending request is in the in-order queue, whichever other queue still holds it: they go
+    // with it.
 }
 
 std::string TextureCache::getDescription() const {
@@ -70,54 +69,38 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     const std::string fullPath = fullPathOf(path);
     if (fullPath.empty()) return nullptr;
     const auto cached = _textures.find(fullPath);
-    if (cached != _textures.end()) return cached->second;
+    if (cached != _textures.end()) return cached->second.get();
 
-    auto* image = new (std::nothrow) Image();
-    if (image == nullptr) return nullptr;
-    if (!image->initWithImageFile(fullPath)) {
-        image->release();
-        return nullptr;
-    }
-    auto* texture = new (std::nothrow) Texture2D();
-    if (texture == nullptr || !texture->initWithImage(image)) {
-        if (texture != nullptr) texture->release();
-        image->release();
-        return nullptr;
-    }
-    _textures.emplace(fullPath, texture);
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+    if (image == nullptr || !image->initWithImageFile(fullPath)) return nullptr;
+    auto made = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+    if (made == nullptr || !made->initWithImage(image)) return nullptr;
+    Texture2D* const texture = made;
+    _textures.emplace(fullPath, std::move(made));
 
     if (image->getFileType() == Image::Format::ETC) {
         const std::string alphaPath = path + s_etc1AlphaFileSuffix;
         if (fileExists(alphaPath)) {
-            auto* alphaImage = new (std::nothrow) Image();
+            auto alphaImage = RefPtr<Image>::adopt(new (std::nothrow) Image());
             if (alphaImage != nullptr && alphaImage->initWithImageFile(alphaPath)) {
-                auto* alphaTexture = new (std::nothrow) Texture2D();
-                if (alphaTexture != nullptr) {
-                    if (alphaTexture->initWithImage(alphaImage)) texture->setAlphaTexture(alphaTexture);
-                    alphaTexture->release();
-                }
+                auto alphaTexture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+                if (alphaTexture != nullptr && alphaTexture->initWithImage(alphaImage))
+                    texture->setAlphaTexture(alphaTexture);
             }
-            if (alphaImage != nullptr) alphaImage->release();
         }
     }
 
     parseNinePatchImage(image, texture, path);
-    image->release();
     return texture;
 }
 
 Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     if (image == nullptr) return nullptr;
     const auto cached = _textures.find(key);
-    if (cached != _textures.end()) return cached->second;
-    auto* texture = new (std::nothrow) Texture2D();
-    if (texture == nullptr) return nullptr;
-    if (!texture->initWithImage(image)) {
-        texture->release();
-        return nullptr;
-    }
-    _textures.emplace(key, texture);
-    return texture;
+    if (cached != _textures.end()) return cached->second.get();
+    auto texture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+    if (texture == nullptr || !texture->initWithImage(image)) return nullptr;
+    return _textures.emplace(key, std::move(texture)).first->second.get();
 }
 
 void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback) {
@@ -156,12 +139,13 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     }
     ++_asyncRefCount;
 
-    auto* request = new AsyncRequest();
+    auto owned = std::make_unique<AsyncRequest>();
+    AsyncRequest* const request = owned.get();
     request->filename = fullPath;
     request->callback = callback;
     request->callbackKey = callbackKey;
     request->pixelFormat = Texture2D::getDefaultAlphaPixelFormat();
-    _asyncStructQueue.push_back(request);
+    _asyncStructQueue.push_back(std::move(owned));
     {
         std::lock_guard<std::mutex> lock(_requestMutex);
         _requestQueue.push_back(request);
@@ -211,39 +195,41 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
             _responseQueue.pop_front();
         }
         // One loader serves the requests in order, so this is the oldest pending one.
-        const auto inOrder = std::find(_asyncStructQueue.begin(), _asyncStructQueue.end(), request);
-        if (inOrder != _asyncStructQueue.end()) _asyncStructQueue.erase(inOrder);
+        const auto inOrder =
+            std::find_if(_asyncStructQueue.begin(), _asyncStructQueue.end(),
+                         [request](const std::unique_ptr<AsyncRequest>& queued) { return queued.get() == request; });
+        std::unique_ptr<AsyncRequest> owned;
+        if (inOrder != _asyncStructQueue.end()) {
+            owned = std::move(*inOrder);
+            _asyncStructQueue.erase(inOrder);
+        } else {
+            owned.reset(request);
+        }
 
         Texture2D* texture = nullptr;
         const auto cached = _textures.find(request->filename);
         if (cached != _textures.end()) {
             texture = cached->second;
         } else if (request->loadSuccess) {
-            texture = new (std::nothrow) Texture2D();
-            if (texture != nullptr && !texture->initWithImage(&request->image, request->pixelFormat)) {
-                texture->release();
-                texture = nullptr;
-            }
-            if (texture != nullptr) {
+            auto made = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+            if (made != nullptr && made->initWithImage(&request->image, request->pixelFormat)) {
+                texture = made;
                 parseNinePatchImage(&request->image, texture, request->filename);
-                _textures.emplace(request->filename, texture);
+                _textures.emplace(request->filename, std::move(made));
                 // Alive to the end of the frame even if a callback removes it from the cache.
                 texture->retain();
                 texture->autorelease();
                 if (request->imageAlpha.getFileType() == Image::Format::ETC) {
-                    auto* alphaTexture = new (std::nothrow) Texture2D();
-                    if (alphaTexture != nullptr) {
-                        if (alphaTexture->initWithImage(&request->imageAlpha, request->pixelFormat)) {
-                            texture->setAlphaTexture(alphaTexture);
-                        }
-                        alphaTexture->release();
+                    auto alphaTexture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+                    if (alphaTexture != nullptr &&
+                        alphaTexture->initWithImage(&request->imageAlpha, request->pixelFormat)) {
+                        texture->setAlphaTexture(alphaTexture);
                     }
                 }
             }
         }
 
         if (request->callback) request->callback(texture);
-        delete request;
         --_asyncRefCount;
     }
 
@@ -255,16 +241,16 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
 }
 
 void TextureCache::unbindImageAsync(const std::string& callbackKey) {
-    for (AsyncRequest* request : _asyncStructQueue) {
+    for (const auto& request : _asyncStructQueue) {
         if (request->callbackKey == callbackKey) request->callback = nullptr;
     }
 }
 
 void TextureCache::unbindAllImageAsync() {
-    for (AsyncRequest* request : _asyncStructQueue) request->callback = nullptr;
+    for (const auto& request : _asyncStructQueue) request->callback = nullptr;
 }
 
-std::unordered_map<std::string, Texture2D*>::const_iterator TextureCache::findKey(const std::string& key) const {
+TextureCache::TextureMap::const_iterator TextureCache::findKey(const std::string& key) const {
     auto it = _textures.find(key);
     if (it == _textures.end()) {
         const std::string fullPath = fullPathOf(key);
@@ -275,7 +261,7 @@ std::unordered_map<std::string, Texture2D*>::const_iterator TextureCache::findKe
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     const auto it = findKey(key);
-    return it != _textures.end() ? it->second : nullptr;
+    return it != _textures.end() ? it->second.get() : nullptr;
 }
 
 std::string TextureCache::getTextureFilePath(Texture2D* texture) const {
@@ -289,7 +275,6 @@ void TextureCache::removeTexture(Texture2D* texture) {
     if (texture == nullptr) return;
     for (auto it = _textures.begin(); it != _textures.end(); ++it) {
         if (it->second == texture) {
-            texture->release();
             _textures.erase(it);
             return;
         }
@@ -299,14 +284,10 @@ void TextureCache::removeTexture(Texture2D* texture) {
 void TextureCache::removeTextureForKey(const std::string& key) {
     const auto it = findKey(key);
     if (it == _textures.end()) return;
-    it->second->release();
     _textures.erase(it);
 }
 
-void TextureCache::removeAllTextures() {
-    for (auto& entry : _textures) entry.second->release();
-    _textures.clear();
-}
+void TextureCache::removeAllTextures() { _textures.clear(); }
 
 std::string TextureCache::getCachedTextureInfo() const {
     std::string info;

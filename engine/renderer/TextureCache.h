@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/images/Image.h"
 
@@ -74,18 +75,19 @@ private:
     void loadImage();
     void addImageAsyncCallBack(float dt);
     void parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path);
-    std::unordered_map<std::string, Texture2D*>::const_iterator findKey(const std::string& key) const;
+    using TextureMap = std::unordered_map<std::string, RefPtr<Texture2D>>;
+    TextureMap::const_iterator findKey(const std::string& key) const;
 
     std::unique_ptr<std::thread> _loadingThread;
     std::deque<AsyncRequest*> _requestQueue;
-    std::deque<AsyncRequest*> _asyncStructQueue;
+    std::deque<std::unique_ptr<AsyncRequest>> _asyncStructQueue;  // the owner, in request order
     std::deque<AsyncRequest*> _responseQueue;
     std::mutex _requestMutex;
     std::mutex _responseMutex;
     std::condition_variable _sleepCondition;
     bool _needQuit = false;
     int _asyncRefCount = 0;
-    std::unordered_map<std::string, Texture2D*> _textures;
+    TextureMap _textures;
 
     static const char* const s_etc1AlphaFileSuffix;
 };

@@ -29,8 +29,7 @@ VertexAttribBinding* VertexAttribBinding::create(GLuint vertexBuffer, GLuint ind
 bool VertexAttribBinding::init(GLuint vertexBuffer, GLuint indexBuffer, GLProgramState* programState) {
     _vertexBuffer = vertexBuffer;
     _indexBuffer = indexBuffer;
-    _programState = programState;
-    _programState->retain();
+    _programState.reset(programState);
     _vertexAttribsFlags = _programState->getVertexAttribMask();
 
     auto* config = Configuration::getInstance();
@@ -56,7 +55,6 @@ VertexAttribBinding::~VertexAttribBinding() {
         if (ext.deleteVertexArraysOES) ext.deleteVertexArraysOES(1, &_handle);
         GLStateCache::bindVAO(0);
     }
-    if (_programState) _programState->release();
 }
 
 void VertexAttribBinding::applyAttributes() { _programState->applyAttributes(false); }

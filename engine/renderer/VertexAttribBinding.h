@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 
 namespace dk {
 
@@ -43,7 +44,7 @@ private:
     GLuint _handle = 0;
     GLuint _vertexBuffer = 0;
     GLuint _indexBuffer = 0;
-    GLProgramState* _programState = nullptr;
+    RefPtr<GLProgramState> _programState;
     std::uint32_t _vertexAttribsFlags = 0;
 };
 

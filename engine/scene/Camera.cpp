@@ -17,13 +17,9 @@ Camera* s_visitingCamera = nullptr;
 experimental::Viewport s_defaultViewport;
 }  // namespace
 
-Camera::Camera() {
-    _clearBrush = CameraBackgroundBrush::createDepthBrush(1.0f);
-    if (_clearBrush) _clearBrush->retain();
-}
+Camera::Camera() { _clearBrush.reset(CameraBackgroundBrush::createDepthBrush(1.0f)); }
 
 Camera::~Camera() {
-    if (_clearBrush) _clearBrush->release();
     _clearBrush = nullptr;
     if (s_visitingCamera == this) s_visitingCamera = nullptr;
 }
@@ -164,11 +160,7 @@ void Camera::setDepth(std::int8_t depth) {
 
 std::int32_t Camera::getRenderOrder() const { return 0x7F00 + std::int32_t(_depth); }
 
-void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) {
-    if (brush) brush->retain();
-    if (_clearBrush) _clearBrush->release();
-    _clearBrush = brush;
-}
+void Camera::setBackgroundBrush(CameraBackgroundBrush* brush) { _clearBrush.reset(brush); }
 
 void Camera::setScene(Scene* scene) {
     if (_scene == scene) return;

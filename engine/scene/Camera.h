@@ -88,7 +88,7 @@ protected:
     bool _viewProjectionUpdated = false;
     std::uint16_t _cameraFlag = 1;
     std::int8_t _depth = -1;
-    CameraBackgroundBrush* _clearBrush = nullptr;
+    RefPtr<CameraBackgroundBrush> _clearBrush;
     GLint _oldViewport[4] = {0, 0, 0, 0};
 };
 

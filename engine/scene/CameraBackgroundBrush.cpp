@@ -7,10 +7,7 @@
 
 namespace dk {
 
-CameraBackgroundBrush::~CameraBackgroundBrush() {
-    if (_glProgramState) _glProgramState->release();
-    _glProgramState = nullptr;
-}
+CameraBackgroundBrush::~CameraBackgroundBrush() = default;
 
 CameraBackgroundDepthBrush* CameraBackgroundBrush::createDepthBrush(float depth) {
     auto* brush = new (std::nothrow) CameraBackgroundDepthBrush();

@@ -2,6 +2,7 @@
 // What a camera clears before its scene is drawn. The base clears nothing.
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 
 namespace dk {
 
@@ -27,7 +28,7 @@ public:
 protected:
     CameraBackgroundBrush() = default;
 
-    GLProgramState* _glProgramState = nullptr;
+    RefPtr<GLProgramState> _glProgramState;
 };
 
 }  // namespace dk

@@ -10,8 +10,7 @@
 namespace dk {
 
 bool CameraBackgroundDepthBrush::init() {
-    _glProgramState = GLProgramState::getOrCreateForProgramName("ShaderCameraClear");
-    if (_glProgramState) _glProgramState->retain();
+    _glProgramState.reset(GLProgramState::getOrCreateForProgramName("ShaderCameraClear"));
 
     // The whole clip square; the program puts it at the brush's depth.
     _quad.topLeft.position = Vec3(-1.0f, 1.0f, 0.0f);

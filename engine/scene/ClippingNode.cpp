@@ -45,7 +45,6 @@ ClippingNode::ClippingNode() : _stencilStateManager(std::make_unique<StencilStat
 ClippingNode::~ClippingNode() {
     if (_stencil) {
         _stencil->stopAllActions();
-        _stencil->release();
         _stencil = nullptr;
     }
 }
@@ -64,12 +63,10 @@ void ClippingNode::setStencil(Node* stencil) {
             _stencil->onExitTransitionBegin();
             _stencil->onExit();
         }
-        _stencil->release();
         _stencil = nullptr;
     }
-    _stencil = stencil;
+    _stencil.reset(stencil);
     if (!_stencil) return;
-    _stencil->retain();
     if (_running) {
         _stencil->onEnter();
         if (_isTransitionFinished) _stencil->onEnterTransitionEnd();

@@ -47,7 +47,7 @@ public:
 protected:
     ClippingNode();
 
-    Node* _stencil = nullptr;
+    RefPtr<Node> _stencil;
     std::unique_ptr<StencilStateManager> _stencilStateManager;
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmd;

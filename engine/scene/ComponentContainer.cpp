@@ -8,6 +8,8 @@ namespace dk {
 
 ComponentContainer::ComponentContainer(Node* owner) : _owner(owner) { _components.max_load_factor(1.0f); }
 
+ComponentContainer::~ComponentContainer() = default;
+
 template <class F>
 void ComponentContainer::forEachComponent(F&& f) {
     Vector<Component*> components(_components.size());
@@ -17,14 +19,13 @@ void ComponentContainer::forEachComponent(F&& f) {
 
 Component* ComponentContainer::get(const std::string& name) const {
     auto it = _components.find(name);
-    return it == _components.end() ? nullptr : it->second;
+    return it == _components.end() ? nullptr : it->second.get();
 }
 
 bool ComponentContainer::add(Component* component) {
     if (!component) return false;
     if (_components.count(component->getName())) return false;
-    _components.emplace(component->getName(), component);
-    component->retain();
+    _components.emplace(component->getName(), RefPtr<Component>(component));
     component->setOwner(_owner);
     component->onAdd();
     return true;
@@ -33,11 +34,10 @@ bool ComponentContainer::add(Component* component) {
 bool ComponentContainer::remove(const std::string& name) {
     auto it = _components.find(name);
     if (it == _components.end()) return false;
-    Component* component = it->second;
+    const RefPtr<Component> component = std::move(it->second);
     _components.erase(it);
     component->onRemove();
     component->setOwner(nullptr);
-    component->release();
     return true;
 }
 
@@ -45,23 +45,21 @@ bool ComponentContainer::remove(Component* component) { return component ? remov
 
 void ComponentContainer::removeAll() {
     if (_components.empty()) return;
-    std::unordered_map<std::string, Component*> removing;
+    std::unordered_map<std::string, RefPtr<Component>> removing;
     removing.swap(_components);
     for (auto& [name, component] : removing) {
         component->onRemove();
         component->setOwner(nullptr);
-        component->release();
+        component = nullptr;
     }
     _owner->unscheduleUpdate();
 }
 
 void ComponentContainer::visit(float delta) {
     if (_components.empty()) return;
-    Node* owner = _owner;
-    owner->retain();
+    // Let go last: releasing the owner may destroy it, and this container with it.
+    const RefPtr<Node> owner(_owner);
     forEachComponent([delta](Component* c) { c->update(delta); });
-    // Last: releasing the owner may destroy it, and this container with it.
-    owner->release();
 }
 
 void ComponentContainer::onEnter() {

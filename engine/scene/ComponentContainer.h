@@ -3,6 +3,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/core/base/RefPtr.h"
+
 namespace dk {
 
 class Component;
@@ -13,7 +15,7 @@ class Node;
 class ComponentContainer {
 public:
     explicit ComponentContainer(Node* owner);
-    ~ComponentContainer() = default;
+    ~ComponentContainer();
     ComponentContainer(const ComponentContainer&) = delete;
     ComponentContainer& operator=(const ComponentContainer&) = delete;
 
@@ -36,7 +38,7 @@ private:
     template <class F>
     void forEachComponent(F&& f);
 
-    std::unordered_map<std::string, Component*> _components;
+    std::unordered_map<std::string, RefPtr<Component>> _components;
     Node* _owner;
 };
 

@@ -73,8 +73,7 @@ DrawNode::DrawNode(float defaultLineWidth) : _lineWidth(defaultLineWidth), _defa
 
 DrawNode::~DrawNode() {
     for (Buffer* buffer : {&_triangles, &_points, &_lines}) {
-        std::free(buffer->data);
-        buffer->data = nullptr;
+        buffer->data.reset();
         if (buffer->vbo) glDeleteBuffers(1, &buffer->vbo);
         buffer->vbo = 0;
     }
@@ -118,7 +117,8 @@ void DrawNode::setupBuffer(Buffer& buffer, GLProgram* program) {
     }
     glGenBuffers(1, &buffer.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStride) * buffer.capacity, buffer.data, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStride) * buffer.capacity, buffer.data.get(),
+                 GL_STREAM_DRAW);
     if (_usesVAO) {
         // Recorded once in the array object; each draw then only binds it.
         const GLuint texCoord = texCoordLocation(program);
@@ -138,14 +138,14 @@ bool DrawNode::ensureCapacity(Buffer& buffer, long long more) {
         log("DrawNode: %lld vertices are more than a draw node holds", needed);
         return false;
     }
-    auto* data = static_cast<V2F_C4B_T2F*>(std::realloc(buffer.data, static_cast<std::size_t>(grown) * kStride));
+    // Value-initialised: the whole capacity is uploaded, so the tail is kept defined.
+    std::unique_ptr<V2F_C4B_T2F[]> data(new (std::nothrow) V2F_C4B_T2F[static_cast<std::size_t>(grown)]());
     if (!data) {
         log("DrawNode: out of memory for %lld vertices", grown);
         return false;
     }
-    // The whole capacity is uploaded: the tail is kept defined.
-    std::fill(data + buffer.capacity, data + grown, V2F_C4B_T2F{});
-    buffer.data = data;
+    if (buffer.data) std::copy(buffer.data.get(), buffer.data.get() + buffer.capacity, data.get());
+    buffer.data = std::move(data);
     buffer.capacity = static_cast<int>(grown);
     buffer.dirty = true;
     return true;
@@ -200,7 +200,8 @@ void DrawNode::drawBuffer(Buffer& buffer, GLProgram* program, GLenum mode) {
 
     if (buffer.dirty) {
         glBindBuffer(GL_ARRAY_BUFFER, buffer.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStride) * buffer.capacity, buffer.data, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(kStride) * buffer.capacity, buffer.data.get(),
+                     GL_STREAM_DRAW);
         buffer.dirty = false;
     }
     if (_usesVAO) {
@@ -227,7 +228,7 @@ void DrawNode::drawBuffer(Buffer& buffer, GLProgram* program, GLenum mode) {
 void DrawNode::drawLine(const Vec2& from, const Vec2& to, const Color4F& color) {
     if (!ensureCapacity(_lines, 2)) return;
     const Color4B c(color);
-    V2F_C4B_T2F* out = _lines.data + _lines.count;
+    V2F_C4B_T2F* out = _lines.data.get() + _lines.count;
     out[0] = {from, c, {0.0f, 0.0f}};
     out[1] = {to, c, {0.0f, 0.0f}};
     _lines.count += 2;
@@ -261,7 +262,7 @@ void DrawNode::drawSegment(const Vec2& from, const Vec2& to, float radius, const
         {p6, c, tex(t - n)},    {p4, c, tex(-n)},    {p5, c, tex(n)},  // end cap at a
         {p6, c, tex(t - n)},    {p7, c, tex(n + t)}, {p5, c, tex(n)},
     };
-    std::memcpy(_triangles.data + _triangles.count, vertices, sizeof vertices);
+    std::memcpy(_triangles.data.get() + _triangles.count, vertices, sizeof vertices);
     _triangles.count += 18;
     _triangles.dirty = true;
 }
@@ -286,7 +287,7 @@ void DrawNode::drawPolygon(const Vec2* verts, int count, const Color4F& fillColo
     }
     if (!ensureCapacity(_triangles, needed)) return;
 
-    V2F_C4B_T2F* out = _triangles.data + _triangles.count;
+    V2F_C4B_T2F* out = _triangles.data.get() + _triangles.count;
     const Color4B fill(fillColor);
     for (int i = 0; i < count - 2; ++i) {
         *out++ = {verts[0], fill, {0.0f, 0.0f}};

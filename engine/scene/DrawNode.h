@@ -63,10 +63,10 @@ public:
     // Vertex counts and capacities, and the CPU arrays (what the next upload sends).
     int getTriangleCount() const { return _triangles.count; }
     int getTriangleCapacity() const { return _triangles.capacity; }
-    const V2F_C4B_T2F* getTriangleVertices() const { return _triangles.data; }
+    const V2F_C4B_T2F* getTriangleVertices() const { return _triangles.data.get(); }
     int getLineCount() const { return _lines.count; }
     int getLineCapacity() const { return _lines.capacity; }
-    const V2F_C4B_T2F* getLineVertices() const { return _lines.data; }
+    const V2F_C4B_T2F* getLineVertices() const { return _lines.data.get(); }
     int getPointCount() const { return _points.count; }
     int getPointCapacity() const { return _points.capacity; }
 
@@ -79,7 +79,7 @@ protected:
         GLuint vbo = 0;
         int capacity = 0;
         int count = 0;
-        V2F_C4B_T2F* data = nullptr;
+        std::unique_ptr<V2F_C4B_T2F[]> data;
         bool dirty = false;
     };
 

@@ -85,11 +85,7 @@ Node::Node()
     : _director(Director::getInstance()),
       _scheduler(_director->getScheduler()),
       _actionManager(_director->getActionManager()),
-      _eventDispatcher(_director->getEventDispatcher()) {
-    _actionManager->retain();
-    _scheduler->retain();
-    _eventDispatcher->retain();
-}
+      _eventDispatcher(_director->getEventDispatcher()) {}
 
 Node* Node::create() {
     auto* node = new (std::nothrow) Node();
@@ -103,24 +99,19 @@ Node* Node::create() {
 }
 
 Node::~Node() {
-    if (_userObject) _userObject->release();
     _userObject = nullptr;
-    if (_glProgramState) _glProgramState->release();
     _glProgramState = nullptr;
     for (Node* child : _children) child->_parent = nullptr;
 
     removeAllComponents();
-    delete _componentContainer;
-    _componentContainer = nullptr;
+    _componentContainer.reset();
 
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
-    _actionManager->release();
-    _scheduler->release();
+    _actionManager = nullptr;
+    _scheduler = nullptr;
     _eventDispatcher->removeListenersForTarget(this, false);
-    _eventDispatcher->release();
-    delete[] _additionalTransform;
-    _additionalTransform = nullptr;
+    _eventDispatcher = nullptr;
 }
 
 std::string Node::getDescription() const { return StringUtils::format("<Node | Tag = %d", _tag); }
@@ -130,11 +121,7 @@ void Node::setName(const std::string& name) {
     _hashOfName = std::hash<std::string>{}(name);
 }
 
-void Node::setUserObject(Ref* object) {
-    if (object) object->retain();
-    if (_userObject) _userObject->release();
-    _userObject = object;
-}
+void Node::setUserObject(Ref* object) { _userObject.reset(object); }
 
 // ---------------------------------------------------------------------------------------------
 // Child order
@@ -491,7 +478,7 @@ void Node::removeChild(Node* child, bool cleanup) {
 
 void Node::detachChild(Node* child, std::ptrdiff_t, bool cleanup) {
     // The exit hooks may change the child list: keep the child alive and find it again afterwards.
-    child->retain();
+    const RefPtr<Node> keepAlive(child);
     if (_running) {
         child->onExitTransitionBegin();
         child->onExit();
@@ -500,7 +487,6 @@ void Node::detachChild(Node* child, std::ptrdiff_t, bool cleanup) {
     child->setParent(nullptr);
     const std::ptrdiff_t index = _children.getIndex(child);
     if (index >= 0) _children.erase(static_cast<std::size_t>(index));
-    child->release();
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -544,22 +530,14 @@ GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState
 
 void Node::setGLProgramState(GLProgramState* state) {
     if (state == _glProgramState) return;
-    if (_glProgramState) _glProgramState->release();
-    _glProgramState = state;
-    if (state) {
-        state->retain();
-        state->setNodeBinding(this);
-    }
+    _glProgramState.reset(state);
+    if (state) state->setNodeBinding(this);
 }
 
 void Node::setGLProgram(GLProgram* program) {
     if (_glProgramState && _glProgramState->getGLProgram() == program) return;
-    if (_glProgramState) _glProgramState->release();
-    _glProgramState = GLProgramState::getOrCreateForProgram(program);
-    if (_glProgramState) {
-        _glProgramState->retain();
-        _glProgramState->setNodeBinding(this);
-    }
+    _glProgramState.reset(GLProgramState::getOrCreateForProgram(program));
+    if (_glProgramState) _glProgramState->setNodeBinding(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -620,25 +598,19 @@ void Node::cleanup() {
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
     if (dispatcher == _eventDispatcher) return;
     _eventDispatcher->removeListenersForTarget(this, false);
-    if (dispatcher) dispatcher->retain();
-    _eventDispatcher->release();
-    _eventDispatcher = dispatcher;
+    _eventDispatcher.reset(dispatcher);
 }
 
 void Node::setActionManager(ActionManager* manager) {
     if (manager == _actionManager) return;
     _actionManager->removeAllActionsFromTarget(this);
-    if (manager) manager->retain();
-    _actionManager->release();
-    _actionManager = manager;
+    _actionManager.reset(manager);
 }
 
 void Node::setScheduler(Scheduler* scheduler) {
     if (scheduler == _scheduler) return;
     _scheduler->unscheduleAllForTarget(this);
-    if (scheduler) scheduler->retain();
-    _scheduler->release();
-    _scheduler = scheduler;
+    _scheduler.reset(scheduler);
 }
 
 Action* Node::runAction(Action* action) {
@@ -688,7 +660,7 @@ void Node::updateTransform() {
 
 bool Node::addComponent(Component* component) {
     if (!_componentContainer) {
-        _componentContainer = new (std::nothrow) ComponentContainer(this);
+        _componentContainer.reset(new (std::nothrow) ComponentContainer(this));
         if (!_componentContainer) return false;
     }
     scheduleUpdate();
@@ -836,14 +808,13 @@ AffineTransform Node::getWorldToNodeAffineTransform() const {
 void Node::setAdditionalTransform(const Mat4* additional) {
     if (additional) {
         if (!_additionalTransform) {
-            _additionalTransform = new Mat4[2];
+            _additionalTransform = std::make_unique<Mat4[]>(2);
             _additionalTransform[1] = _transform;
         }
         _additionalTransform[0] = *additional;
     } else if (_additionalTransform) {
         _transform = _additionalTransform[1];
-        delete[] _additionalTransform;
-        _additionalTransform = nullptr;
+        _additionalTransform.reset();
     }
     _inverseDirty = true;
     _additionalTransformDirty = true;

@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Vector.h"
 #include "engine/core/math/AffineTransform.h"
 #include "engine/core/math/Color.h"
@@ -352,7 +354,7 @@ protected:
     mutable bool _transformDirty = true;
     mutable Mat4 _inverse;
     mutable bool _inverseDirty = true;
-    mutable Mat4* _additionalTransform = nullptr;  // [0] the extra transform, [1] the node's own
+    mutable std::unique_ptr<Mat4[]> _additionalTransform;  // [0] the extra transform, [1] the node's own
     mutable bool _additionalTransformDirty = false;
     mutable bool _transformUpdated = true;
     std::int64_t _orderKey = 0;
@@ -365,17 +367,17 @@ protected:
     std::string _name;
     std::size_t _hashOfName = 0;
     void* _userData = nullptr;
-    Ref* _userObject = nullptr;
-    GLProgramState* _glProgramState = nullptr;
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    RefPtr<Ref> _userObject;
+    RefPtr<GLProgramState> _glProgramState;
+    RefPtr<Scheduler> _scheduler;
+    RefPtr<ActionManager> _actionManager;
+    RefPtr<EventDispatcher> _eventDispatcher;
     bool _running = false;
     bool _visible = true;
     bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
-    ComponentContainer* _componentContainer = nullptr;
+    std::unique_ptr<ComponentContainer> _componentContainer;
     std::uint8_t _displayedOpacity = 255;
     std::uint8_t _realOpacity = 255;
     Color3B _displayedColor{255, 255, 255};

@@ -39,10 +39,7 @@ ProgressTimer* ProgressTimer::create(Sprite* sprite) {
     return timer;
 }
 
-ProgressTimer::~ProgressTimer() {
-    freeVertexData();
-    if (_sprite) _sprite->release();
-}
+ProgressTimer::~ProgressTimer() { freeVertexData(); }
 
 bool ProgressTimer::initWithSprite(Sprite* sprite) {
     if (_percentage != 0.0f) {
@@ -74,9 +71,7 @@ void ProgressTimer::setPercentage(float percentage) {
 
 void ProgressTimer::setSprite(Sprite* sprite) {
     if (sprite == _sprite) return;
-    if (sprite) sprite->retain();
-    if (_sprite) _sprite->release();
-    _sprite = sprite;
+    _sprite.reset(sprite);
     if (_sprite) setContentSize(_sprite->getContentSize());
     if (_vertexData) {
         freeVertexData();

@@ -81,7 +81,7 @@ private:
     Vec2 _midpoint;
     Vec2 _barChangeRate;
     float _percentage = 0.0f;
-    Sprite* _sprite = nullptr;
+    RefPtr<Sprite> _sprite;
     int _vertexCount = 0;
     std::unique_ptr<V2F_C4B_T2F[]> _vertexData;
     CustomCommand _customCommand;

@@ -64,7 +64,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) const {
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (_protectedChildren.empty() || !_protectedChildren.contains(child)) return;
     // The exit hooks may change the list: keep the child alive and find it again afterwards.
-    child->retain();
+    const RefPtr<Node> keepAlive(child);
     if (_running) {
         child->onExitTransitionBegin();
         child->onExit();
@@ -72,7 +72,6 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
     _protectedChildren.eraseObject(child);
-    child->release();
 }
 
 void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {

@@ -18,9 +18,8 @@ Scene::Scene() {
     _defaultCamera = Camera::create();
     if (_defaultCamera) addChild(_defaultCamera);
     if (EventDispatcher* dispatcher = _director->getEventDispatcher()) {
-        _event = dispatcher->addCustomListener(Director::EVENT_PROJECTION_CHANGED,
-                                               [this](EventCustom* event) { onProjectionChanged(event); });
-        if (_event) _event->retain();
+        _event.reset(dispatcher->addCustomListener(Director::EVENT_PROJECTION_CHANGED,
+                                                   [this](EventCustom* event) { onProjectionChanged(event); }));
     }
     Camera::setVisitingCamera(nullptr);
 }
@@ -29,7 +28,6 @@ Scene::~Scene() {
     if (_event) {
         // The node's own retained dispatcher: the director may be gone before its last scene.
         if (_eventDispatcher) _eventDispatcher->removeEventListener(_event);
-        _event->release();
         _event = nullptr;
     }
 }
@@ -54,13 +52,9 @@ std::string Scene::getDescription() const { return StringUtils::format("<Scene |
 void Scene::removeAllChildren() { removeAllChildren(true); }
 
 void Scene::removeAllChildren(bool cleanup) {
-    Camera* camera = _defaultCamera;
-    if (camera) camera->retain();
+    const RefPtr<Camera> camera(_defaultCamera);
     Node::removeAllChildren(cleanup);
-    if (camera) {
-        addChild(camera);
-        camera->release();
-    }
+    if (camera) addChild(camera);
 }
 
 void Scene::removeChild(Node* child, bool cleanup) {

@@ -54,7 +54,7 @@ protected:
     std::vector<Camera*> _cameras;  // not retained: cameras join on enter and leave on exit
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
-    EventListenerCustom* _event = nullptr;
+    RefPtr<EventListenerCustom> _event;
 };
 
 }  // namespace dk

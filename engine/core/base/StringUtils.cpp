@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
 namespace dk::StringUtils {
 
@@ -26,15 +28,13 @@ constexpr uint32_t kOffsetsFromUtf8[6] = {0x00000000u, 0x00003080u, 0x000E2080u,
 }  // namespace
 
 std::string format(const char* fmt, ...) {
-    char* buffer = static_cast<char*>(std::malloc(kFormatBufferSize));
+    const std::unique_ptr<char[]> buffer(new (std::nothrow) char[kFormatBufferSize]);
     if (buffer == nullptr) return std::string();
     va_list args;
     va_start(args, fmt);
-    std::vsnprintf(buffer, kFormatBufferSize, fmt, args);
+    std::vsnprintf(buffer.get(), kFormatBufferSize, fmt, args);
     va_end(args);
-    std::string result(buffer);
-    std::free(buffer);
-    return result;
+    return std::string(buffer.get());
 }
 
 bool isUnicodeSpace(char32_t ch) {

@@ -53,29 +53,18 @@ private:
 
 // ---- listener group --------------------------------------------------------------------------------
 
-EventDispatcher::ListenerGroup::~ListenerGroup() {
-    delete fixedListeners;
-    delete sceneGraphListeners;
-}
-
 void EventDispatcher::ListenerGroup::push(EventListener* listener) {
-    ListenerList*& list = listener->getFixedPriority() == 0 ? sceneGraphListeners : fixedListeners;
+    std::unique_ptr<ListenerList>& list = listener->getFixedPriority() == 0 ? sceneGraphListeners : fixedListeners;
     if (list == nullptr) {
-        list = new ListenerList();
+        list = std::make_unique<ListenerList>();
         list->reserve(kReservedListeners);
     }
     list->push_back(listener);
 }
 
-void EventDispatcher::ListenerGroup::clearNodeListeners() {
-    delete sceneGraphListeners;
-    sceneGraphListeners = nullptr;
-}
+void EventDispatcher::ListenerGroup::clearNodeListeners() { sceneGraphListeners.reset(); }
 
-void EventDispatcher::ListenerGroup::clearFixedListeners() {
-    delete fixedListeners;
-    fixedListeners = nullptr;
-}
+void EventDispatcher::ListenerGroup::clearFixedListeners() { fixedListeners.reset(); }
 
 bool EventDispatcher::ListenerGroup::empty() const {
     return (fixedListeners == nullptr || fixedListeners->empty()) &&
@@ -96,30 +85,25 @@ EventDispatcher::~EventDispatcher() {
     _internalCustomListenerIDs.clear();
     removeAllListeners();
     // Whatever is still waiting (only possible when destroyed from inside a dispatch) is let go too.
-    for (auto& entry : _listenerMap) {
-        delete entry.second;
-    }
+    _listenerMap.clear();
     releasePendingAdditions([](EventListener*) { return true; }, true);
-    for (auto& entry : _nodeListenersMap) {
-        delete entry.second;
-    }
+    _nodeListenersMap.clear();
 }
 
 // ---- lookups ---------------------------------------------------------------------------------------
 
 EventDispatcher::ListenerGroup* EventDispatcher::findGroup(const EventListener::ListenerID& id) const {
     auto it = _listenerMap.find(id);
-    return it == _listenerMap.end() ? nullptr : it->second;
+    return it == _listenerMap.end() ? nullptr : it->second.get();
 }
 
 const EventDispatcher::ListenerList* EventDispatcher::nodeListeners(Node* node) const {
     auto it = _nodeListenersMap.find(node);
-    return it == _nodeListenersMap.end() ? nullptr : it->second;
+    return it == _nodeListenersMap.end() ? nullptr : it->second.get();
 }
 
-void EventDispatcher::deleteGroup(std::unordered_map<EventListener::ListenerID, ListenerGroup*>::iterator it) {
+void EventDispatcher::deleteGroup(GroupMap::iterator it) {
     _priorityDirtyFlagMap.erase(it->first);
-    delete it->second;
     _listenerMap.erase(it);
 }
 
@@ -166,9 +150,9 @@ void EventDispatcher::addListener(EventListener* listener) {
 
 void EventDispatcher::registerListener(EventListener* listener) {
     const EventListener::ListenerID& id = listener->getListenerID();
-    ListenerGroup*& group = _listenerMap[id];
+    std::unique_ptr<ListenerGroup>& group = _listenerMap[id];
     if (group == nullptr) {
-        group = new ListenerGroup();
+        group = std::make_unique<ListenerGroup>();
     }
     group->push(listener);
 
@@ -189,9 +173,9 @@ void EventDispatcher::setDirty(const EventListener::ListenerID& id, std::uint32_
 }
 
 void EventDispatcher::associateNode(Node* node, EventListener* listener) {
-    ListenerList*& list = _nodeListenersMap[node];
+    std::unique_ptr<ListenerList>& list = _nodeListenersMap[node];
     if (list == nullptr) {
-        list = new ListenerList();
+        list = std::make_unique<ListenerList>();
     }
     list->push_back(listener);
 }
@@ -203,7 +187,6 @@ void EventDispatcher::dissociateNode(Node* node, EventListener* listener) {
     }
     eraseFirst(*it->second, listener);
     if (it->second->empty()) {
-        delete it->second;
         _nodeListenersMap.erase(it);
     }
 }
@@ -244,10 +227,10 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     };
 
     for (auto it = _listenerMap.begin(); it != _listenerMap.end() && !found;) {
-        ListenerGroup* group = it->second;
-        takeOut(group->sceneGraphListeners, DIRTY_SCENE_GRAPH);
+        ListenerGroup* group = it->second.get();
+        takeOut(group->sceneGraphListeners.get(), DIRTY_SCENE_GRAPH);
         if (!found) {
-            takeOut(group->fixedListeners, DIRTY_FIXED_PRIORITY);
+            takeOut(group->fixedListeners.get(), DIRTY_FIXED_PRIORITY);
         }
         // A walk in progress may hold any group, empty or not: empty groups go at the flush.
         if (_inDispatch == 0 && group->empty()) {
@@ -312,7 +295,7 @@ void EventDispatcher::removeListenersForTarget(Node* target, bool recursive) {
 void EventDispatcher::removeListenersForId(const EventListener::ListenerID& id) {
     auto it = _listenerMap.find(id);
     if (it != _listenerMap.end()) {
-        ListenerGroup* group = it->second;
+        ListenerGroup* group = it->second.get();
         auto unregister = [this](ListenerList* list) {
             if (list == nullptr) {
                 return;
@@ -336,8 +319,8 @@ void EventDispatcher::removeListenersForId(const EventListener::ListenerID& id) 
                 listener->release();
             }
         };
-        unregister(group->sceneGraphListeners);
-        unregister(group->fixedListeners);
+        unregister(group->sceneGraphListeners.get());
+        unregister(group->fixedListeners.get());
         _priorityDirtyFlagMap.erase(id);
         if (_inDispatch == 0) {
             group->clearNodeListeners();
@@ -362,9 +345,6 @@ void EventDispatcher::removeAllListeners() {
         removeListenersForId(id);
     }
     if (_inDispatch == 0 && !internalHasEntry) {
-        for (auto& entry : _listenerMap) {
-            delete entry.second;
-        }
         _listenerMap.clear();
     }
 }
@@ -529,7 +509,7 @@ namespace {
 // (changes are deferred), though a nested dispatch of the same id may re-sort them.
 template <class Group, class Offer, class SceneGraph>
 void walkInPriorityOrder(Group* group, const Offer& offer, const SceneGraph& sceneGraph) {
-    auto* fixed = group->fixedListeners;
+    auto* fixed = group->fixedListeners.get();
     std::size_t i = 0;
     if (fixed != nullptr) {
         for (; static_cast<std::ptrdiff_t>(i) < group->negativeCount && i < fixed->size(); ++i) {
@@ -833,8 +813,8 @@ void EventDispatcher::purgeUnregistered(const EventListener::ListenerID& id) {
             }
         }
     };
-    purge(group->sceneGraphListeners);
-    purge(group->fixedListeners);
+    purge(group->sceneGraphListeners.get());
+    purge(group->fixedListeners.get());
     if (group->sceneGraphListeners != nullptr && group->sceneGraphListeners->empty()) {
         group->clearNodeListeners();
     }
@@ -858,8 +838,8 @@ void EventDispatcher::cleanRemovedListeners() {
                     eraseFirst(*list, listener);
                 }
             };
-            eraseFrom(group->sceneGraphListeners);
-            eraseFrom(group->fixedListeners);
+            eraseFrom(group->sceneGraphListeners.get());
+            eraseFrom(group->fixedListeners.get());
             if (group->sceneGraphListeners != nullptr && group->sceneGraphListeners->empty()) {
                 group->clearNodeListeners();
             }

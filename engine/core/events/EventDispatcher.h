@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -59,14 +60,13 @@ private:
     // The listeners filed under one id.
     class ListenerGroup {
     public:
-        ~ListenerGroup();
         void push(EventListener* listener);
         void clearNodeListeners();
         void clearFixedListeners();
         bool empty() const;
 
-        ListenerList* fixedListeners = nullptr;
-        ListenerList* sceneGraphListeners = nullptr;
+        std::unique_ptr<ListenerList> fixedListeners;
+        std::unique_ptr<ListenerList> sceneGraphListeners;
         // Index of the first fixed listener whose priority is 0 or more (valid after a sort).
         std::ptrdiff_t negativeCount = 0;
     };
@@ -98,13 +98,14 @@ private:
     void flushPendingListeners(Event* event);
     void purgeUnregistered(const EventListener::ListenerID& id);
     void cleanRemovedListeners();
-    void deleteGroup(std::unordered_map<EventListener::ListenerID, ListenerGroup*>::iterator it);
+    using GroupMap = std::unordered_map<EventListener::ListenerID, std::unique_ptr<ListenerGroup>>;
+    void deleteGroup(GroupMap::iterator it);
     ListenerGroup* findGroup(const EventListener::ListenerID& id) const;
     const ListenerList* nodeListeners(Node* node) const;
 
-    std::unordered_map<EventListener::ListenerID, ListenerGroup*> _listenerMap;
+    GroupMap _listenerMap;
     std::unordered_map<EventListener::ListenerID, std::uint32_t> _priorityDirtyFlagMap;
-    std::unordered_map<Node*, ListenerList*> _nodeListenersMap;
+    std::unordered_map<Node*, std::unique_ptr<ListenerList>> _nodeListenersMap;
     std::unordered_map<Node*, int> _nodePriorityMap;
     std::unordered_map<float, std::vector<Node*>> _globalZOrderNodeMap;
     ListenerList _toAddedListeners;

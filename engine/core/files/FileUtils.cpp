@@ -20,6 +20,7 @@
 #include <minizip/unzip.h>
 
 #include "engine/core/AsyncTaskPool.h"
+#include "engine/core/base/MallocPtr.h"
 
 namespace dk {
 
@@ -233,16 +234,16 @@ unsigned char* FileUtils::readFileFromZip(const std::string& zipFilePath, const 
     }
 
     uint64_t expected = info.uncompressed_size;
-    unsigned char* block = nullptr;
+    MallocPtr<unsigned char> block;
     bool ok = expected <= kMaxZipMemberSize;
     if (ok) {
         // One spare byte shows a member that holds more than its directory entry says.
-        block = static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(expected) + 1));
+        block.reset(static_cast<unsigned char*>(std::malloc(static_cast<std::size_t>(expected) + 1)));
         ok = block != nullptr;
     }
     uint64_t got = 0;
     while (ok) {
-        int n = unzReadCurrentFile(zip, block + got, static_cast<unsigned>(expected + 1 - got));
+        int n = unzReadCurrentFile(zip, block.get() + got, static_cast<unsigned>(expected + 1 - got));
         if (n < 0) ok = false;
         if (n <= 0) break;
         got += static_cast<uint64_t>(n);
@@ -251,12 +252,10 @@ unsigned char* FileUtils::readFileFromZip(const std::string& zipFilePath, const 
     // Closing the member checks its CRC once all of it was read.
     bool closedClean = unzCloseCurrentFile(zip) == UNZ_OK;
     unzClose(zip);
-    if (!ok || !closedClean || got != expected) {
-        std::free(block);
-        return nullptr;
-    }
+    if (!ok || !closedClean || got != expected) return nullptr;
     if (size != nullptr) *size = static_cast<int64_t>(expected);
-    return block;
+    // The caller frees it.
+    return block.release();
 }
 
 std::string FileUtils::resolveFullPath(const std::string& filename) {

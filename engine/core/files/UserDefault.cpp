@@ -8,6 +8,7 @@
 
 #include "engine/core/base/Base64.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/Value.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/platform/linux/DefaultsStore.h"
@@ -210,12 +211,12 @@ std::string UserDefault::getStringForKey(const char* key) { return getStringForK
 Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
     Data result;
     if (migrateLegacyValue(key, [&](const char* text) {
-            unsigned char* bytes = nullptr;
+            unsigned char* out = nullptr;
             int32_t n = base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(text),
-                                             static_cast<uint32_t>(std::strlen(text)), &bytes);
+                                             static_cast<uint32_t>(std::strlen(text)), &out);
+            const MallocPtr<unsigned char> bytes(out);
             if (bytes == nullptr) return false;
-            result.copy(bytes, n);
-            std::free(bytes);
+            result.copy(bytes.get(), n);
             setDataForKey(key, result);
             return true;
         })) {

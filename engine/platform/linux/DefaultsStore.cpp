@@ -16,6 +16,7 @@
 #include "engine/core/base/Base64.h"
 #include "engine/core/base/JsonParse.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/base/MallocPtr.h"
 #include "engine/core/files/FileUtils.h"
 
 namespace dk {
@@ -59,14 +60,13 @@ bool decodeEntry(const rapidjson::Value& typed, DefaultsStore::Entry& entry) {
     } else if (type == "data" && v.IsString()) {
         entry.isData = true;
         if (v.GetStringLength() == 0) return true;
-        unsigned char* bytes = nullptr;
+        unsigned char* out = nullptr;
         int32_t n =
-            base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(v.GetString()), v.GetStringLength(), &bytes);
+            base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(v.GetString()), v.GetStringLength(), &out);
+        MallocPtr<unsigned char> bytes(out);
         if (bytes == nullptr) return false;
-        if (n > 0)
-            entry.data.fastSet(bytes, n);
-        else
-            std::free(bytes);
+        // The data takes the buffer over.
+        if (n > 0) entry.data.fastSet(bytes.release(), n);
     } else {
         return false;
     }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/core/base/MallocPtr.h"
 #include "engine/platform/linux/SystemFontText.h"
 
 namespace dk {
@@ -128,21 +129,22 @@ Data Device::getTextureDataForText(const char* text, const TextDefinition& def, 
     const int pw = int(pixelWidth);
     const int ph = int(pixelHeight);
     const std::size_t bytes = std::size_t(pw) * std::size_t(ph) * 4;
-    auto* buffer = static_cast<unsigned char*>(std::calloc(bytes, 1));
+    MallocPtr<unsigned char> buffer(static_cast<unsigned char*>(std::calloc(bytes, 1)));
     if (!buffer) return result;
 
     if (def.strokeEnabled && def.strokeSize > 0.0f) {
         const Color4F stroke(def.strokeColor.r / 255.0f, def.strokeColor.g / 255.0f, def.strokeColor.b / 255.0f,
                              def.strokeAlpha / 255.0f);
-        font.draw(buffer, pw, ph, x, y, w, h, fontSize, paragraphAlign, stroke, def.strokeSize);
+        font.draw(buffer.get(), pw, ph, x, y, w, h, fontSize, paragraphAlign, stroke, def.strokeSize);
     }
     const Color4F fill(def.fontFillColor.r / 255.0f, def.fontFillColor.g / 255.0f, def.fontFillColor.b / 255.0f,
                        def.fontAlpha / 255.0f);
-    font.draw(buffer, pw, ph, x, y, w, h, fontSize, paragraphAlign, fill, 0.0f);
+    font.draw(buffer.get(), pw, ph, x, y, w, h, fontSize, paragraphAlign, fill, 0.0f);
 
     width = pw;
     height = ph;
-    result.fastSet(buffer, int64_t(bytes));
+    // The data takes the buffer over.
+    result.fastSet(buffer.release(), int64_t(bytes));
     hasPremultipliedAlpha = true;
     return result;
 }

@@ -11,9 +11,7 @@ namespace dk {
 GLushort* QuadCommand::sharedIndices = nullptr;
 std::int32_t QuadCommand::sharedIndexCapacity = -1;
 
-QuadCommand::~QuadCommand() {
-    for (GLushort* indices : _ownedIndices) delete[] indices;
-}
+QuadCommand::~QuadCommand() = default;
 
 bool QuadCommand::growSharedIndices(std::int32_t count) {
     if (sharedIndexCapacity == -1) count = std::max(count, 2048);
@@ -25,7 +23,7 @@ bool QuadCommand::growSharedIndices(std::int32_t count) {
             log("QuadCommand: cannot allocate %d shared indices", newCapacity);
             return false;
         }
-        if (sharedIndices) _ownedIndices.push_back(sharedIndices);
+        if (sharedIndices) _ownedIndices.emplace_back(sharedIndices);
         sharedIndices = grown;
         sharedIndexCapacity = newCapacity;
         count = newCapacity;

@@ -3,6 +3,7 @@
 // quad pattern; it grows with 25 % headroom when a command needs more than it holds.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/renderer/commands/TrianglesCommand.h"
@@ -37,7 +38,7 @@ private:
 
     std::int32_t _indexSize = -1;
     // Arrays this command took out of service; earlier commands may still point at them.
-    std::vector<GLushort*> _ownedIndices;
+    std::vector<std::unique_ptr<GLushort[]>> _ownedIndices;
 };
 
 }  // namespace dk

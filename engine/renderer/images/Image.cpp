@@ -18,6 +18,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/base/Data.h"
+#include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/ZipUtils.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/renderer/images/ATITCDecoder.h"
@@ -263,15 +264,16 @@ bool pvr3Accepted(uint64_t code) {
     }
 }
 
-// Levels decoded in software get buffers of their own; this frees them if the reader refuses.
+// Levels decoded in software get buffers of their own; this lets them go if the reader refuses.
 struct SoftwareLevels {
+    std::unique_ptr<unsigned char[]> (&buffers)[Image::MIPMAP_MAX];
     MipmapInfo (&levels)[Image::MIPMAP_MAX];
     int count = 0;
     bool keep = false;
     ~SoftwareLevels() {
         if (keep) return;
         for (int i = 0; i < count; ++i) {
-            delete[] levels[i].address;
+            buffers[i].reset();
             levels[i] = MipmapInfo();
         }
     }
@@ -357,23 +359,23 @@ using BlockDecoder = bool (*)(const uint8_t* src, size_t srcLength, uint8_t* dst
 // reads the format, else every level decoded to RGBA. False when memory runs out.
 bool storeBlockLevels(const unsigned char* blocks, size_t used, const BlockLevel (&levels)[Image::MIPMAP_MAX],
                       int count, size_t decodedTotal, bool hardware, BlockDecoder decode, int variant,
-                      unsigned char*& data, int64_t& dataLen, MipmapInfo (&mipmaps)[Image::MIPMAP_MAX]) {
+                      MallocPtr<unsigned char>& data, int64_t& dataLen, MipmapInfo (&mipmaps)[Image::MIPMAP_MAX]) {
     if (hardware) {
-        data = static_cast<unsigned char*>(std::malloc(used));
+        data.reset(static_cast<unsigned char*>(std::malloc(used)));
         if (data == nullptr) return false;
-        std::memcpy(data, blocks, used);
+        std::memcpy(data.get(), blocks, used);
         dataLen = static_cast<int64_t>(used);
         for (int i = 0; i < count; ++i) {
-            mipmaps[i] = {data + levels[i].encodedOffset, static_cast<int>(levels[i].encodedSize)};
+            mipmaps[i] = {data.get() + levels[i].encodedOffset, static_cast<int>(levels[i].encodedSize)};
         }
         return true;
     }
-    data = static_cast<unsigned char*>(std::calloc(decodedTotal, 1));
+    data.reset(static_cast<unsigned char*>(std::calloc(decodedTotal, 1)));
     if (data == nullptr) return false;
     dataLen = static_cast<int64_t>(decodedTotal);
     size_t decodedOffset = 0;
     for (int i = 0; i < count; ++i) {
-        unsigned char* out = data + decodedOffset;
+        unsigned char* out = data.get() + decodedOffset;
         decode(blocks + levels[i].encodedOffset, levels[i].encodedSize, out, levels[i].width, levels[i].height,
                variant);
         const size_t size = static_cast<size_t>(levels[i].width) * levels[i].height * 4;
@@ -389,15 +391,20 @@ Image::Image() = default;
 
 Image::~Image() { releaseData(); }
 
+unsigned char* Image::allocatePayload(size_t bytes) {
+    _payload.reset(static_cast<unsigned char*>(std::malloc(bytes)));
+    _data = _payload.get();
+    return _data;
+}
+
 void Image::releaseData() {
     if (_unpacked) {
-        for (auto& level : _mipmaps) {
-            delete[] level.address;
-            level = MipmapInfo();
+        for (int i = 0; i < MIPMAP_MAX; ++i) {
+            _levelBuffers[i].reset();
+            _mipmaps[i] = MipmapInfo();
         }
-    } else {
-        std::free(_data);
     }
+    _payload.reset();
     _data = nullptr;
     _dataLen = 0;
     _unpacked = false;
@@ -445,30 +452,26 @@ Image::Format Image::detectFormat(const unsigned char* data, int64_t dataLen) {
 bool Image::initWithImageData(const unsigned char* data, int64_t dataLen) {
     if (data == nullptr || dataLen < 1) return false;
     const size_t length = static_cast<size_t>(dataLen);
-    unsigned char* unpacked = nullptr;
+    MallocPtr<unsigned char> unpacked;
     size_t unpackedLength = 0;
     if (ZipUtils::isDKZBuffer(data, length)) {
         // Enciphered containers are deciphered in place: work on a copy, the bytes stay the caller's.
         std::vector<unsigned char> copy(data, data + length);
-        const int n = ZipUtils::inflateDKZBuffer(copy.data(), copy.size(), &unpacked);
-        if (n <= 0 || unpacked == nullptr) {
-            std::free(unpacked);
-            return false;
-        }
+        unsigned char* out = nullptr;
+        const int n = ZipUtils::inflateDKZBuffer(copy.data(), copy.size(), &out);
+        unpacked.reset(out);
+        if (n <= 0 || unpacked == nullptr) return false;
         unpackedLength = static_cast<size_t>(n);
     } else if (ZipUtils::isGZipBuffer(data, length)) {
-        const ssize_t n = ZipUtils::inflateMemory(data, length, &unpacked);
-        if (n <= 0 || unpacked == nullptr) {
-            std::free(unpacked);
-            return false;
-        }
+        unsigned char* out = nullptr;
+        const ssize_t n = ZipUtils::inflateMemory(data, length, &out);
+        unpacked.reset(out);
+        if (n <= 0 || unpacked == nullptr) return false;
         unpackedLength = static_cast<size_t>(n);
     }
-    const unsigned char* bytes = unpacked != nullptr ? unpacked : data;
+    const unsigned char* bytes = unpacked != nullptr ? unpacked.get() : data;
     const size_t bytesLength = unpacked != nullptr ? unpackedLength : length;
-    const bool ok = decode(bytes, bytesLength);
-    std::free(unpacked);
-    return ok;
+    return decode(bytes, bytesLength);
 }
 
 bool Image::decode(const unsigned char* data, size_t dataLen) {
@@ -503,11 +506,12 @@ bool Image::initWithRawData(const unsigned char* data, int64_t dataLen, int widt
     if (data == nullptr || !sizeAllowed(width, height)) return false;
     const int64_t size = static_cast<int64_t>(width) * height * 4;
     if (dataLen < size) return false;  // copying width x height x 4 bytes must not read past the caller's buffer
-    auto* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size)));
+    MallocPtr<unsigned char> pixels(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size))));
     if (pixels == nullptr) return false;
     releaseData();
-    std::memcpy(pixels, data, static_cast<size_t>(size));
-    _data = pixels;
+    std::memcpy(pixels.get(), data, static_cast<size_t>(size));
+    _payload = std::move(pixels);
+    _data = _payload.get();
     _dataLen = size;
     _width = width;
     _height = height;
@@ -574,7 +578,7 @@ bool Image::initWithPngData(const unsigned char* data, size_t dataLen) {
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     _dataLen = static_cast<int64_t>(rowBytes * height);
-    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(_dataLen)));
+    allocatePayload(static_cast<size_t>(_dataLen));
     rowPointers = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (_data == nullptr || rowPointers == nullptr) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < height; ++y) rowPointers[y] = _data + y * rowBytes;
@@ -618,7 +622,7 @@ bool Image::initWithJpgData(const unsigned char* data, size_t dataLen) {
     _height = static_cast<int>(cinfo.output_height);
     const size_t rowBytes = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
     _dataLen = static_cast<int64_t>(rowBytes * cinfo.output_height);
-    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(_dataLen)));
+    allocatePayload(static_cast<size_t>(_dataLen));
     if (_data == nullptr) {
         jpeg_destroy_decompress(&cinfo);
         return false;
@@ -649,7 +653,7 @@ bool Image::initWithWebpData(const unsigned char* data, size_t dataLen) {
     _hasPremultipliedAlpha = alpha;
     const size_t stride = static_cast<size_t>(_width) * bytesPerPixel;
     _dataLen = static_cast<int64_t>(stride * _height);
-    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(_dataLen)));
+    allocatePayload(static_cast<size_t>(_dataLen));
     if (_data == nullptr) return false;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = _data;
@@ -724,10 +728,11 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t dataLen) {
 
     const unsigned char* payload = data + kHeaderSize;
     if (software) {
-        SoftwareLevels decoded{_mipmaps};
+        SoftwareLevels decoded{_levelBuffers, _mipmaps};
         for (int i = 0; i < count; ++i) {
             const size_t size = static_cast<size_t>(levels[i].width) * levels[i].height * 4;
-            auto* pixels = new (std::nothrow) unsigned char[size]();
+            _levelBuffers[i].reset(new (std::nothrow) unsigned char[size]());
+            unsigned char* pixels = _levelBuffers[i].get();
             if (pixels == nullptr) return false;
             _mipmaps[i] = {pixels, static_cast<int>(size)};
             decoded.count = i + 1;
@@ -741,7 +746,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t dataLen) {
         _data = _mipmaps[0].address;
         _dataLen = _mipmaps[0].len;
     } else {
-        _data = static_cast<unsigned char*>(std::malloc(std::max<size_t>(payloadLength, 1)));
+        allocatePayload(std::max<size_t>(payloadLength, 1));
         if (_data == nullptr) return false;
         std::memcpy(_data, payload, payloadLength);
         _dataLen = payloadLength;
@@ -813,11 +818,12 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t dataLen) {
 
     const unsigned char* payload = data + kHeaderSize + metadataLength;
     if (softwarePvrtc || softwareEtc) {
-        SoftwareLevels decoded{_mipmaps};
+        SoftwareLevels decoded{_levelBuffers, _mipmaps};
         for (int i = 0; i < count; ++i) {
             const int pixelSize = softwareEtc ? 3 : 4;
             const size_t size = static_cast<size_t>(levels[i].width) * levels[i].height * pixelSize;
-            auto* pixels = new (std::nothrow) unsigned char[size]();
+            _levelBuffers[i].reset(new (std::nothrow) unsigned char[size]());
+            unsigned char* pixels = _levelBuffers[i].get();
             if (pixels == nullptr) return false;
             _mipmaps[i] = {pixels, static_cast<int>(size)};
             decoded.count = i + 1;
@@ -833,7 +839,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t dataLen) {
         _data = _mipmaps[0].address;
         _dataLen = _mipmaps[0].len;
     } else {
-        _data = static_cast<unsigned char*>(std::malloc(std::max<size_t>(payloadLength, 1)));
+        allocatePayload(std::max<size_t>(payloadLength, 1));
         if (_data == nullptr) return false;
         std::memcpy(_data, payload, payloadLength);
         _dataLen = static_cast<int64_t>(payloadLength);
@@ -856,7 +862,7 @@ bool Image::initWithETCData(const unsigned char* data, size_t dataLen) {
     _height = height;
     _renderFormat = PixelFormat::RGB888;
     _dataLen = static_cast<int64_t>(width) * height * 3;
-    _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(_dataLen)));
+    allocatePayload(static_cast<size_t>(_dataLen));
     if (_data == nullptr ||
         decodeETC1(data + kPKMHeaderSize, dataLen - kPKMHeaderSize, _data, width, height, 3, width * 3) != 0) {
         releaseData();
@@ -896,10 +902,11 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t dataLen) {
     if (count < 0) return false;
 
     const bool hardware = deviceCaps().s3tc;
-    if (!storeBlockLevels(blocks, encodedOffset, levels, count, decodedTotal, hardware, decodeS3TC, variant, _data,
+    if (!storeBlockLevels(blocks, encodedOffset, levels, count, decodedTotal, hardware, decodeS3TC, variant, _payload,
                           _dataLen, _mipmaps)) {
         return false;
     }
+    _data = _payload.get();
     _renderFormat = hardware ? hardwareFormat : PixelFormat::RGBA8888;
     _numberOfMipmaps = count;
     _width = static_cast<int>(width);
@@ -950,10 +957,11 @@ bool Image::initWithATITCData(const unsigned char* data, size_t dataLen) {
     const size_t usedLength = std::min(encodedOffset, blocksLength);
 
     const bool hardware = deviceCaps().atitc;
-    if (!storeBlockLevels(blocks, usedLength, levels, count, decodedTotal, hardware, decodeATITC, variant, _data,
+    if (!storeBlockLevels(blocks, usedLength, levels, count, decodedTotal, hardware, decodeATITC, variant, _payload,
                           _dataLen, _mipmaps)) {
         return false;
     }
+    _data = _payload.get();
     _renderFormat = hardware ? hardwareFormat : PixelFormat::RGBA8888;
     _numberOfMipmaps = count;
     _width = static_cast<int>(width);
@@ -989,8 +997,8 @@ bool Image::initWithTGAData(const unsigned char* data, size_t dataLen) {
     _renderFormat = format;
     _width = tga->width;
     _height = tga->height;
-    _data = tga->imageData;
-    tga->imageData = nullptr;
+    _payload = std::move(tga->imageData);
+    _data = _payload.get();
     _dataLen = static_cast<int64_t>(_width) * _height * tga->pixelDepth / 8;
     _fileType = Format::TGA;
     return true;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/Ref.h"
 #include "engine/renderer/PixelFormat.h"
 
@@ -77,8 +80,11 @@ private:
     bool initWithTGAData(const unsigned char* data, size_t dataLen);
     void premultiplyAlpha();
     void releaseData();
+    // A malloc'ed payload of `bytes` that _data then points at; null (and _data null) when out of memory.
+    unsigned char* allocatePayload(size_t bytes);
 
-    unsigned char* _data = nullptr;
+    unsigned char* _data = nullptr;  // the payload, or the first level when the levels are unpacked
+    MallocPtr<unsigned char> _payload;
     int64_t _dataLen = 0;
     int _width = 0;
     int _height = 0;
@@ -86,6 +92,7 @@ private:
     Format _fileType = Format::UNRECOGNIZED;
     PixelFormat _renderFormat = PixelFormat::NONE;
     MipmapInfo _mipmaps[MIPMAP_MAX];
+    std::unique_ptr<unsigned char[]> _levelBuffers[MIPMAP_MAX];  // the levels decoded in software
     int _numberOfMipmaps = 0;
     bool _hasPremultipliedAlpha = false;
     std::string _filePath;

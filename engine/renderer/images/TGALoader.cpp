@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace dk {
@@ -43,7 +45,7 @@ bool decodeRunLength(const uint8_t* in, size_t length, uint8_t* out, size_t pixe
 
 }  // namespace
 
-TGAImage::~TGAImage() { std::free(imageData); }
+TGAImage::~TGAImage() = default;
 
 std::unique_ptr<TGAImage> loadTGA(const uint8_t* bytes, size_t length) {
     if (bytes == nullptr) return nullptr;
@@ -85,39 +87,38 @@ std::unique_ptr<TGAImage> loadTGA(const uint8_t* bytes, size_t length) {
         tga->status = TGA_ERROR_READING_FILE;
         return tga;
     }
-    tga->imageData = static_cast<uint8_t*>(std::calloc(imageSize, 1));
+    tga->imageData.reset(static_cast<uint8_t*>(std::calloc(imageSize, 1)));
     if (tga->imageData == nullptr) {
         tga->status = TGA_ERROR_MEMORY;
         return tga;
     }
     if (tga->type == 10) {
         // A stream that ends early leaves the rest zero-filled, and says so.
-        if (!decodeRunLength(bytes, length, tga->imageData, pixelCount, bytesPerPixel)) {
+        if (!decodeRunLength(bytes, length, tga->imageData.get(), pixelCount, bytesPerPixel)) {
             tga->status = TGA_ERROR_READING_FILE;
             return tga;
         }
     } else {
-        std::memcpy(tga->imageData, bytes + kHeaderSize, imageSize);
+        std::memcpy(tga->imageData.get(), bytes + kHeaderSize, imageSize);
         if (bytesPerPixel >= 3) {
-            for (size_t i = 0; i < pixelCount; ++i) swapRedBlue(tga->imageData + i * bytesPerPixel);
+            for (size_t i = 0; i < pixelCount; ++i) swapRedBlue(tga->imageData.get() + i * bytesPerPixel);
         }
     }
     tga->status = TGA_OK;
     if (topDown) {
         const size_t rowBytes = static_cast<size_t>(tga->width) * bytesPerPixel;
-        auto* row = static_cast<uint8_t*>(std::malloc(rowBytes));
+        const std::unique_ptr<uint8_t[]> row(new (std::nothrow) uint8_t[rowBytes]);
         if (row == nullptr) {
             tga->status = TGA_ERROR_MEMORY;
             return tga;
         }
         for (int top = 0, bottom = tga->height - 1; top < bottom; ++top, --bottom) {
-            uint8_t* a = tga->imageData + static_cast<size_t>(top) * rowBytes;
-            uint8_t* b = tga->imageData + static_cast<size_t>(bottom) * rowBytes;
-            std::memcpy(row, a, rowBytes);
+            uint8_t* a = tga->imageData.get() + static_cast<size_t>(top) * rowBytes;
+            uint8_t* b = tga->imageData.get() + static_cast<size_t>(bottom) * rowBytes;
+            std::memcpy(row.get(), a, rowBytes);
             std::memcpy(a, b, rowBytes);
-            std::memcpy(b, row, rowBytes);
+            std::memcpy(b, row.get(), rowBytes);
         }
-        std::free(row);
         tga->flipped = 0;
     }
     return tga;

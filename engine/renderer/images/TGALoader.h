@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/base/MallocPtr.h"
+
 namespace dk {
 
 // Status values of a TGA read.
@@ -21,7 +23,7 @@ struct TGAImage {
     uint8_t pixelDepth = 0;
     int16_t width = 0;
     int16_t height = 0;
-    uint8_t* imageData = nullptr;  // malloc'ed; whoever takes it sets this to null
+    MallocPtr<uint8_t> imageData;  // malloc'ed, so that an image can take it over
     int32_t flipped = 0;
 
     TGAImage() = default;

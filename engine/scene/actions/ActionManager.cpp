@@ -23,7 +23,7 @@ ActionManager::~ActionManager() {
 
 ActionManager::TargetEntry* ActionManager::find(const Node* target) const {
     auto it = _table.find(target);
-    return it == _table.end() ? nullptr : it->second;
+    return it == _table.end() ? nullptr : it->second.get();
 }
 
 void ActionManager::deleteTargetEntry(TargetEntry* entry) {
@@ -37,37 +37,37 @@ void ActionManager::deleteTargetEntry(TargetEntry* entry) {
         entry->next->previous = entry->previous;
     else
         _tail = entry->previous;
-    _table.erase(entry->target);
+    const auto it = _table.find(entry->target);
+    std::unique_ptr<TargetEntry> owned = std::move(it->second);
+    _table.erase(it);
     if (_currentTarget == entry) _currentTarget = nullptr;
 
+    // The entry goes first, then its actions, then the node.
     dkCArray* actions = entry->actions;
-    Node* target = entry->target;
-    delete entry;
+    RefPtr<Node> target = std::move(entry->target);
+    owned.reset();
     dkCArray::free(&actions);
-    target->release();
+    target = nullptr;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     TargetEntry* entry = find(target);
     if (!entry) {
-        entry = new (std::nothrow) TargetEntry();
-        if (!entry) return;
-        entry->actions = dkCArray::create(kInitialCapacity);
-        if (!entry->actions) {
-            delete entry;
-            return;
-        }
-        entry->target = target;
+        std::unique_ptr<TargetEntry> made(new (std::nothrow) TargetEntry());
+        if (!made) return;
+        made->actions = dkCArray::create(kInitialCapacity);
+        if (!made->actions) return;
+        entry = made.get();
+        entry->target.reset(target);
         entry->paused = paused;
-        target->retain();
         entry->previous = _tail;
         if (_tail)
             _tail->next = entry;
         else
             _head = entry;
         _tail = entry;
-        _table.emplace(target, entry);
+        _table.emplace(target, std::move(made));
     }
     if (!dkCArray::append(entry->actions, action)) return;
     action->startWithTarget(target);

@@ -5,9 +5,11 @@
 // included) while they step.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 
 struct dkCArray;
 
@@ -21,7 +23,7 @@ public:
     // One node's actions and where the stepping loop stands in them.
     struct TargetEntry {
         dkCArray* actions = nullptr;  // in the order added; one reference to each
-        Node* target = nullptr;  // retained
+        RefPtr<Node> target;
         std::int64_t actionIndex = 0;
         Action* currentAction = nullptr;
         bool currentActionSalvaged = false;  // removed during its own step; held until the step returns
@@ -53,7 +55,7 @@ private:
     TargetEntry* find(const Node* target) const;
     void deleteTargetEntry(TargetEntry* entry);
 
-    std::unordered_map<const Node*, TargetEntry*> _table;
+    std::unordered_map<const Node*, std::unique_ptr<TargetEntry>> _table;  // owns the entries
     TargetEntry* _head = nullptr;
     TargetEntry* _tail = nullptr;
     TargetEntry* _currentTarget = nullptr;

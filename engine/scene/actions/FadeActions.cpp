@@ -6,17 +6,6 @@
 
 namespace dk {
 
-namespace {
-
-void replaceRetained(FadeTo*& slot, FadeTo* action) {
-    if (action == slot) return;
-    if (action) action->retain();
-    if (slot) slot->release();
-    slot = action;
-}
-
-}  // namespace
-
 bool FadeTo::initWithDuration(float duration, std::uint8_t opacity) {
     ActionInterval::initWithDuration(duration);
     _toOpacity = opacity;
@@ -53,7 +42,7 @@ FadeIn* FadeIn::create(float duration) {
     return action;
 }
 
-FadeIn::~FadeIn() { replaceRetained(_reverseAction, nullptr); }
+FadeIn::~FadeIn() = default;
 
 FadeIn* FadeIn::clone() const { return create(_duration); }
 
@@ -64,7 +53,7 @@ FadeTo* FadeIn::reverse() const {
     return action;
 }
 
-void FadeIn::setReverseAction(FadeTo* action) { replaceRetained(_reverseAction, action); }
+void FadeIn::setReverseAction(FadeTo* action) { _reverseAction.reset(action); }
 
 void FadeIn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -80,7 +69,7 @@ FadeOut* FadeOut::create(float duration) {
     return action;
 }
 
-FadeOut::~FadeOut() { replaceRetained(_reverseAction, nullptr); }
+FadeOut::~FadeOut() = default;
 
 FadeOut* FadeOut::clone() const { return create(_duration); }
 
@@ -90,7 +79,7 @@ FadeTo* FadeOut::reverse() const {
     return action;
 }
 
-void FadeOut::setReverseAction(FadeTo* action) { replaceRetained(_reverseAction, action); }
+void FadeOut::setReverseAction(FadeTo* action) { _reverseAction.reset(action); }
 
 void FadeOut::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);

@@ -3,6 +3,7 @@
 // counterpart started from, read when the reversed fade starts; it keeps that counterpart alive.
 #include <cstdint>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/actions/ActionInterval.h"
 
 namespace dk {
@@ -40,7 +41,7 @@ protected:
     FadeIn() = default;
 
 private:
-    FadeTo* _reverseAction = nullptr;
+    RefPtr<FadeTo> _reverseAction;
 };
 
 // To 0, or back to where the fade it reverses started.
@@ -59,7 +60,7 @@ protected:
     FadeOut() = default;
 
 private:
-    FadeTo* _reverseAction = nullptr;
+    RefPtr<FadeTo> _reverseAction;
 };
 
 }  // namespace dk

@@ -24,17 +24,13 @@ bool Repeat::initWithAction(FiniteTimeAction* action, std::uint32_t times) {
     if (!action) return false;
     initWithDuration(static_cast<float>(times) * action->getDuration());
     _times = times;
-    action->retain();
-    if (_innerAction) _innerAction->release();
-    _innerAction = action;
+    _innerAction.reset(action);
     _actionInstant = dynamic_cast<ActionInstant*>(action) != nullptr;
     _total = 0;
     return true;
 }
 
-Repeat::~Repeat() {
-    if (_innerAction) _innerAction->release();
-}
+Repeat::~Repeat() = default;
 
 Repeat* Repeat::clone() const { return _innerAction ? create(_innerAction->clone(), _times) : nullptr; }
 

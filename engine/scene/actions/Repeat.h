@@ -3,6 +3,7 @@
 // each of them before the current one continues.
 #include <cstdint>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/actions/ActionInterval.h"
 
 namespace dk {
@@ -32,7 +33,7 @@ private:
     std::uint32_t _total = 0;  // repetitions completed
     float _nextDt = 0.0f;  // progress at which the current repetition ends
     bool _actionInstant = false;
-    FiniteTimeAction* _innerAction = nullptr;
+    RefPtr<FiniteTimeAction> _innerAction;
 };
 
 }  // namespace dk

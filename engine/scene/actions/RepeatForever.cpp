@@ -23,15 +23,11 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
         log("RepeatForever::initWithAction error:action is nullptr!");
         return false;
     }
-    action->retain();
-    if (_innerAction) _innerAction->release();
-    _innerAction = action;
+    _innerAction.reset(action);
     return true;
 }
 
-RepeatForever::~RepeatForever() {
-    if (_innerAction) _innerAction->release();
-}
+RepeatForever::~RepeatForever() = default;
 
 RepeatForever* RepeatForever::clone() const {
     return _innerAction ? create(dynamic_cast<ActionInterval*>(_innerAction->clone())) : nullptr;

@@ -2,6 +2,7 @@
 // Restarts an interval action endlessly, carrying each cycle's overshoot into the next so the
 // cycles keep to the clock. Never done: it ends only when removed, and then its inner action is not
 // stopped. Inside a sequence or spawn it contributes no time and changes nothing.
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/actions/ActionInterval.h"
 
 namespace dk {
@@ -26,7 +27,7 @@ protected:
     RepeatForever() = default;
 
 private:
-    ActionInterval* _innerAction = nullptr;
+    RefPtr<ActionInterval> _innerAction;
 };
 
 }  // namespace dk

@@ -24,15 +24,11 @@ bool ReverseTime::initWithAction(FiniteTimeAction* action) {
         return false;
     }
     initWithDuration(action->getDuration());
-    action->retain();
-    if (_other) _other->release();
-    _other = action;
+    _other.reset(action);
     return true;
 }
 
-ReverseTime::~ReverseTime() {
-    if (_other) _other->release();
-}
+ReverseTime::~ReverseTime() = default;
 
 ReverseTime* ReverseTime::clone() const { return _other ? create(_other) : nullptr; }
 

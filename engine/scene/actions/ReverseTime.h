@@ -1,5 +1,6 @@
 #pragma once
 // Plays a copy of an action backwards in time.
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/actions/ActionInterval.h"
 
 namespace dk {
@@ -25,7 +26,7 @@ protected:
     ReverseTime() = default;
 
 private:
-    FiniteTimeAction* _other = nullptr;
+    RefPtr<FiniteTimeAction> _other;
 };
 
 }  // namespace dk

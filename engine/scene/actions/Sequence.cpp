@@ -58,19 +58,12 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* first, FiniteTimeAction* sec
         return false;
     }
     initWithDuration(first->getDuration() + second->getDuration());
-    first->retain();
-    second->retain();
-    if (_actions[0]) _actions[0]->release();
-    if (_actions[1]) _actions[1]->release();
-    _actions[0] = first;
-    _actions[1] = second;
+    _actions[0].reset(first);
+    _actions[1].reset(second);
     return true;
 }
 
-Sequence::~Sequence() {
-    if (_actions[0]) _actions[0]->release();
-    if (_actions[1]) _actions[1]->release();
-}
+Sequence::~Sequence() = default;
 
 Sequence* Sequence::clone() const {
     if (!_actions[0] || !_actions[1]) return nullptr;

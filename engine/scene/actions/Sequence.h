@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Vector.h"
 #include "engine/scene/actions/ActionInterval.h"
 
@@ -40,7 +41,7 @@ protected:
 private:
     static Sequence* createFromList(FiniteTimeAction* first, const std::vector<FiniteTimeAction*>& more);
 
-    FiniteTimeAction* _actions[2] = {nullptr, nullptr};
+    RefPtr<FiniteTimeAction> _actions[2];
     float _split = 0.0f;  // the first action's share of the duration
     int _last = -1;  // member updated last; -1 none yet
 };

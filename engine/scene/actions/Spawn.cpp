@@ -48,19 +48,12 @@ bool Spawn::initWithTwoActions(FiniteTimeAction* one, FiniteTimeAction* two) {
         one = Sequence::createWithTwoActions(one, DelayTime::create(d2 - d1));
     }
     if (!one || !two) return false;  // out of memory
-    one->retain();
-    two->retain();
-    if (_one) _one->release();
-    if (_two) _two->release();
-    _one = one;
-    _two = two;
+    _one.reset(one);
+    _two.reset(two);
     return true;
 }
 
-Spawn::~Spawn() {
-    if (_one) _one->release();
-    if (_two) _two->release();
-}
+Spawn::~Spawn() = default;
 
 Spawn* Spawn::clone() const {
     if (!_one || !_two) return nullptr;

@@ -2,6 +2,7 @@
 // Plays two actions at once; the shorter one is padded with a delay so one progress drives both.
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/actions/ActionInterval.h"
 
 namespace dk {
@@ -33,8 +34,8 @@ protected:
 private:
     static Spawn* createFromList(FiniteTimeAction* first, const std::vector<FiniteTimeAction*>& more);
 
-    FiniteTimeAction* _one = nullptr;
-    FiniteTimeAction* _two = nullptr;
+    RefPtr<FiniteTimeAction> _one;
+    RefPtr<FiniteTimeAction> _two;
 };
 
 }  // namespace dk

@@ -7,15 +7,11 @@ namespace dk {
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (!action) return false;
     initWithDuration(action->getDuration());
-    action->retain();
-    if (_inner) _inner->release();
-    _inner = action;
+    _inner.reset(action);
     return true;
 }
 
-ActionEase::~ActionEase() {
-    if (_inner) _inner->release();
-}
+ActionEase::~ActionEase() = default;
 
 void ActionEase::startWithTarget(Node* target) {
     if (!target || !_inner) {

@@ -1,6 +1,7 @@
 #pragma once
 // Plays an inner interval action with remapped time: the progress passes through an easing curve
 // before it reaches the inner action. The ease lasts exactly as long as its inner action.
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/actions/ActionInterval.h"
 
 namespace dk {
@@ -22,7 +23,7 @@ public:
 protected:
     ActionEase() = default;
 
-    ActionInterval* _inner = nullptr;
+    RefPtr<ActionInterval> _inner;
 };
 
 // An ease with a rate parameter.

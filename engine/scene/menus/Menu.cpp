@@ -70,10 +70,7 @@ void Menu::removeChild(Node* child, bool cleanup) {
 
 void Menu::selectItem(MenuItem* item) {
     if (item == _selectedItem) return;
-    if (item) item->retain();
-    MenuItem* previous = _selectedItem;
-    _selectedItem = item;
-    if (previous) previous->release();
+    _selectedItem.reset(item);
 }
 
 void Menu::onEnter() { Layer::onEnter(); }
@@ -111,27 +108,24 @@ void Menu::onTouchMoved(Touch* touch, Event* /*event*/) {
 
 void Menu::onTouchEnded(Touch* /*touch*/, Event* /*event*/) {
     // An item's callback may take the menu out of the scene; it must outlive this press.
-    retain();
-    if (MenuItem* item = _selectedItem) {
+    const RefPtr<Menu> keepSelf(this);
+    if (_selectedItem) {
         // Its callback may remove the item too (which lets go of the selection).
-        item->retain();
+        const RefPtr<MenuItem> item = _selectedItem;
         item->unselected();
         // An item taken out of the menu during the press is no longer its to activate.
         if (item->getParent() == this) item->activate();
-        item->release();
     }
     selectItem(nullptr);
     _state = State::WAITING;
     _selectedWithCamera = nullptr;
-    release();
 }
 
 void Menu::onTouchCancelled(Touch* /*touch*/, Event* /*event*/) {
-    retain();
+    const RefPtr<Menu> keepSelf(this);
     if (_selectedItem) _selectedItem->unselected();
     selectItem(nullptr);
     _state = State::WAITING;
-    release();
 }
 
 MenuItem* Menu::getItemForTouch(Touch* touch, const Camera* camera) {

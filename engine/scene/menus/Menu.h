@@ -74,7 +74,7 @@ protected:
 
     bool _enabled = false;
     State _state = State::WAITING;
-    MenuItem* _selectedItem = nullptr;  // retained while selected; forgotten when removed
+    RefPtr<MenuItem> _selectedItem;  // held while selected; forgotten when removed
     const Camera* _selectedWithCamera = nullptr;  // the camera that hit the tracked touch
 };
 

@@ -1,40 +1,39 @@
 #include "engine/scene/particles/ParticleData.h"
 
-#include <array>
-#include <cstdlib>
+#include <new>
 #include <type_traits>
 #include <utility>
 
 namespace dk {
 
-template <class F>
-void ParticleData::forEachArray(F&& f) {
-    f(posx);
-    f(posy);
-    f(startPosX);
-    f(startPosY);
-    f(colorR);
-    f(colorG);
-    f(colorB);
-    f(colorA);
-    f(deltaColorR);
-    f(deltaColorG);
-    f(deltaColorB);
-    f(deltaColorA);
-    f(size);
-    f(deltaSize);
-    f(rotation);
-    f(deltaRotation);
-    f(timeToLive);
-    f(atlasIndex);
-    f(modeA.dirX);
-    f(modeA.dirY);
-    f(modeA.radialAccel);
-    f(modeA.tangentialAccel);
-    f(modeB.angle);
-    f(modeB.degreesPerSecond);
-    f(modeB.radius);
-    f(modeB.deltaRadius);
+template <class F, class... D>
+void ParticleData::forEachArray(F&& f, D&... data) {
+    f(data.posx...);
+    f(data.posy...);
+    f(data.startPosX...);
+    f(data.startPosY...);
+    f(data.colorR...);
+    f(data.colorG...);
+    f(data.colorB...);
+    f(data.colorA...);
+    f(data.deltaColorR...);
+    f(data.deltaColorG...);
+    f(data.deltaColorB...);
+    f(data.deltaColorA...);
+    f(data.size...);
+    f(data.deltaSize...);
+    f(data.rotation...);
+    f(data.deltaRotation...);
+    f(data.timeToLive...);
+    f(data.atlasIndex...);
+    f(data.modeA.dirX...);
+    f(data.modeA.dirY...);
+    f(data.modeA.radialAccel...);
+    f(data.modeA.tangentialAccel...);
+    f(data.modeB.angle...);
+    f(data.modeB.degreesPerSecond...);
+    f(data.modeB.radius...);
+    f(data.modeB.deltaRadius...);
 }
 
 ParticleData::~ParticleData() { release(); }
@@ -42,14 +41,16 @@ ParticleData::~ParticleData() { release(); }
 bool ParticleData::init(std::int32_t count) {
     release();
     if (count < 0) return false;
-    // calloc of 0 may give null; one slot keeps every array valid for an empty system.
+    // One slot keeps every array valid for an empty system.
     const std::size_t slots = count > 0 ? static_cast<std::size_t>(count) : 1;
     bool ok = true;
-    forEachArray([&](auto*& array) {
-        using T = std::remove_reference_t<decltype(*array)>;
-        array = static_cast<T*>(std::calloc(slots, sizeof(T)));
-        if (!array) ok = false;
-    });
+    forEachArray(
+        [&](auto& array) {
+            using T = typename std::remove_reference_t<decltype(array)>::element_type;
+            array.reset(new (std::nothrow) T[slots]());
+            if (!array) ok = false;
+        },
+        *this);
     if (!ok) {
         release();
         return false;
@@ -68,17 +69,8 @@ bool ParticleData::resize(std::int32_t count) {
 }
 
 void ParticleData::swap(ParticleData& other) {
-    auto mine = arrayPointers();
-    auto theirs = other.arrayPointers();
-    for (std::size_t k = 0; k < mine.size(); ++k) std::swap(*mine[k], *theirs[k]);
+    forEachArray([](auto& mine, auto& theirs) { mine.swap(theirs); }, *this, other);
     std::swap(maxCount, other.maxCount);
-}
-
-std::array<void**, 26> ParticleData::arrayPointers() {
-    std::array<void**, 26> out{};
-    std::size_t k = 0;
-    forEachArray([&](auto*& array) { out[k++] = reinterpret_cast<void**>(&array); });
-    return out;
 }
 
 void ParticleData::copyFrom(const ParticleData& o, std::int32_t p, std::int32_t q) {
@@ -111,10 +103,7 @@ void ParticleData::copyFrom(const ParticleData& o, std::int32_t p, std::int32_t 
 }
 
 void ParticleData::release() {
-    forEachArray([](auto*& array) {
-        std::free(array);
-        array = nullptr;
-    });
+    forEachArray([](auto& array) { array.reset(); }, *this);
     maxCount = 0;
 }
 

@@ -2,8 +2,8 @@
 // The particles of one system as parallel arrays, one entry per slot: each step of the simulation
 // walks one or two arrays. Live particles occupy slots 0 .. count - 1.
 
-#include <array>
 #include <cstdint>
+#include <memory>
 
 namespace dk {
 
@@ -25,42 +25,42 @@ public:
     // Slot p takes every value of slot q.
     void copyParticle(std::int32_t p, std::int32_t q);
 
-    float* posx = nullptr;
-    float* posy = nullptr;
-    float* startPosX = nullptr;
-    float* startPosY = nullptr;
+    std::unique_ptr<float[]> posx;
+    std::unique_ptr<float[]> posy;
+    std::unique_ptr<float[]> startPosX;
+    std::unique_ptr<float[]> startPosY;
 
-    float* colorR = nullptr;
-    float* colorG = nullptr;
-    float* colorB = nullptr;
-    float* colorA = nullptr;
+    std::unique_ptr<float[]> colorR;
+    std::unique_ptr<float[]> colorG;
+    std::unique_ptr<float[]> colorB;
+    std::unique_ptr<float[]> colorA;
 
-    float* deltaColorR = nullptr;
-    float* deltaColorG = nullptr;
-    float* deltaColorB = nullptr;
-    float* deltaColorA = nullptr;
+    std::unique_ptr<float[]> deltaColorR;
+    std::unique_ptr<float[]> deltaColorG;
+    std::unique_ptr<float[]> deltaColorB;
+    std::unique_ptr<float[]> deltaColorA;
 
-    float* size = nullptr;
-    float* deltaSize = nullptr;
-    float* rotation = nullptr;
-    float* deltaRotation = nullptr;
-    float* timeToLive = nullptr;
-    std::uint32_t* atlasIndex = nullptr;
+    std::unique_ptr<float[]> size;
+    std::unique_ptr<float[]> deltaSize;
+    std::unique_ptr<float[]> rotation;
+    std::unique_ptr<float[]> deltaRotation;
+    std::unique_ptr<float[]> timeToLive;
+    std::unique_ptr<std::uint32_t[]> atlasIndex;
 
     // Gravity mode.
     struct {
-        float* dirX = nullptr;
-        float* dirY = nullptr;
-        float* radialAccel = nullptr;
-        float* tangentialAccel = nullptr;
+        std::unique_ptr<float[]> dirX;
+        std::unique_ptr<float[]> dirY;
+        std::unique_ptr<float[]> radialAccel;
+        std::unique_ptr<float[]> tangentialAccel;
     } modeA;
 
     // Radius mode.
     struct {
-        float* angle = nullptr;  // radians
-        float* degreesPerSecond = nullptr;  // radians per second, despite the name
-        float* radius = nullptr;
-        float* deltaRadius = nullptr;
+        std::unique_ptr<float[]> angle;  // radians
+        std::unique_ptr<float[]> degreesPerSecond;  // radians per second, despite the name
+        std::unique_ptr<float[]> radius;
+        std::unique_ptr<float[]> deltaRadius;
     } modeB;
 
     std::int32_t maxCount = 0;
@@ -69,9 +69,9 @@ private:
     // Slot p of this takes every value of slot q of `other`.
     void copyFrom(const ParticleData& other, std::int32_t p, std::int32_t q);
     void swap(ParticleData& other);
-    std::array<void**, 26> arrayPointers();
-    template <class F>
-    void forEachArray(F&& f);
+    // Calls f with the same array of each of `data`, for every array.
+    template <class F, class... D>
+    static void forEachArray(F&& f, D&... data);
 };
 
 }  // namespace dk

@@ -7,6 +7,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Base64.h"
+#include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/ZipUtils.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
@@ -48,10 +49,7 @@ const Value& entry(const ValueMap& dictionary, const char* key) {
 
 ParticleSystem::ParticleSystem() = default;
 
-ParticleSystem::~ParticleSystem() {
-    _particleData.release();
-    if (_texture) _texture->release();
-}
+ParticleSystem::~ParticleSystem() { _particleData.release(); }
 
 bool ParticleSystem::init() { return initWithTotalParticles(150); }
 
@@ -110,10 +108,10 @@ void ParticleSystem::addParticles(std::int32_t count) {
     auto startChannel = [&](float* out, float base, float var) {
         for (std::int32_t i = start; i < end; ++i) out[i] = clamp01(base + var * random.next());
     };
-    startChannel(p.colorR, _startColor.r, _startColorVar.r);
-    startChannel(p.colorG, _startColor.g, _startColorVar.g);
-    startChannel(p.colorB, _startColor.b, _startColorVar.b);
-    startChannel(p.colorA, _startColor.a, _startColorVar.a);
+    startChannel(p.colorR.get(), _startColor.r, _startColorVar.r);
+    startChannel(p.colorG.get(), _startColor.g, _startColorVar.g);
+    startChannel(p.colorB.get(), _startColor.b, _startColorVar.b);
+    startChannel(p.colorA.get(), _startColor.a, _startColorVar.a);
 
     auto endChannel = [&](float* delta, const float* current, float base, float var) {
         for (std::int32_t i = start; i < end; ++i) {
@@ -121,10 +119,10 @@ void ParticleSystem::addParticles(std::int32_t count) {
             delta[i] = (target - current[i]) / p.timeToLive[i];
         }
     };
-    endChannel(p.deltaColorR, p.colorR, _endColor.r, _endColorVar.r);
-    endChannel(p.deltaColorG, p.colorG, _endColor.g, _endColorVar.g);
-    endChannel(p.deltaColorB, p.colorB, _endColor.b, _endColorVar.b);
-    endChannel(p.deltaColorA, p.colorA, _endColor.a, _endColorVar.a);
+    endChannel(p.deltaColorR.get(), p.colorR.get(), _endColor.r, _endColorVar.r);
+    endChannel(p.deltaColorG.get(), p.colorG.get(), _endColor.g, _endColorVar.g);
+    endChannel(p.deltaColorB.get(), p.colorB.get(), _endColor.b, _endColorVar.b);
+    endChannel(p.deltaColorA.get(), p.colorA.get(), _endColor.a, _endColorVar.a);
 
     for (std::int32_t i = start; i < end; ++i) p.size[i] = std::max(0.0f, _startSize + _startSizeVar * random.next());
     if (_endSize == START_SIZE_EQUAL_TO_END_SIZE) {
@@ -279,9 +277,7 @@ void ParticleSystem::update(float dt) {
 
 void ParticleSystem::setTexture(Texture2D* texture) {
     if (_texture == texture) return;
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
+    _texture.reset(texture);
     updateBlendFunc();
 }
 
@@ -442,20 +438,24 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
         if (it != d.end()) {
             const std::string data = it->second.asString();
             if (!data.empty()) {
-                unsigned char* decoded = nullptr;
-                unsigned char* inflated = nullptr;
-                Image* image = nullptr;
+                MallocPtr<unsigned char> decoded;
+                MallocPtr<unsigned char> inflated;
+                RefPtr<Image> image;
                 bool ok = false;
                 if (data.size() <= std::numeric_limits<std::uint32_t>::max()) {
+                    unsigned char* decodedOut = nullptr;
                     const std::int32_t decodedLength =
                         base64DecodeToBuffer(reinterpret_cast<const unsigned char*>(data.data()),
-                                             static_cast<std::uint32_t>(data.size()), &decoded);
+                                             static_cast<std::uint32_t>(data.size()), &decodedOut);
+                    decoded.reset(decodedOut);
                     if (decoded && decodedLength > 0) {
-                        const ssize_t inflatedLength =
-                            ZipUtils::inflateMemory(decoded, static_cast<std::size_t>(decodedLength), &inflated);
+                        unsigned char* inflatedOut = nullptr;
+                        const ssize_t inflatedLength = ZipUtils::inflateMemory(
+                            decoded.get(), static_cast<std::size_t>(decodedLength), &inflatedOut);
+                        inflated.reset(inflatedOut);
                         if (inflated && inflatedLength > 0) {
-                            image = new (std::nothrow) Image();
-                            if (image && image->initWithImageData(inflated, inflatedLength)) {
+                            image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+                            if (image && image->initWithImageData(inflated.get(), inflatedLength)) {
                                 ok = true;
                                 texture = cache ? cache->addImage(image, _plistFile + textureName) : nullptr;
                                 if (texture) setTexture(texture);
@@ -463,9 +463,6 @@ bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::s
                         }
                     }
                 }
-                if (image) image->release();
-                std::free(inflated);
-                std::free(decoded);
                 if (!ok) return false;
             }
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Value.h"
 #include "engine/core/math/BlendFunc.h"
 #include "engine/core/math/Color.h"
@@ -231,7 +232,7 @@ protected:
     float _endSpinVar = 0.0f;
     float _emissionRate = 0.0f;
     std::int32_t _totalParticles = 0;
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     bool _opacityModifyRGB = false;
     std::int32_t _yCoordFlipped = 1;

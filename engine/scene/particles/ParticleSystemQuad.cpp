@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "engine/core/Configuration.h"
@@ -16,6 +17,12 @@
 namespace dk {
 
 namespace {
+
+// A zeroed array, or null when it cannot be allocated.
+template <class T>
+std::unique_ptr<T[]> zeroedArray(std::size_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]());
+}
 
 constexpr float kDegreesToRadians = 0.017453292f;
 
@@ -73,8 +80,8 @@ bool ParticleSystemQuad::allocMemory() {
     freeMemory();
     const std::size_t slots = _totalParticles > 0 ? static_cast<std::size_t>(_totalParticles) : 0;
     // One spare element keeps both pointers valid for an empty system.
-    _quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(slots + 1, sizeof(V3F_C4B_T2F_Quad)));
-    _indices = static_cast<GLushort*>(std::calloc(slots * 6 + 1, sizeof(GLushort)));
+    _quads = zeroedArray<V3F_C4B_T2F_Quad>(slots + 1);
+    _indices = zeroedArray<GLushort>(slots * 6 + 1);
     if (!_quads || !_indices) {
         freeMemory();
         return false;
@@ -83,14 +90,12 @@ bool ParticleSystemQuad::allocMemory() {
 }
 
 void ParticleSystemQuad::freeMemory() {
-    std::free(_quads);
-    std::free(_indices);
-    _quads = nullptr;
-    _indices = nullptr;
+    _quads.reset();
+    _indices.reset();
 }
 
 void ParticleSystemQuad::initIndices() {
-    if (_indices && _totalParticles > 0) fillQuadIndices(_indices, 0, _totalParticles);
+    if (_indices && _totalParticles > 0) fillQuadIndices(_indices.get(), 0, _totalParticles);
 }
 
 void ParticleSystemQuad::deleteBuffers() {
@@ -122,7 +127,8 @@ void ParticleSystemQuad::setupVBOandVAO() {
     const GLsizeiptr count = std::max<std::int32_t>(_totalParticles, 0);
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * count, _quads, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * count, _quads.get(),
+                 GL_DYNAMIC_DRAW);
 
     // Only x and y of the position reach the program.
     constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
@@ -137,7 +143,7 @@ void ParticleSystemQuad::setupVBOandVAO() {
                           reinterpret_cast<const void*>(offsetof(V3F_C4B_T2F, texCoord)));
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort)) * count * 6, _indices,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort)) * count * 6, _indices.get(),
                  GL_STATIC_DRAW);
 
     GLStateCache::bindVAO(0);
@@ -150,10 +156,11 @@ void ParticleSystemQuad::setupVBO() {
     const GLsizeiptr count = std::max<std::int32_t>(_totalParticles, 0);
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * count, _quads, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * count, _quads.get(),
+                 GL_DYNAMIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort)) * count * 6, _indices,
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort)) * count * 6, _indices.get(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -270,7 +277,7 @@ void ParticleSystemQuad::postStep() {
     if (!_buffersVBO[0] || !_quads) return;
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     const GLsizeiptr count = std::max<std::int32_t>(_totalParticles, 0);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * count, _quads);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * count, _quads.get());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -278,7 +285,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, std::ui
     if (_particleCount <= 0 || !_quads) return;
     // The command reads the texture's GL name: without a texture there is nothing to draw with.
     if (!_texture) return;
-    _quadCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _quads, _particleCount, transform,
+    _quadCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _quads.get(), _particleCount, transform,
                       flags);
     renderer->addCommand(&_quadCommand);
 }
@@ -287,17 +294,12 @@ void ParticleSystemQuad::setTotalParticles(std::int32_t total) {
     if (total > _allocatedParticles) {
         if (!_particleData.resize(total)) return;
         const auto slots = static_cast<std::size_t>(total);
-        auto* quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(slots, sizeof(V3F_C4B_T2F_Quad)));
-        auto* indices = static_cast<GLushort*>(std::calloc(slots * 6, sizeof(GLushort)));
-        if (quads) {
-            std::free(_quads);
-            _quads = quads;
-        }
-        if (indices) {
-            std::free(_indices);
-            _indices = indices;
-        }
-        if (!quads || !indices) return;
+        auto quads = zeroedArray<V3F_C4B_T2F_Quad>(slots);
+        auto indices = zeroedArray<GLushort>(slots * 6);
+        const bool allocated = quads && indices;
+        if (quads) _quads = std::move(quads);
+        if (indices) _indices = std::move(indices);
+        if (!allocated) return;
         _allocatedParticles = total;
         _totalParticles = total;
         if (_batchNode) {

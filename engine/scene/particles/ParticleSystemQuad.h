@@ -36,8 +36,8 @@ public:
     void updateTexCoords();
 
     // What the GPU buffers and the draw read.
-    const V3F_C4B_T2F_Quad* getQuads() const { return _quads; }
-    const GLushort* getIndices() const { return _indices; }
+    const V3F_C4B_T2F_Quad* getQuads() const { return _quads.get(); }
+    const GLushort* getIndices() const { return _indices.get(); }
     GLuint getVAOName() const { return _VAOname; }
     GLuint getVertexBuffer() const { return _buffersVBO[0]; }
     GLuint getIndexBuffer() const { return _buffersVBO[1]; }
@@ -55,8 +55,8 @@ protected:
     void setupBuffers();
     void deleteBuffers();
 
-    V3F_C4B_T2F_Quad* _quads = nullptr;
-    GLushort* _indices = nullptr;
+    std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
+    std::unique_ptr<GLushort[]> _indices;
     GLuint _VAOname = 0;
     GLuint _buffersVBO[2] = {0, 0};
     QuadCommand _quadCommand;

@@ -40,10 +40,7 @@ bool Animate::initWithAnimation(Animation* animation) {
     const float singleDuration = animation->getDuration();
     initWithDuration(singleDuration * static_cast<float>(animation->getLoops()));
     _nextFrame = 0;
-    animation->retain();
-    if (_animation) _animation->release();
-    _animation = animation;
-    if (_originalFrame) _originalFrame->release();
+    _animation.reset(animation);
     _originalFrame = nullptr;
     _executedLoops = 0;
 
@@ -59,11 +56,7 @@ bool Animate::initWithAnimation(Animation* animation) {
     return true;
 }
 
-Animate::~Animate() {
-    if (_animation) _animation->release();
-    if (_originalFrame) _originalFrame->release();
-    if (_frameDisplayedEvent) _frameDisplayedEvent->release();
-}
+Animate::~Animate() = default;
 
 Animate* Animate::clone() const { return _animation ? create(_animation->clone()) : nullptr; }
 
@@ -84,13 +77,9 @@ Animate* Animate::reverse() const {
 
 void Animate::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    if (_originalFrame) _originalFrame->release();
     _originalFrame = nullptr;
     auto* sprite = dynamic_cast<Sprite*>(target);
-    if (_animation->getRestoreOriginalFrame() && sprite) {
-        _originalFrame = sprite->getSpriteFrame();
-        if (_originalFrame) _originalFrame->retain();
-    }
+    if (_animation->getRestoreOriginalFrame() && sprite) _originalFrame.reset(sprite->getSpriteFrame());
     _nextFrame = 0;
     _executedLoops = 0;
 }
@@ -129,7 +118,8 @@ void Animate::update(float t) {
         sprite->setSpriteFrame(frame->getSpriteFrame());
         sprite->setBlendFunc(blend);
         if (!frame->getUserInfo().empty()) {
-            if (!_frameDisplayedEvent) _frameDisplayedEvent = new (std::nothrow) EventCustom(kFrameDisplayedEvent);
+            if (!_frameDisplayedEvent)
+                _frameDisplayedEvent = RefPtr<EventCustom>::adopt(new (std::nothrow) EventCustom(kFrameDisplayedEvent));
             if (_frameDisplayedEvent) {
                 _frameDisplayedEventInfo.target = sprite;
                 _frameDisplayedEventInfo.userInfo = &frame->getUserInfo();

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/actions/ActionInterval.h"
 #include "engine/scene/sprites/AnimationFrame.h"
 
@@ -43,11 +44,11 @@ protected:
 private:
     std::vector<float> _splitTimes;  // start fraction of each frame within one pass
     int _nextFrame = 0;
-    SpriteFrame* _originalFrame = nullptr;  // kept only when the animation restores it
+    RefPtr<SpriteFrame> _originalFrame;  // kept only when the animation restores it
     int _currentFrameIndex = 0;
     std::uint32_t _executedLoops = 0;
-    Animation* _animation = nullptr;
-    EventCustom* _frameDisplayedEvent = nullptr;  // owned; made on first use
+    RefPtr<Animation> _animation;
+    RefPtr<EventCustom> _frameDisplayedEvent;  // made on first use
     AnimationFrame::DisplayedEventInfo _frameDisplayedEventInfo;
 };
 

@@ -21,9 +21,7 @@ bool AnimationFrame::initWithSpriteFrame(SpriteFrame* spriteFrame, float delayUn
     return true;
 }
 
-AnimationFrame::~AnimationFrame() {
-    if (_spriteFrame) _spriteFrame->release();
-}
+AnimationFrame::~AnimationFrame() = default;
 
 AnimationFrame* AnimationFrame::clone() const {
     return create(_spriteFrame ? _spriteFrame->clone() : nullptr, _delayUnits, _userInfo);
@@ -31,9 +29,7 @@ AnimationFrame* AnimationFrame::clone() const {
 
 void AnimationFrame::setSpriteFrame(SpriteFrame* frame) {
     if (frame == _spriteFrame) return;
-    if (frame) frame->retain();
-    if (_spriteFrame) _spriteFrame->release();
-    _spriteFrame = frame;
+    _spriteFrame.reset(frame);
 }
 
 }  // namespace dk

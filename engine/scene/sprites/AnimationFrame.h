@@ -2,6 +2,7 @@
 // One entry of a frame animation: the sprite frame shown, how many delay units it lasts and the user
 // information announced when it is shown.
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Value.h"
 #include "engine/scene/Clonable.h"
 
@@ -39,7 +40,7 @@ protected:
     AnimationFrame() = default;
 
 private:
-    SpriteFrame* _spriteFrame = nullptr;
+    RefPtr<SpriteFrame> _spriteFrame;
     float _delayUnits = 0.0f;
     ValueMap _userInfo;
 };

@@ -11,9 +11,7 @@
 
 namespace dk {
 
-AtlasNode::~AtlasNode() {
-    if (_textureAtlas) _textureAtlas->release();
-}
+AtlasNode::~AtlasNode() = default;
 
 bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeight, std::int64_t itemsToRender) {
     _itemWidth = itemWidth;
@@ -22,14 +20,9 @@ bool AtlasNode::initWithTexture(Texture2D* texture, int itemWidth, int itemHeigh
     _isOpacityModifyRGB = true;
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
 
-    auto* atlas = new (std::nothrow) TextureAtlas();
-    if (!atlas) return false;
-    if (!atlas->initWithTexture(texture, itemsToRender)) {
-        atlas->release();
-        return false;
-    }
-    if (_textureAtlas) _textureAtlas->release();
-    _textureAtlas = atlas;
+    auto atlas = RefPtr<TextureAtlas>::adopt(new (std::nothrow) TextureAtlas());
+    if (!atlas || !atlas->initWithTexture(texture, itemsToRender)) return false;
+    _textureAtlas = std::move(atlas);
 
     updateBlendFunc();
     _isOpacityModifyRGB = texture && texture->hasPremultipliedAlpha();

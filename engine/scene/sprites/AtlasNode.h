@@ -4,6 +4,7 @@
 // premultiplied alpha the node folds its opacity into its colour.
 #include <cstdint>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/BlendFunc.h"
 #include "engine/core/math/Color.h"
 #include "engine/renderer/commands/QuadCommand.h"
@@ -62,7 +63,7 @@ protected:
     int _itemWidth = 0;
     int _itemHeight = 0;
     Color3B _colorUnmodified{0, 0, 0};
-    TextureAtlas* _textureAtlas = nullptr;
+    RefPtr<TextureAtlas> _textureAtlas;
     bool _isOpacityModifyRGB = false;
     BlendFunc _blendFunc{0, 0};
     std::int64_t _quadsToDraw = 0;

@@ -94,12 +94,7 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     return createWithSpriteFrame(cache ? cache->getSpriteFrameByName(name) : nullptr);
 }
 
-Sprite::~Sprite() {
-    delete[] _trianglesVertex;
-    delete[] _trianglesIndex;
-    if (_spriteFrame) _spriteFrame->release();
-    if (_texture) _texture->release();
-}
+Sprite::~Sprite() = default;
 
 // ---- initialisation ----
 
@@ -198,20 +193,15 @@ void Sprite::setTexture(Texture2D* texture) {
             if (!texture) {
                 unsigned char white[16];
                 std::memset(white, 255, sizeof(white));
-                auto* image = new (std::nothrow) Image();
-                if (image) {
-                    if (image->initWithRawData(white, sizeof(white), 2, 2, 8, false))
-                        texture = cache->addImage(image, WHITE_TEXTURE_KEY);
-                    image->release();
-                }
+                auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+                if (image && image->initWithRawData(white, sizeof(white), 2, 2, 8, false))
+                    texture = cache->addImage(image, WHITE_TEXTURE_KEY);
             }
         }
     }
     if (_renderMode == RenderMode::QUAD_BATCHNODE) return;
     if (_texture == texture) return;
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
+    _texture.reset(texture);
     updateBlendFunc();
 }
 
@@ -268,11 +258,7 @@ void Sprite::setSpriteFrame(const std::string& name) {
 
 void Sprite::setSpriteFrame(SpriteFrame* frame) {
     if (!frame) return;
-    if (frame != _spriteFrame) {
-        frame->retain();
-        if (_spriteFrame) _spriteFrame->release();
-        _spriteFrame = frame;
-    }
+    if (frame != _spriteFrame) _spriteFrame.reset(frame);
     _unflippedOffsetPositionFromCenter = frame->getOffset();
     if (frame->getTexture() != _texture) setTexture(frame->getTexture());
     _rectRotated = frame->isRotated();
@@ -434,8 +420,8 @@ void Sprite::updatePoly() {
         storeCornerQuad(k, working);
     }
     TrianglesCommand::Triangles triangles;
-    triangles.verts = _trianglesVertex;
-    triangles.indices = _trianglesIndex;
+    triangles.verts = _trianglesVertex.get();
+    triangles.indices = _trianglesIndex.get();
     triangles.vertCount = 16;
     triangles.indexCount = 54;
     _polyInfo.setTriangles(triangles);
@@ -541,29 +527,23 @@ void Sprite::setCenterRectNormalized(const Rect& rectTopLeft) {
         _centerRectNormalized = rect;
         _renderMode = RenderMode::QUAD;
         _polyInfo.setQuad(&_quad);
-        delete[] _trianglesVertex;
-        delete[] _trianglesIndex;
-        _trianglesVertex = nullptr;
-        _trianglesIndex = nullptr;
+        _trianglesVertex.reset();
+        _trianglesIndex.reset();
     } else {
         if (_renderMode != RenderMode::SLICE9) {
             // Arrays kept from an earlier nine-slice life (a batch node let the sprite go) are reused.
-            auto* vertices = _trianglesVertex ? _trianglesVertex : new (std::nothrow) V3F_C4B_T2F[16];
-            auto* indices = _trianglesIndex ? _trianglesIndex : new (std::nothrow) unsigned short[54];
-            if (!vertices || !indices) {
+            if (!_trianglesVertex) _trianglesVertex.reset(new (std::nothrow) V3F_C4B_T2F[16]);
+            if (!_trianglesIndex) _trianglesIndex.reset(new (std::nothrow) unsigned short[54]);
+            if (!_trianglesVertex || !_trianglesIndex) {
                 // Without the mesh the sprite keeps drawing its plain quad.
-                delete[] vertices;
-                delete[] indices;
-                _trianglesVertex = nullptr;
-                _trianglesIndex = nullptr;
+                _trianglesVertex.reset();
+                _trianglesIndex.reset();
                 return;
             }
-            _trianglesVertex = vertices;
-            _trianglesIndex = indices;
             static const int corners[9] = {0, 1, 2, 4, 5, 6, 8, 9, 10};
             for (int cell = 0; cell < 9; ++cell) {
                 const auto a = static_cast<unsigned short>(corners[cell]);
-                unsigned short* out = _trianglesIndex + 6 * cell;
+                unsigned short* out = _trianglesIndex.get() + 6 * cell;
                 out[0] = static_cast<unsigned short>(a + 4);
                 out[1] = a;
                 out[2] = static_cast<unsigned short>(a + 5);

@@ -174,8 +174,8 @@ protected:
     bool _shouldBeHidden = false;
     Mat4 _transformToBatch;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Texture2D* _texture = nullptr;
-    SpriteFrame* _spriteFrame = nullptr;
+    RefPtr<Texture2D> _texture;
+    RefPtr<SpriteFrame> _spriteFrame;
     TrianglesCommand _trianglesCommand;
     Rect _rect;
     bool _rectRotated = false;
@@ -186,8 +186,8 @@ protected:
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
     V3F_C4B_T2F_Quad _quad;
-    V3F_C4B_T2F* _trianglesVertex = nullptr;
-    unsigned short* _trianglesIndex = nullptr;
+    std::unique_ptr<V3F_C4B_T2F[]> _trianglesVertex;
+    std::unique_ptr<unsigned short[]> _trianglesIndex;
     PolygonInfo _polyInfo;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;

@@ -34,7 +34,7 @@ SpriteBatchNode::~SpriteBatchNode() {
         if (sprite->getBatchNode() == this) sprite->setBatchNode(nullptr);
     }
     _descendants.clear();
-    if (_textureAtlas) _textureAtlas->release();
+    _textureAtlas = nullptr;
 }
 
 std::string SpriteBatchNode::getDescription() const {
@@ -54,14 +54,9 @@ bool SpriteBatchNode::initWithTexture(Texture2D* texture, std::int64_t capacity)
     if (!texture) return false;
     _blendFunc = texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
     if (capacity < 1) capacity = DEFAULT_CAPACITY;
-    auto* atlas = new (std::nothrow) TextureAtlas();
-    if (!atlas) return false;
-    if (!atlas->initWithTexture(texture, capacity)) {
-        atlas->release();
-        return false;
-    }
-    if (_textureAtlas) _textureAtlas->release();
-    _textureAtlas = atlas;
+    auto atlas = RefPtr<TextureAtlas>::adopt(new (std::nothrow) TextureAtlas());
+    if (!atlas || !atlas->initWithTexture(texture, capacity)) return false;
+    _textureAtlas = std::move(atlas);
     updateBlendFunc();
     _children.reserve(static_cast<std::size_t>(capacity));
     _descendants.reserve(static_cast<std::size_t>(capacity));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/BlendFunc.h"
 #include "engine/renderer/commands/BatchCommand.h"
 #include "engine/scene/Node.h"
@@ -85,7 +86,7 @@ protected:
     // False (after a log line) for a node that is not a sprite.
     bool acceptsChild(Node* child) const;
 
-    TextureAtlas* _textureAtlas = nullptr;
+    RefPtr<TextureAtlas> _textureAtlas;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     BatchCommand _batchCommand;
     // Not retained: every entry is a child or grandchild, kept alive by its parent.

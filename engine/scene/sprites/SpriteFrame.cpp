@@ -31,9 +31,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rectInPixels, bool rotated,
                                   const Vec2& offsetInPixels, const Size& originalSizeInPixels) {
-    if (texture) texture->retain();
-    if (_texture) _texture->release();
-    _texture = texture;
+    _texture.reset(texture);
     _rectInPixels = rectInPixels;
     _rotated = rotated;
     _offsetInPixels = offsetInPixels;
@@ -47,9 +45,7 @@ bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rectInPixels, 
     return true;
 }
 
-SpriteFrame::~SpriteFrame() {
-    if (_texture) _texture->release();
-}
+SpriteFrame::~SpriteFrame() = default;
 
 SpriteFrame* SpriteFrame::clone() const {
     SpriteFrame* copy = createWithTexture(_texture, _rectInPixels, _rotated, _offsetInPixels, _originalSizeInPixels);

@@ -4,6 +4,7 @@
 // the opaque part and the anchor a sprite showing it should use. Values are kept in texture pixels
 // and, derived once at initialisation, in points (pixels / the director's content scale factor).
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
 #include "engine/core/math/Vec2.h"
@@ -59,7 +60,7 @@ private:
     Rect _rect;
     Vec2 _offsetInPixels;
     Size _originalSizeInPixels;
-    Texture2D* _texture = nullptr;
+    RefPtr<Texture2D> _texture;
     PolygonInfo _polygonInfo;
 };
 

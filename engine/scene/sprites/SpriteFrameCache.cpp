@@ -81,12 +81,12 @@ void SpriteFrameCache::destroyInstance() {
 bool SpriteFrameCache::init() {
     _spriteFrames.reserve(20);
     _spriteFramesAliases.reserve(20);
-    _loadedFileNames = new (std::nothrow) std::unordered_set<std::string>();
+    _loadedFileNames.reset(new (std::nothrow) std::unordered_set<std::string>());
     return _loadedFileNames != nullptr;
 }
 
 SpriteFrameCache::~SpriteFrameCache() {
-    delete _loadedFileNames;
+    _loadedFileNames.reset();
     _spriteFrames.clear();
     _spriteFramesAliases.clear();
 }
@@ -120,7 +120,7 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         if (TextureCache* textures = Director::getInstance()->getTextureCache())
             texturePath = textures->getTextureFilePath(texture);
     }
-    Image* image = nullptr;
+    RefPtr<Image> image;
     bool imageTried = false;  // one attempt per sheet, even when the file cannot be read
     NinePatchImageParser parser;
 
@@ -191,11 +191,8 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         if (texture && NinePatchImageParser::isNinePatchImage(name)) {
             if (!imageTried) {
                 imageTried = true;
-                image = new (std::nothrow) Image();
-                if (image && !image->initWithImageFile(texturePath)) {
-                    image->release();
-                    image = nullptr;
-                }
+                image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+                if (image && !image->initWithImageFile(texturePath)) image = nullptr;
             }
             if (image) {
                 parser.setSpriteFrameInfo(image, frame->getRectInPixels(), frame->isRotated());
@@ -204,7 +201,6 @@ void SpriteFrameCache::addSpriteFramesWithDictionary(const ValueMap& dictionary,
         }
         _spriteFrames.insert(name, frame);
     }
-    if (image) image->release();
 }
 
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
@@ -242,13 +238,10 @@ bool SpriteFrameCache::initializePolygonInfo(const Size& textureSize, const Size
     const float scale = Director::getInstance()->getContentScaleFactor() > 0.0f
         ? Director::getInstance()->getContentScaleFactor()
         : 1.0f;
-    auto* verts = new (std::nothrow) V3F_C4B_T2F[vertexCount];
-    auto* indices = triangleIndices.empty() ? nullptr : new (std::nothrow) unsigned short[triangleIndices.size()];
-    if (!verts || (!triangleIndices.empty() && !indices)) {
-        delete[] verts;
-        delete[] indices;
-        return false;
-    }
+    std::unique_ptr<V3F_C4B_T2F[]> verts(new (std::nothrow) V3F_C4B_T2F[vertexCount]);
+    std::unique_ptr<unsigned short[]> indices(
+        triangleIndices.empty() ? nullptr : new (std::nothrow) unsigned short[triangleIndices.size()]);
+    if (!verts || (!triangleIndices.empty() && !indices)) return false;
     for (std::size_t i = 0; i < vertexCount; ++i) {
         V3F_C4B_T2F& v = verts[i];
         v.position = Vec3(static_cast<float>(vertices[2 * i]) / scale,
@@ -262,8 +255,8 @@ bool SpriteFrameCache::initializePolygonInfo(const Size& textureSize, const Size
 
     // The temporary owns the arrays; the caller's record receives a deep copy.
     PolygonInfo temporary;
-    temporary.triangles.verts = verts;
-    temporary.triangles.indices = indices;
+    temporary.triangles.verts = verts.release();
+    temporary.triangles.indices = indices.release();
     temporary.triangles.vertCount = static_cast<int>(vertexCount);
     temporary.triangles.indexCount = static_cast<int>(triangleIndices.size());
     temporary.setRect(Rect(0, 0, spriteSize.width, spriteSize.height));

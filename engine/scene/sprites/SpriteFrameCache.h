@@ -2,6 +2,7 @@
 // The process-wide table of sprite frames by name, filled from sprite sheets: property lists whose
 // "frames" entries describe the pictures packed into one texture (formats 0 to 3). A sheet is read
 // once per name; the first sheet that defines a frame name keeps it.
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -50,7 +51,7 @@ protected:
 private:
     Map<std::string, SpriteFrame*> _spriteFrames;
     ValueMap _spriteFramesAliases;
-    std::unordered_set<std::string>* _loadedFileNames = nullptr;
+    std::unique_ptr<std::unordered_set<std::string>> _loadedFileNames;
 };
 
 }  // namespace dk

@@ -10,6 +10,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/core/events/Touch.h"
@@ -23,10 +24,10 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         if (HasFatalFailure()) return;
-        _console = new Console();
+        _console = RefPtr<Console>::adopt(new Console());
     }
     void TearDown() override {
-        if (_console) _console->release();
+        _console = nullptr;
         RendererTest::TearDown();
     }
     // Runs a command without a connection (its answers go nowhere) and the engine-thread work.
@@ -39,7 +40,7 @@ protected:
         _director->getScheduler()->update(0.0f);
     }
 
-    Console* _console = nullptr;
+    RefPtr<Console> _console;
 };
 
 TEST_F(ConsoleViewTest, ResolutionCommandSetsTheViewsDesignResolution) {

@@ -16,6 +16,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -39,7 +40,7 @@ protected:
     void TearDown() override {
         update();  // nothing queued may outlive the test
         closePair();
-        console->release();
+        console = nullptr;
     }
 
     void openPair(int type) {
@@ -92,7 +93,7 @@ protected:
         });
     }
 
-    Console* console = new Console();
+    dk::RefPtr<Console> console = dk::RefPtr<Console>::adopt(new Console());
     int fds[2] = {-1, -1};
     int consoleFd = -1;
     int peerFd = -1;

@@ -11,6 +11,7 @@
 #include "engine/core/StandInTrace.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
@@ -87,8 +88,7 @@ protected:
         _app = std::make_unique<dk::test::TestAppDelegate>();
         _director = Director::getInstance();
         ASSERT_NE(_director, nullptr);
-        _view = dk::test::FixtureGLView::create(gl());
-        _view->retain();
+        _view = dk::retained(dk::test::FixtureGLView::create(gl()));
         _director->setGLView(_view);
         for (const char* name :
              {Director::EVENT_BEFORE_UPDATE, Director::EVENT_AFTER_UPDATE, Director::EVENT_AFTER_VISIT,
@@ -104,7 +104,7 @@ protected:
             _director->mainLoop();
             _director = nullptr;
         }
-        if (_view) _view->release();
+        _view = nullptr;
         dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         Director::setClockSource(nullptr);
         _app.reset();
@@ -123,7 +123,7 @@ protected:
     Director::Clock::time_point _now{std::chrono::seconds(1000)};
     std::unique_ptr<dk::test::TestAppDelegate> _app;
     Director* _director = nullptr;
-    dk::test::FixtureGLView* _view = nullptr;
+    dk::RefPtr<dk::test::FixtureGLView> _view;
     std::vector<std::string> _events;
     std::vector<std::string> _log;
 };
@@ -263,13 +263,12 @@ TEST_F(DirectorTest, ReplaceTwiceInOneFrameCleansTheFirst) {
     _log.clear();
     auto* b = RecordingScene::make("B", &_log);
     auto* c = RecordingScene::make("C", &_log);
-    b->retain();
+    const auto keepB = dk::retained(b);
     _director->replaceScene(b);
     _director->replaceScene(c);
     // B never ran: it is cleaned up, not exited.
     EXPECT_EQ(_log, (std::vector<std::string>{"B.cleanup"}));
     EXPECT_EQ(b->getReferenceCount(), 2u) << "the scene stack let go of B (ours and the pool's remain)";
-    b->release();
     _log.clear();
     tick(0.1);
     EXPECT_EQ(_director->getRunningScene(), c);
@@ -283,7 +282,7 @@ TEST_F(DirectorTest, TransitionScenesSkipExitAndEnter) {
     _director->runWithScene(a);
     tick(0.1);
     // The transition takes the outgoing scene over; keep it alive to look at it afterwards.
-    a->retain();
+    const auto keepA = dk::retained(a);
     _log.clear();
     auto* t = RecordingTransition::make("T", &_log);
     _director->replaceScene(t);
@@ -303,7 +302,6 @@ TEST_F(DirectorTest, TransitionScenesSkipExitAndEnter) {
 
     a->onExit();
     a->cleanup();
-    a->release();
 }
 
 TEST_F(DirectorTest, Projection3DOnTheGameWindow) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "tests/support/TestCertificates.h"
@@ -331,7 +332,7 @@ TEST_F(HttpClientTest, RequestsWithoutCallbackRunAndLegacyTargetsAnswer) {
     silent->setUrl(server.url("/silent"));
     HttpClient::getInstance()->send(silent);
 
-    auto* receiver = new Receiver();
+    auto receiver = dk::RefPtr<Receiver>::adopt(new Receiver());
     auto* legacy = HttpRequest::create();
     legacy->setRequestType(HttpRequest::Type::GET);
     legacy->setUrl(server.url("/legacy"));
@@ -344,14 +345,13 @@ TEST_F(HttpClientTest, RequestsWithoutCallbackRunAndLegacyTargetsAnswer) {
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(seen[0].target, "/silent");
     EXPECT_EQ(seen[1].target, "/legacy");
-    receiver->release();
 }
 
 TEST_F(HttpClientTest, ClientHoldsTheRequestUntilItsCallbackHasReturned) {
     TestHttpServer server([](const RecordedRequest&) { return TestReply{TestHttpServer::response(200, "OK", "")}; });
     ASSERT_TRUE(server.isListening());
     Answer answer;
-    auto* request = new HttpRequest();
+    auto request = dk::RefPtr<HttpRequest>::adopt(new HttpRequest());
     request->setRequestType(HttpRequest::Type::GET);
     request->setUrl(server.url("/held"));
     request->setTag("held");
@@ -365,7 +365,6 @@ TEST_F(HttpClientTest, ClientHoldsTheRequestUntilItsCallbackHasReturned) {
     // Ours, the client's and the response's.
     EXPECT_EQ(countInCallback, 3u);
     EXPECT_EQ(request->getReferenceCount(), 1u);
-    request->release();
 }
 
 TEST_F(HttpClientTest, CookiesAreInertWithoutAFileNameAndKeptInNetscapeFormatWithOne) {

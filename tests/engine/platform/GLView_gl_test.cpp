@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchAllAtOnce.h"
 #include "engine/core/events/EventTouch.h"
@@ -207,12 +208,9 @@ TEST_F(GLViewTest, TouchPointsAreInDesignSpaceFromTheViewportOrigin) {
 }
 
 TEST_F(GLViewTest, AnEndedTouchNobodyKeptIsDestroyedAndOneKeptSurvives) {
-    Touch* kept = nullptr;
+    dk::RefPtr<Touch> kept;
     auto* keeper = dk::EventListenerTouchAllAtOnce::create();
-    keeper->onTouchesBegan = [&](const std::vector<Touch*>& touches, dk::Event*) {
-        kept = touches[0];
-        kept->retain();
-    };
+    keeper->onTouchesBegan = [&](const std::vector<Touch*>& touches, dk::Event*) { kept.reset(touches[0]); };
     _director->getEventDispatcher()->addListenerWithPriority(keeper, 2);
     begin({7}, 10, 20);
     end({7}, 30, 40);
@@ -220,7 +218,6 @@ TEST_F(GLViewTest, AnEndedTouchNobodyKeptIsDestroyedAndOneKeptSurvives) {
     EXPECT_EQ(kept->getReferenceCount(), 1u);
     EXPECT_EQ(kept->getLocationInView(), dk::Vec2(30, 40));
     EXPECT_EQ(kept->getStartLocationInView(), dk::Vec2(10, 20));
-    kept->release();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/GLProgram.h"
@@ -238,8 +239,8 @@ TEST_F(GLProgramCacheTest, AddGLProgramReferenceRules) {
     c->addGLProgram(stored, "ShaderPositionColor");
     EXPECT_EQ(stored->getReferenceCount(), before) << "the stored program again changes nothing";
 
-    auto* other = new GLProgram();
-    stored->retain();  // keep the old one alive to read its count
+    auto other = dk::RefPtr<GLProgram>::adopt(new GLProgram());
+    const auto keepStored = dk::retained(stored);  // keep the old one alive to read its count
     c->addGLProgram(other, "ShaderPositionColor");
     EXPECT_EQ(stored->getReferenceCount(), before) << "released once (after our retain)";
     EXPECT_EQ(other->getReferenceCount(), 2u) << "retained once";
@@ -254,9 +255,6 @@ TEST_F(GLProgramCacheTest, AddGLProgramReferenceRules) {
     c->addGLProgram(other, "app.custom");
     EXPECT_EQ(c->getGLProgram("app.custom"), other);
     EXPECT_EQ(other->getReferenceCount(), 2u);
-
-    other->release();
-    stored->release();
 }
 
 TEST_F(GLProgramCacheTest, ConfigFileLoadedRebuildsOnlyTheLitProgramsInPlace) {
@@ -301,9 +299,9 @@ TEST_F(GLProgramCacheTest, ConfigFileLoadedRebuildsOnlyTheLitProgramsInPlace) {
 
 TEST_F(GLProgramCacheTest, AlphaCompanionTexturesSwitchOnlyTheThreeColourKeys) {
     const unsigned char white[4] = {255, 255, 255, 255};
-    auto* plain = new Texture2D();
-    auto* split = new Texture2D();
-    auto* alpha = new Texture2D();
+    auto plain = dk::RefPtr<Texture2D>::adopt(new Texture2D());
+    auto split = dk::RefPtr<Texture2D>::adopt(new Texture2D());
+    auto alpha = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     ASSERT_TRUE(plain->initWithData(white, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
     ASSERT_TRUE(split->initWithData(white, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
     ASSERT_TRUE(alpha->initWithData(white, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
@@ -335,10 +333,6 @@ TEST_F(GLProgramCacheTest, AlphaCompanionTexturesSwitchOnlyTheThreeColourKeys) {
     }
     EXPECT_EQ(GLProgramState::getOrCreateForProgramName("NoSuchProgram"), nullptr);
     EXPECT_EQ(GLProgramState::getOrCreateForProgramName("NoSuchProgram", split), nullptr);
-
-    alpha->release();
-    split->release();
-    plain->release();
 }
 
 // ---- drawing ----
@@ -481,6 +475,5 @@ TEST_F(GLProgramCacheTest, TexturedQuadsDrawColourGreyAndSplitAlpha) {
     GLStateCache::deleteTexture(colour);
     GLStateCache::deleteTexture(alpha);
 }
-
 }  // namespace
 }  // namespace dk

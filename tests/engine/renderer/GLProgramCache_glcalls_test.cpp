@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
@@ -23,14 +24,14 @@ protected:
         Director::getInstance();
         GLCallRecorder::reset();
         GLStateCache::invalidate();
-        _program = new GLProgram();
+        _program = dk::RefPtr<GLProgram>::adopt(new GLProgram());
         GLCallRecorder::clearCalls();
     }
     void TearDown() override {
-        _program->release();
+        _program = nullptr;
         GLProgramCache::destroyInstance();
     }
-    GLProgram* _program = nullptr;
+    dk::RefPtr<GLProgram> _program;
 };
 
 TEST_F(GLProgramCacheCallsTest, UniformColourProgramAlsoBindsAVertexBeforeLinking) {

@@ -11,6 +11,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramStateCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -34,7 +35,7 @@ protected:
         GLCallRecorder::uniforms() = {{"DK_MVPMatrix", GL_FLOAT_MAT4, 1, 1}, {"DK_Texture0", GL_SAMPLER_2D, 1, 2},
                                       {"u_alpha", GL_FLOAT, 1, 3},           {"u_weights[0]", GL_FLOAT, 3, 4},
                                       {"u_offset", GL_FLOAT_VEC2, 1, 5},     {"u_mask", GL_SAMPLER_2D, 1, 6}};
-        _program = new GLProgram();
+        _program = dk::RefPtr<GLProgram>::adopt(new GLProgram());
         ASSERT_TRUE(_program->initWithSource("void main() {}\n", "void main() {}\n"));
         ASSERT_TRUE(_program->link());
         _program->updateBuiltinUniformLocations();
@@ -42,9 +43,9 @@ protected:
     }
     void TearDown() override {
         GLProgramStateCache::destroyInstance();
-        _program->release();
+        _program = nullptr;
     }
-    GLProgram* _program = nullptr;
+    dk::RefPtr<GLProgram> _program;
 };
 
 TEST_F(GLProgramStateTest, StateIsSharedPerProgramUntilTheCacheGoes) {
@@ -56,12 +57,11 @@ TEST_F(GLProgramStateTest, StateIsSharedPerProgramUntilTheCacheGoes) {
     EXPECT_EQ(a->getReferenceCount(), 1u) << "the cache holds the only reference";
     EXPECT_EQ(GLProgramState::getOrCreateForProgram(nullptr), nullptr);
 
-    a->retain();
+    auto keepA = dk::retained(a);
     GLProgramStateCache::destroyInstance();
     EXPECT_EQ(a->getReferenceCount(), 1u);
     GLProgramState* c = GLProgramState::getOrCreateForProgram(_program);
     EXPECT_NE(c, a) << "a new cache makes a new state";
-    a->release();
 }
 
 TEST_F(GLProgramStateTest, ApplyUsesTheProgramSetsBuiltinsAndUserValues) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLStateCache.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
 
@@ -33,13 +34,10 @@ protected:
         GLStateCache::invalidate();
         GLCallRecorder::clearCalls();
     }
-    void TearDown() override {
-        for (auto* p : _owned) p->release();
-    }
+    void TearDown() override { _owned.clear(); }
     GLProgram* make() {
-        auto* p = new GLProgram();
-        _owned.push_back(p);
-        return p;
+        _owned.push_back(dk::RefPtr<GLProgram>::adopt(new GLProgram()));
+        return _owned.back();
     }
     // A program compiled, linked and located against the recorder's current answers.
     GLProgram* built() {
@@ -55,7 +53,7 @@ protected:
         const auto calls = GLCallRecorder::named("glShaderSource");
         return n < calls.size() ? calls[n].text : std::string("<none>");
     }
-    std::vector<GLProgram*> _owned;
+    std::vector<dk::RefPtr<GLProgram>> _owned;
 };
 
 TEST_F(GLProgramTest, StageTextIsHeaderUniformBlockDefinesSource) {
@@ -308,8 +306,7 @@ TEST_F(GLProgramTest, CreatedProgramIsLinkedLocatedAndAutoreleased) {
     EXPECT_NE(p->getProgram(), 0u);
     EXPECT_TRUE(p->getFlags().usesMVP);
     EXPECT_EQ(GLCallRecorder::count("glLinkProgram"), 1u);
-    p->retain();
-    _owned.push_back(p);
+    _owned.push_back(dk::retained(p));
     const std::string description = p->getDescription();
     EXPECT_NE(description.find("| Program = " + std::to_string(p->getProgram()) + ", VertexShader = 0"),
               std::string::npos)

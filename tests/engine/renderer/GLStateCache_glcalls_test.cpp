@@ -9,6 +9,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
@@ -198,8 +199,8 @@ TEST_F(GLStateCacheTest, InvalidateResetsTheDirectorMatrixStacks) {
 
 TEST_F(GLStateCacheTest, TextureObjectBindsItsAlphaCompanionOnUnitOne) {
     const unsigned char pixels[4] = {255, 255, 255, 255};
-    auto* color = new Texture2D();
-    auto* alpha = new Texture2D();
+    auto color = dk::RefPtr<Texture2D>::adopt(new Texture2D());
+    auto alpha = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     ASSERT_TRUE(color->initWithData(pixels, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
     ASSERT_TRUE(alpha->initWithData(pixels, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
     GLStateCache::bindTexture2DN(0, 0);
@@ -228,8 +229,6 @@ TEST_F(GLStateCacheTest, TextureObjectBindsItsAlphaCompanionOnUnitOne) {
     EXPECT_EQ(
         binds,
         (std::vector<std::pair<double, double>>{{0, double(color->getGLName())}, {1, double(alpha->getGLName())}}));
-    alpha->release();
-    color->release();
 }
 
 }  // namespace

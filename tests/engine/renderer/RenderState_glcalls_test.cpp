@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
@@ -63,15 +64,14 @@ protected:
     }
     void TearDown() override {
         Block::releaseDefault();
-        for (auto* b : _owned) b->release();
+        _owned.clear();
     }
     Block* make() {
-        auto* b = new Block();
-        _owned.push_back(b);
-        return b;
+        _owned.push_back(dk::RefPtr<Block>::adopt(new Block()));
+        return _owned.back();
     }
     Block& def() { return *Block::defaultState; }
-    std::vector<Block*> _owned;
+    std::vector<dk::RefPtr<Block>> _owned;
 };
 
 TEST_F(StateBlockTest, DefaultsAndInitializeKeepsTheExistingBlock) {
@@ -191,8 +191,8 @@ TEST_F(StateBlockTest, BindIssuesOnlyChangesAndRecordsThem) {
 }
 
 TEST_F(StateBlockTest, PassSettingDefaultDoesNotUndoMaterial) {
-    auto* material = new RenderState();
-    auto* pass = new RenderState();
+    auto material = dk::RefPtr<RenderState>::adopt(new RenderState());
+    auto pass = dk::RefPtr<RenderState>::adopt(new RenderState());
     pass->setParent(material);
     Block* mb = make();
     mb->setCullFace(true);
@@ -206,21 +206,18 @@ TEST_F(StateBlockTest, PassSettingDefaultDoesNotUndoMaterial) {
     EXPECT_EQ(recorded(), (Calls{"depthMask false", kEnableCull}));
     EXPECT_TRUE(def().isCullFace());
     EXPECT_EQ(def().getBits(), Block::STATE_CULL_FACE);
-
-    pass->release();
-    material->release();
 }
 
 // The render state's texture is bound on unit 0 before any state changes.
 TEST_F(StateBlockTest, BindingARenderStateWithATextureBindsItFirst) {
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     const GLubyte pixel[4] = {1, 2, 3, 4};
     ASSERT_TRUE(texture->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
     ASSERT_NE(texture->getGLName(), 0u);
     GLStateCache::invalidate();
     dk::test::GLCallRecorder::reset();
-    auto* material = new RenderState();
-    auto* pass = new RenderState();
+    auto material = dk::RefPtr<RenderState>::adopt(new RenderState());
+    auto pass = dk::RefPtr<RenderState>::adopt(new RenderState());
     pass->setParent(material);
     pass->setTexture(texture);
     EXPECT_EQ(texture->getReferenceCount(), 2u);
@@ -240,10 +237,9 @@ TEST_F(StateBlockTest, BindingARenderStateWithATextureBindsItFirst) {
     RenderState::bind(material);
     EXPECT_EQ(dk::test::GLCallRecorder::count("glBindTexture"), 0u);
 
-    pass->release();
-    material->release();
+    pass = nullptr;
+    material = nullptr;
     EXPECT_EQ(texture->getReferenceCount(), 1u);
-    texture->release();
 }
 
 }  // namespace

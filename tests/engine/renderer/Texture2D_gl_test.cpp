@@ -11,6 +11,7 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
 #include "engine/core/StandInTrace.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Mat4.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/images/Image.h"
@@ -33,10 +34,10 @@ Bytes solid(int width, int height, std::initializer_list<uint8_t> pixel) {
 }
 
 // An image decoded from a generated PNG of one colour: RGB888 for three channels, RGBA8888 for four.
-Image* solidImage(int width, int height, std::initializer_list<uint8_t> pixel) {
+dk::RefPtr<Image> solidImage(int width, int height, std::initializer_list<uint8_t> pixel) {
     const int colorType = pixel.size() == 3 ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
     const Bytes png = dk::test::makePng({width, height, colorType, 8, solid(width, height, pixel), {}, {}});
-    auto* image = new Image();
+    auto image = dk::RefPtr<Image>::adopt(new Image());
     EXPECT_TRUE(image->initWithImageData(png.data(), static_cast<int64_t>(png.size())));
     return image;
 }
@@ -81,13 +82,12 @@ TEST_F(Texture2DTest, UnpackAlignmentFollowsTheRowLength) {
         MipmapInfo levels[2];
         levels[0] = {pixels.data(), static_cast<int>(pixels.size())};
         levels[1] = {pixels.data(), static_cast<int>(pixels.size() / 4)};
-        auto* texture = new Texture2D();
+        auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
         EXPECT_TRUE(texture->initWithMipmaps(levels, c.levels, c.format, c.width, 4));
         GLint alignment = 0;
         glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
         EXPECT_EQ(alignment, c.alignment);
         EXPECT_EQ(texture->hasMipmaps(), c.levels > 1);
-        texture->release();
     }
 }
 
@@ -119,26 +119,24 @@ TEST_F(Texture2DTest, ImagesAreConvertedToTheWantedFormat) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Image* image = solidImage(4, 4, c.pixel);
-        auto* texture = new Texture2D();
+        auto image = solidImage(4, 4, c.pixel);
+        auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
         ASSERT_TRUE(texture->initWithImage(image, c.wanted));
         EXPECT_EQ(texture->getPixelFormat(), c.uploaded);
         EXPECT_EQ(drawnCentre(*texture), c.sampled);
-        texture->release();
-        image->release();
     }
 }
 
 TEST_F(Texture2DTest, DefaultAlphaPixelFormatAppliesToImages) {
     const PixelFormat saved = Texture2D::getDefaultAlphaPixelFormat();
     Texture2D::setDefaultAlphaPixelFormat(PixelFormat::RGBA4444);
-    Image* image = solidImage(2, 2, {255, 255, 255, 255});
-    auto* texture = new Texture2D();
+    auto image = solidImage(2, 2, {255, 255, 255, 255});
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     ASSERT_TRUE(texture->initWithImage(image));
     EXPECT_EQ(texture->getPixelFormat(), PixelFormat::RGBA4444);
     EXPECT_TRUE(texture->hasPremultipliedAlpha()) << "copied from the RGBA PNG";
-    texture->release();
-    image->release();
+    texture = nullptr;
+    image = nullptr;
     Texture2D::setDefaultAlphaPixelFormat(saved);
 }
 
@@ -149,13 +147,12 @@ TEST_F(Texture2DTest, AMipmappedImageKeepsItsFormat) {
     file.resize(file.size() + 256 + 64 + 16 + 16, 0xFF);
     Image image;
     ASSERT_TRUE(image.initWithImageData(file.data(), static_cast<int64_t>(file.size())));
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     ASSERT_TRUE(texture->initWithImage(&image, PixelFormat::RGBA4444));
     EXPECT_EQ(texture->getPixelFormat(), PixelFormat::RGBA8888);
     EXPECT_TRUE(texture->hasMipmaps());
     EXPECT_EQ(boundTextureParameter(*texture, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
     EXPECT_EQ(drawnCentre(*texture), (RGBA{255, 255, 255, 255}));
-    texture->release();
 }
 
 TEST_F(Texture2DTest, AnImageAboveTheMaximumTextureSizeFails) {
@@ -166,7 +163,7 @@ TEST_F(Texture2DTest, AnImageAboveTheMaximumTextureSizeFails) {
     const auto realInteger = source.getInteger;
     source.getInteger = [realInteger](GLenum name) { return name == GL_MAX_TEXTURE_SIZE ? 64 : realInteger(name); };
     const std::tuple<int, int, bool> cases[] = {{64, 64, true}, {65, 1, false}, {1, 65, false}};
-    std::vector<Image*> images;
+    std::vector<dk::RefPtr<Image>> images;
     for (auto [width, height, fits] : cases) images.push_back(solidImage(width, height, {1, 2, 3, 4}));
     configuration->gatherGPUInfo(source);
     ASSERT_EQ(configuration->getMaxTextureSize(), 64);
@@ -175,11 +172,11 @@ TEST_F(Texture2DTest, AnImageAboveTheMaximumTextureSizeFails) {
         auto [width, height, fits] = cases[i];
         SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
         ASSERT_NE(images[i], nullptr);
-        auto* texture = new Texture2D();
+        auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
         EXPECT_EQ(texture->initWithImage(images[i]), fits);
         EXPECT_EQ(texture->getGLName() != 0, fits) << "nothing reaches GL for a refused image";
-        texture->release();
-        images[i]->release();
+        texture = nullptr;
+        images[i] = nullptr;
         // The image readers ask the same limit.
         const Bytes png =
             dk::test::makePng({width, height, PNG_COLOR_TYPE_RGBA, 8, solid(width, height, {1, 2, 3, 4}), {}, {}});
@@ -218,7 +215,7 @@ TEST_F(Texture2DTest, RefusedUploadsLeaveNoTexture) {
 }
 
 TEST_F(Texture2DTest, AnotherUploadReplacesTheGLTexture) {
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     const Bytes red = solid(2, 2, {255, 0, 0, 255});
     ASSERT_TRUE(texture->initWithData(red.data(), 16, PixelFormat::RGBA8888, 2, 2, dk::Size(9, 9)));
     const GLuint first = texture->getGLName();
@@ -232,7 +229,6 @@ TEST_F(Texture2DTest, AnotherUploadReplacesTheGLTexture) {
     EXPECT_EQ(texture->getDescription(),
               "<Texture2D | Name = " + std::to_string(texture->getGLName()) +
                   " | Dimensions = 3 x 1 | Coordinates = (1.00, 1.00)>");
-    texture->release();
 }
 
 TEST_F(Texture2DTest, UpdateWithDataReplacesARectangle) {
@@ -240,7 +236,7 @@ TEST_F(Texture2DTest, UpdateWithDataReplacesARectangle) {
     const Bytes blue = solid(2, 2, {0, 0, 255, 255});
     EXPECT_FALSE(empty.updateWithData(blue.data(), 0, 0, 2, 2)) << "no GL name yet";
 
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     const Bytes red = solid(2, 2, {255, 0, 0, 255});
     ASSERT_TRUE(texture->initWithData(red.data(), 16, PixelFormat::RGBA8888, 2, 2, dk::Size()));
     texture->setAliasTexParameters();
@@ -252,12 +248,11 @@ TEST_F(Texture2DTest, UpdateWithDataReplacesARectangle) {
     EXPECT_EQ(pixel(w / 4, h * 3 / 4), (RGBA{255, 0, 0, 255}));
     EXPECT_EQ(pixel(w * 3 / 4, h * 3 / 4), (RGBA{0, 0, 255, 255}));
     EXPECT_EQ(pixel(w * 3 / 4, h / 4), (RGBA{255, 0, 0, 255}));
-    texture->release();
 }
 
 TEST_F(Texture2DTest, FilteringFollowsTheAntialiasFlag) {
     const Bytes pixels = solid(2, 2, {1, 2, 3, 4});
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     EXPECT_TRUE(texture->isAntialiased());
     texture->setAliasTexParameters();  // before the upload: applied by it
     ASSERT_TRUE(texture->initWithData(pixels.data(), 16, PixelFormat::RGBA8888, 2, 2, dk::Size()));
@@ -274,20 +269,19 @@ TEST_F(Texture2DTest, FilteringFollowsTheAntialiasFlag) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     texture->setLinearFilter();
     EXPECT_EQ(boundTextureParameter(*texture, GL_TEXTURE_MAG_FILTER), GL_NEAREST);
-    texture->release();
 }
 
 TEST_F(Texture2DTest, ContentSizeIsInPoints) {
     const float saved = _director->getContentScaleFactor();
     _director->setContentScaleFactor(2.0f);
     Bytes pixels(200 * 100 * 4, 0);
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     ASSERT_TRUE(texture->initWithData(pixels.data(), static_cast<int64_t>(pixels.size()), PixelFormat::RGBA8888, 200,
                                       100, dk::Size()));
     EXPECT_EQ(texture->getContentSize(), dk::Size(100, 50));
     EXPECT_EQ(texture->getContentSizeInPixels(), dk::Size(200, 100));
     EXPECT_EQ(texture->getBitsPerPixelForFormat(), 32);
-    texture->release();
+    texture = nullptr;
     _director->setContentScaleFactor(saved);
 }
 
@@ -322,13 +316,13 @@ TEST_F(Texture2DTest, InitWithStringChecksTheAlignmentBeforeRendering) {
 }
 
 TEST(Texture2DExtras, AlphaTextureAndNinePatchInsets) {
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     texture->setAlphaTexture(nullptr);
     EXPECT_EQ(texture->getAlphaTextureName(), 0u);
     EXPECT_FALSE(texture->hasPremultipliedAlpha());
 
-    auto* first = new Texture2D();
-    auto* second = new Texture2D();
+    auto first = dk::RefPtr<Texture2D>::adopt(new Texture2D());
+    auto second = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     texture->setAlphaTexture(first);
     EXPECT_EQ(first->getReferenceCount(), 2u);
     EXPECT_TRUE(texture->hasPremultipliedAlpha());
@@ -349,10 +343,9 @@ TEST(Texture2DExtras, AlphaTextureAndNinePatchInsets) {
     EXPECT_TRUE(texture->getNinePatchInsets(frameB).equals(dk::Rect(5, 6, 7, 8)));
     EXPECT_TRUE(texture->getNinePatchInsets(frameA).equals(dk::Rect(9, 9, 9, 9)));
 
-    texture->release();
-    first->release();
+    texture = nullptr;
+    first = nullptr;
     EXPECT_EQ(second->getReferenceCount(), 1u);
-    second->release();
 }
 
 TEST(Texture2DExtras, FormatTable) {
@@ -380,7 +373,7 @@ TEST_F(Texture2DTest, APngDrawnFullScreenReadsBackItsPixels) {
     const Bytes png = dk::test::makePng({kSize, kSize, PNG_COLOR_TYPE_RGBA, 8, pixels, {}, {}});
     Image image;
     ASSERT_TRUE(image.initWithImageData(png.data(), static_cast<int64_t>(png.size())));
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     texture->setAliasTexParameters();
     ASSERT_TRUE(texture->initWithImage(&image));
 
@@ -421,7 +414,6 @@ TEST_F(Texture2DTest, APngDrawnFullScreenReadsBackItsPixels) {
         }
     }
     EXPECT_TRUE(frame.writePng("texture.png"));
-    texture->release();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLStateCache.h"
@@ -24,9 +25,9 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 
 // A 2 x 2 texture: a white row and a light grey one, so the texture visibly takes part.
-Texture2D* makeTexture() {
+dk::RefPtr<Texture2D> makeTexture() {
     const GLubyte pixels[16] = {255, 255, 255, 255, 255, 255, 255, 255, 220, 220, 220, 255, 220, 220, 220, 255};
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     EXPECT_TRUE(texture->initWithData(pixels, sizeof pixels, PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
     return texture;
 }
@@ -105,10 +106,10 @@ protected:
         Mat4 projection;
         Mat4::createOrthographicOffCenter(0, kWidth, 0, kHeight, -1024, 1024, &projection);
         Director::getInstance()->loadMatrix(MatrixStackType::Projection, projection);
-        Texture2D* texture = makeTexture();
-        auto* atlas = new TextureAtlas();
+        auto texture = makeTexture();
+        auto atlas = dk::RefPtr<TextureAtlas>::adopt(new TextureAtlas());
         EXPECT_TRUE(atlas->initWithTexture(texture, 100));
-        texture->release();
+        texture = nullptr;
         fill(*atlas);
         EXPECT_EQ(atlas->getTotalQuads(), 100);
 
@@ -121,7 +122,7 @@ protected:
         EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         dk::test::Frame frame = readFrame();
 
-        atlas->release();
+        atlas = nullptr;
         return frame;
     }
 };

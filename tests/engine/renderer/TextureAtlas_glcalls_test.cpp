@@ -14,6 +14,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
@@ -55,11 +56,10 @@ void useGPU(bool vertexArrays) {
 }
 
 struct Atlas {
-    TextureAtlas* atlas = new TextureAtlas();
+    dk::RefPtr<TextureAtlas> atlas = dk::RefPtr<TextureAtlas>::adopt(new TextureAtlas());
     explicit Atlas(std::int64_t capacity, Texture2D* texture = nullptr) {
         ok = atlas->initWithTexture(texture, capacity);
     }
-    ~Atlas() { atlas->release(); }
     TextureAtlas* operator->() const { return atlas; }
     TextureAtlas& operator*() const { return *atlas; }
     bool ok = false;
@@ -352,12 +352,13 @@ TEST_P(TextureAtlasGL, UploadCarriesTheQuadsInUse) {
 }
 
 TEST_P(TextureAtlasGL, DrawsTheRangeAndCountsIt) {
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     const GLubyte pixel[4] = {255, 255, 255, 255};
     ASSERT_TRUE(texture->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
     Atlas a(8, texture);
-    texture->release();
-    EXPECT_EQ(texture->getReferenceCount(), 1u) << "the atlas holds it";
+    Texture2D* const held = texture;
+    texture = nullptr;
+    EXPECT_EQ(held->getReferenceCount(), 1u) << "the atlas holds it";
     a->addToTotalQuads(5);
     a->drawQuads();
     GLStateCache::invalidate();  // so the texture bind reaches GL again
@@ -401,10 +402,10 @@ TEST_P(TextureAtlasGL, DrawsTheRangeAndCountsIt) {
 }
 
 TEST_P(TextureAtlasGL, DestructionDeletesItsGLObjects) {
-    auto* atlas = new TextureAtlas();
+    auto atlas = dk::RefPtr<TextureAtlas>::adopt(new TextureAtlas());
     ASSERT_TRUE(atlas->initWithTexture(nullptr, 2));
     Recorder::clearCalls();
-    atlas->release();
+    atlas = nullptr;
     EXPECT_EQ(Recorder::count("glDeleteBuffers"), 1u);
     EXPECT_EQ(Recorder::count("glDeleteVertexArraysOES"), vao() ? 1u : 0u);
 }

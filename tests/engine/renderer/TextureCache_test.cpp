@@ -11,6 +11,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/files/FileUtils.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TestPaths.h"
@@ -45,29 +46,27 @@ protected:
 };
 
 TEST_F(TextureCacheNoGLTest, AnEmptyCacheReportsOnlyTheTotal) {
-    auto* cache = new TextureCache();
+    auto cache = dk::RefPtr<TextureCache>::adopt(new TextureCache());
     EXPECT_EQ(cache->getCachedTextureInfo(), "TextureCache dumpDebugInfo: 0 textures, for 0 KB (0.00 MB)\n");
     EXPECT_EQ(cache->getDescription(), "<TextureCache | Number of textures = 0>");
     EXPECT_EQ(cache->getTextureForKey("a.png"), nullptr);
     EXPECT_EQ(cache->getTextureFilePath(nullptr), "");
     cache->waitForQuit();  // no loader: nothing to join
-    cache->release();
 }
 
 TEST_F(TextureCacheNoGLTest, AMissingFileIsAnsweredWithNullAtOnce) {
-    auto* cache = new TextureCache();
+    auto cache = dk::RefPtr<TextureCache>::adopt(new TextureCache());
     std::vector<Texture2D*> answers;
     cache->addImageAsync("missing.png", [&](Texture2D* texture) { answers.push_back(texture); });
     EXPECT_EQ(answers, std::vector<Texture2D*>{nullptr});
-    cache->release();
 }
 
 TEST_F(TextureCacheNoGLTest, ALoaderThatCannotStartAnswersWithNull) {
-    auto* cache = new NoThreadCache();
+    auto cache = dk::RefPtr<NoThreadCache>::adopt(new NoThreadCache());
     std::vector<Texture2D*> answers;
     cache->addImageAsync("a.png", [&](Texture2D* texture) { answers.push_back(texture); });
     EXPECT_EQ(answers, std::vector<Texture2D*>{nullptr}) << "answered before returning, not left pending";
-    cache->release();
+    cache = nullptr;
     dk::Director::getInstance()->getScheduler()->update(0.0f);
 }
 
@@ -76,11 +75,11 @@ TEST_F(TextureCacheNoGLTest, ALoaderThatCannotStartAnswersWithNull) {
 TEST_F(TextureCacheNoGLTest, PendingRequestsDieWithTheCache) {
     for (bool quitFirst : {true, false}) {
         SCOPED_TRACE(quitFirst ? "after waitForQuit" : "without waitForQuit");
-        auto* cache = new TextureCache();
+        auto cache = dk::RefPtr<TextureCache>::adopt(new TextureCache());
         int answers = 0;
         for (int i = 0; i < 3; ++i) cache->addImageAsync("a.png", [&](Texture2D*) { ++answers; });
         if (quitFirst) cache->waitForQuit();
-        cache->release();
+        cache = nullptr;
         dk::Director::getInstance()->getScheduler()->update(0.0f);
         EXPECT_EQ(answers, 0);
     }

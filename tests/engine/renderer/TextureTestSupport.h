@@ -12,6 +12,7 @@
 #include "engine/core/StandInTrace.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLStateCache.h"
 #include "tests/support/FixtureGLView.h"
 #include "tests/support/GLFixture.h"
@@ -28,8 +29,7 @@ protected:
         _app = std::make_unique<TestAppDelegate>();
         _director = Director::getInstance();
         ASSERT_NE(_director, nullptr);
-        _view = FixtureGLView::create(gl());
-        _view->retain();
+        _view = retained(FixtureGLView::create(gl()));
         _director->setGLView(_view);  // describes the GPU
         // Texture names of an earlier context may be remembered as bound.
         GLStateCache::invalidate();
@@ -41,7 +41,7 @@ protected:
             _director->mainLoop();
             _director = nullptr;
         }
-        if (_view) _view->release();
+        _view = nullptr;
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         _app.reset();
         StandInTrace::take();
@@ -50,7 +50,7 @@ protected:
 
     std::unique_ptr<TestAppDelegate> _app;
     Director* _director = nullptr;
-    FixtureGLView* _view = nullptr;
+    RefPtr<FixtureGLView> _view;
 };
 
 // Draws a texture over the whole viewport, its top row at the top, without blending. Program and

@@ -10,6 +10,7 @@
 #include "engine/core/Configuration.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
@@ -46,23 +47,23 @@ protected:
         Configuration::getInstance()->gatherGPUInfo(Recorder::gpuSource(GetParam(), true));
         GLStateCache::invalidate();
         Recorder::reset();
-        program = new GLProgram();
-        state = new GLProgramState();
+        program = dk::RefPtr<GLProgram>::adopt(new GLProgram());
+        state = dk::RefPtr<GLProgramState>::adopt(new GLProgramState());
         ASSERT_TRUE(state->init(program));
     }
     void TearDown() override {
-        state->release();
-        program->release();
+        state = nullptr;
+        program = nullptr;
     }
-    GLProgram* program = nullptr;
-    GLProgramState* state = nullptr;
+    dk::RefPtr<GLProgram> program;
+    dk::RefPtr<GLProgramState> state;
 };
 
 TEST_P(VertexAttribBindingTest, BindAndUnbind) {
     const std::string vb = std::to_string(GL_ARRAY_BUFFER), ib = std::to_string(GL_ELEMENT_ARRAY_BUFFER);
     VertexAttribBinding* binding = VertexAttribBinding::create(5, 6, state);
     ASSERT_NE(binding, nullptr);
-    binding->retain();
+    auto keepBinding = dk::retained(binding);
     if (GetParam()) {
         ASSERT_NE(binding->getVAO(), 0u);
         const std::string vao = std::to_string(binding->getVAO());
@@ -90,7 +91,7 @@ TEST_P(VertexAttribBindingTest, BindAndUnbind) {
     EXPECT_EQ(binding->getVertexAttribsFlags(), state->getVertexAttribMask());
     Recorder::clearCalls();
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-    binding->release();
+    keepBinding = nullptr;
     EXPECT_EQ(Recorder::count("glDeleteVertexArraysOES"), GetParam() ? 1u : 0u);
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/Node.h"
 #include "tests/engine/scene/NodeTestSupport.h"
 
@@ -69,14 +70,14 @@ TEST_F(Components, RemoveSeesTheOwnerThenClearsIt) {
     Node* node = Node::create();
     auto* c = makeNode<ProbeComponent>("c");
     node->addComponent(c);
-    c->retain();
+    auto keepC = dk::retained(c);
     EXPECT_FALSE(node->removeComponent("other"));
     EXPECT_TRUE(node->removeComponent(c));
     EXPECT_EQ(c->ownerAtRemove, node);
     EXPECT_EQ(c->getOwner(), nullptr);
     EXPECT_EQ(node->getComponent("c"), nullptr);
     EXPECT_FALSE(node->removeComponent("c"));
-    c->release();
+    keepC = nullptr;
 
     // Without a container everything answers false or null.
     Node* bare = Node::create();
@@ -128,14 +129,15 @@ TEST_F(Components, EnterAndExitReachTheComponents) {
 
 TEST_F(Components, OwnerStaysAliveThroughTheUpdateWalk) {
     Node* node = Node::create();
-    node->retain();
+    auto keepNode = dk::retained(node);
     auto* c = makeNode<ProbeComponent>("c");
     node->addComponent(c);
     drainPool();  // the test's reference is now the owner's only outside one
     int tagSeen = 0;
     c->onUpdate = [&](ProbeComponent* self) {
         Node* owner = self->getOwner();
-        owner->release();  // the last outside reference goes
+        EXPECT_EQ(owner, keepNode);
+        keepNode = nullptr;  // the last outside reference goes
         tagSeen = owner->getTag();  // still alive: the walk holds it
     };
     node->update(0.016f);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/Acceleration.h"
 #include "engine/core/events/EventAcceleration.h"
 #include "engine/core/events/EventDispatcher.h"
@@ -102,25 +103,24 @@ TEST_F(LayerTest, OneByOneModeBeforeTouchIsOnGivesASingleTouchListenerWithTheSwa
     EXPECT_EQ(layer->calls, (std::vector<std::string>{"began", "ended"}));
 
     // The swallow flag changes the listener too.
-    single->retain();
+    auto keepSingle = dk::retained(single);
     layer->setSwallowsTouches(true);
     auto* swallowing = dynamic_cast<EventListenerTouchOneByOne*>(layer->getTouchListener());
     ASSERT_NE(swallowing, nullptr);
     EXPECT_NE(swallowing, single);
     EXPECT_TRUE(swallowing->isSwallowTouches());
     EXPECT_FALSE(single->isRegistered());
-    single->release();
 }
 
 TEST_F(LayerTest, ChangingTheModeWhileTouchIsOnSwapsTheListenerKind) {
     layer->setTouchEnabled(true);
     EventListener* first = layer->getTouchListener();
     ASSERT_NE(dynamic_cast<EventListenerTouchAllAtOnce*>(first), nullptr);
-    first->retain();
+    auto keepFirst = dk::retained(first);
     layer->setTouchMode(Layer::TouchMode::ONE_BY_ONE);
     EXPECT_NE(dynamic_cast<EventListenerTouchOneByOne*>(layer->getTouchListener()), nullptr);
     EXPECT_FALSE(first->isRegistered());
-    first->release();
+    keepFirst = nullptr;
 
     layer->setTouchMode(Layer::TouchMode::ALL_AT_ONCE);
     touch(EventTouch::EventCode::BEGAN);
@@ -167,11 +167,10 @@ TEST_F(LayerTest, ListenersGoWithTheLayer) {
     layer->setTouchEnabled(true);
     layer->setKeyboardEnabled(true);
     EventListener* listener = layer->getTouchListener();
-    listener->retain();
+    auto keepListener = dk::retained(listener);
     layer->removeFromParent();
     drainPool();
     EXPECT_FALSE(listener->isRegistered());
-    listener->release();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramState.h"
 #include "engine/scene/Scene.h"
@@ -157,7 +158,7 @@ TEST_F(NodeTree, RemoveWithAndWithoutCleanup) {
         Node* parent = Node::create();
         parent->onEnter();
         Node* child = Node::create();
-        child->retain();  // the test keeps using it after removal
+        auto keepChild = dk::retained(child);  // the test keeps using it after removal
         parent->addChild(child);
         int fires = 0;
         child->schedule([&](float) { ++fires; }, 0.0f, "tick");
@@ -191,7 +192,6 @@ TEST_F(NodeTree, RemoveWithAndWithoutCleanup) {
             other->removeChild(child, true);
         }
         parent->onExit();
-        child->release();
     }
 }
 
@@ -370,7 +370,7 @@ TEST_F(NodeTree, SetUserObjectRetainsOnce) {
 // (ASan checks the frees).
 TEST_F(NodeTree, SiblingRemovalDuringWalksIsSafe) {
     Node* parent = Node::create();
-    parent->retain();
+    auto keepParent = dk::retained(parent);
     std::vector<Node*> kids;
     for (int i = 0; i < 4; ++i) {
         kids.push_back(Node::create());
@@ -406,16 +406,15 @@ TEST_F(NodeTree, SiblingRemovalDuringWalksIsSafe) {
     };
     auto* remover = makeNode<Remover>();
     remover->setName("remover");
-    remover->retain();  // the recording renderer keeps its pointer
+    auto keepRemover = dk::retained(remover);  // the recording renderer keeps its pointer
     parent->addChild(remover, -1);
     parent->addChild(makeNode<DrawProbe>("late"), 1);
     drainPool();
     parent->visit();
     EXPECT_EQ(parent->getChildCount(), 0u);
     EXPECT_EQ(takeDrawn(), (std::vector<std::string>{"remover"}));  // the removed sibling is not drawn
-    remover->release();
+    keepRemover = nullptr;
     parent->onExit();
-    parent->release();
 }
 
 TEST_F(NodeTree, InvalidAddChildIsRefused) {
@@ -465,7 +464,7 @@ TEST_F(NodeTree, InsertChildOnlyOrders) {
 }
 
 TEST_F(NodeTree, ProgramStateIsSharedPerProgramAndBound) {
-    auto* program = new GLProgram();
+    auto program = dk::RefPtr<GLProgram>::adopt(new GLProgram());
     Node* a = Node::create();
     Node* b = Node::create();
     a->setGLProgram(program);
@@ -481,7 +480,6 @@ TEST_F(NodeTree, ProgramStateIsSharedPerProgramAndBound) {
     a->setGLProgramState(nullptr);
     EXPECT_EQ(shared->getReferenceCount(), count - 1);
     EXPECT_EQ(a->getGLProgram(), nullptr);
-    program->release();
 }
 
 }  // namespace

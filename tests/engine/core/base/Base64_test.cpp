@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/MallocPtr.h"
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -31,12 +33,12 @@ TEST_P(Base64Decode, DecodesToTheExpectedBytes) {
     ASSERT_EQ(length, c.expected.size());
     EXPECT_EQ(Bytes(out.begin(), out.begin() + length), c.expected);
 
-    unsigned char* buffer = nullptr;
-    EXPECT_EQ(dk::base64DecodeToBuffer(chars(c.text), static_cast<uint32_t>(c.text.size()), &buffer),
+    unsigned char* decoded = nullptr;
+    EXPECT_EQ(dk::base64DecodeToBuffer(chars(c.text), static_cast<uint32_t>(c.text.size()), &decoded),
               static_cast<int32_t>(c.expected.size()));
+    const dk::MallocPtr<unsigned char> buffer(decoded);
     ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(Bytes(buffer, buffer + c.expected.size()), c.expected);
-    std::free(buffer);
+    EXPECT_EQ(Bytes(buffer.get(), buffer.get() + c.expected.size()), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Base64Decode,
@@ -86,10 +88,11 @@ TEST(Base64, LongTextFillsTheComputedBufferExactly) {
         const uint32_t v = (original[i] << 16) | (original[i + 1] << 8) | original[i + 2];
         for (int s = 18; s >= 0; s -= 6) text += kAlphabet[(v >> s) & 63];
     }
-    unsigned char* buffer = nullptr;
-    ASSERT_EQ(dk::base64DecodeToBuffer(chars(text), static_cast<uint32_t>(text.size()), &buffer), 3000);
-    EXPECT_EQ(Bytes(buffer, buffer + 3000), original);
-    std::free(buffer);
+    unsigned char* out = nullptr;
+    const int32_t n = dk::base64DecodeToBuffer(chars(text), static_cast<uint32_t>(text.size()), &out);
+    const dk::MallocPtr<unsigned char> buffer(out);
+    ASSERT_EQ(n, 3000);
+    EXPECT_EQ(Bytes(buffer.get(), buffer.get() + 3000), original);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "tests/engine/core/Probe.h"
 
 namespace dk {
@@ -19,23 +20,22 @@ protected:
         array = dkCArray::create(0);
         ASSERT_NE(array, nullptr);
         for (const char* name : {"A", "B", "C"}) {
-            auto* p = new Probe(&destroyed, name);
+            auto p = RefPtr<Probe>::adopt(new Probe(&destroyed, name));
             objects.push_back(p);
+            held.push_back(p);
             ASSERT_TRUE(dkCArray::append(array, p));
         }
     }
     void TearDown() override {
         dkCArray::free(&array);
-        for (Ref* p : objects) {
-            if (p->getReferenceCount() > 0) {
-                p->release();
-            }
-        }
+        held.clear();
     }
     std::vector<Ref*> items() const { return {array->items, array->items + array->count}; }
 
     dkCArray* array = nullptr;
     std::vector<Ref*> objects;
+    // The test's own references to `objects`.
+    std::vector<RefPtr<Probe>> held;
     std::vector<std::string> destroyed;
 };
 
@@ -73,9 +73,8 @@ TEST(CArrayGrowth, EnsureExtraCapacityDoublesUntilThereIsRoom) {
     for (const Case& c : cases) {
         dkCArray* array = dkCArray::create(c.capacity);
         for (std::int64_t i = 0; i < c.count; ++i) {
-            auto* p = new Probe(&log, "x");
-            dkCArray::append(array, p);
-            p->release();  // the array is now the only owner
+            // The array is the only owner once the test's reference goes.
+            dkCArray::append(array, RefPtr<Probe>::adopt(new Probe(&log, "x")));
         }
         ASSERT_EQ(array->capacity, c.capacity);
         EXPECT_TRUE(dkCArray::ensureExtraCapacity(array, c.extra));
@@ -96,9 +95,8 @@ TEST_F(CArrayTest, AppendRetainsAndGrowsWhenFull) {
     // Filling past the capacity without making room first keeps every element.
     std::vector<Ref*> more;
     for (int i = 0; i < 20; ++i) {
-        auto* p = new Probe(&destroyed, "more");
+        auto p = RefPtr<Probe>::adopt(new Probe(&destroyed, "more"));
         ASSERT_TRUE(dkCArray::append(array, p));
-        p->release();
         more.push_back(p);
     }
     EXPECT_EQ(array->count, 23);
@@ -116,7 +114,9 @@ TEST_F(CArrayTest, RemoveAtReleasesOnlyWhenAsked) {
     dkCArray::removeAt(array, 1, false);
     EXPECT_EQ(objects[2]->getReferenceCount(), 2u);
     EXPECT_EQ(items(), (std::vector<Ref*>{objects[1]}));
-    objects[2]->release();  // the array gave up its reference without releasing it
+    // The array gave up its reference without releasing it: the test takes it over.
+    auto given = RefPtr<Ref>::adopt(objects[2]);
+    EXPECT_EQ(given->getReferenceCount(), 2u);
 
     // Out of range: nothing happens.
     dkCArray::removeAt(array, 5, true);
@@ -138,9 +138,7 @@ TEST_F(CArrayTest, IndexOfAndContains) {
 }
 
 TEST_F(CArrayTest, RemoveAllReleasesFromLastToFirst) {
-    for (Ref* p : objects) {
-        p->release();  // the array is the only owner now
-    }
+    held.clear();  // the array is the only owner now
     objects.clear();
     dkCArray::removeAll(array);
     EXPECT_EQ(destroyed, (std::vector<std::string>{"C", "B", "A"}));
@@ -157,12 +155,9 @@ TEST(CArrayDestruction, ReleaseRunsAfterTheElementHasLeftTheArray) {
     };
     dkCArray* array = dkCArray::create(4);
     bool sawSelfRemoveAt = true, sawSelfRemoveAll = true;
-    auto* first = new Watcher(&array, &sawSelfRemoveAt);
-    auto* second = new Watcher(&array, &sawSelfRemoveAll);
-    dkCArray::append(array, first);
-    dkCArray::append(array, second);
-    first->release();
-    second->release();
+    // The array is the only owner once the test's references go.
+    dkCArray::append(array, RefPtr<Watcher>::adopt(new Watcher(&array, &sawSelfRemoveAt)));
+    dkCArray::append(array, RefPtr<Watcher>::adopt(new Watcher(&array, &sawSelfRemoveAll)));
     dkCArray::removeAt(array, 0, true);
     EXPECT_FALSE(sawSelfRemoveAt);
     dkCArray::free(&array);

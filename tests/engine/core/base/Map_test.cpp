@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "tests/engine/core/Probe.h"
 
 namespace dk {
@@ -15,8 +16,8 @@ using test::Probe;
 
 TEST(MapTest, RetainRules) {
     std::vector<std::string> destroyed;
-    auto* a = new Probe(&destroyed, "a");
-    auto* b = new Probe(&destroyed, "b");
+    auto a = RefPtr<Probe>::adopt(new Probe(&destroyed, "a"));
+    auto b = RefPtr<Probe>::adopt(new Probe(&destroyed, "b"));
     {
         Map<std::string, Probe*> map;
         map.insert("x", a);
@@ -52,20 +53,17 @@ TEST(MapTest, RetainRules) {
     EXPECT_EQ(a->getReferenceCount(), 1u);
     EXPECT_EQ(b->getReferenceCount(), 1u);
     EXPECT_TRUE(destroyed.empty());
-    a->release();
-    b->release();
+    a = nullptr;
+    b = nullptr;
     EXPECT_EQ(destroyed.size(), 2u);
 }
 
 TEST(MapTest, ReplacingTheLastOwnerDestroysTheOldValue) {
     std::vector<std::string> destroyed;
     Map<int, Probe*> map;
-    auto* old = new Probe(&destroyed, "old");
-    map.insert(1, old);
-    old->release();
-    auto* fresh = new Probe(&destroyed, "new");
-    map.insert(1, fresh);
-    fresh->release();
+    // The map is the only owner once the test's references go.
+    map.insert(1, RefPtr<Probe>::adopt(new Probe(&destroyed, "old")));
+    map.insert(1, RefPtr<Probe>::adopt(new Probe(&destroyed, "new")));
     EXPECT_EQ(destroyed, std::vector<std::string>{"old"});
     map.clear();
     EXPECT_EQ(destroyed, (std::vector<std::string>{"old", "new"}));

@@ -2,6 +2,7 @@
 
 #include "engine/core/base/ObjectFactory.h"
 #include "engine/core/base/Ref.h"
+#include "engine/core/base/RefPtr.h"
 
 namespace {
 
@@ -24,9 +25,8 @@ TEST(ObjectFactoryTest, FirstRegistrationOfANameWins) {
     EXPECT_EQ(found->creator, &makeFirst);
     EXPECT_FALSE(found->functionCreator);
 
-    dk::Ref* made = found->creator();
-    EXPECT_EQ(static_cast<Made*>(made)->kind, 1);
-    made->release();
+    auto made = dk::RefPtr<dk::Ref>::adopt(found->creator());
+    EXPECT_EQ(static_cast<Made*>(made.get())->kind, 1);
 }
 
 TEST(ObjectFactoryTest, ScrollViewKeepsItsFirstCreator) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "tests/engine/core/Probe.h"
 
 namespace dk {
@@ -17,12 +18,8 @@ class VectorTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (const char* name : {"A", "B", "C"}) {
-            objects.push_back(new Probe(&destroyed, name));
-        }
-    }
-    void TearDown() override {
-        for (Probe* p : objects) {
-            p->release();
+            held.push_back(RefPtr<Probe>::adopt(new Probe(&destroyed, name)));
+            objects.push_back(held.back());
         }
     }
     std::vector<std::uint32_t> counts() const {
@@ -36,6 +33,8 @@ protected:
 
     std::vector<Probe*> objects;
     std::vector<std::string> destroyed;
+    // The fixture's own references to `objects` (declared last: they go first, while `destroyed` is there).
+    std::vector<RefPtr<Probe>> held;
 };
 
 TEST_F(VectorTest, PushBackRetainsAndDestructionReleases) {
@@ -53,17 +52,14 @@ TEST_F(VectorTest, PushBackRetainsAndDestructionReleases) {
 }
 
 TEST_F(VectorTest, ClearReleasesFirstToLast) {
-    auto* last = new Probe(&destroyed, "only-owned-by-vector");
     Vector<Probe*> v;
     v.pushBack(objects[0]);
-    v.pushBack(last);
-    last->release();
-    objects[0]->retain();  // keep A alive after the clear but let the vector be its other owner
+    v.pushBack(RefPtr<Probe>::adopt(new Probe(&destroyed, "only-owned-by-vector")));
+    RefPtr<Probe> extra(objects[0]);  // keep A alive after the clear but let the vector be its other owner
     v.clear();
     EXPECT_TRUE(v.empty());
     EXPECT_EQ(destroyed, std::vector<std::string>{"only-owned-by-vector"});
     EXPECT_EQ(objects[0]->getReferenceCount(), 2u);
-    objects[0]->release();
 }
 
 TEST_F(VectorTest, ReplaceReleasesTheOldAndRetainsTheNew) {
@@ -146,12 +142,9 @@ TEST_F(VectorTest, ElementLeavesBeforeItIsReleased) {
     };
     Vector<Ref*> v;
     bool erased = true, cleared = true;
-    auto* a = new Watcher(&v, &erased);
-    auto* b = new Watcher(&v, &cleared);
-    v.pushBack(a);
-    v.pushBack(b);
-    a->release();
-    b->release();
+    // The vector is the only owner once the test's references go.
+    v.pushBack(RefPtr<Watcher>::adopt(new Watcher(&v, &erased)));
+    v.pushBack(RefPtr<Watcher>::adopt(new Watcher(&v, &cleared)));
     v.erase(std::size_t{0});
     EXPECT_FALSE(erased);
     v.clear();

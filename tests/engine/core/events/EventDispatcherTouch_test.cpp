@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
@@ -29,17 +30,16 @@ using Code = EventTouch::EventCode;
 class TouchDispatchTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dispatcher = new EventDispatcher();
+        dispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
         dispatcher->setEnabled(true);
-        scene = Scene::create();
-        scene->retain();
+        scene = dk::retained(Scene::create());
         run(scene);
         for (int i = 0; i < 3; ++i) fingers[i].setTouchInfo(i, 10.0f * i, 10.0f * i);
     }
     void TearDown() override {
-        dispatcher->release();
+        dispatcher = nullptr;
         run(nullptr);
-        scene->release();
+        scene = nullptr;
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     }
 
@@ -101,8 +101,8 @@ protected:
         return calls;
     }
 
-    EventDispatcher* dispatcher = nullptr;
-    Scene* scene = nullptr;
+    RefPtr<EventDispatcher> dispatcher;
+    RefPtr<Scene> scene;
     Touch fingers[3];
     Strings calls;
     std::vector<std::vector<Touch*>> lists;
@@ -178,10 +178,9 @@ TEST_F(TouchDispatchTest, BeganThatRemovesItsOwnListenerClaimsNothing) {
         return true;
     };
     dispatcher->addListenerForNode(leaving, above);
-    leaving->retain();
+    const auto keepLeaving = dk::retained(leaving);
     EXPECT_EQ(send(Code::BEGAN, {&fingers[0]}), (Strings{"leaving:began:0", "below:began:0"}));
     EXPECT_TRUE(leaving->getClaimedTouches().empty());
-    leaving->release();
 }
 
 TEST_F(TouchDispatchTest, EndedThatRemovesItsListenerIsNeverCalledAgain) {
@@ -190,14 +189,13 @@ TEST_F(TouchDispatchTest, EndedThatRemovesItsListenerIsNeverCalledAgain) {
         record("l", "ended", t);
         dispatcher->removeEventListener(l);
     };
-    l->retain();
+    const auto keepL = dk::retained(l);
     dispatcher->addListenerForNode(l, node());
     send(Code::BEGAN, {&fingers[0]});
     EXPECT_EQ(send(Code::ENDED, {&fingers[0]}), (Strings{"l:ended:0"}));
     // Unregistered before the erase: the claim stays, and nothing reaches the listener any more.
     EXPECT_EQ(l->getClaimedTouches(), (std::vector<Touch*>{&fingers[0]}));
     EXPECT_TRUE(send(Code::BEGAN, {&fingers[1]}).empty());
-    l->release();
 }
 
 TEST_F(TouchDispatchTest, ANestedDispatchInsideEndedDoesNotMisplaceTheErase) {
@@ -311,7 +309,7 @@ TEST_F(TouchDispatchTest, CurrentTargetIsTheListenersNode) {
 // registered nowhere visits every group, whatever the map's order.
 TEST_F(TouchDispatchTest, AnEmptyGroupOutlivesARemovalInsideTheTouchWalk) {
     EventListenerTouchAllAtOnce* all = allAtOnce("all");
-    all->retain();
+    const auto keepAll = dk::retained(all);
     dispatcher->addListenerWithPriority(all, 1);
     dispatcher->addCustomListener("drop all", [&](EventCustom*) { dispatcher->removeEventListener(all); });
     dispatcher->dispatchCustom("drop all");
@@ -328,7 +326,6 @@ TEST_F(TouchDispatchTest, AnEmptyGroupOutlivesARemovalInsideTheTouchWalk) {
     // Once the dispatch is over the registry is consistent: a new all-at-once listener hears touches.
     dispatcher->addListenerWithPriority(allAtOnce("later"), 1);
     EXPECT_EQ(send(Code::BEGAN, {&fingers[1]}), (Strings{"remover:began:1", "later:began:1"}));
-    all->release();
 }
 
 }  // namespace

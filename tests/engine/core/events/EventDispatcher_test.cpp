@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventKeyboard.h"
 #include "engine/core/events/EventListenerCustom.h"
@@ -29,16 +30,15 @@ const char kEvent[] = "test_event";
 class EventDispatcherTest : public ::testing::Test {
 public:
     void SetUp() override {
-        dispatcher = new EventDispatcher();
+        dispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
         dispatcher->setEnabled(true);
-        scene = Scene::create();
-        scene->retain();
+        scene = dk::retained(Scene::create());
         makeRunningScene(scene);
     }
     void TearDown() override {
-        dispatcher->release();
+        dispatcher = nullptr;
         makeRunningScene(nullptr);
-        scene->release();
+        scene = nullptr;
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     }
 
@@ -94,8 +94,8 @@ public:
         return calls;
     }
 
-    EventDispatcher* dispatcher = nullptr;
-    Scene* scene = nullptr;
+    RefPtr<EventDispatcher> dispatcher;
+    RefPtr<Scene> scene;
     Strings calls;
 };
 
@@ -244,14 +244,13 @@ TEST_F(EventDispatcherTest, ListenerRemovedInsideACallbackIsNotCalledAgain) {
         dispatcher->removeEventListener(victim);  // twice: harmless
     });
     victim = fixed("victim", 2);
-    victim->retain();
+    const auto keepVictim = dk::retained(victim);
     fixed("last", 3);
     EXPECT_EQ(dispatch(), (Strings{"first", "last"}));
     EXPECT_FALSE(victim->isRegistered());
     EXPECT_EQ(dispatch(), (Strings{"first", "last"}));
     // The dispatcher gave back its reference once the dispatch ended; ours and the pool's remain.
     EXPECT_EQ(victim->getReferenceCount(), 2u);
-    victim->release();
 }
 
 TEST_F(EventDispatcherTest, ListenerRemovingItselfAndItsNodeListenersInsideTheWalk) {
@@ -264,8 +263,7 @@ TEST_F(EventDispatcherTest, ListenerRemovingItselfAndItsNodeListenersInsideTheWa
 }
 
 TEST_F(EventDispatcherTest, RegistrationHoldsOneReferenceAndRemovalGivesItBack) {
-    auto* listener = make("l");
-    listener->retain();
+    const auto listener = dk::retained(make("l"));
     dispatcher->addListenerWithPriority(listener, 4);
     EXPECT_EQ(listener->getReferenceCount(), 3u);  // pool, test, dispatcher
     EXPECT_TRUE(listener->isRegistered());
@@ -276,7 +274,6 @@ TEST_F(EventDispatcherTest, RegistrationHoldsOneReferenceAndRemovalGivesItBack) 
     dispatcher->removeEventListener(listener);  // never registered now: nothing
     dispatcher->removeEventListener(nullptr);
     EXPECT_EQ(listener->getReferenceCount(), 2u);
-    listener->release();
 }
 
 TEST_F(EventDispatcherTest, RefusedRegistrations) {

@@ -8,6 +8,7 @@
 
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventAcceleration.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
@@ -140,11 +141,10 @@ TEST_F(EventListenerTest, CustomListenerWithoutCallbackIsCreatedButRefused) {
     auto* listener = EventListenerCustom::create("x", nullptr);
     ASSERT_NE(listener, nullptr);
     EXPECT_FALSE(listener->checkAvailable());
-    auto* dispatcher = new EventDispatcher();
+    auto dispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
     dispatcher->addListenerWithPriority(listener, 1);
     EXPECT_FALSE(listener->isRegistered());
     EXPECT_EQ(listener->getReferenceCount(), 1u);
-    dispatcher->release();
 }
 
 TEST_F(EventListenerTest, ClonesAreFreshCopiesOfTheCallbacks) {
@@ -191,7 +191,7 @@ TEST_F(EventListenerTest, OneByOneCloneKeepsClaimsAndSwallowButIsUnregisteredAnd
     listener->onTouchBegan = [&](Touch*, Event*) { return ++began > 0; };
     listener->setSwallowTouches(true);
     listener->getClaimedTouches() = {&first, &second};
-    auto* dispatcher = new EventDispatcher();
+    auto dispatcher = RefPtr<EventDispatcher>::adopt(new EventDispatcher());
     dispatcher->addListenerWithPriority(listener, -2);
     ASSERT_TRUE(listener->isRegistered());
     ASSERT_FALSE(listener->isPaused());
@@ -209,7 +209,6 @@ TEST_F(EventListenerTest, OneByOneCloneKeepsClaimsAndSwallowButIsUnregisteredAnd
     EXPECT_TRUE(copy->checkAvailable());
     copy->onTouchBegan(&first, nullptr);
     EXPECT_EQ(began, 1);
-    dispatcher->release();
 }
 
 TEST_F(EventListenerTest, AccelerationListenerWithoutCallbackIsHarmless) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "engine/core/base/MallocPtr.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "tests/support/FileUtilsFixture.h"
@@ -177,11 +178,10 @@ TEST_F(FileUtilsTest, WholeFileReadsKeepEveryByte) {
     EXPECT_EQ(std::memcmp(data.getBytes(), bytes.data(), 6), 0);
 
     int64_t size = 0;
-    unsigned char* block = fu->readFileData("bytes.bin", "rb", &size);
+    const dk::MallocPtr<unsigned char> block(fu->readFileData("bytes.bin", "rb", &size));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(size, 6);
-    EXPECT_EQ(std::memcmp(block, bytes.data(), 6), 0);
-    std::free(block);
+    EXPECT_EQ(std::memcmp(block.get(), bytes.data(), 6), 0);
 
     EXPECT_EQ(fu->getStringFromFile("nothing.bin"), "");
     EXPECT_TRUE(fu->getDataFromFile("nothing.bin").isNull());
@@ -363,16 +363,14 @@ TEST_F(FileUtilsTest, ZipMembers) {
     const std::string stored = buildZip(zip);
 
     int64_t size = -1;
-    unsigned char* block = fu->readFileFromZip(zip, "dir/stored.txt", &size);
+    dk::MallocPtr<unsigned char> block(fu->readFileFromZip(zip, "dir/stored.txt", &size));
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), static_cast<std::size_t>(size)), stored);
-    std::free(block);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block.get()), static_cast<std::size_t>(size)), stored);
 
-    block = fu->readFileFromZip(zip, "packed.bin", &size);
+    block.reset(fu->readFileFromZip(zip, "packed.bin", &size));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(size, 5000);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(block), 5000), std::string(5000, 'z'));
-    std::free(block);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(block.get()), 5000), std::string(5000, 'z'));
 
     struct Miss {
         std::string archive;

@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/core/events/Touch.h"
@@ -36,7 +37,7 @@ TEST(X11Click, AClickAtTheServerReachesATouchListener) {
     app->initGLContextAttrs();
     dk::GLViewImpl* view = dk::GLViewImpl::createWithRect("dk-x11-test", dk::Rect(0, 0, 400, 300));
     ASSERT_NE(view, nullptr) << SDL_GetError();
-    view->retain();
+    auto keepView = dk::retained(view);
     dk::Director* director = dk::Director::getInstance();
     director->setGLView(view);
 
@@ -86,7 +87,7 @@ TEST(X11Click, AClickAtTheServerReachesATouchListener) {
 
     director->end();
     director->mainLoop();
-    view->release();
+    keepView = nullptr;
     dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
 }
 

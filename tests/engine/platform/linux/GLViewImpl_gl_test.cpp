@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventKeyboard.h"
 #include "engine/core/events/EventListenerKeyboard.h"
@@ -48,9 +49,8 @@ protected:
     void SetUp() override {
         _app = std::make_unique<RecordingApp>();
         _app->initGLContextAttrs();
-        _view = GLViewImpl::createWithRect("dk-test", dk::Rect(0, 0, 1000, 400));
+        _view = dk::retained(GLViewImpl::createWithRect("dk-test", dk::Rect(0, 0, 1000, 400)));
         ASSERT_NE(_view, nullptr) << SDL_GetError();
-        _view->retain();
         _director = Director::getInstance();
         _director->setGLView(_view);
         auto* listener = dk::EventListenerTouchAllAtOnce::create();
@@ -77,7 +77,7 @@ protected:
             _director->end();
             _director->mainLoop();
         }
-        if (_view) _view->release();
+        _view = nullptr;
         dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         _app.reset();
     }
@@ -129,7 +129,7 @@ protected:
     }
 
     std::unique_ptr<RecordingApp> _app;
-    GLViewImpl* _view = nullptr;
+    dk::RefPtr<GLViewImpl> _view;
     Director* _director = nullptr;
     std::vector<Delivery> _deliveries;
 };

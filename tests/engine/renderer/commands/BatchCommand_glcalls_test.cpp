@@ -10,6 +10,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
@@ -28,21 +29,21 @@ protected:
         Configuration::getInstance()->gatherGPUInfo(Recorder::gpuSource(true, true));
         GLStateCache::invalidate();
         Recorder::reset();
-        auto* texture = new Texture2D();
+        auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
         const GLubyte pixel[4] = {255, 255, 255, 255};
         ASSERT_TRUE(texture->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
-        atlas = new TextureAtlas();
+        atlas = dk::RefPtr<TextureAtlas>::adopt(new TextureAtlas());
         ASSERT_TRUE(atlas->initWithTexture(texture, 16));
-        texture->release();
+        texture = nullptr;
         GLStateCache::invalidate();
-        program = new GLProgram();
+        program = dk::RefPtr<GLProgram>::adopt(new GLProgram());
     }
     void TearDown() override {
-        atlas->release();
-        program->release();
+        atlas = nullptr;
+        program = nullptr;
     }
-    TextureAtlas* atlas = nullptr;
-    GLProgram* program = nullptr;
+    dk::RefPtr<TextureAtlas> atlas;
+    dk::RefPtr<GLProgram> program;
 };
 
 TEST_F(BatchCommandTest, ConstructionDefaults) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec3.h"
 #include "engine/scene/Camera.h"
 
@@ -45,7 +46,7 @@ TEST(RenderCommand, InitWith3DFlagKeepsDepthWithoutCameraAndWithoutResets) {
 TEST(RenderCommand, InitWith3DFlagTakesTheDepthFromTheVisitingCamera) {
     Camera* camera = Camera::create();
     ASSERT_NE(camera, nullptr);
-    camera->retain();
+    auto keepCamera = dk::retained(camera);
     camera->setPosition3D(Vec3(10.0f, 20.0f, 100.0f));
     Camera::setVisitingCamera(camera);
 
@@ -64,7 +65,6 @@ TEST(RenderCommand, InitWith3DFlagTakesTheDepthFromTheVisitingCamera) {
     EXPECT_EQ(cmd.getDepth(), 0.0f);
 
     Camera::setVisitingCamera(nullptr);
-    camera->release();
 }
 
 TEST(CustomCommand, ExecuteRunsTheCallbackOnlyWhenSet) {

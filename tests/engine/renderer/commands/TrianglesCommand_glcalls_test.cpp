@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/commands/QuadCommand.h"
@@ -60,12 +61,12 @@ TEST_F(ApplyMaterial, BindsTextureAlphaCompanionAndBlend) {
 
 TEST_F(ApplyMaterial, TextureFormsTakeTheNamesFromTheTexture) {
     const GLubyte pixel[4] = {1, 2, 3, 4};
-    auto* texture = new Texture2D();
-    auto* alpha = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
+    auto alpha = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     ASSERT_TRUE(texture->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
     ASSERT_TRUE(alpha->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
     texture->setAlphaTexture(alpha);
-    alpha->release();
+    alpha = nullptr;
     ASSERT_NE(texture->getGLName(), 0u);
     ASSERT_NE(texture->getAlphaTextureName(), 0u);
     TrianglesCommand::Triangles t;
@@ -79,11 +80,11 @@ TEST_F(ApplyMaterial, TextureFormsTakeTheNamesFromTheTexture) {
     EXPECT_EQ(tri.getMaterialId(), id) << "the same material whichever form filled it";
 
     // A texture without a companion clears the alpha name a previous texture left.
-    auto* single = new Texture2D();
+    auto single = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     ASSERT_TRUE(single->initWithData(pixel, 4, PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
     tri.init(0.0f, single, nullptr, BlendFunc::DISABLE, t, Mat4(), 0);
     EXPECT_EQ(tri.getAlphaTextureID(), 0u);
-    single->release();
+    single = nullptr;
 
     V3F_C4B_T2F_Quad quads[2] = {};
     QuadCommand quad;
@@ -92,7 +93,6 @@ TEST_F(ApplyMaterial, TextureFormsTakeTheNamesFromTheTexture) {
     EXPECT_EQ(quad.getTextureID(), texture->getGLName());
     EXPECT_EQ(quad.getAlphaTextureID(), texture->getAlphaTextureName());
     EXPECT_EQ(quad.getTriangles().indexCount, 12);
-    texture->release();
 }
 
 }  // namespace

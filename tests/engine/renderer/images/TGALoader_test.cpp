@@ -43,7 +43,7 @@ TEST(TGALoader, RawPixelsComeBackInRgbOrder) {
         const auto tga = dk::loadTGA(concat(tgaHeader(c.type, 1, 1, c.depth), c.pixel).data(), 18 + c.pixel.size());
         ASSERT_NE(tga, nullptr);
         ASSERT_EQ(tga->status, dk::TGA_OK) << c.name;
-        EXPECT_EQ(Bytes(tga->imageData, tga->imageData + c.expected.size()), c.expected) << c.name;
+        EXPECT_EQ(Bytes(tga->imageData.get(), tga->imageData.get() + c.expected.size()), c.expected) << c.name;
         EXPECT_EQ(tga->width, 1);
         EXPECT_EQ(tga->pixelDepth, c.depth);
     }
@@ -56,7 +56,7 @@ TEST(TGALoader, TopDownDescriptorReversesTheRows) {
         const auto tga = dk::loadTGA(file.data(), file.size());
         ASSERT_EQ(tga->status, dk::TGA_OK);
         const Bytes expected = descriptor ? Bytes{5, 6, 3, 4, 1, 2} : rows;
-        EXPECT_EQ(Bytes(tga->imageData, tga->imageData + 6), expected) << descriptor;
+        EXPECT_EQ(Bytes(tga->imageData.get(), tga->imageData.get() + 6), expected) << descriptor;
         EXPECT_EQ(tga->flipped, 0);
     }
 }
@@ -68,7 +68,7 @@ TEST(TGALoader, RunLengthPackets) {
     const auto tga = dk::loadTGA(file.data(), file.size());
     ASSERT_EQ(tga->status, dk::TGA_OK);
     const Bytes expected = {3, 2, 1, 3, 2, 1, 3, 2, 1, 9, 8, 7, 12, 11, 10};
-    EXPECT_EQ(Bytes(tga->imageData, tga->imageData + expected.size()), expected);
+    EXPECT_EQ(Bytes(tga->imageData.get(), tga->imageData.get() + expected.size()), expected);
 }
 
 TEST(TGALoader, RunLengthStreamEndingEarlyIsZeroFilledAndReported) {
@@ -77,9 +77,9 @@ TEST(TGALoader, RunLengthStreamEndingEarlyIsZeroFilledAndReported) {
     const auto tga = dk::loadTGA(file.data(), file.size());
     ASSERT_NE(tga, nullptr);
     EXPECT_NE(tga->status, dk::TGA_OK);
-    ASSERT_NE(tga->imageData, nullptr);
+    ASSERT_NE(tga->imageData.get(), nullptr);
     const Bytes expected = {3, 2, 1, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(Bytes(tga->imageData, tga->imageData + expected.size()), expected);
+    EXPECT_EQ(Bytes(tga->imageData.get(), tga->imageData.get() + expected.size()), expected);
 }
 
 TEST(TGALoader, StatusForUnusableInput) {

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/DelayTime.h"
 #include "engine/scene/actions/RepeatForever.h"
@@ -142,7 +143,7 @@ TEST_F(ActionManagerTest, NodeHeldOnlyByTheManagerIsDestroyedAtTheNextUpdate) {
     // Removed from its parent without cleanup: paused by the exit, still dropped.
     bool destroyed = false;
     Node* parent = runningNode();
-    parent->retain();
+    auto keepParent = dk::retained(parent);
     auto* node = makeNode<DestructionProbe>(&destroyed);
     parent->addChild(node);
     node->runAction(RecordingAction::create(10.0f, &log));
@@ -153,7 +154,7 @@ TEST_F(ActionManagerTest, NodeHeldOnlyByTheManagerIsDestroyedAtTheNextUpdate) {
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(log, (Log{"a start"}));  // released without a step or a stop
     parent->onExit();
-    parent->release();
+    keepParent = nullptr;
 
     // A running node is stepped first, then dropped in the same update.
     log.clear();
@@ -187,7 +188,7 @@ TEST_F(ActionManagerTest, RemovingUnfiledActionsAndNullsChangesNothing) {
 }
 
 TEST_F(ActionManagerTest, ManagerRetainsNodesAndActionsAndItsDestructorReleasesThem) {
-    auto* manager = new ActionManager();
+    auto manager = dk::RefPtr<ActionManager>::adopt(new ActionManager());
     bool destroyed = false;
     auto* node = makeNode<DestructionProbe>(&destroyed);
     RecordingAction* action = RecordingAction::create(1.0f, &log);
@@ -198,7 +199,7 @@ TEST_F(ActionManagerTest, ManagerRetainsNodesAndActionsAndItsDestructorReleasesT
     drainPool();
     EXPECT_FALSE(destroyed);
     // Node's own destructor asks the director's manager, which holds nothing of it.
-    manager->release();
+    manager = nullptr;
     EXPECT_TRUE(destroyed);
     EXPECT_EQ(log, (Log{"a start", "a start"}));
 }

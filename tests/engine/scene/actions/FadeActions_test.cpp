@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/actions/Sequence.h"
 #include "engine/scene/actions/TintTo.h"
 #include "tests/engine/scene/actions/ActionTestSupport.h"
@@ -42,7 +43,7 @@ TEST_F(FadeActionsTest, ReversedFadeOutlivesTheFadeItReverses) {
         node->setOpacity(100);
         FadeTo* fade = fadeIn ? static_cast<FadeTo*>(FadeIn::create(0.1f)) : FadeOut::create(0.1f);
         FadeTo* back = static_cast<FadeTo*>(fade->reverse());
-        back->retain();
+        auto keepBack = dk::retained(back);
         node->runAction(fade);
         frame();
         frame(0.2f);  // the fade ends and the manager lets go of it
@@ -52,7 +53,7 @@ TEST_F(FadeActionsTest, ReversedFadeOutlivesTheFadeItReverses) {
         node = runningNode();
         node->setOpacity(fadeIn ? 255 : 0);
         node->runAction(back);
-        back->release();
+        keepBack = nullptr;
         frame();
         frame(0.2f);
         EXPECT_EQ(node->getOpacity(), 100);

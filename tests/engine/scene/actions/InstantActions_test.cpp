@@ -1,6 +1,7 @@
 // Show, Hide, RemoveSelf, CallFunc and CallFuncN.
 #include <gtest/gtest.h>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/actions/CallFunc.h"
 #include "engine/scene/actions/CallFuncN.h"
 #include "engine/scene/actions/FadeActions.h"
@@ -33,7 +34,7 @@ TEST_F(InstantActionsTest, CallFuncAfterAFadeRunsInTheCompletingUpdate) {
 TEST_F(InstantActionsTest, RemoveSelfWithCleanupDestroysAnUnheldNode) {
     bool destroyed = false;
     Node* parent = runningNode();
-    parent->retain();
+    auto keepParent = dk::retained(parent);
     auto* node = makeNode<DestructionProbe>(&destroyed);
     parent->addChild(node);
     node->runAction(RecordingAction::create(5.0f, &log, "other"));
@@ -46,7 +47,6 @@ TEST_F(InstantActionsTest, RemoveSelfWithCleanupDestroysAnUnheldNode) {
     // The removed actions were not stopped: only the member that finished was.
     EXPECT_EQ(log, (Log{"other start", "other 0", "a start", "a 0", "other 0.02", "a 1", "a stop"}));
     parent->onExit();
-    parent->release();
 }
 
 TEST_F(InstantActionsTest, RemoveSelfWithoutCleanupKeepsTheActions) {

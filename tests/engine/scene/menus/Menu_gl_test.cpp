@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Scene.h"
@@ -211,12 +212,12 @@ TEST_F(MenuTest, OverlappingItemsGoToTheEarlierChild) {
 TEST_F(MenuTest, AnInvisibleAncestorOrMenuRefusesEveryTouch) {
     Node* holder = Node::create();
     Node* outer = Node::create();
-    menu->retain();
+    auto keepMenu = dk::retained(menu);
     menu->removeFromParent();
     holder->addChild(menu);
     outer->addChild(holder);
     scene->addChild(outer);
-    menu->release();
+    keepMenu = nullptr;
 
     for (Node* hidden : {outer, holder, static_cast<Node*>(menu)}) {
         hidden->setVisible(false);
@@ -254,9 +255,9 @@ TEST_F(MenuTest, ACallbackThatRemovesTheMenuCompletesThePress) {
         menu->removeFromParent();
         EXPECT_FALSE(menuDestroyed) << "the menu outlives the press";
     });
-    auto* sentinel = new Sentinel(&menuDestroyed);
+    auto sentinel = dk::RefPtr<Sentinel>::adopt(new Sentinel(&menuDestroyed));
     menu->addChild(sentinel);
-    sentinel->release();
+    sentinel = nullptr;
     closer->setPosition(0, -200);  // 700-800 x 145-205
     menu->addChild(closer);
     // Only the scene holds the menu now, so taking it out of the scene frees it mid-press.
@@ -279,12 +280,12 @@ TEST_F(MenuTest, ACallbackThatRemovesTheMenuCompletesThePress) {
 TEST_F(MenuTest, LeavingTheSceneMidPressUnselectsAndForgetsTheItem) {
     press(550, 375);
     ASSERT_TRUE(itemA->isSelected());
-    menu->retain();
+    auto keepMenu = dk::retained(menu);
     menu->removeFromParent();
     EXPECT_FALSE(itemA->isSelected());
     EXPECT_EQ(menu->getSelectedItem(), nullptr);
     EXPECT_EQ(menu->getState(), Menu::State::WAITING);
-    menu->release();
+    keepMenu = nullptr;
     lift(550, 375);
     EXPECT_TRUE(activated.empty());
 }
@@ -303,10 +304,10 @@ TEST_F(MenuTest, EmptyingTheMenuMidPressKeepsThePressedItemUntilTheFingerLifts) 
     for (const char* phase : {"slide", "lift"}) {
         SCOPED_TRACE(phase);
         bool pictureDestroyed = false;
-        auto* sentinel = new Sentinel(&pictureDestroyed);
+        auto sentinel = dk::RefPtr<Sentinel>::adopt(new Sentinel(&pictureDestroyed));
         sentinel->setContentSize(Size(100, 60));
         MenuItemSprite* item = MenuItemSprite::create(sentinel, nullptr, [this](Ref*) { activated.push_back("C"); });
-        sentinel->release();
+        sentinel = nullptr;
         item->setPosition(0, -200);  // 700-800 x 145-205
         menu->addChild(item);
         // Only the menu holds the item (and the item its picture) from here on.
@@ -327,7 +328,7 @@ TEST_F(MenuTest, EmptyingTheMenuMidPressKeepsThePressedItemUntilTheFingerLifts) 
 
 TEST_F(MenuTest, AnItemWhoseCallbackRemovesItselfCompletesThePress) {
     bool pictureDestroyed = false;
-    auto* sentinel = new Sentinel(&pictureDestroyed);
+    auto sentinel = dk::RefPtr<Sentinel>::adopt(new Sentinel(&pictureDestroyed));
     sentinel->setContentSize(Size(100, 60));
     int calls = 0;
     MenuItemSprite* item = MenuItemSprite::create(sentinel, nullptr, [&](Ref* sender) {
@@ -335,7 +336,7 @@ TEST_F(MenuTest, AnItemWhoseCallbackRemovesItselfCompletesThePress) {
         menu->removeChild(static_cast<Node*>(static_cast<MenuItem*>(sender)));
         EXPECT_FALSE(pictureDestroyed) << "the item outlives its own callback";
     });
-    sentinel->release();
+    sentinel = nullptr;
     item->setPosition(0, -200);  // 700-800 x 145-205
     menu->addChild(item);
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();

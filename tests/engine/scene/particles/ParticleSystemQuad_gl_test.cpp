@@ -14,6 +14,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Value.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/renderer/GLStateCache.h"
@@ -62,8 +63,7 @@ protected:
         _app = std::make_unique<TestAppDelegate>();
         _director = Director::getInstance();
         ASSERT_NE(_director, nullptr);
-        _view = FixtureGLView::create(gl());
-        _view->retain();
+        _view = dk::retained(FixtureGLView::create(gl()));
         _director->setGLView(_view);
         _root = makeTempDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
         FileUtils::getInstance()->setSearchPaths({_root});
@@ -77,7 +77,7 @@ protected:
             _director->mainLoop();
             _director = nullptr;
         }
-        if (_view) _view->release();
+        _view = nullptr;
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         FileUtils::getInstance()->setSearchPaths({});
         Director::setClockSource(nullptr);
@@ -114,13 +114,13 @@ protected:
     Director::Clock::time_point _now{std::chrono::seconds(1000)};
     std::unique_ptr<TestAppDelegate> _app;
     Director* _director = nullptr;
-    FixtureGLView* _view = nullptr;
+    dk::RefPtr<FixtureGLView> _view;
     std::string _root;
 };
 
 TEST_F(ParticleGLTest, TextureRectangleInPointsBecomesCoordinatesOfTheTexture) {
     std::vector<std::uint8_t> pixels(64 * 64 * 4, 255);
-    auto* texture = new Texture2D();
+    auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     ASSERT_TRUE(
         texture->initWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 64, 64, Size(64, 64)));
     auto* s = new QuadSystem();
@@ -143,7 +143,6 @@ TEST_F(ParticleGLTest, TextureRectangleInPointsBecomesCoordinatesOfTheTexture) {
             EXPECT_FLOAT_EQ(q.bottomRight.texCoord.v, c.right);
         }
     }
-    texture->release();
 }
 
 // Another Texture2D for the GL texture the system already draws with (a name GL handed out again)
@@ -151,7 +150,7 @@ TEST_F(ParticleGLTest, TextureRectangleInPointsBecomesCoordinatesOfTheTexture) {
 TEST_F(ParticleGLTest, ASecondTextureObjectWithTheSameGLNameKeepsTheTexture) {
     _director->setContentScaleFactor(2.0f);
     std::vector<std::uint8_t> pixels(128 * 128 * 4, 255);
-    auto* kept = new Texture2D();
+    auto kept = dk::RefPtr<Texture2D>::adopt(new Texture2D());
     ASSERT_TRUE(kept->initWithData(pixels.data(), 64 * 64 * 4, Texture2D::PixelFormat::RGBA8888, 64, 64, Size(64, 64)));
     auto* s = new QuadSystem();
     ASSERT_TRUE(s->initWithTotalParticles(2));
@@ -166,10 +165,10 @@ TEST_F(ParticleGLTest, ASecondTextureObjectWithTheSameGLNameKeepsTheTexture) {
     auto other = std::make_unique<GLContext>(64, 64);
     ASSERT_TRUE(other->valid()) << other->error();
     GLStateCache::invalidate();
-    std::vector<Texture2D*> made;
+    std::vector<dk::RefPtr<Texture2D>> made;
     Texture2D* twin = nullptr;
     for (int i = 0; i < 8 && !twin; ++i) {
-        auto* t = new Texture2D();
+        auto t = dk::RefPtr<Texture2D>::adopt(new Texture2D());
         ASSERT_TRUE(
             t->initWithData(pixels.data(), pixels.size(), Texture2D::PixelFormat::RGBA8888, 128, 128, Size(128, 128)));
         made.push_back(t);
@@ -192,11 +191,10 @@ TEST_F(ParticleGLTest, ASecondTextureObjectWithTheSameGLNameKeepsTheTexture) {
     }
     // The twins' names belong to the other context: free them there.
     other->makeCurrent();
-    for (Texture2D* t : made) t->release();
+    made.clear();
     other.reset();
     gl().makeCurrent();
     GLStateCache::invalidate();
-    kept->release();
 }
 
 TEST_F(ParticleGLTest, TextureFilesAreLookedForBesideTheList) {

@@ -10,6 +10,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
@@ -194,9 +195,10 @@ TEST_F(ParticleQuadTest, PostStepUploadsEveryQuadOfTheCapacity) {
 
 TEST_F(ParticleQuadTest, DrawSubmitsOnlyWithLiveParticlesAndATexture) {
     QuadSystem* s = makeQuadSystem(5);
-    auto* texture = new Texture2D();
-    s->setTexture(texture);
-    texture->release();
+    auto made = dk::RefPtr<Texture2D>::adopt(new Texture2D());
+    s->setTexture(made);
+    Texture2D* const texture = made;  // the system holds it from here on
+    made = nullptr;
     ASSERT_EQ(s->getTexture(), texture);
 
     draw(s);

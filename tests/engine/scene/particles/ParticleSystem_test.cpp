@@ -9,6 +9,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/particles/ParticleSystem.h"
 #include "tests/engine/scene/NodeTestSupport.h"
@@ -106,8 +107,8 @@ TEST_F(ParticleSystemTest, EndSizeAndEndRadiusMinusOneKeepStartValues) {
     s->setRotatePerSecond(90.0f);
     s->addParticles(20);
     ASSERT_EQ(s->getParticleCount(), 20);
-    std::vector<float> sizes(s->data().size, s->data().size + 20);
-    std::vector<float> radii(s->data().modeB.radius, s->data().modeB.radius + 20);
+    std::vector<float> sizes(s->data().size.get(), s->data().size.get() + 20);
+    std::vector<float> radii(s->data().modeB.radius.get(), s->data().modeB.radius.get() + 20);
     for (int frame = 0; frame < 10; ++frame) s->update(0.1f);
     ASSERT_EQ(s->getParticleCount(), 20);
     for (int i = 0; i < 20; ++i) {
@@ -218,7 +219,7 @@ TEST_F(ParticleSystemTest, RemovalMovesTheLastLiveParticleIntoDeadSlots) {
     }
     m->update(0.5f);
     ASSERT_EQ(m->getParticleCount(), 6);
-    std::vector<float> left(md.posx, md.posx + 6);
+    std::vector<float> left(md.posx.get(), md.posx.get() + 6);
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<float>{1, 2, 4, 5, 7, 8}));
 }
@@ -253,20 +254,20 @@ TEST_F(ParticleSystemTest, SameSeedGivesIdenticalParticles) {
     const ParticleData& x = a->data();
     const ParticleData& y = b->data();
     const std::vector<std::pair<const float*, const float*>> arrays = {
-        {x.posx, y.posx},
-        {x.posy, y.posy},
-        {x.colorR, y.colorR},
-        {x.colorA, y.colorA},
-        {x.deltaColorG, y.deltaColorG},
-        {x.size, y.size},
-        {x.deltaSize, y.deltaSize},
-        {x.rotation, y.rotation},
-        {x.deltaRotation, y.deltaRotation},
-        {x.timeToLive, y.timeToLive},
-        {x.modeA.dirX, y.modeA.dirX},
-        {x.modeA.dirY, y.modeA.dirY},
-        {x.modeA.radialAccel, y.modeA.radialAccel},
-        {x.modeA.tangentialAccel, y.modeA.tangentialAccel}};
+        {x.posx.get(), y.posx.get()},
+        {x.posy.get(), y.posy.get()},
+        {x.colorR.get(), y.colorR.get()},
+        {x.colorA.get(), y.colorA.get()},
+        {x.deltaColorG.get(), y.deltaColorG.get()},
+        {x.size.get(), y.size.get()},
+        {x.deltaSize.get(), y.deltaSize.get()},
+        {x.rotation.get(), y.rotation.get()},
+        {x.deltaRotation.get(), y.deltaRotation.get()},
+        {x.timeToLive.get(), y.timeToLive.get()},
+        {x.modeA.dirX.get(), y.modeA.dirX.get()},
+        {x.modeA.dirY.get(), y.modeA.dirY.get()},
+        {x.modeA.radialAccel.get(), y.modeA.radialAccel.get()},
+        {x.modeA.tangentialAccel.get(), y.modeA.tangentialAccel.get()}};
     for (std::size_t k = 0; k < arrays.size(); ++k)
         for (int i = 0; i < 40; ++i)
             ASSERT_EQ(arrays[k].first[i], arrays[k].second[i]) << "array " << k << " slot " << i;
@@ -331,10 +332,11 @@ TEST_F(ParticleSystemTest, ColourSizeAndRotationMoveTowardsTheirEndValues) {
 
 TEST_F(ParticleSystemTest, AutoRemoveLeavesTheParentWhenTheLastParticleDies) {
     Node* parent = Node::create();
-    auto* s = new SimSystem();
-    ASSERT_TRUE(s->initWithTotalParticles(2));
-    parent->addChild(s);
-    s->release();
+    auto made = dk::RefPtr<SimSystem>::adopt(new SimSystem());
+    ASSERT_TRUE(made->initWithTotalParticles(2));
+    parent->addChild(made);
+    SimSystem* const s = made;  // the parent holds it from here on
+    made = nullptr;
     s->setLife(0.5f);
     s->setAutoRemoveOnFinish(true);
     s->addParticles(2);
@@ -362,7 +364,7 @@ TEST_F(ParticleSystemTest, EmitsOnlyWhileInTheRunningTree) {
 TEST_F(ParticleSystemTest, BlendFollowsTheTexturesAlphaKind) {
     SimSystem* s = makeSystem(1);
     EXPECT_EQ(s->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
-    auto* texture = new Texture2D();  // straight alpha
+    const auto texture = dk::RefPtr<Texture2D>::adopt(new Texture2D());  // straight alpha
     s->setTexture(texture);
     EXPECT_EQ(s->getBlendFunc(), BlendFunc::ALPHA_NON_PREMULTIPLIED);
     EXPECT_FALSE(s->isColorPremultipliedByOpacity());
@@ -376,7 +378,6 @@ TEST_F(ParticleSystemTest, BlendFollowsTheTexturesAlphaKind) {
     s->setTexture(nullptr);
     s->setAdditiveBlend(false);
     EXPECT_EQ(s->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
-    texture->release();
 }
 
 TEST_F(ParticleSystemTest, StopEndsEmissionButLetsParticlesFinish) {

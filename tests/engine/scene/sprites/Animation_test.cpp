@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/sprites/AnimationCache.h"
 #include "engine/scene/sprites/AnimationFrame.h"
 #include "engine/scene/sprites/SpriteFrame.h"
@@ -96,10 +97,10 @@ TEST(AnimationCache, NamesAnimationsUntilDestroyed) {
     cache->addAnimation(walk, "walk");
     EXPECT_EQ(cache->getAnimation("walk"), walk);
     EXPECT_EQ(walk->getReferenceCount(), references + 1);
-    walk->retain();
+    auto keepWalk = dk::retained(walk);
     AnimationCache::destroyInstance();
     EXPECT_EQ(walk->getReferenceCount(), references + 1) << "the cache let its reference go";
-    walk->release();
+    keepWalk = nullptr;
     EXPECT_EQ(AnimationCache::getInstance()->getAnimation("walk"), nullptr);
     AnimationCache::destroyInstance();
 }

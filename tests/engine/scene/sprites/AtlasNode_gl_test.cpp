@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/GLProgramState.h"
@@ -112,11 +113,11 @@ protected:
 
     Texture2D* texture(const std::vector<std::uint8_t>& pixels, int width, int height, bool premultiplied,
                        const std::string& key) {
-        auto* image = new Image();
+        auto image = dk::RefPtr<Image>::adopt(new Image());
         EXPECT_TRUE(
             image->initWithRawData(pixels.data(), std::int64_t(pixels.size()), width, height, 8, premultiplied));
         Texture2D* t = _director->getTextureCache()->addImage(image, key);
-        image->release();
+        image = nullptr;
         EXPECT_NE(t, nullptr);
         return t;
     }

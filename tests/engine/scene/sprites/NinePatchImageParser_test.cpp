@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/images/Image.h"
 #include "tests/support/ImageFixtures.h"
 
@@ -31,8 +32,8 @@ struct Alphas {
         for (std::size_t i = 0; i < alphas.size(); ++i) set(x, y + int(i), alphas[i]);
     }
     // An image over exactly these pixels (a fresh heap block, so ASan sees any read past it).
-    Image* image() const {
-        auto* img = new Image();
+    RefPtr<Image> image() const {
+        auto img = RefPtr<Image>::adopt(new Image());
         EXPECT_TRUE(
             img->initWithRawData(pixels.data(), static_cast<std::int64_t>(pixels.size()), width, height, 8, false));
         return img;
@@ -51,13 +52,13 @@ protected:
     void SetUp() override { Director::getInstance()->setContentScaleFactor(1.0f); }
     void TearDown() override {
         Director::getInstance()->setContentScaleFactor(1.0f);
-        for (Image* image : _images) image->release();
+        _images.clear();
     }
-    Image* keep(Image* image) {
-        _images.push_back(image);
-        return image;
+    Image* keep(RefPtr<Image> image) {
+        _images.push_back(std::move(image));
+        return _images.back();
     }
-    std::vector<Image*> _images;
+    std::vector<RefPtr<Image>> _images;
 };
 
 TEST(NinePatchNames, OnlyLongerNamesEndingExactlyInTheSuffixCount) {
@@ -182,7 +183,7 @@ TEST_F(NinePatchTest, NoImageOrNotFourBytesAPixelGivesNoInsets) {
     spec.colorType = PNG_COLOR_TYPE_RGB;
     spec.pixels = rgb;
     const Bytes png = makePng(spec);
-    auto* image = keep(new Image());
+    auto* image = keep(RefPtr<Image>::adopt(new Image()));
     ASSERT_TRUE(image->initWithImageData(png.data(), static_cast<std::int64_t>(png.size())));
     ASSERT_NE(image->getRenderFormat(), PixelFormat::RGBA8888);
     NinePatchImageParser parser(image, Rect(0, 0, 10, 10), false);

@@ -11,6 +11,7 @@
 
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
@@ -47,10 +48,10 @@ protected:
                 p[3] = std::uint8_t(alpha * 255.0f);
             }
         }
-        auto* image = new Image();
+        auto image = dk::RefPtr<Image>::adopt(new Image());
         EXPECT_TRUE(image->initWithRawData(pixels.data(), std::int64_t(pixels.size()), 16, 16, 8, false));
         Texture2D* texture = _director->getTextureCache()->addImage(image, "batch-disc");
-        image->release();
+        image = nullptr;
         return texture;
     }
 
@@ -344,20 +345,19 @@ TEST_F(SpriteBatchNodeTest, QuadsOfSpritesThatAreNotChildren) {
 
 TEST_F(SpriteBatchNodeTest, ASpriteOutlivingItsBatchLeavesIt) {
     Sprite* survivor = sprite();
-    survivor->retain();
+    auto keepSurvivor = dk::retained(survivor);
     SpriteBatchNode* b = batch();
-    b->retain();
+    auto keepB = dk::retained(b);
     b->addChild(survivor);
     b->removeFromParent();
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-    b->release();  // gone now; its children are released
+    keepB = nullptr;  // gone now; its children are released
     EXPECT_EQ(survivor->getParent(), nullptr);
     EXPECT_EQ(survivor->getBatchNode(), nullptr);
     EXPECT_EQ(survivor->getTextureAtlas(), nullptr);
     EXPECT_EQ(survivor->getRenderMode(), Sprite::RenderMode::QUAD);
     survivor->setColor(Color3B(1, 2, 3));  // would write into the freed atlas
     survivor->setPosition(4, 5);
-    survivor->release();
 }
 
 // 100 sprites of one texture, each at its own integer place and colour: one draw call batched, and

@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
@@ -64,8 +65,7 @@ protected:
         Director::setClockSource([this] { return _now; });
         _app = std::make_unique<TestAppDelegate>();
         _director = Director::getInstance();
-        _view = FixtureGLView::create(gl());
-        _view->retain();
+        _view = dk::retained(FixtureGLView::create(gl()));
         _director->setGLView(_view);
         _director->setContentScaleFactor(1.0f);
         // A fresh context: nothing the state cache remembers holds; the scene draws over the whole window.
@@ -79,7 +79,7 @@ protected:
             _director->mainLoop();
             _director = nullptr;
         }
-        if (_view) _view->release();
+        _view = nullptr;
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         Director::setClockSource(nullptr);
         _app.reset();
@@ -93,11 +93,11 @@ protected:
     TextureCache* textures() const { return _director->getTextureCache(); }
 
     Texture2D* textureFrom(const Canvas& canvas, const std::string& key, bool premultiplied = false) {
-        auto* image = new Image();
+        auto image = dk::RefPtr<Image>::adopt(new Image());
         EXPECT_TRUE(image->initWithRawData(canvas.pixels.data(), static_cast<std::int64_t>(canvas.pixels.size()),
                                            canvas.width, canvas.height, 8, premultiplied));
         Texture2D* texture = textures()->addImage(image, key);
-        image->release();
+        image = nullptr;
         return texture;
     }
 
@@ -115,7 +115,7 @@ protected:
     Director::Clock::time_point _now{};
     std::unique_ptr<TestAppDelegate> _app;
     Director* _director = nullptr;
-    FixtureGLView* _view = nullptr;
+    dk::RefPtr<FixtureGLView> _view;
 };
 
 void expectTex(const V3F_C4B_T2F& v, float u, float t) {
