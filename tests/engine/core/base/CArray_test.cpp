@@ -74,7 +74,7 @@ TEST(CArrayGrowth, EnsureExtraCapacityDoublesUntilThereIsRoom) {
         dkCArray* array = dkCArray::create(c.capacity);
         for (std::int64_t i = 0; i < c.count; ++i) {
             // The array is the only owner once the test's reference goes.
-            dkCArray::append(array, RefPtr<Probe>::adopt(new Probe(&log, "x")));
+            dkCArray::append(array, RefPtr<Probe>::adopt(new Probe(&log, "x")).get());
         }
         ASSERT_EQ(array->capacity, c.capacity);
         EXPECT_TRUE(dkCArray::ensureExtraCapacity(array, c.extra));
@@ -156,8 +156,8 @@ TEST(CArrayDestruction, ReleaseRunsAfterTheElementHasLeftTheArray) {
     dkCArray* array = dkCArray::create(4);
     bool sawSelfRemoveAt = true, sawSelfRemoveAll = true;
     // The array is the only owner once the test's references go.
-    dkCArray::append(array, RefPtr<Watcher>::adopt(new Watcher(&array, &sawSelfRemoveAt)));
-    dkCArray::append(array, RefPtr<Watcher>::adopt(new Watcher(&array, &sawSelfRemoveAll)));
+    dkCArray::append(array, RefPtr<Watcher>::adopt(new Watcher(&array, &sawSelfRemoveAt)).get());
+    dkCArray::append(array, RefPtr<Watcher>::adopt(new Watcher(&array, &sawSelfRemoveAll)).get());
     dkCArray::removeAt(array, 0, true);
     EXPECT_FALSE(sawSelfRemoveAt);
     dkCArray::free(&array);

@@ -62,8 +62,8 @@ TEST(MapTest, ReplacingTheLastOwnerDestroysTheOldValue) {
     std::vector<std::string> destroyed;
     Map<int, Probe*> map;
     // The map is the only owner once the test's references go.
-    map.insert(1, RefPtr<Probe>::adopt(new Probe(&destroyed, "old")));
-    map.insert(1, RefPtr<Probe>::adopt(new Probe(&destroyed, "new")));
+    map.insert(1, RefPtr<Probe>::adopt(new Probe(&destroyed, "old")).get());
+    map.insert(1, RefPtr<Probe>::adopt(new Probe(&destroyed, "new")).get());
     EXPECT_EQ(destroyed, std::vector<std::string>{"old"});
     map.clear();
     EXPECT_EQ(destroyed, (std::vector<std::string>{"old", "new"}));

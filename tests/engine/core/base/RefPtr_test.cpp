@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -80,6 +81,10 @@ TEST(RefPtrTest, HashesAndComparesByTheObject) {
     Probe* raw = a;  // borrowed, no count change
     EXPECT_EQ(raw, a.get());
 }
+
+// A temporary holder could take the object with it: its pointer is only handed out by name.
+static_assert(std::is_convertible_v<const RefPtr<Probe>&, Probe*>);
+static_assert(!std::is_convertible_v<RefPtr<Probe>&&, Probe*>);
 
 }  // namespace
 }  // namespace dk

@@ -54,7 +54,7 @@ TEST_F(VectorTest, PushBackRetainsAndDestructionReleases) {
 TEST_F(VectorTest, ClearReleasesFirstToLast) {
     Vector<Probe*> v;
     v.pushBack(objects[0]);
-    v.pushBack(RefPtr<Probe>::adopt(new Probe(&destroyed, "only-owned-by-vector")));
+    v.pushBack(RefPtr<Probe>::adopt(new Probe(&destroyed, "only-owned-by-vector")).get());
     RefPtr<Probe> extra(objects[0]);  // keep A alive after the clear but let the vector be its other owner
     v.clear();
     EXPECT_TRUE(v.empty());
@@ -143,8 +143,8 @@ TEST_F(VectorTest, ElementLeavesBeforeItIsReleased) {
     Vector<Ref*> v;
     bool erased = true, cleared = true;
     // The vector is the only owner once the test's references go.
-    v.pushBack(RefPtr<Watcher>::adopt(new Watcher(&v, &erased)));
-    v.pushBack(RefPtr<Watcher>::adopt(new Watcher(&v, &cleared)));
+    v.pushBack(RefPtr<Watcher>::adopt(new Watcher(&v, &erased)).get());
+    v.pushBack(RefPtr<Watcher>::adopt(new Watcher(&v, &cleared)).get());
     v.erase(std::size_t{0});
     EXPECT_FALSE(erased);
     v.clear();
