@@ -1,6 +1,6 @@
 // Arbitrary bytes as the physics shape file, read into a cache that already holds a body: a refused
-// file adds and replaces nothing; a taken one holds only shapes Box2D can build (3 to 8 finite
-// points a polygon, a finite circle).
+// file adds and replaces nothing; a taken one holds only finite numbers and shapes Box2D can build
+// (3 to 8 points a polygon, a circle of positive radius).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -42,9 +42,17 @@ void write(const std::string& path, const char* bytes, size_t size) {
 bool finite(const dk::Vec2& v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 void check(const XJShapeCache::BodyDef* body) {
+    if (!finite(body->anchorPoint) || !std::isfinite(body->linearDamping) || !std::isfinite(body->angularDamping) ||
+        !std::isfinite(body->velocityLimit) || !std::isfinite(body->angularVelocityLimit))
+        std::abort();
     for (const auto* fixture : body->fixtures) {
+        if (!std::isfinite(fixture->density) || !std::isfinite(fixture->restitution) ||
+            !std::isfinite(fixture->friction))
+            std::abort();
         if (fixture->kind == XJShapeCache::FixtureData::circle) {
-            if (!finite(fixture->circlePosition) || !std::isfinite(fixture->circleRadius)) std::abort();
+            if (!finite(fixture->circlePosition) || !std::isfinite(fixture->circleRadius) ||
+                !(fixture->circleRadius > 0.0f))
+                std::abort();
             continue;
         }
         for (const auto* polygon : fixture->polygons) {
