@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/base/JsonParse.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
@@ -191,9 +192,7 @@ bool GameState::GameStats::writeJson(std::string& out) const {
 
 bool GameState::GameStats::readJson(const std::string& text) {
     rapidjson::Document document;
-    // Iterative parsing: stored text nested very deeply must not exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject()) return false;
+    if (!dk::parseJson(document, text.data(), text.size()) || !document.IsObject()) return false;
     for (const Member& member : kMembers) {
         if (member.counter != nullptr) {
             this->*member.counter = varko::jsonGetInt(document, member.name, 0);

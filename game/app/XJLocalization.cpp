@@ -1,5 +1,6 @@
 #include "game/app/XJLocalization.h"
 
+#include "engine/core/base/JsonParse.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/platform/Application.h"
 #include "varko/utils/Text.h"
@@ -61,9 +62,7 @@ void XJLocalization::loadFile(const std::string& name) {
 
 bool XJLocalization::loadText(const std::string& text) {
     rapidjson::Document parsed;
-    // Iterative parsing: a file nested very deeply must not exhaust the stack.
-    parsed.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
-    if (parsed.HasParseError()) return false;
+    if (!dk::parseJson<rapidjson::kParseValidateEncodingFlag>(parsed, text.data(), text.size())) return false;
     table_.Swap(parsed);
     return true;
 }

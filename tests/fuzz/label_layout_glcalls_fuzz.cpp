@@ -2,6 +2,7 @@
 // overflow mode the input picks: laying it out, handing out letters and changing the text must
 // stay inside the label's arrays and keep its counts consistent. GL calls go to the recorder.
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "engine/core/Configuration.h"
@@ -24,6 +25,7 @@ using Recorder = dk::test::GLCallRecorder;
 // Debian's fonts-noto-cjk, which the build installs for the game's CJK font.
 constexpr const char* kFont = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc";
 constexpr float kSizes[] = {10.0f, 20.0f, 30.0f};
+dk::FontAtlas* s_held[std::size(kSizes)] = {};
 
 dk::TrueTypeConfig configOf(float size) {
     dk::TrueTypeConfig config;
@@ -37,9 +39,14 @@ bool setUp() {
     dk::GLStateCache::invalidate();
     dk::Director::getInstance()->setContentScaleFactor(1.0f);
     // One atlas per size lives for the whole run, so the font is read once.
-    for (float size : kSizes) {
-        if (!dk::FontAtlasPool::getTrueTypeAtlas(configOf(size))) return false;
+    for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+        s_held[i] = dk::FontAtlasPool::getTrueTypeAtlas(configOf(kSizes[i]));
+        if (!s_held[i]) return false;
     }
+    // The run's own references go back at exit, before the pool goes, so the leak check sees none.
+    std::atexit([] {
+        for (dk::FontAtlas* atlas : s_held) dk::FontAtlasPool::releaseAtlas(atlas);
+    });
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // One text key looked up in each of the twelve language files, and the table the review tool
 // prints of it: a line per language, in the order of the key list's languages.
+#include "engine/core/base/JsonParse.h"
 #include "game/app/XJTextKeys.h"
 
 #include <rapidjson/document.h>
@@ -35,10 +36,9 @@ inline Entry lookUp(const std::filesystem::path& dir, std::string_view language,
     s << in.rdbuf();
     const std::string content = s.str();
     rapidjson::Document d;
-    d.Parse<rapidjson::kParseValidateEncodingFlag>(content.c_str(), content.size());
-    if (d.HasParseError()) {
-        e.problem = std::string("not JSON: ") + rapidjson::GetParseError_En(d.GetParseError()) + " at byte " +
-            std::to_string(d.GetErrorOffset());
+    if (const auto parsed = dk::parseJson<rapidjson::kParseValidateEncodingFlag>(d, content.data(), content.size());
+        !parsed) {
+        e.problem = std::string("not JSON: ") + parsed.what() + " at byte " + std::to_string(parsed.offset());
         return e;
     }
     if (!d.IsObject()) {

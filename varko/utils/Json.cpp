@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/base/JsonParse.h"
+
 namespace varko {
 
 namespace {
@@ -44,9 +46,7 @@ std::string stringVectorToJson(const std::vector<std::string>& values) {
 
 bool jsonToStringVector(const std::string& text, std::vector<std::string>& out) {
     rapidjson::Document document;
-    // Iterative parsing: stored text nested very deeply must not exhaust the stack.
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (document.HasParseError() || !document.IsArray()) return false;
+    if (!dk::parseJson(document, text.data(), text.size()) || !document.IsArray()) return false;
     out.clear();
     for (const auto& element : document.GetArray()) {
         if (element.IsString()) out.emplace_back(element.GetString(), element.GetStringLength());

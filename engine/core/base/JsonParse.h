@@ -10,8 +10,13 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
 
 namespace dk {
 
@@ -34,13 +39,16 @@ struct JsonParseResult {
 
 namespace detail {
 
-// Forwards every event to the document and counts the open arrays and objects.
+// Forwards every event to the document and counts the open arrays and objects. With
+// `convertNumbers`, numbers arrive as text and are handed on as the integer or double RapidJSON
+// would give, the double correctly rounded by the C library.
 template <class Handler>
 class DepthLimitedHandler {
 public:
     using Ch = typename Handler::Ch;
 
-    DepthLimitedHandler(Handler& inner, unsigned maxDepth) : _inner(inner), _maxDepth(maxDepth) {}
+    DepthLimitedHandler(Handler& inner, unsigned maxDepth, bool convertNumbers = false)
+        : _inner(inner), _maxDepth(maxDepth), _convertNumbers(convertNumbers) {}
 
     bool Null() { return _inner.Null(); }
     bool Bool(bool b) { return _inner.Bool(b); }
@@ -50,7 +58,7 @@ public:
     bool Uint64(std::uint64_t u) { return _inner.Uint64(u); }
     bool Double(double d) { return _inner.Double(d); }
     bool RawNumber(const Ch* text, rapidjson::SizeType length, bool copy) {
-        return _inner.RawNumber(text, length, copy);
+        return _convertNumbers ? number(std::string(text, length)) : _inner.RawNumber(text, length, copy);
     }
     bool String(const Ch* text, rapidjson::SizeType length, bool copy) { return _inner.String(text, length, copy); }
     bool Key(const Ch* text, rapidjson::SizeType length, bool copy) { return _inner.Key(text, length, copy); }
@@ -66,8 +74,36 @@ public:
     }
 
     bool tooDeep() const { return _tooDeep; }
+    bool numberTooBig() const { return _numberTooBig; }
 
 private:
+    // The text is a number RapidJSON has checked: digits with sign, fraction and exponent, or NaN
+    // and the infinities when those are allowed.
+    bool number(const std::string& text) {
+        const bool minus = !text.empty() && text[0] == '-';
+        const char* first = text.c_str() + (minus ? 1 : 0);
+        const char* last = text.c_str() + text.size();
+        const bool digits = *first >= '0' && *first <= '9';
+        if (digits && text.find_first_of(".eE") == std::string::npos) {
+            std::uint64_t magnitude = 0;
+            if (std::from_chars(first, last, magnitude).ec == std::errc()) {
+                if (!minus) {
+                    return magnitude <= std::numeric_limits<unsigned>::max()
+                        ? _inner.Uint(static_cast<unsigned>(magnitude))
+                        : _inner.Uint64(magnitude);
+                }
+                if (magnitude <= 0x80000000u) return _inner.Int(static_cast<int>(0 - magnitude));
+                if (magnitude <= 0x8000000000000000u) return _inner.Int64(static_cast<std::int64_t>(0 - magnitude));
+            }
+        }
+        const double value = std::strtod(text.c_str(), nullptr);
+        if (digits && std::isinf(value)) {
+            _numberTooBig = true;
+            return false;
+        }
+        return _inner.Double(value);
+    }
+
     bool open() {
         if (++_depth <= _maxDepth) return true;
         _tooDeep = true;
@@ -78,23 +114,33 @@ private:
     unsigned _maxDepth;
     unsigned _depth = 0;
     bool _tooDeep = false;
+    bool _convertNumbers;
+    bool _numberTooBig = false;
 };
 
 }  // namespace detail
 
 // Parses UTF-8 text of the given length into the document with RapidJSON's parse flags (the
 // iterative flag is always added). On failure the document is null and the result says why.
+// kParseFullPrecisionFlag gives correctly rounded doubles, though not through RapidJSON's own
+// full-precision reader: in the RapidJSON this is built with, that reader overruns a table on a
+// long mantissa with a large negative exponent.
 template <unsigned parseFlags = rapidjson::kParseDefaultFlags>
 JsonParseResult parseJson(rapidjson::Document& document, const char* text, std::size_t length,
                           unsigned maxDepth = kMaxJsonDepth) {
+    constexpr bool convertNumbers = (parseFlags & rapidjson::kParseFullPrecisionFlag) != 0;
+    constexpr unsigned readerFlags = convertNumbers
+        ? (parseFlags & ~unsigned(rapidjson::kParseFullPrecisionFlag)) | rapidjson::kParseNumbersAsStringsFlag
+        : parseFlags;
     JsonParseResult outcome;
     auto generate = [&](rapidjson::Document& handler) {
         rapidjson::MemoryStream bytes(text, length);
         rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
-        detail::DepthLimitedHandler<rapidjson::Document> limited(handler, maxDepth);
+        detail::DepthLimitedHandler<rapidjson::Document> limited(handler, maxDepth, convertNumbers);
         rapidjson::Reader reader;
-        outcome.result = reader.Parse<parseFlags | rapidjson::kParseIterativeFlag>(stream, limited);
+        outcome.result = reader.Parse<readerFlags | rapidjson::kParseIterativeFlag>(stream, limited);
         outcome.tooDeep = limited.tooDeep();
+        if (limited.numberTooBig()) outcome.result.Set(rapidjson::kParseErrorNumberTooBig, outcome.result.Offset());
         return !outcome.result.IsError();
     };
     document.SetNull();

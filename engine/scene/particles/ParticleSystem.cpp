@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Base64.h"
+#include "engine/core/base/Log.h"
 #include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/ZipUtils.h"
 #include "engine/core/files/FileUtils.h"
@@ -43,6 +45,13 @@ const Value& entry(const ValueMap& dictionary, const char* key) {
     static const Value empty;
     auto it = dictionary.find(key);
     return it == dictionary.end() ? empty : it->second;
+}
+
+// GL's blend factors: a list naming anything else cannot be drawn.
+bool isBlendFactor(double v) {
+    constexpr double kFactors[] = {0,     1,     0x300, 0x301,  0x302,  0x303,  0x304, 0x305,
+                                   0x306, 0x307, 0x308, 0x8001, 0x8002, 0x8003, 0x8004};
+    return std::find(std::begin(kFactors), std::end(kFactors), v) != std::end(kFactors);
 }
 
 }  // namespace
@@ -334,21 +343,31 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 
 bool ParticleSystem::initWithDictionary(const ValueMap& dictionary, const std::string& dirname) {
     const ValueMap& d = dictionary;
-    if (!initWithTotalParticles(entry(d, "maxParticles").asInt())) return false;
+    const int total = entry(d, "maxParticles").asInt();
+    // Lists written with a configuration name store the source factor as a real number.
+    const bool hasConfig = !entry(d, "configName").asString().empty();
+    const double blendSource =
+        hasConfig ? std::trunc(entry(d, "blendFuncSource").asDouble()) : entry(d, "blendFuncSource").asInt();
+    const int blendDestination = entry(d, "blendFuncDestination").asInt();
+    if (total < 0 || total > MAX_LIST_PARTICLES) {
+        log("particle list \"%s\" refused: maxParticles %d is not within 0..%d", _plistFile.c_str(), total,
+            MAX_LIST_PARTICLES);
+        return false;
+    }
+    if (!isBlendFactor(blendSource) || !isBlendFactor(blendDestination)) {
+        log("particle list \"%s\" refused: its blend factors are not GL blend factors", _plistFile.c_str());
+        return false;
+    }
+    if (!initWithTotalParticles(total)) return false;
 
     _configName = entry(d, "configName").asString();
-    const bool hasConfig = !_configName.empty();
 
     _angle = entry(d, "angle").asFloat();
     _angleVar = entry(d, "angleVariance").asFloat();
     _duration = entry(d, "duration").asFloat();
 
-    if (hasConfig) {
-        _blendFunc.src = static_cast<std::uint32_t>(entry(d, "blendFuncSource").asFloat());
-    } else {
-        _blendFunc.src = static_cast<std::uint32_t>(entry(d, "blendFuncSource").asInt());
-    }
-    _blendFunc.dst = static_cast<std::uint32_t>(entry(d, "blendFuncDestination").asInt());
+    _blendFunc.src = static_cast<std::uint32_t>(blendSource);
+    _blendFunc.dst = static_cast<std::uint32_t>(blendDestination);
 
     auto color = [&](const char* prefix) {
         const std::string p(prefix);

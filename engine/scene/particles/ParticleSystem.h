@@ -31,6 +31,8 @@ public:
     static constexpr float START_RADIUS_EQUAL_TO_END_RADIUS = -1.0f;
     // Duration of an emitter that never stops by itself.
     static constexpr float DURATION_INFINITY = -1.0f;
+    // The most particles a list may ask for: a quad's four corners are indexed with 16 bits.
+    static constexpr std::int32_t MAX_LIST_PARTICLES = 65536 / 4;
 
     ~ParticleSystem() override;
 

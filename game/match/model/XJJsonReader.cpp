@@ -1,5 +1,8 @@
 #include "game/match/model/XJJsonReader.h"
 
+#include <cfloat>
+#include <cmath>
+
 namespace {
 
 // The member, or null when absent. False when `obj` is not an object.
@@ -8,6 +11,9 @@ const rapidjson::Value* member(const rapidjson::Value& obj, const char* key) {
     auto it = obj.FindMember(key);
     return it == obj.MemberEnd() ? nullptr : &it->value;
 }
+
+// A JSON number a float can hold: larger ones would become infinities in the physics.
+bool isFloat(const rapidjson::Value& v) { return v.IsNumber() && std::fabs(v.GetDouble()) <= FLT_MAX; }
 
 }  // namespace
 
@@ -18,7 +24,7 @@ bool XJJsonReader::readFloat(const rapidjson::Value& obj, const char* key, float
         if (when == When::Always) out = 0.0f;
         return true;
     }
-    if (!v->IsNumber()) return false;
+    if (!isFloat(*v)) return false;
     out = static_cast<float>(v->GetDouble());
     return true;
 }
@@ -63,7 +69,7 @@ bool XJJsonReader::readPoints(const rapidjson::Value& array, std::vector<dk::Vec
     if (!array.IsArray()) return false;
     const auto n = array.Size();
     for (rapidjson::SizeType i = 0; i < n; ++i) {
-        if (!array[i].IsNumber()) return false;
+        if (!isFloat(array[i])) return false;
     }
     for (rapidjson::SizeType i = 0; i + 1 < n; i += 2) {
         out.emplace_back(static_cast<float>(array[i].GetDouble()), static_cast<float>(array[i + 1].GetDouble()));

@@ -1,8 +1,9 @@
 #pragma once
 // Reading side of the match's JSON forms. Every member's type is checked before its value is
 // taken, so a peer's document with a wrong type is refused instead of tripping RapidJSON's
-// asserts. The functions answer false for a malformed member and leave `out` alone then. Text
-// becomes a document only through dk::parseJson, whose depth limit bounds every walk here.
+// asserts; a float or a point takes only numbers a float can hold. The functions answer false for
+// a malformed member and leave `out` alone then. Text becomes a document only through
+// dk::parseJson, whose depth limit bounds every walk here.
 #include <rapidjson/document.h>
 
 #include <string>

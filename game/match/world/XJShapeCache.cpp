@@ -2,6 +2,7 @@
 
 #include <box2d/b2_math.h>
 
+#include <cmath>
 #include <utility>
 
 #include "engine/core/base/Log.h"
@@ -22,6 +23,8 @@ struct Staged {
     std::vector<std::pair<std::string, dk::RefPtr<XJShapeCache::BodyDef>>> bodies;
 };
 
+bool finite(float v) { return std::isfinite(v); }
+
 bool fail(const std::string& file, const std::string& body, const char* why) {
     dk::log("shape file %s refused at body \"%s\": %s", file.c_str(), body.c_str(), why);
     return false;
@@ -40,6 +43,10 @@ bool readFixture(const dk::ValueMap& fx, float scale, XJShapeCache::FixtureData*
     out->density = find(fx, "density")->asFloat();
     out->restitution = find(fx, "restitution")->asFloat();
     out->friction = find(fx, "friction")->asFloat();
+    if (!finite(out->density) || !finite(out->restitution) || !finite(out->friction)) {
+        *why = "a fixture's density, restitution or friction is not a finite number";
+        return false;
+    }
     out->tag = find(fx, "tag")->asInt();
     out->group = find(fx, "group")->asInt();
     out->categoryMask = find(fx, "category_mask")->asInt();
@@ -92,6 +99,11 @@ bool readFixture(const dk::ValueMap& fx, float scale, XJShapeCache::FixtureData*
         out->circleRadius = radius->asFloat() / scale;
         const auto v = dk::vec2FromString(position->asString());
         out->circlePosition = dk::Vec2(v.x / scale, v.y / scale);
+        if (!finite(out->circleRadius) || !(out->circleRadius > 0.0f) || !finite(out->circlePosition.x) ||
+            !finite(out->circlePosition.y)) {
+            *why = "a circle's radius is not a positive finite number or its position is not finite";
+            return false;
+        }
         return true;
     }
     *why = "unknown \"fixture_type\"";
@@ -116,6 +128,11 @@ bool readBody(const dk::ValueMap& b, float scale, XJShapeCache::BodyDef* out, co
     out->angularDamping = find(b, "angular_damping")->asFloat();
     out->velocityLimit = find(b, "velocity_limit")->asFloat();
     out->angularVelocityLimit = find(b, "angular_velocity_limit")->asFloat();
+    if (!finite(out->anchorPoint.x) || !finite(out->anchorPoint.y) || !finite(out->linearDamping) ||
+        !finite(out->angularDamping) || !finite(out->velocityLimit) || !finite(out->angularVelocityLimit)) {
+        *why = "a number of the body is not finite";
+        return false;
+    }
     const auto* fixtures = find(b, "fixtures");
     if (fixtures->getType() != dk::Value::Type::VECTOR) {
         *why = "\"fixtures\" is not an array";

@@ -51,9 +51,9 @@ public:
     static XJShapeCache* getInstance();
 
     // Adds every body of the file. The file is taken whole or not at all: a missing file, a format
-    // other than 1, a missing key, an unknown "fixture_type" or a polygon Box2D would refuse (not
-    // 3 to 8 points, not convex) answers false, logs why and adds nothing. A body of a name already
-    // cached replaces it.
+    // other than 1, a missing key, an unknown "fixture_type", a number that is not finite, a circle
+    // without a positive radius or a polygon Box2D would refuse (not 3 to 8 points, not convex)
+    // answers false, logs why and adds nothing. A body of a name already cached replaces it.
     bool addShapesWithFile(const std::string& plist, float scale);
 
     // The body under `name`, else under `name` cut before its last "."; null when neither exists.

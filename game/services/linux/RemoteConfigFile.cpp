@@ -2,11 +2,14 @@
 
 #include <rapidjson/document.h>
 
+#include "engine/core/base/JsonParse.h"
+
 bool RemoteConfigFile::parse(const std::string& text, RemoteConfigValues& out) {
     if (text.size() > kMaxSize) return false;
     rapidjson::Document document;
-    document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.data(), text.size());
-    if (document.HasParseError() || !document.IsObject()) return false;
+    if (!dk::parseJson<rapidjson::kParseValidateEncodingFlag>(document, text.data(), text.size()) ||
+        !document.IsObject())
+        return false;
 
     RemoteConfigValues values;
     for (const auto& member : document.GetObject()) {

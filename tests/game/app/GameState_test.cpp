@@ -17,6 +17,7 @@
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "game/app/XJLocalization.h"
 #include "tests/game/app/AppTestSupport.h"
+#include "tests/support/TestFiles.h"
 #include "varko/utils/Json.h"
 
 using MatchResult = GameState::MatchResult;
@@ -229,9 +230,15 @@ TEST_F(GameStateTest, NoChallengesWriteAnEmptyArray) {
 }
 
 TEST_F(GameStateTest, StoredTextThatCannotBeReadLeavesTheFieldsAsTheyAre) {
-    const char* const texts[] = {"not json", "[1, 2]", R"("text")", R"({"gs_ow": 1)", "null"};
-    for (const char* text : texts) {
-        SCOPED_TRACE(text);
+    const std::string texts[] = {"not json",
+                                 "[1, 2]",
+                                 R"("text")",
+                                 R"({"gs_ow": 1)",
+                                 "null",
+                                 dk::test::deeplyNestedJson(),
+                                 R"({"gs_ow": 1, "x": )" + dk::test::deeplyNestedJson(200) + "}"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 40));
         store()->setStringForKey("cached_gstats", text);
         Stats stats;
         stats.onlineWins = 4;

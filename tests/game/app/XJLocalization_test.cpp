@@ -125,12 +125,16 @@ TEST_F(Localization, AFileThatDoesNotParseKeepsThePreviousTable) {
     EXPECT_EQ(localization.get("which", false), "which");
 }
 
-TEST_F(Localization, DeepNestingIsReadWithoutRecursion) {
-    const std::size_t depth = 200000;
-    writeLang("fr.json", R"({"which": "deep", "x": )" + std::string(depth, '[') + std::string(depth, ']') + "}");
+TEST_F(Localization, DeepNestingIsRefusedAndThePreviousTableKept) {
     XJLocalization localization;
     localization.loadFile("fr.json");
-    EXPECT_EQ(localization.get("which", false), "deep");
+    ASSERT_EQ(localization.get("which", false), "fr.json");
+    for (const std::string& deep :
+         {dk::test::deeplyNestedJson(), R"({"which": "deep", "x": )" + dk::test::deeplyNestedJson(200) + "}"}) {
+        writeLang("fr.json", deep);
+        localization.loadFile("fr.json");
+        EXPECT_EQ(localization.get("which", false), "fr.json");
+    }
 }
 
 TEST_F(Localization, OnlyStringValuesAreTexts) {

@@ -241,7 +241,8 @@ TEST(XJMultiplayerMatchDecode, NumbersWithLongMantissasAndExtremeExponentsAreSaf
         const auto document = XJMultiplayerMatch::decode(encrypted(R"({"msg":1,"action":{"brpx":)" + number + "}}"));
         ASSERT_TRUE(document);
         XJMessagePlayerAction action;
-        ASSERT_TRUE(action.fromJson(document));
+        // A release point beyond what a float holds is refused rather than read as an infinity.
+        EXPECT_EQ(action.fromJson(document), number.size() != 301);
     }
     // Too big for a double: not JSON this program reads.
     EXPECT_EQ(decodeCapturing(encrypted(R"({"msg":1,"x":1e400})")).second, "Parse error\n");

@@ -25,6 +25,7 @@ TEST(LangTable, ShowsEachLanguagesTextOrWhyItHasNone) {
     write(dir / "ge.json", R"({"Exit": 5})");
     write(dir / "es.json", R"({"Exit": "Salir",})");
     write(dir / "ru.json", R"(["Exit"])");
+    write(dir / "ja.json", R"({"Exit": "x", "deep": )" + std::string(100, '[') + std::string(100, ']') + "}");
     fs::remove(dir / "id.json");
 
     const auto entries = langtable::lookUpAll(dir, "Exit");
@@ -38,7 +39,8 @@ TEST(LangTable, ShowsEachLanguagesTextOrWhyItHasNone) {
     for (const Case& c :
          {Case{0, "en", "Exit-en", ""}, Case{1, "ch", "Exit-ch", ""}, Case{2, "fr", "Quitter\nle jeu", ""},
           Case{3, "it", "", "missing"}, Case{4, "ge", "", "not a string"}, Case{5, "es", "", "not JSON"},
-          Case{6, "ru", "", "not a JSON object"}, Case{11, "id", "", "cannot read"}}) {
+          Case{6, "ru", "", "not a JSON object"}, Case{11, "id", "", "cannot read"},
+          Case{7, "ja", "", "not JSON: arrays or objects nested too deeply"}}) {
         SCOPED_TRACE(c.language);
         const auto& e = entries[c.index];
         EXPECT_EQ(e.language, c.language);

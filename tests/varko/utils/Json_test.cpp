@@ -1,6 +1,8 @@
 // The JSON text helpers: compact writing, the string-array reader and the typed getters.
 #include "varko/utils/Json.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -55,9 +57,12 @@ TEST(VarkoJson, StringVectorReader) {
         EXPECT_EQ(varko::jsonToStringVector(c.text, out), c.parsed) << c.text;
         EXPECT_EQ(out, c.out) << c.text;
     }
-    // Deep nesting is refused or read, never a crash.
-    std::vector<std::string> out;
-    EXPECT_TRUE(varko::jsonToStringVector(std::string(100000, '[') + std::string(100000, ']'), out));
+    // Deep nesting is refused like any malformed text.
+    for (const std::string& deep : {dk::test::deeplyNestedJson(), "[\"a\", " + dk::test::deeplyNestedJson(200) + "]"}) {
+        std::vector<std::string> out = before;
+        EXPECT_FALSE(varko::jsonToStringVector(deep, out));
+        EXPECT_EQ(out, before);
+    }
 }
 
 TEST(VarkoJson, GettersTakeOnlyTheirKind) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/support/TestFiles.h"
 
@@ -84,6 +87,51 @@ TEST(JsonParse, OtherErrorsKeepRapidJsonsWords) {
     ASSERT_TRUE(parseJson<rapidjson::kParseNanAndInfFlag>(doc, "[NaN, -Infinity]", 16));
     EXPECT_TRUE(std::isnan(doc[0].GetDouble()));
     EXPECT_TRUE(std::isinf(doc[1].GetDouble()));
+}
+
+// Full precision reads every number as the correctly rounded double (or the integer) the text
+// names, long mantissas with deep exponents included: RapidJSON's own full-precision reader read
+// far outside a table on the last of these.
+TEST(JsonParse, FullPrecisionReadsEveryNumberExactly) {
+    constexpr unsigned kFull = rapidjson::kParseFullPrecisionFlag;
+    const std::string text =
+        "[33.333333333333336, 1718179200.5, 0.1, 5e-324, 1e-400, 2.2250738585072011e-308, 17, -17, 3000000000, "
+        "-3000000000, 18446744073709551615, 18446744073709551616, -9223372036854775808, -0, "
+        "33.3333333333333e-336, 33333333333333333333333.3333333333333e-336]";
+    rapidjson::Document doc;
+    ASSERT_TRUE(parseJson<kFull>(doc, text.data(), text.size()));
+    ASSERT_EQ(doc.Size(), 16u);
+    const double exact[] = {33.333333333333336, 1718179200.5, 0.1, 5e-324, 0.0, 2.2250738585072011e-308};
+    for (unsigned i = 0; i < 6; ++i) {
+        ASSERT_TRUE(doc[i].IsDouble()) << i;
+        EXPECT_EQ(doc[i].GetDouble(), exact[i]) << i;
+    }
+    EXPECT_TRUE(doc[6].IsUint() && doc[6].IsInt() && doc[6].GetInt() == 17);
+    EXPECT_TRUE(doc[7].IsInt() && doc[7].GetInt() == -17);
+    EXPECT_TRUE(doc[8].IsUint() && !doc[8].IsInt() && doc[8].GetUint() == 3000000000u);
+    EXPECT_TRUE(doc[9].IsInt64() && !doc[9].IsInt() && doc[9].GetInt64() == -3000000000);
+    EXPECT_TRUE(doc[10].IsUint64() && doc[10].GetUint64() == UINT64_MAX);
+    EXPECT_TRUE(doc[11].IsDouble() && doc[11].GetDouble() == 18446744073709551616.0);
+    EXPECT_TRUE(doc[12].IsInt64() && doc[12].GetInt64() == INT64_MIN);
+    EXPECT_TRUE(doc[13].IsInt() && doc[13].GetInt() == 0);
+    EXPECT_EQ(doc[14].GetDouble(), std::strtod("33.3333333333333e-336", nullptr));
+    EXPECT_EQ(doc[15].GetDouble(), std::strtod("33333333333333333333333.3333333333333e-336", nullptr));
+
+    // Numbers beyond a double are refused as RapidJSON refuses them; NaN still needs its flag.
+    for (const std::string& bad :
+         std::vector<std::string>{"[1e400]", "[-1e400]", "[" + std::string(400, '9') + "]", "[NaN]"}) {
+        SCOPED_TRACE(bad);
+        const JsonParseResult result = parseJson<kFull>(doc, bad.data(), bad.size());
+        EXPECT_FALSE(result);
+        EXPECT_TRUE(doc.IsNull());
+    }
+    const std::string big = "[1e400]";
+    EXPECT_EQ(parseJson<kFull>(doc, big.data(), big.size()).result.Code(), rapidjson::kParseErrorNumberTooBig);
+    ASSERT_TRUE(parseJson<kFull | rapidjson::kParseNanAndInfFlag>(doc, "[NaN, -Infinity, Infinity, 1.5]", 31));
+    EXPECT_TRUE(std::isnan(doc[0].GetDouble()));
+    EXPECT_EQ(doc[1].GetDouble(), -INFINITY);
+    EXPECT_EQ(doc[2].GetDouble(), INFINITY);
+    EXPECT_EQ(doc[3].GetDouble(), 1.5);
 }
 
 TEST(JsonParse, AStricterLimitCanBeAsked) {

@@ -3,6 +3,7 @@
 // not an image.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -112,6 +113,71 @@ TEST_F(ParticleFileTest, OnlyEmitterTypesZeroAndOneLoad) {
     FileSystem* s = load(noType);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->getEmitterMode(), ParticleSystem::Mode::GRAVITY);
+}
+
+TEST_F(ParticleFileTest, CapacityBeyondWhatQuadsCanIndexIsRefused) {
+    struct Case {
+        Value maxParticles;
+        bool loads;
+    };
+    const Case cases[] = {
+        {Value(0), true},
+        {Value(ParticleSystem::MAX_LIST_PARTICLES), true},
+        {Value(ParticleSystem::MAX_LIST_PARTICLES + 1), false},
+        {Value(2000000000), false},  // would ask for gigabytes
+        {Value(-1), false},
+        {Value(1e30), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxParticles.asString());
+        ValueMap d = baseList();
+        d["maxParticles"] = c.maxParticles;
+        testing::internal::CaptureStdout();
+        FileSystem* s = load(d);
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(s != nullptr, c.loads);
+        EXPECT_EQ(logged.find("maxParticles") != std::string::npos, !c.loads) << logged;
+        if (s) EXPECT_EQ(s->getTotalParticles(), c.maxParticles.asInt());
+    }
+}
+
+TEST_F(ParticleFileTest, BlendFactorsThatAreNotGLsAreRefused) {
+    struct Case {
+        const char* name;
+        Value source;
+        Value destination;
+        bool withConfigName;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"source alpha, one", Value(0x302), Value(1), false, true},
+        {"constant alpha factors", Value(0x8003), Value(0x8004), false, true},
+        {"absent reads as zero", Value(), Value(), false, true},
+        {"a real source under a configuration name", Value(770.9), Value(0x303), true, true},
+        {"a source far outside every integer", Value(-5e20), Value(1), true, false},
+        {"a source that is not a number", Value(std::nan("")), Value(1), true, false},
+        {"an unknown source", Value(5), Value(1), false, false},
+        {"a negative destination", Value(0x302), Value(-1), false, false},
+        {"an unknown destination", Value(0x302), Value(0x309), false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ValueMap d = baseList();
+        d.erase("blendFuncSource");
+        d.erase("blendFuncDestination");
+        if (c.source.getType() != Value::Type::NONE) d["blendFuncSource"] = c.source;
+        if (c.destination.getType() != Value::Type::NONE) d["blendFuncDestination"] = c.destination;
+        if (c.withConfigName) d["configName"] = Value(std::string("named"));
+        testing::internal::CaptureStdout();
+        FileSystem* s = load(d);
+        const std::string logged = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(s != nullptr, c.loads);
+        EXPECT_EQ(logged.find("blend factors") != std::string::npos, !c.loads) << logged;
+        if (s) {
+            EXPECT_EQ(s->getBlendFunc().src, static_cast<std::uint32_t>(std::trunc(c.source.asDouble())));
+            EXPECT_EQ(s->getBlendFunc().dst, static_cast<std::uint32_t>(c.destination.asInt()));
+        }
+    }
 }
 
 TEST_F(ParticleFileTest, YFlipIsOneUnlessTheListSaysOtherwise) {

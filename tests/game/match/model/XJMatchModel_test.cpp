@@ -368,6 +368,10 @@ TEST(XJMatchModel, MalformedDocumentsAreRefusedAndLeaveTheModelUntouched) {
         "{\"forces\": [{\"shape\": {\"cr\": null}}]}",
         "{\"bodies\": [{\"shape\": {\"v\": [1, {}]}}]}",
         "{\"sBodies\": [{\"key\": 5}]}",
+        "{\"ptm\": 1e39}",
+        "{\"kBodies\": [{\"px\": -3.5e38}]}",
+        "{\"bodies\": [{\"shape\": {\"v\": [-1.2e89, -70, 12, -70, 12, 70]}}]}",
+        "{\"edges\": [{\"p\": [0, 0, 1e300, 0]}]}",
     };
     for (const char* text : docs) {
         XJMatchModel model;

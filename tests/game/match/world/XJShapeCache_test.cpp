@@ -39,6 +39,12 @@ std::string body(const std::string& fixtures, bool withAnchor = true) {
         fixtures + "</array></dict>";
 }
 
+std::string replaced(std::string text, const std::string& what, const std::string& with) {
+    const auto at = text.find(what);
+    if (at != std::string::npos) text.replace(at, what.size(), with);
+    return text;
+}
+
 std::string writePlist(const std::string& name, const std::vector<std::pair<std::string, std::string>>& bodies,
                        int format = 1) {
     std::string text =
@@ -123,6 +129,20 @@ TEST_F(XJShapeCacheTest, RefusedFilesAddNothing) {
         {"2 points", writePlist("p.plist", {{"a", good}, {"z", body(polygon({"{0,0}", "{1,0}"}))}})},
         {"collinear", writePlist("q.plist", {{"a", good}, {"z", body(polygon({"{0,0}", "{1,0}", "{2,0}"}))}})},
         {"missing file", "/nonexistent/shapes.plist"},
+        {"radius not a number", writePlist("r1.plist", {{"a", good}, {"z", body(circle("nan", "{0,0}"))}})},
+        {"infinite radius", writePlist("r2.plist", {{"a", good}, {"z", body(circle("inf", "{0,0}"))}})},
+        {"radius of zero", writePlist("r3.plist", {{"a", good}, {"z", body(circle("0", "{0,0}"))}})},
+        {"negative radius", writePlist("r4.plist", {{"a", good}, {"z", body(circle("-3", "{0,0}"))}})},
+        {"circle position not a number", writePlist("r5.plist", {{"a", good}, {"z", body(circle("3", "{nan,0}"))}})},
+        {"density not a number",
+         writePlist("d.plist",
+                    {{"a", good}, {"z", replaced(body(circle("3", "{0,0}")), "<real>1</real>", "<real>nan</real>")}})},
+        {"infinite anchor",
+         writePlist("e.plist", {{"a", good}, {"z", replaced(body(circle("3", "{0,0}")), "{0.5,0.5}", "{inf,0.5}")}})},
+        {"damping not a number",
+         writePlist(
+             "g.plist",
+             {{"a", good}, {"z", replaced(body(circle("3", "{0,0}")), "<real>0.1</real>", "<real>-nan</real>")}})},
     };
     for (const auto& c : cases) {
         EXPECT_FALSE(cache->addShapesWithFile(c.path, 1.0f)) << c.name;

@@ -1,6 +1,8 @@
 // The local remote-configuration file: what it takes, what it skips and what it refuses whole.
 #include "game/services/linux/RemoteConfigFile.h"
 
+#include "tests/support/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +38,7 @@ TEST(RemoteConfigFile, RefusesWhatIsNotOneObjectAndKeepsTheOutput) {
         "{\"a\": \"\xff\"}",
         "{\"a\": 1, }",
         "{\"a\": " + std::string(RemoteConfigFile::kMaxSize, ' ') + "1}",
+        "{\"a\": 1, \"b\": " + dk::test::deeplyNestedJson(200) + "}",
     };
     for (const auto& text : cases) {
         RemoteConfigValues values = before;

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Seeds the match model fuzzer's corpus (the folder given) with a model and a player in the form a
+# handshake carries them.
+set -euo pipefail
+printf '%s' '{"maxSimulation":10,"timestep":0.02,"ptm":113,"definitions":{"field":"classic","mode":"online"},"bodies":[{"body":"ball","flag":"dynamic","key":"ball8","img":"ball8.png","den":1,"res":0.4,"imp":1,"df":0.1,"fri":0.5,"dx":0,"dy":0,"sc":1,"shape":{"cr":17}}],"sBodies":[{"key":"SBBasketHoop","res":0.35,"fri":0.4,"dx":330,"dy":420,"shape":{"cr":4}}],"kBodies":[{"key":"w","img":"obs_wall.png","res":0.1,"fri":0.2,"px":1,"py":2,"imt":true,"fpx":3,"fpy":4,"iA":true,"sc":1,"ty":3,"dl":0.5,"avel":0,"dur":2,"rot":0,"shape":{"v":[-12,-70,12,-70,12,70,-12,70]}}],"sensors":[{"key":"SBasketS01","x":1,"y":2,"p":[268,426,322,426]}],"edges":[{"key":"EGround","l":true,"r":false,"rest":0.5,"fr":0.6,"p":[-200,30,200,30]}],"forces":[{"key":"storm","x":1,"y":2,"fx":3,"fy":4,"kill":false,"shape":{"bw":10,"bh":20}}],"field":{"key":"classic","fType":0,"img":"fld_classic.png","gravity":-9.8,"blt":4,"miCan":-1,"maAtt":-1,"maBallAtt":1,"maTime":90,"miScr":-1,"btSec":15,"cfo":false}}' >"$1/model.json"
+printf '%s' '{"pid":"0123abcd","pal":"Ann","coi":2,"l":2,"inS":3,"totS":5,"swi":1,"bModel":{"body":"ball","key":"ball8","den":1,"sc":1,"shape":{"cr":17}}}' >"$1/player.json"
