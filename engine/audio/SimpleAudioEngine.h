@@ -55,10 +55,10 @@ public:
 private:
     std::string resolve(const std::string& filePath) const;
 
-    std::unique_ptr<AudioPlayer> player_;
-    PathResolver resolver_;
+    std::unique_ptr<AudioPlayer> _player;
+    PathResolver _resolver;
     // Set by the first call that loads or plays a file.
-    bool audioUsed_ = false;
+    bool _audioUsed = false;
 };
 
 }  // namespace dkaudio

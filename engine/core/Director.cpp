@@ -117,7 +117,7 @@ bool Director::init() {
     _scenesStack.reserve(15);
     _accumDt = 0.0f;
     _frameRate = 0.0f;
-    _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
+    _fpsLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
     _totalFrames = 0;
     _lastUpdate = now();
     _secondsPerFrame = 1.0f;
@@ -198,7 +198,7 @@ void Director::setGLDefaultValues() {
 Director::~Director() {
     // Its workers post to this director's scheduler: they are joined before anything goes.
     AsyncTaskPool::destroyInstance();
-    for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
+    for (LabelAtlas** label : {&_fpsLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
         if (*label) (*label)->release();
         *label = nullptr;
     }
@@ -589,7 +589,7 @@ void Director::reset() {
     _scenesStack.clear();
     stopAnimation();
 
-    for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
+    for (LabelAtlas** label : {&_fpsLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
         if (*label) (*label)->release();
         *label = nullptr;
     }
@@ -638,11 +638,11 @@ void Director::showStats() {
 
     _accumDt += _deltaTime;
 
-    if (_displayStats && _FPSLabel && _drawnBatchesLabel && _drawnVerticesLabel) {
+    if (_displayStats && _fpsLabel && _drawnBatchesLabel && _drawnVerticesLabel) {
         _frameRate = _frameRateFilter.add(_deltaTime);
 
         if (_accumDt > 0.1f) {
-            _FPSLabel->setString(formatFrameRateText(_frameRate, _secondsPerFrame));
+            _fpsLabel->setString(formatFrameRateText(_frameRate, _secondsPerFrame));
             _accumDt = 0.0f;
         }
 
@@ -659,7 +659,7 @@ void Director::showStats() {
 
         _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
         _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
-        _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
+        _fpsLabel->visit(_renderer, Mat4::IDENTITY, 0);
     }
 }
 
@@ -667,11 +667,11 @@ void Director::createStatsLabel() {
     std::string fpsString = "00.0";
     std::string drawBatchString = "000";
     std::string drawVerticesString = "00000";
-    if (_FPSLabel) {
-        fpsString = _FPSLabel->getString();
+    if (_fpsLabel) {
+        fpsString = _fpsLabel->getString();
         drawBatchString = _drawnBatchesLabel->getString();
         drawVerticesString = _drawnVerticesLabel->getString();
-        for (LabelAtlas** label : {&_FPSLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
+        for (LabelAtlas** label : {&_fpsLabel, &_drawnBatchesLabel, &_drawnVerticesLabel}) {
             if (*label) (*label)->release();
             *label = nullptr;
         }
@@ -705,7 +705,7 @@ void Director::createStatsLabel() {
         label->setScale(scaleFactor);
         return label;
     };
-    _FPSLabel = makeLabel(fpsString);
+    _fpsLabel = makeLabel(fpsString);
     _drawnBatchesLabel = makeLabel(drawBatchString);
     _drawnVerticesLabel = makeLabel(drawVerticesString);
 
@@ -715,7 +715,7 @@ void Director::createStatsLabel() {
     const Vec2 origin = getVisibleOrigin();
     if (_drawnVerticesLabel) _drawnVerticesLabel->setPosition(Vec2(0, height * 2) + origin);
     if (_drawnBatchesLabel) _drawnBatchesLabel->setPosition(Vec2(0, height) + origin);
-    if (_FPSLabel) _FPSLabel->setPosition(origin);
+    if (_fpsLabel) _fpsLabel->setPosition(origin);
 }
 
 }  // namespace dk

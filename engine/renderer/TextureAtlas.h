@@ -73,7 +73,7 @@ private:
     static void setVertexAttribPointers();
 
     GLushort* _indices = nullptr;
-    GLuint _VAOname = 0;
+    GLuint _vaoName = 0;
     GLuint _buffersVBO[2] = {0, 0};
     bool _dirty = false;
     // Chosen once at initialisation: the VAO and mapped-buffer path, or plain buffers.

@@ -103,19 +103,19 @@ public:
 
     // --- rotation (degrees; positive turns clockwise) ---
     virtual void setRotation(float degrees);
-    virtual float getRotation() const { return _rotationZ_X; }
+    virtual float getRotation() const { return _rotationZX; }
     virtual void setRotation3D(const Vec3& rotation);
-    virtual Vec3 getRotation3D() const { return {_rotationX, _rotationY, _rotationZ_X}; }
+    virtual Vec3 getRotation3D() const { return {_rotationX, _rotationY, _rotationZX}; }
     virtual void setRotationQuaternion(const Quaternion& q);
     virtual Quaternion getRotationQuaternion() const { return _rotationQuat; }
     // Turning the two axes by different angles shears the node.
     virtual void setAxisRotationX(float degrees);
     void setAxisRotationXAlias(float degrees) { setAxisRotationX(degrees); }
-    virtual float getAxisRotationX() const { return _rotationZ_X; }
+    virtual float getAxisRotationX() const { return _rotationZX; }
     float getAxisRotationXAlias() const { return getAxisRotationX(); }
     virtual void setAxisRotationY(float degrees);
     void setAxisRotationYAlias(float degrees) { setAxisRotationY(degrees); }
-    virtual float getAxisRotationY() const { return _rotationZ_Y; }
+    virtual float getAxisRotationY() const { return _rotationZY; }
     float getAxisRotationYAlias() const { return getAxisRotationY(); }
 
     virtual void setPositionIgnoresAnchor(bool ignore);
@@ -330,8 +330,8 @@ protected:
 
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
-    float _rotationZ_X = 0.0f;
-    float _rotationZ_Y = 0.0f;
+    float _rotationZX = 0.0f;
+    float _rotationZY = 0.0f;
     Quaternion _rotationQuat;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;

@@ -8,8 +8,8 @@ namespace dk {
 
 struct BezierConfig {
     Vec2 endPosition;
-    Vec2 controlPoint_1;
-    Vec2 controlPoint_2;
+    Vec2 controlPoint1;
+    Vec2 controlPoint2;
 };
 
 // The curve relative to the start point; the base of BezierTo.

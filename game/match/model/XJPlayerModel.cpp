@@ -7,13 +7,13 @@ using W = XJJsonReader::When;
 using R = XJJsonReader;
 
 XJPlayerModel::~XJPlayerModel() {
-    if (_avatar) _avatar->release();
+    if (avatar_) avatar_->release();
 }
 
 void XJPlayerModel::setAvatar(dk::Node* avatar) {
     if (avatar) avatar->retain();
-    if (_avatar) _avatar->release();
-    _avatar = avatar;
+    if (avatar_) avatar_->release();
+    avatar_ = avatar;
 }
 
 std::string XJPlayerModel::cleanAlias(const std::string& text) {

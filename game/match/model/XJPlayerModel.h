@@ -36,7 +36,7 @@ public:
 
     // Retains the new picture before releasing the old one; null clears it.
     void setAvatar(dk::Node* avatar);
-    dk::Node* getAvatar() const { return _avatar; }
+    dk::Node* getAvatar() const { return avatar_; }
 
     // False for a malformed document; the record is then unchanged. The alias is cleaned for
     // display: control characters removed, cut to kMaxAliasBytes on a code-point boundary.
@@ -47,5 +47,5 @@ public:
     static std::string cleanAlias(const std::string& text);
 
 private:
-    dk::Node* _avatar = nullptr;
+    dk::Node* avatar_ = nullptr;
 };
