@@ -32,11 +32,13 @@ public:
 
     std::int64_t getTotalQuads() const { return _totalQuads; }
     std::int64_t getCapacity() const { return _capacity; }
+    // Retained by the atlas; borrowed by the caller.
     Texture2D* getTexture() const { return _texture; }
     void setTexture(Texture2D* texture);
 
     // For writing quads in place; the next draw uploads, whether or not anything was written.
     V3F_C4B_T2F_Quad* getQuads();
+    // Owned by the atlas: six per quad slot.
     const GLushort* getIndices() const { return _indices; }
     bool isDirty() const { return _dirty; }
 
