@@ -27,6 +27,7 @@ protected:
 
 class BezierTo : public BezierBy {
 public:
+    // Duration in seconds; the points in points, in the parent's space.
     static BezierTo* create(float duration, const BezierConfig& config);
 
     BezierTo* clone() const override;
