@@ -14,7 +14,8 @@ class FontAtlasPool {
 public:
     // The shared atlas of the config's font, made when there is none yet; null when the font
     // cannot be loaded. The file name goes through the file-name lookup first; a distance field is
-    // used only without an outline.
+    // used only without an outline. The caller holds one reference: give it back with releaseAtlas.
+    // Main thread only, like the whole pool.
     static FontAtlas* getTrueTypeAtlas(const TrueTypeConfig& config);
     // Gives back one reference to an atlas from the pool; the last one also takes it out of the
     // registry. False for null or an atlas the registry does not hold (which is then not released).
