@@ -19,11 +19,13 @@ public:
     virtual void rewindMusic() = 0;
     virtual bool willPlayMusic() = 0;
     virtual bool isMusicPlaying() = 0;
+    // Volumes from 0 (silent) to 1 (full).
     virtual float getMusicVolume() = 0;
     virtual void setMusicVolume(float volume) = 0;
     virtual float getEffectsVolume() = 0;
     virtual void setEffectsVolume(float volume) = 0;
 
+    // pitch a speed factor (1: as recorded); pan -1 (left) to 1 (right); gain 0 to 1. Returns the effect id.
     virtual uint32_t playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) = 0;
     virtual void pauseEffect(uint32_t id) = 0;
     virtual void pauseAllEffects() = 0;

@@ -30,9 +30,9 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
 }
 
 SimpleAudioEngine::SimpleAudioEngine(std::unique_ptr<AudioPlayer> player, PathResolver resolver)
-    : player_(std::move(player)), resolver_(std::move(resolver)) {
-    if (!resolver_) {
-        resolver_ = resolveThroughFileUtils;
+    : _player(std::move(player)), _resolver(std::move(resolver)) {
+    if (!_resolver) {
+        _resolver = resolveThroughFileUtils;
     }
 }
 
@@ -51,117 +51,117 @@ float SimpleAudioEngine::clampVolume(float volume) {
     return volume;
 }
 
-std::string SimpleAudioEngine::resolve(const std::string& filePath) const { return resolver_(filePath); }
+std::string SimpleAudioEngine::resolve(const std::string& filePath) const { return _resolver(filePath); }
 
 void SimpleAudioEngine::preloadBackgroundMusic(const std::string& filePath) {
     std::string full = resolve(filePath);
-    audioUsed_ = true;
-    player_->preloadMusic(full);
+    _audioUsed = true;
+    _player->preloadMusic(full);
 }
 
 void SimpleAudioEngine::playBackgroundMusic(const std::string& filePath, bool loop) {
     std::string full = resolve(filePath);
-    audioUsed_ = true;
-    player_->playMusic(full, loop);
+    _audioUsed = true;
+    _player->playMusic(full, loop);
 }
 
 void SimpleAudioEngine::stopBackgroundMusic(bool /*releaseData*/) {
-    if (audioUsed_) {
-        player_->stopMusic();
+    if (_audioUsed) {
+        _player->stopMusic();
     }
 }
 
 void SimpleAudioEngine::pauseBackgroundMusic() {
-    if (audioUsed_) {
-        player_->pauseMusic();
+    if (_audioUsed) {
+        _player->pauseMusic();
     }
 }
 
 void SimpleAudioEngine::resumeBackgroundMusic() {
-    if (audioUsed_) {
-        player_->resumeMusic();
+    if (_audioUsed) {
+        _player->resumeMusic();
     }
 }
 
 void SimpleAudioEngine::rewindBackgroundMusic() {
-    if (audioUsed_) {
-        player_->rewindMusic();
+    if (_audioUsed) {
+        _player->rewindMusic();
     }
 }
 
-bool SimpleAudioEngine::willPlayBackgroundMusic() { return audioUsed_ && player_->willPlayMusic(); }
+bool SimpleAudioEngine::willPlayBackgroundMusic() { return _audioUsed && _player->willPlayMusic(); }
 
-bool SimpleAudioEngine::isBackgroundMusicPlaying() { return audioUsed_ && player_->isMusicPlaying(); }
+bool SimpleAudioEngine::isBackgroundMusicPlaying() { return _audioUsed && _player->isMusicPlaying(); }
 
-float SimpleAudioEngine::getBackgroundMusicVolume() { return audioUsed_ ? player_->getMusicVolume() : 0.0f; }
+float SimpleAudioEngine::getBackgroundMusicVolume() { return _audioUsed ? _player->getMusicVolume() : 0.0f; }
 
 void SimpleAudioEngine::setBackgroundMusicVolume(float volume) {
-    if (audioUsed_) {
-        player_->setMusicVolume(clampVolume(volume));
+    if (_audioUsed) {
+        _player->setMusicVolume(clampVolume(volume));
     }
 }
 
-float SimpleAudioEngine::getEffectsVolume() { return audioUsed_ ? player_->getEffectsVolume() : 0.0f; }
+float SimpleAudioEngine::getEffectsVolume() { return _audioUsed ? _player->getEffectsVolume() : 0.0f; }
 
 void SimpleAudioEngine::setEffectsVolume(float volume) {
-    if (audioUsed_) {
-        player_->setEffectsVolume(clampVolume(volume));
+    if (_audioUsed) {
+        _player->setEffectsVolume(clampVolume(volume));
     }
 }
 
 uint32_t SimpleAudioEngine::playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain) {
     std::string full = resolve(filePath);
-    audioUsed_ = true;
-    return player_->playEffect(full, loop, pitch, pan, gain);
+    _audioUsed = true;
+    return _player->playEffect(full, loop, pitch, pan, gain);
 }
 
 void SimpleAudioEngine::pauseEffect(uint32_t soundId) {
-    if (audioUsed_) {
-        player_->pauseEffect(soundId);
+    if (_audioUsed) {
+        _player->pauseEffect(soundId);
     }
 }
 
 void SimpleAudioEngine::pauseAllEffects() {
-    if (audioUsed_) {
-        player_->pauseAllEffects();
+    if (_audioUsed) {
+        _player->pauseAllEffects();
     }
 }
 
 void SimpleAudioEngine::resumeEffect(uint32_t soundId) {
-    if (audioUsed_) {
-        player_->resumeEffect(soundId);
+    if (_audioUsed) {
+        _player->resumeEffect(soundId);
     }
 }
 
 void SimpleAudioEngine::resumeAllEffects() {
-    if (audioUsed_) {
-        player_->resumeAllEffects();
+    if (_audioUsed) {
+        _player->resumeAllEffects();
     }
 }
 
 void SimpleAudioEngine::stopEffect(uint32_t soundId) {
-    if (audioUsed_) {
-        player_->stopEffect(soundId);
+    if (_audioUsed) {
+        _player->stopEffect(soundId);
     }
 }
 
 void SimpleAudioEngine::stopAllEffects() {
-    if (audioUsed_) {
-        player_->stopAllEffects();
+    if (_audioUsed) {
+        _player->stopAllEffects();
     }
 }
 
 void SimpleAudioEngine::preloadEffect(const std::string& filePath) {
     std::string full = resolve(filePath);
-    audioUsed_ = true;
-    player_->preloadEffect(full);
+    _audioUsed = true;
+    _player->preloadEffect(full);
 }
 
 void SimpleAudioEngine::unloadEffect(const std::string& filePath) {
     // Unloading names a file but never counts as using audio.
     std::string full = resolve(filePath);
-    if (audioUsed_) {
-        player_->unloadEffect(full);
+    if (_audioUsed) {
+        _player->unloadEffect(full);
     }
 }
 

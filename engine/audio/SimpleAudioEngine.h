@@ -34,10 +34,12 @@ public:
     virtual void rewindBackgroundMusic();
     virtual bool willPlayBackgroundMusic();
     virtual bool isBackgroundMusicPlaying();
+    // Volumes from 0 (silent) to 1 (full).
     virtual float getBackgroundMusicVolume();
     virtual void setBackgroundMusicVolume(float volume);
     virtual float getEffectsVolume();
     virtual void setEffectsVolume(float volume);
+    // pitch a speed factor (1: as recorded); pan -1 (left) to 1 (right); gain 0 to 1. 0 when nothing started.
     virtual uint32_t playEffect(const std::string& filePath, bool loop, float pitch, float pan, float gain);
     virtual void pauseEffect(uint32_t soundId);
     virtual void pauseAllEffects();
@@ -55,10 +57,10 @@ public:
 private:
     std::string resolve(const std::string& filePath) const;
 
-    std::unique_ptr<AudioPlayer> player_;
-    PathResolver resolver_;
+    std::unique_ptr<AudioPlayer> _player;
+    PathResolver _resolver;
     // Set by the first call that loads or plays a file.
-    bool audioUsed_ = false;
+    bool _audioUsed = false;
 };
 
 }  // namespace dkaudio

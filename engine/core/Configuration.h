@@ -24,6 +24,7 @@ public:
     };
     static GPUSource currentContext();
 
+    // The one configuration, made on first call; borrowed (it lives until destroyInstance). Engine thread.
     static Configuration* getInstance();
     static void destroyInstance();
 
@@ -40,6 +41,7 @@ public:
     // Description of the whole dictionary as one map value.
     std::string getInfo() const;
 
+    // In pixels, per side.
     int getMaxTextureSize() const { return _maxTextureSize; }
     bool supportsNPOT() const { return _supportsNPOT; }
     bool supportsPVRTC() const { return _supportsPVRTC; }

@@ -30,6 +30,7 @@ public:
 
         // Inserts the sub-command, or replaces the one of the same name whole.
         void addSubCommand(const Command& subCommand);
+        // Borrowed; null when absent.
         const Command* getSubCommand(const std::string& name) const;
 
         std::string name;  // may be empty: the sub-command run when no sub-command word is given
@@ -54,6 +55,7 @@ public:
     void addCommand(const Command& command);
     // Nothing happens when the parent is not in the table.
     void addSubCommand(const std::string& parentName, const Command& subCommand);
+    // Borrowed from the table; null when absent, dangling once the command is replaced.
     const Command* getCommand(const std::string& name) const;
     const std::map<std::string, Command>& getCommands() const { return _commands; }
 

@@ -117,7 +117,7 @@ bool Director::init() {
     _scenesStack.reserve(15);
     _accumDt = 0.0f;
     _frameRate = 0.0f;
-    _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
+    _fpsLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
     _totalFrames = 0;
     _lastUpdate = now();
     _secondsPerFrame = 1.0f;
@@ -201,7 +201,7 @@ Director::~Director() {
     AsyncTaskPool::destroyInstance();
     // Let go in this order, not the members' reverse one: the scene before the scheduler and action
     // manager it uses, the renderer before the console and dispatcher.
-    _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
+    _fpsLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
     _runningScene = nullptr;
     _scheduler = nullptr;
     _actionManager = nullptr;
@@ -577,7 +577,7 @@ void Director::reset() {
     _scenesStack.clear();
     stopAnimation();
 
-    _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
+    _fpsLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
 
     // Fonts go while the labels that outlive the scenes can still hear of it: each gives its atlas
     // back and fetches a fresh one, on a font library opened anew, instead of keeping an atlas
@@ -621,11 +621,11 @@ void Director::showStats() {
 
     _accumDt += _deltaTime;
 
-    if (_displayStats && _FPSLabel && _drawnBatchesLabel && _drawnVerticesLabel) {
+    if (_displayStats && _fpsLabel && _drawnBatchesLabel && _drawnVerticesLabel) {
         _frameRate = _frameRateFilter.add(_deltaTime);
 
         if (_accumDt > 0.1f) {
-            _FPSLabel->setString(formatFrameRateText(_frameRate, _secondsPerFrame));
+            _fpsLabel->setString(formatFrameRateText(_frameRate, _secondsPerFrame));
             _accumDt = 0.0f;
         }
 
@@ -642,7 +642,7 @@ void Director::showStats() {
 
         _drawnVerticesLabel->visit(_renderer.get(), Mat4::IDENTITY, 0);
         _drawnBatchesLabel->visit(_renderer.get(), Mat4::IDENTITY, 0);
-        _FPSLabel->visit(_renderer.get(), Mat4::IDENTITY, 0);
+        _fpsLabel->visit(_renderer.get(), Mat4::IDENTITY, 0);
     }
 }
 
@@ -650,11 +650,11 @@ void Director::createStatsLabel() {
     std::string fpsString = "00.0";
     std::string drawBatchString = "000";
     std::string drawVerticesString = "00000";
-    if (_FPSLabel) {
-        fpsString = _FPSLabel->getString();
+    if (_fpsLabel) {
+        fpsString = _fpsLabel->getString();
         drawBatchString = _drawnBatchesLabel->getString();
         drawVerticesString = _drawnVerticesLabel->getString();
-        _FPSLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
+        _fpsLabel = _drawnBatchesLabel = _drawnVerticesLabel = nullptr;
         if (_textureCache) _textureCache->removeTextureForKey("/dk_fps_images");
         if (FileUtils* files = FileUtils::getInstance()) files->clearPathCache();
     }
@@ -683,7 +683,7 @@ void Director::createStatsLabel() {
         label->setScale(scaleFactor);
         return label;
     };
-    _FPSLabel = makeLabel(fpsString);
+    _fpsLabel = makeLabel(fpsString);
     _drawnBatchesLabel = makeLabel(drawBatchString);
     _drawnVerticesLabel = makeLabel(drawVerticesString);
 
@@ -693,7 +693,7 @@ void Director::createStatsLabel() {
     const Vec2 origin = getVisibleOrigin();
     if (_drawnVerticesLabel) _drawnVerticesLabel->setPosition(Vec2(0, height * 2) + origin);
     if (_drawnBatchesLabel) _drawnBatchesLabel->setPosition(Vec2(0, height) + origin);
-    if (_FPSLabel) _FPSLabel->setPosition(origin);
+    if (_fpsLabel) _fpsLabel->setPosition(origin);
 }
 
 }  // namespace dk

@@ -54,6 +54,7 @@ private:
 
 class Director : public Ref {
 public:
+    // Names of the custom events the director dispatches on the engine thread.
     static const char* EVENT_PROJECTION_CHANGED;
     static const char* EVENT_AFTER_DRAW;
     static const char* EVENT_AFTER_VISIT;
@@ -66,8 +67,10 @@ public:
     using Clock = std::chrono::steady_clock;
     // Source of the frame clock; tests replace it to run frames at chosen times.
     using ClockSource = std::function<Clock::time_point()>;
+    // Engine thread only, like every member below; an empty source puts the steady clock back.
     static void setClockSource(ClockSource source);
 
+    // The one director, made and initialised on first call; borrowed (it lives until purgeDirector).
     static Director* getInstance();
 
     ~Director() override;
@@ -77,61 +80,85 @@ public:
     void mainLoop();
     void drawScene();
 
+    // Borrowed; null before a view is set.
     GLView* getOpenGLView() const { return _openGLView; }
+    // Retains the view (releasing the old one), takes its design size as the window size in points.
     void setGLView(GLView* view);
 
+    // Borrowed; null before the first frame that switches to a scene.
     Scene* getRunningScene() const { return _runningScene; }
     // The default camera of the running scene; null when no scene runs.
     Camera* getRunningSceneCamera() const;
+    // Retains the scene on the scene stack; it runs from the next frame.
     void runWithScene(Scene* scene);
+    // Retains the new scene; it takes the running scene's place at the next frame's scene switch.
     void replaceScene(Scene* scene);
     // Stops everything on the next tick: the scene, the caches, the view and the director itself.
     void end();
 
+    // Frames are drawn again; the next frame's delta time is zero.
     void startAnimation();
+    // Frames stop being drawn (isInvalid) until startAnimation.
     void stopAnimation();
     bool isInvalid() const { return _invalid; }
+    // Seconds between frames (1/60 by default).
     float getAnimationInterval() const { return _animationInterval; }
     void setAnimationInterval(float interval);
 
+    // Stops the scheduler (no updates, actions or timers) and slows drawing to 4 frames a second.
     void pause();
+    // Puts the frame interval back; the next frame's delta time is zero.
     void resume();
     bool isPaused() const { return _paused; }
 
+    // Seconds since the previous frame.
     float getDeltaTime() const { return _deltaTime; }
     std::uint32_t getTotalFrames() const { return _totalFrames; }
+    // Smoothed seconds a frame took to draw, kept while statistics are displayed.
     float getSecondsPerFrame() const { return _secondsPerFrame; }
+    // Frames per second from the filtered frame time.
     float getFrameRate() const { return _frameRate; }
 
     bool isDisplayStats() const { return _displayStats; }
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
 
+    // Pixels per point of the resources in use.
     float getContentScaleFactor() const { return _contentScaleFactor; }
     void setContentScaleFactor(float scaleFactor);
 
     Projection getProjection() const { return _projection; }
     void setProjection(Projection projection);
 
+    // In points (the design resolution).
     const Size& getWinSize() const { return _winSizeInPoints; }
+    // The window size in points times the content scale factor.
     Size getWinSizeInPixels() const;
+    // In points: the part of the design resolution the view shows; zero without a view.
     Size getVisibleSize() const;
+    // In points.
     Vec2 getVisibleOrigin() const;
+    // Distance of the default 3D camera's eye from the z = 0 plane, in points.
     float getZEye() const;
+    // View coordinates (origin top-left, in points) to GL coordinates (origin bottom-left).
     Vec2 convertToGL(const Vec2& point);
 
+    // The director's parts: owned by the director, borrowed by the caller.
     Scheduler* getScheduler() const { return _scheduler; }
     ActionManager* getActionManager() const { return _actionManager; }
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     Renderer* getRenderer() const { return _renderer.get(); }
     TextureCache* getTextureCache() const { return _textureCache; }
     Console* getConsole() const { return _console; }
+    // Borrowed; null without a view.
     experimental::FrameBuffer* getDefaultFBO() const { return _defaultFBO; }
 
+    // Matrix stacks: engine thread only; a pop or load on an empty stack does nothing.
     void pushMatrix(MatrixStackType type);
     void popMatrix(MatrixStackType type);
     void loadIdentityMatrix(MatrixStackType type);
     void loadMatrix(MatrixStackType type, const Mat4& mat);
     const Mat4& getMatrix(MatrixStackType type) const;
+    // One projection stack per eye; index counts from 0.
     void pushProjectionMatrix(std::size_t index);
     void popProjectionMatrix(std::size_t index);
     void loadProjectionMatrix(const Mat4& mat, std::size_t index);
@@ -139,13 +166,18 @@ public:
     std::size_t getProjectionMatrixStackSize() const { return _projectionMatrixStackList.size(); }
     void initMatrixStack();
     void resetMatrixStack();
+    // Projection of eye 0 times the model-view top; null out does nothing.
     void glToClipTransform(Mat4* transformOut) const;
 
     // Flags the statistics labels for rebuilding (the view, window size or scale changed).
     void setStatsLabelsDirty() { _isStatusLabelUpdated = true; }
+    // In points.
     void setWinSize(const Size& size) { _winSizeInPoints = size; }
 
+    // Resets, ends the view and releases the director: the pointer is dangling afterwards.
     void purgeDirector();
+    // Releases the running scene and the scene stack, unschedules everything, removes every listener and
+    // destroys the engine's caches and singletons; the director itself stays.
     void reset();
 
 protected:
@@ -185,7 +217,7 @@ protected:
     bool _displayStats = false;
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
-    RefPtr<LabelAtlas> _FPSLabel;
+    RefPtr<LabelAtlas> _fpsLabel;
     RefPtr<LabelAtlas> _drawnBatchesLabel;
     RefPtr<LabelAtlas> _drawnVerticesLabel;
     bool _paused = false;

@@ -61,15 +61,18 @@ public:
     Scheduler();
     ~Scheduler() override;
 
+    // Factor applied to every dt the scheduler hands out (1 by default; 0.5 runs at half speed).
     float getTimeScale() const { return _timeScale; }
     void setTimeScale(float timeScale) { _timeScale = timeScale; }
 
     // One frame: per-frame callbacks (negative, zero, positive priority), then timers in the order
     // their targets first scheduled one, then the functions posted from other threads.
+    // dt in seconds; called by the director once per frame.
     void update(float dt);
 
     // Schedules a keyed timer, or when the target already has one under the key, changes only its
     // interval. Ignored for a null target or an empty key.
+    // Interval and delay in seconds (interval 0: every frame); repeat more fires after the first, or REPEAT_FOREVER.
     void schedule(const ScheduleCallback& callback, void* target, float interval, std::uint32_t repeat, float delay,
                   bool paused, const std::string& key);
     void schedule(const ScheduleCallback& callback, void* target, float interval, bool paused, const std::string& key);

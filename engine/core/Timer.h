@@ -23,6 +23,7 @@ public:
     // Called with the scheduler's delta once per update of the timer's target.
     void update(float dt);
 
+    // Seconds between fires.
     float getInterval() const { return _interval; }
     void setInterval(float interval) { _interval = interval; }
     bool isAborted() const { return _aborted; }
@@ -30,6 +31,7 @@ public:
     // True once the timer has fired 1 + repeat times (never when it repeats forever).
     bool isExhausted() const;
 
+    // Calls the target with the nominal step dt, in seconds.
     virtual void trigger(float dt) = 0;
     // Takes the timer off its scheduler.
     virtual void cancel() = 0;

@@ -33,6 +33,8 @@ public:
     void send(HttpRequest* request);
 
     // Seconds allowed for connecting (30 by default).
+    // The settings below take a lock: any thread may call them; a request uses the values the worker
+    // reads when it starts that request.
     void setConnectTimeout(int seconds);
     int getConnectTimeout();
     // Seconds a transfer may go without receiving anything before it fails (60 by default).

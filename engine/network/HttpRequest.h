@@ -33,6 +33,7 @@ public:
     // Autoreleased.
     static HttpRequest* create();
 
+    // Made and read on the engine thread; the worker only reads it while the client holds it.
     HttpRequest() = default;
     ~HttpRequest() override;
     HttpRequest(const HttpRequest&) = delete;
@@ -56,6 +57,7 @@ public:
     // Takes precedence over a target and selector.
     void setResponseCallback(const HttpResponseCallback& callback) { _callback = callback; }
     const HttpResponseCallback& getCallback() const { return _callback; }
+    // Retained by the request; borrowed by the caller.
     Ref* getTarget() const { return _target; }
     HttpResponseSelector getSelector() const { return _selector; }
 

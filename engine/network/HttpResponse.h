@@ -20,6 +20,7 @@ public:
     HttpResponse(const HttpResponse&) = delete;
     HttpResponse& operator=(const HttpResponse&) = delete;
 
+    // Borrowed by the caller; the response holds the reference.
     HttpRequest* getHttpRequest() const { return _request; }
 
     // True when the exchange completed, whatever the status code.

@@ -37,12 +37,15 @@ public:
 
     // Destroys the autorelease pool manager.
     virtual ~ApplicationProtocol();
+    // Called on the main (engine) thread, like every member here; true starts the frame loop.
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
+    // Seconds between frames.
     virtual void setAnimationInterval(float interval) = 0;
     virtual void initGLContextAttrs() {}
     virtual LanguageType getCurrentLanguage() = 0;
+    // Two letters (ISO 639-1, such as "en") in a static buffer that the next call overwrites.
     virtual const char* getCurrentLanguageCode() = 0;
     virtual Platform getTargetPlatform() = 0;
     virtual std::string getVersion() = 0;
@@ -52,6 +55,7 @@ public:
 class Application : public ApplicationProtocol {
 public:
     // The single application; null while none exists.
+    // Borrowed: the program owns its application object.
     static Application* getInstance();
 
     Application();

@@ -38,6 +38,7 @@ class GLView : public Ref {
 public:
     // Attributes the GL surface is created with; set by the application before the view exists.
     static void setGLContextAttrs(const GLContextAttrs& attrs);
+    // Main (engine) thread only, like every member of the view.
     static GLContextAttrs getGLContextAttrs();
 
     ~GLView() override = default;
@@ -51,6 +52,7 @@ public:
     virtual void pollInputEvents() { pollEvents(); }
     virtual void pollEvents() {}
 
+    // In pixels of the window surface.
     virtual const Size& getFrameSize() const { return _screenSize; }
     // The design size follows the frame while it is still zero; nothing is recomputed.
     virtual void setFrameSize(float width, float height);
@@ -59,19 +61,23 @@ public:
     virtual float frameHookB() { return 1.0f; }
     virtual void frameHookC() {}
     virtual int frameHookD() { return 1; }
+    // Pixels per point of the surface.
     virtual bool setContentScaleFactor(float /*scaleFactor*/) { return false; }
     virtual float getContentScaleFactor() const { return 1.0f; }
     virtual bool isRetinaDisplay() const { return false; }
     // The platform surface under the view (null when there is none).
     virtual void* getEAGLView() const { return nullptr; }
 
+    // In design points: the part of the design resolution on screen, and its origin.
     virtual Size getVisibleSize() const;
     virtual Vec2 getVisibleOrigin() const;
     virtual Rect getVisibleRect() const;
     // Ignored when width or height is 0.
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    // In points.
     virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
     // Until cameras take the default viewport, the last one set is kept here.
+    // Design points, converted to surface pixels through the scale and viewport.
     virtual void setViewPortInPoints(float x, float y, float w, float h);
     virtual void setScissorInPoints(float x, float y, float w, float h);
     virtual bool isScissorEnabled();
@@ -88,7 +94,9 @@ public:
     virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
     virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
 
+    // In surface pixels, like the viewport rectangle.
     const Rect& getDefaultViewport() const { return _defaultViewport; }
+    // Surface pixels per design point, per axis.
     float getScaleX() const { return _scaleX; }
     float getScaleY() const { return _scaleY; }
     const Rect& getViewPortRect() const { return _viewPortRect; }

@@ -23,6 +23,7 @@ public:
 
     void apply();
 
+    // Borrowed from the program's attribute table; not retained.
     VertexAttrib* getVertexAttrib() const { return _vertexAttrib; }
     void setVertexAttrib(VertexAttrib* vertexAttrib) { _vertexAttrib = vertexAttrib; }
     bool isEnabled() const { return _enabled; }

@@ -28,6 +28,7 @@ public:
     void clearFBO();
     void restoreFBO();
 
+    // The GL name, owned by this object. GL thread only, like every member.
     GLuint getFBO() const { return _fbo; }
     bool isDefaultFBO() const { return _isDefault; }
     const Color4F& getClearColor() const { return _clearColor; }

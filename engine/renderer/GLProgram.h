@@ -179,6 +179,7 @@ public:
     void setBuiltinUniforms();
     void setBuiltinUniforms(const Mat4& modelView);
 
+    // Borrowed from the program's tables (valid while the program lives and is not relinked); null when absent.
     VertexAttrib* getAttribute(const std::string& name);
     Uniform* getUniform(const std::string& name);
     const std::unordered_map<std::string, VertexAttrib>& getVertexAttribs() const { return _vertexAttribs; }
@@ -191,6 +192,7 @@ public:
     // True when the bytes differ from the last ones sent to the location (and stores them).
     bool updateUniformCache(GLint location, const void* data, unsigned int bytes);
 
+    // Uniform setters: GL thread, with this program in use; a value equal to the last one sent is not sent again.
     void setUniformInt(GLint location, GLint value);
     void setUniformFloat(GLint location, GLfloat value);
     void setUniformFloat2(GLint location, GLfloat f1, GLfloat f2);
@@ -209,6 +211,7 @@ public:
 
     virtual std::string getDescription() const;
 
+    // GL names owned by the program; 0 before a successful link.
     GLuint getProgram() const { return _program; }
     GLuint getVertexShader() const { return _vertShader; }
     GLuint getFragmentShader() const { return _fragShader; }

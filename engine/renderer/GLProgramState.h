@@ -35,6 +35,7 @@ public:
 
     // The shared state of a built-in program key; for a texture with a separate alpha texture the
     // three colour keys switch to their alpha-companion variants. Null for an unknown key.
+    // Borrowed: the program-state cache holds the state. Engine thread only, like every member.
     static GLProgramState* getOrCreateForProgramName(const std::string& programName, Texture2D* texture);
     static GLProgramState* getOrCreateForProgramName(const std::string& programName);
     // The shared state of the program (held by the program-state cache); null for a null program.
@@ -61,8 +62,10 @@ public:
 
     // Records the node (not retained) and offers it to the automatic-binding resolvers.
     void setNodeBinding(Node* node);
+    // Borrowed; not retained.
     Node* getNodeBinding() const { return _nodeBinding; }
 
+    // Borrowed; the state retains its program.
     GLProgram* getGLProgram() const { return _glprogram; }
 
 private:

@@ -13,6 +13,7 @@ class GLProgramState;
 
 class GLProgramStateCache {
 public:
+    // The one cache, made on first call; borrowed (it lives until destroyInstance). Engine thread.
     static GLProgramStateCache* getInstance();
     // Releases every state; the next request builds a new cache.
     static void destroyInstance();

@@ -22,6 +22,7 @@ public:
         QUEUE_COUNT = 5,
     };
 
+    // Not retained: the command belongs to the node that queued it and must outlive the frame.
     void add(RenderCommand* command);
     // Stable: commands with equal keys keep the order in which they were added.
     void sort();

@@ -38,6 +38,7 @@ public:
         static void initialize();
         // Releases the default block (director reset).
         static void releaseDefault();
+        // Borrowed; null outside initialize .. releaseDefault.
         static StateBlock* getDefault() { return defaultState; }
 
         // Puts back the defaults of every state the default block has changed, except the states in
@@ -89,6 +90,7 @@ public:
     // lower block's values win.
     static void bind(RenderState* state);
 
+    // Retained; the getter's pointer is borrowed.
     void setStateBlock(StateBlock* block);
     StateBlock* getStateBlock() const { return _stateBlock; }
     // Not retained: a parent outlives its children (material, technique, pass).

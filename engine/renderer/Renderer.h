@@ -38,6 +38,7 @@ public:
         std::int32_t offset = 0;  // first index in the index array
     };
 
+    // Owned by the director; GL (engine) thread only.
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
@@ -57,6 +58,7 @@ public:
     int createRenderQueue();
     int getRenderQueueCount() const { return static_cast<int>(_renderGroups.size()); }
     const RenderQueue& getRenderQueue(int id) const { return _renderGroups[std::size_t(id)]; }
+    // Owned by the renderer; borrowed.
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
     // Sorts and draws queue 0 (groups at their commands' places), then empties every queue. Before
@@ -89,6 +91,7 @@ public:
 
     // Which nodes asked to draw, in order, for traversal tests that queue no commands.
     void recordDraw(const Node* node) { _draws.push_back(node); }
+    // Borrowed pointers, valid only while those nodes live.
     const std::vector<const Node*>& getRecordedDraws() const { return _draws; }
     void clearRecordedDraws() { _draws.clear(); }
 

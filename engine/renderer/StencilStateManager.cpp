@@ -32,7 +32,7 @@ void StencilStateManager::pushStencilLayer() {
     glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
     _refused = s_layer >= stencilBits || s_layer >= 31;
     const GLint layerBit = _refused ? 0 : GLint(1) << s_layer;
-    _mask_layer_le = layerBit | (layerBit - 1);
+    _maskLayerLe = layerBit | (layerBit - 1);
 
     _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST);
     GLint value = 0;
@@ -85,7 +85,7 @@ void StencilStateManager::useStencilForContent() {
     glDepthMask(_currentDepthWriteMask);
     setDefaultDepthWrite(_currentDepthWriteMask != GL_FALSE);
     if (_refused) return;  // still nothing passes
-    glStencilFunc(GL_EQUAL, _mask_layer_le, GLuint(_mask_layer_le));
+    glStencilFunc(GL_EQUAL, _maskLayerLe, GLuint(_maskLayerLe));
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 

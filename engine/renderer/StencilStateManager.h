@@ -43,7 +43,7 @@ private:
     GLenum _currentStencilPassDepthPass = GL_KEEP;
     GLboolean _currentDepthWriteMask = GL_TRUE;
 
-    GLint _mask_layer_le = 0;
+    GLint _maskLayerLe = 0;
     // This push was beyond the stencil bits; `_refusalLogged` keeps a nesting that stays too deep
     // frame after frame to one line.
     bool _refused = false;

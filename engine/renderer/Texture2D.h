@@ -37,6 +37,7 @@ public:
         NinePatchInfo() { capInsetMap.max_load_factor(1.0f); }
     };
 
+    // GL (engine) thread only.
     Texture2D();
     ~Texture2D() override;
     Texture2D(const Texture2D&) = delete;
@@ -71,9 +72,11 @@ public:
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
     GLuint getGLName() const { return _name; }
+    // Size of the image in pixels; the GL texture (pixelsWide x pixelsHigh) may be larger.
     const Size& getContentSizeInPixels() const { return _contentSize; }
     // The size in points: pixels divided by the director's content scale factor.
     Size getContentSize() const;
+    // Fraction of the GL texture the image covers, 0 to 1.
     float getMaxS() const { return _maxS; }
     float getMaxT() const { return _maxT; }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
@@ -90,6 +93,7 @@ public:
 
     // A separate texture holding this one's alpha (ETC1 images); marks the colour premultiplied.
     void setAlphaTexture(Texture2D* alphaTexture);
+    // Retained by this texture; borrowed by the caller; null for most textures.
     Texture2D* getAlphaTexture() const { return _alphaTexture; }
     GLuint getAlphaTextureName() const;
 
@@ -99,6 +103,7 @@ public:
     // The frame's insets, or the texture's own for a null or unknown frame. Ask hasNinePatchInfo first.
     Rect getNinePatchInsets(SpriteFrame* spriteFrame) const;
 
+    // Retained; the getter's pointer is borrowed.
     void setGLProgram(GLProgram* program);
     GLProgram* getGLProgram() const { return _shaderProgram; }
 

@@ -52,9 +52,9 @@ TextureAtlas::TextureAtlas() = default;
 
 TextureAtlas::~TextureAtlas() {
     if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
-    if (_VAOname) {
+    if (_vaoName) {
         const auto& ext = Configuration::getInstance()->getGLExtensions();
-        if (ext.deleteVertexArraysOES) ext.deleteVertexArraysOES(1, &_VAOname);
+        if (ext.deleteVertexArraysOES) ext.deleteVertexArraysOES(1, &_vaoName);
         GLStateCache::bindVAO(0);
     }
 }
@@ -193,7 +193,7 @@ void TextureAtlas::drawNumberOfQuads(std::int64_t count, std::int64_t start) {
             mapAndUploadQuads();
             _dirty = false;
         }
-        GLStateCache::bindVAO(_VAOname);
+        GLStateCache::bindVAO(_vaoName);
         glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, firstIndex);
         GLStateCache::bindVAO(0);
     } else {
@@ -233,8 +233,8 @@ void TextureAtlas::setVertexAttribPointers() {
 }
 
 void TextureAtlas::createBuffersWithVAO() {
-    Configuration::getInstance()->getGLExtensions().genVertexArraysOES(1, &_VAOname);
-    GLStateCache::bindVAO(_VAOname);
+    Configuration::getInstance()->getGLExtensions().genVertexArraysOES(1, &_vaoName);
+    GLStateCache::bindVAO(_vaoName);
     glGenBuffers(2, _buffersVBO);
 
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);

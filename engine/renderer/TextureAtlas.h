@@ -34,6 +34,7 @@ public:
 
     std::int64_t getTotalQuads() const { return _totalQuads; }
     std::int64_t getCapacity() const { return _capacity; }
+    // Retained by the atlas; borrowed by the caller.
     Texture2D* getTexture() const { return _texture; }
     void setTexture(Texture2D* texture);
 
@@ -75,7 +76,7 @@ private:
     static void setVertexAttribPointers();
 
     std::unique_ptr<GLushort[]> _indices;
-    GLuint _VAOname = 0;
+    GLuint _vaoName = 0;
     GLuint _buffersVBO[2] = {0, 0};
     bool _dirty = false;
     // Chosen once at initialisation: the VAO and mapped-buffer path, or plain buffers.

@@ -22,6 +22,7 @@ namespace dk {
 
 class TextureCache : public Ref {
 public:
+    // Owned by the director. Every member but the loader's own work runs on the engine thread.
     TextureCache();
     ~TextureCache() override;
     TextureCache(const TextureCache&) = delete;
@@ -45,8 +46,10 @@ public:
     virtual void unbindAllImageAsync();
 
     // Under the key itself, else under its full path.
+    // Borrowed (the cache holds the reference); null when absent.
     Texture2D* getTextureForKey(const std::string& key) const;
     std::string getTextureFilePath(Texture2D* texture) const;
+    // Drops the cache's reference; the texture lives on while others hold it.
     void removeTexture(Texture2D* texture);
     void removeTextureForKey(const std::string& key);
     void removeAllTextures();

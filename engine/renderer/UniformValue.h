@@ -33,6 +33,7 @@ public:
     void setFloat(float value);
     void setVec2(const Vec2& value);
 
+    // Borrowed from the program's uniform table.
     Uniform* getUniform() const { return _uniform; }
     void setUniform(Uniform* uniform) { _uniform = uniform; }
     GLProgram* getProgram() const { return _glprogram; }

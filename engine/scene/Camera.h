@@ -24,8 +24,10 @@ public:
     static Camera* create();
 
     // The camera a scene is being drawn (or a touch offered) through; null otherwise.
+    // Borrowed; not retained. Engine thread only, like every member.
     static Camera* getVisitingCamera();
     static void setVisitingCamera(Camera* camera);
+    // In pixels of the window.
     static const experimental::Viewport& getDefaultViewport();
     static void setDefaultViewport(const experimental::Viewport& viewport);
 
@@ -59,6 +61,7 @@ public:
     void setCameraFlag(std::uint16_t flag) { _cameraFlag = flag; }
     bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
 
+    // Retained by the camera; borrowed by the caller.
     CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush; }
     void setBackgroundBrush(CameraBackgroundBrush* brush);
 

@@ -26,6 +26,7 @@ public:
     bool init() override;
     virtual bool init(Node* stencil);
 
+    // Retained by the clipping node; borrowed by the caller.
     Node* getStencil() const { return _stencil; }
     // Retains the new stencil and releases the old one, running their exit and enter hooks while
     // this node is running. Setting the current stencil again does nothing.

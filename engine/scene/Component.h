@@ -24,8 +24,10 @@ public:
     const std::string& getName() const { return _name; }
     // Not retained.
     virtual void setOwner(Node* owner) { _owner = owner; }
+    // Not retained (the owner retains its components); null while detached.
     Node* getOwner() const { return _owner; }
 
+    // delta in seconds.
     virtual void update(float delta) { (void)delta; }
     virtual void onEnter() {}
     virtual void onExit() {}

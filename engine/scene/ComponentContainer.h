@@ -19,6 +19,7 @@ public:
     ComponentContainer(const ComponentContainer&) = delete;
     ComponentContainer& operator=(const ComponentContainer&) = delete;
 
+    // Borrowed (the container retains its components); null when absent.
     Component* get(const std::string& name) const;
     // False, with nothing changed, for a null component or a name already in use.
     bool add(Component* component);

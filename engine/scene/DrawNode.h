@@ -40,6 +40,7 @@ public:
     // width and the border alpha are above 0. Fewer than 2 points draw nothing.
     void drawPolygon(const Vec2* verts, int count, const Color4F& fillColor, float borderWidth,
                      const Color4F& borderColor);
+    // Coordinates in points of the node's space, as for every shape here.
     void drawSolidRect(const Vec2& origin, const Vec2& destination, const Color4F& color);
     // One point per segment of an ellipse (angle in radians), filled, no border.
     void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
@@ -47,6 +48,7 @@ public:
     // Forgets every shape and puts the line width back to the one given at creation.
     void clear();
 
+    // In points.
     void setLineWidth(float width) { _lineWidth = width; }
     float getLineWidth() const { return _lineWidth; }
 

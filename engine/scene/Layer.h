@@ -77,6 +77,7 @@ public:
 
     // The listeners while registered (null otherwise); the layer does not retain them.
     EventListener* getTouchListener() const { return _touchListener; }
+    // Held by the event dispatcher while registered (not by the layer); borrowed; null when off.
     EventListenerKeyboard* getKeyboardListener() const { return _keyboardListener; }
     EventListenerAcceleration* getAccelerationListener() const { return _accelerationListener; }
 

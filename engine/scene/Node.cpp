@@ -281,32 +281,32 @@ void Node::setPositionIgnoresAnchor(bool ignore) {
 }
 
 void Node::setRotation(float degrees) {
-    if (_rotationZ_X == degrees) return;
-    _rotationZ_X = _rotationZ_Y = degrees;
+    if (_rotationZX == degrees) return;
+    _rotationZX = _rotationZY = degrees;
     markTransformChanged();
     updateRotationQuat();
 }
 
 void Node::setAxisRotationX(float degrees) {
-    if (_rotationZ_X == degrees) return;
-    _rotationZ_X = degrees;
+    if (_rotationZX == degrees) return;
+    _rotationZX = degrees;
     markTransformChanged();
     updateRotationQuat();
 }
 
 void Node::setAxisRotationY(float degrees) {
-    if (_rotationZ_Y == degrees) return;
-    _rotationZ_Y = degrees;
+    if (_rotationZY == degrees) return;
+    _rotationZY = degrees;
     markTransformChanged();
     updateRotationQuat();
 }
 
 void Node::setRotation3D(const Vec3& rotation) {
-    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) return;
+    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZX == rotation.z) return;
     markTransformChanged();
     _rotationX = rotation.x;
     _rotationY = rotation.y;
-    _rotationZ_X = _rotationZ_Y = rotation.z;
+    _rotationZX = _rotationZY = rotation.z;
     updateRotationQuat();
 }
 
@@ -320,7 +320,7 @@ void Node::updateRotationQuat() {
     const float hx = _rotationX * 0.5f * DEG_TO_RAD;
     const float hy = _rotationY * 0.5f * DEG_TO_RAD;
     // A shear (different axis rotations) contributes nothing to the quaternion.
-    const float hz = _rotationZ_X == _rotationZ_Y ? _rotationZ_X * -0.5f * DEG_TO_RAD : 0.0f;
+    const float hz = _rotationZX == _rotationZY ? _rotationZX * -0.5f * DEG_TO_RAD : 0.0f;
     const float sx = std::sin(hx), cx = std::cos(hx);
     const float sy = std::sin(hy), cy = std::cos(hy);
     const float sz = std::sin(hz), cz = std::cos(hz);
@@ -335,7 +335,7 @@ void Node::updateRotation3D() {
     _rotationX = std::atan2(2.0f * (y * z + x * w), 1.0f - 2.0f * (x * x + y * y)) * RAD_TO_DEG;
     const float c = std::clamp(2.0f * (y * w - x * z), -1.0f, 1.0f);
     _rotationY = std::asin(c) * RAD_TO_DEG;
-    _rotationZ_X = _rotationZ_Y = -(std::atan2(2.0f * (x * y + z * w), 1.0f - 2.0f * (y * y + z * z)) * RAD_TO_DEG);
+    _rotationZX = _rotationZY = -(std::atan2(2.0f * (x * y + z * w), 1.0f - 2.0f * (y * y + z * z)) * RAD_TO_DEG);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -696,10 +696,10 @@ const Mat4& Node::getNodeToParentTransform() const {
         }
         Mat4::createRotation(_rotationQuat, &_transform);
 
-        if (_rotationZ_X != _rotationZ_Y) {
+        if (_rotationZX != _rotationZY) {
             // Shear: the two axes are turned by different angles.
-            const float ax = _rotationZ_X * DEG_TO_RAD;
-            const float ay = _rotationZ_Y * DEG_TO_RAD;
+            const float ax = _rotationZX * DEG_TO_RAD;
+            const float ay = _rotationZY * DEG_TO_RAD;
             const float cx = std::cos(ax), sx = std::sin(-ax);
             const float cy = std::cos(ay), sy = std::sin(-ay);
             float* m = _transform.m;

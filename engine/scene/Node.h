@@ -43,6 +43,7 @@ public:
     static constexpr std::uint32_t FLAGS_CONTENT_SIZE_DIRTY = 2;
     static constexpr int INVALID_TAG = -1;
 
+    // Autoreleased. Every member of a node belongs to the engine thread.
     static Node* create();
 
     ~Node() override;
@@ -56,10 +57,12 @@ public:
     virtual void applyLocalZOrder(int z);
     virtual int getLocalZOrder() const { return _localZOrder; }
     int getLocalZOrderAlias() const { return getLocalZOrder(); }
+    // Draw order across the whole frame (0: scene-graph order); not the child order.
     virtual void setGlobalZOrder(float z);
     virtual float getGlobalZOrder() const { return _globalZOrder; }
 
     // --- scale ---
+    // Scales are factors (1: unscaled), applied about the anchor point.
     virtual void setScaleX(float s);
     virtual float getScaleX() const { return _scaleX; }
     virtual void setScaleY(float s);
@@ -71,6 +74,7 @@ public:
     virtual void setScale(float sx, float sy);
 
     // --- position ---
+    // In points, in the parent's space; the normalized position is a fraction of the parent's content size.
     virtual void setPosition(const Vec2& p);
     virtual void setNormalizedPosition(const Vec2& p);
     void setNormalizedPositionAlias(const Vec2& p) { setNormalizedPosition(p); }
@@ -85,6 +89,7 @@ public:
     virtual float getPositionY() const { return _position.y; }
     virtual void setPosition3D(const Vec3& p);
     virtual Vec3 getPosition3D() const { return {_position.x, _position.y, _positionZ}; }
+    // In points along the view axis (only cameras with a 3D projection show it).
     virtual void setPositionZ(float z);
     void setPositionZAlias(float z) { setPositionZ(z); }
     virtual float getPositionZ() const { return _positionZ; }
@@ -95,9 +100,11 @@ public:
     virtual float getSkewX() const { return _skewX; }
     virtual void setSkewY(float degrees);
     virtual float getSkewY() const { return _skewY; }
+    // A fraction of the content size (0,0 bottom-left .. 1,1 top-right); getAnchorPointInPoints is in points.
     virtual void setAnchorPoint(const Vec2& anchor);
     virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
     virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+    // In points, before scale.
     virtual void setContentSize(const Size& size);
     virtual const Size& getContentSize() const { return _contentSize; }
     virtual void setVisible(bool visible);
@@ -105,19 +112,19 @@ public:
 
     // --- rotation (degrees; positive turns clockwise) ---
     virtual void setRotation(float degrees);
-    virtual float getRotation() const { return _rotationZ_X; }
+    virtual float getRotation() const { return _rotationZX; }
     virtual void setRotation3D(const Vec3& rotation);
-    virtual Vec3 getRotation3D() const { return {_rotationX, _rotationY, _rotationZ_X}; }
+    virtual Vec3 getRotation3D() const { return {_rotationX, _rotationY, _rotationZX}; }
     virtual void setRotationQuaternion(const Quaternion& q);
     virtual Quaternion getRotationQuaternion() const { return _rotationQuat; }
     // Turning the two axes by different angles shears the node.
     virtual void setAxisRotationX(float degrees);
     void setAxisRotationXAlias(float degrees) { setAxisRotationX(degrees); }
-    virtual float getAxisRotationX() const { return _rotationZ_X; }
+    virtual float getAxisRotationX() const { return _rotationZX; }
     float getAxisRotationXAlias() const { return getAxisRotationX(); }
     virtual void setAxisRotationY(float degrees);
     void setAxisRotationYAlias(float degrees) { setAxisRotationY(degrees); }
-    virtual float getAxisRotationY() const { return _rotationZ_Y; }
+    virtual float getAxisRotationY() const { return _rotationZY; }
     float getAxisRotationYAlias() const { return getAxisRotationY(); }
 
     virtual void setPositionIgnoresAnchor(bool ignore);
@@ -127,6 +134,7 @@ public:
     // --- children ---
     // Refused (debug assertion, log line, no change) for null, this node, an ancestor of this node
     // or a node that already has a parent.
+    // The child is retained until removed.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -135,6 +143,7 @@ public:
     // cascade): for callers that manage those themselves.
     void insertChild(Node* child, int z);
 
+    // Borrowed (this node holds the reference); the first match, null when none.
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
     // Calls the callback (which returns true to stop) for every node whose name path matches the
@@ -142,14 +151,17 @@ public:
     // name; a leading "//" searches at every depth; a trailing "/.." stands for a parent.
     virtual void forEachChildMatching(const std::string& pattern, const std::function<bool(Node*)>& callback) const;
 
+    // The retained children, in draw order once sorted; borrowed.
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual std::size_t getChildCount() const { return _children.size(); }
 
+    // Not retained: a parent outlives its children. getParent is borrowed, null for a root.
     virtual void setParent(Node* parent);
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
 
+    // Releases this node from its parent (cleanup true: its actions and timers stop).
     virtual void removeFromParent();
     virtual void removeFromParent(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);
@@ -166,9 +178,11 @@ public:
     virtual void setTag(int tag) { _tag = tag; }
     virtual const std::string& getName() const { return _name; }
     virtual void setName(const std::string& name);
+    // Neither owned nor retained.
     virtual void* getUserData() { return _userData; }
     virtual const void* getUserData() const { return _userData; }
     virtual void setUserData(void* data) { _userData = data; }
+    // Retained by the node; borrowed by the caller.
     virtual Ref* getUserObject() { return _userObject; }
     virtual const Ref* getUserObject() const { return _userObject; }
     // Retains the new object before releasing the old one, so setting the same object is safe.
@@ -176,6 +190,7 @@ public:
 
     // --- program state ---
     virtual void setGLProgram(GLProgram* program);
+    // Retained; the getters' pointers are borrowed.
     virtual void setGLProgramState(GLProgramState* state);
     GLProgramState* getGLProgramState() const { return _glProgramState; }
     GLProgram* getGLProgram() const;
@@ -196,16 +211,20 @@ public:
     virtual void visit();
 
     // Null without a parent (so a scene answers null); else the root when it is a scene.
+    // Borrowed.
     virtual Scene* getScene() const;
+    // In points, in the parent's space.
     virtual Rect getBoundingBox() const;
     Rect getBoundingBoxAlias() const { return getBoundingBox(); }
 
     // --- services ---
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    // The director's services, borrowed (the node retains them).
     virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     virtual void setActionManager(ActionManager* manager);
     virtual ActionManager* getActionManager() { return _actionManager; }
     virtual const ActionManager* getActionManager() const { return _actionManager; }
+    // The action manager retains the action until it ends; returns the same pointer, borrowed.
     virtual Action* runAction(Action* action);
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }
@@ -216,11 +235,13 @@ public:
     void scheduleUpdate(int priority = 0);
     void unscheduleUpdate();
     // Keyed timer of this node, repeating forever with no delay.
+    // Interval in seconds (0: every frame); the callback receives seconds.
     void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
     void unschedule(const std::string& key);
 
     virtual void resume();
     virtual void pause();
+    // delta in seconds, scaled by the scheduler's time scale.
     virtual void update(float delta);
     virtual void updateTransform();
 
@@ -245,16 +266,19 @@ public:
     void setAdditionalTransform(const Mat4* additional);
     void setAdditionalTransform(const Mat4& additional) { setAdditionalTransform(&additional); }
 
+    // Points to points: world space (the scene's) to this node's space.
     Vec2 convertWorldToNode(const Vec2& worldPoint) const;
     Vec2 convertNodeToWorld(const Vec2& nodePoint) const;
     // The touch's GL location in this node's space.
     Vec2 convertTouchToNodeSpace(const Touch* touch) const;
 
     // --- components ---
+    // The component is retained; false when one of its name is already there.
     virtual bool addComponent(Component* component);
     virtual bool removeComponent(const std::string& name);
     virtual bool removeComponent(Component* component);
     virtual void removeAllComponents();
+    // Borrowed; null when absent.
     Component* getComponent(const std::string& name) const;
 
     // --- colour and opacity ---
@@ -332,8 +356,8 @@ protected:
 
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
-    float _rotationZ_X = 0.0f;
-    float _rotationZ_Y = 0.0f;
+    float _rotationZX = 0.0f;
+    float _rotationZY = 0.0f;
     Quaternion _rotationQuat;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;

@@ -36,6 +36,7 @@ public:
     // Clamped to [0, 100]; the same value again rebuilds nothing.
     void setPercentage(float percentage);
 
+    // Retained by the timer; borrowed by the caller.
     Sprite* getSprite() const { return _sprite; }
     void setSprite(Sprite* sprite);
 

@@ -33,6 +33,7 @@ public:
 
     // Sorted by render order first when the order is dirty; equal orders keep their joining order.
     const std::vector<Camera*>& getCameras();
+    // A child of the scene; borrowed.
     Camera* getDefaultCamera() const { return _defaultCamera; }
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
 

@@ -57,13 +57,16 @@ public:
     // Sizes and offsets times the factor, advances truncated; cells stay where they are.
     void scaleLetterDefinitions(float factor);
 
+    // Retains the page (releasing one already at the index); getTexture's pointer is borrowed, null when absent.
     void addTexture(Texture2D* texture, int index);
     Texture2D* getTexture(int index) const;
     // The pages in page order.
     const std::map<int, Texture2D*>& getTextures() const { return _atlasTextures; }
 
+    // In pixels of the atlas pages.
     float getLineHeight() const { return _lineHeight; }
     void setLineHeight(float height) { _lineHeight = height; }
+    // Retained by the atlas; borrowed by the caller.
     Font* getFont() const { return _font; }
 
     // TrueType atlases only: drops every page and definition, then tells the labels through the

@@ -18,7 +18,8 @@ class FontAtlasPool {
 public:
     // The shared atlas of the config's font, made when there is none yet; null when the font
     // cannot be loaded. The file name goes through the file-name lookup first; a distance field is
-    // used only without an outline.
+    // used only without an outline. The caller holds one reference: give it back with releaseAtlas.
+    // Main thread only, like the whole pool.
     static FontAtlas* getTrueTypeAtlas(const TrueTypeConfig& config);
     // The atlas of a .fnt bitmap font (its page moved by the image offset, pixels); null when the
     // file or its page cannot be read.

@@ -38,6 +38,7 @@ public:
 
     FontAtlas* createFontAtlas() override;
     std::unique_ptr<int[]> getKerningArray(const std::u32string& text, int& outCount) const override;
+    // In pixels.
     int getFontMaxHeight() const override { return _lineHeight; }
 
     // Kerning between two characters in pixels; 0 when either has no glyph or on any failure.

@@ -50,6 +50,7 @@ public:
     std::string getDescription() const override;
 
     // --- content ---
+    // A protected child of the view; borrowed. Engine thread only, like every member. Positions and sizes in points.
     Layout* getInnerContainer() const { return _innerContainer; }
     const Vec2& getInnerContainerPosition() const;
     // Never smaller than the view; the container is then aligned to the view's top-left corner.
@@ -68,6 +69,7 @@ public:
 
     // --- scrolling over time and jumping ---
     // The corner and both-direction forms do nothing unless the direction is BOTH.
+    // Over timeInSec seconds; attenuated: the move eases out instead of running at a constant speed.
     virtual void scrollToBottom(float timeInSec, bool attenuated);
     virtual void scrollToTop(float timeInSec, bool attenuated);
     virtual void scrollToLeft(float timeInSec, bool attenuated);
@@ -94,15 +96,18 @@ public:
 
     // --- events ---
     virtual void addEventListener(const ScrollViewCallback& callback);
+    // The target is not retained: it must outlive the view or clear itself.
     void setEventTarget(Ref* target, EventSelector selector);
 
     // --- scroll bars ---
     void setScrollBarsEnabled(bool enabled);
     bool isScrollBarsEnabled() const { return _scrollBarEnabled; }
     void setScrollBarsOpacity(std::uint8_t opacity);
+    // In points.
     void setScrollBarWidth(float width);
     float getScrollBarWidth() const;
     void setScrollBarAutoHideEnabled(bool enabled);
+    // Protected children of the view, borrowed; null while that bar is off.
     ScrollViewBar* getVerticalScrollBar() const { return _verticalScrollBar; }
     ScrollViewBar* getHorizontalScrollBar() const { return _horizontalScrollBar; }
 

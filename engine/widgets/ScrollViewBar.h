@@ -28,6 +28,7 @@ public:
     // The distances from the view's corner: from the side the bar runs along, and left free at
     // both ends of its track; x and y are swapped for a horizontal bar.
     void setPositionFromCorner(const Vec2& positionFromCorner);
+    // Margins in points: from the view's edge across the bar, and from its ends along it; width in points.
     Vec2 getPositionFromCorner() const;
     void setWidth(float width);
     float getWidth() const;

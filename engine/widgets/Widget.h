@@ -71,12 +71,14 @@ public:
     bool isSwallowTouches() const;
     void setPropagateTouchEvents(bool propagate) { _propagateTouchEvents = propagate; }
     bool isPropagateTouchEvents() const { return _propagateTouchEvents; }
+    // In world points (GL coordinates), as the touches reported them.
     const Vec2& getTouchBeganPosition() const { return _touchBeganPosition; }
     const Vec2& getTouchMovePosition() const { return _touchMovePosition; }
     const Vec2& getTouchEndPosition() const { return _touchEndPosition; }
 
     void setTouchCallback(TouchCallback callback) { _touchCallback = std::move(callback); }
     void setClickCallback(ClickCallback callback) { _clickCallback = std::move(callback); }
+    // The target is not retained: it must outlive the widget or clear itself.
     void setTouchTarget(Ref* target, TouchSelector selector);
     virtual void setEventCallback(EventCallback callback) { _eventCallback = std::move(callback); }
     const EventCallback& getEventCallback() const { return _eventCallback; }
@@ -120,6 +122,7 @@ public:
     // --- size and position ---
     void setContentSize(const Size& size) override;
     virtual void setSize(const Size& size) { setContentSize(size); }
+    // Fractions of the parent's size (0 to 1), not percent despite the name.
     virtual void setSizePercent(const Vec2& percent);
     const Vec2& getSizePercent() const { return _sizePercent; }
     void setSizeType(SizeType type) { _sizeType = type; }

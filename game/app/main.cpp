@@ -139,7 +139,7 @@ dk::Rect fieldWindowRect() {
 // match reads, then plays a local match on the first field of the catalogue.
 class GameAppDelegate : public dk::Application {
 public:
-    explicit GameAppDelegate(Options options) : _options(std::move(options)) {}
+    explicit GameAppDelegate(Options options) : options_(std::move(options)) {}
 
     void initGLContextAttrs() override { dk::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
 
@@ -151,27 +151,27 @@ public:
 
         // A launch that stops here ends the process with 1, not as a normal end.
         if (!XJMatchResources::load(XJMatchResources::defaultFolder())) {
-            _failed = true;
+            failed_ = true;
             return false;
         }
         auto configuration = XJGameConfiguration::createDefault();
         std::string error;
-        _controller = configuration ? XJLocalMatch::start(*configuration, XJMatchMode::local, &error) : nullptr;
-        if (!_controller) {
+        controller_ = configuration ? XJLocalMatch::start(*configuration, XJMatchMode::local, &error) : nullptr;
+        if (!controller_) {
             dk::log("match: cannot start: %s", configuration ? error.c_str() : "no configuration");
-            _failed = true;
+            failed_ = true;
             return false;
         }
-        _controller->onBallScored = [this](int ball, bool clean) {
+        controller_->onBallScored = [this](int ball, bool clean) {
             dk::log("match: basket, ball %d, clean %d, score %d", ball, clean ? 1 : 0, localScore());
         };
-        _controller->onGameEnded = [this](bool finished) {
+        controller_->onGameEnded = [this](bool finished) {
             dk::log("match: ended, finished %d, score %d", finished ? 1 : 0, localScore());
         };
 
         auto* dispatcher = director->getEventDispatcher();
         // The match goes before the director tears its scene and caches down.
-        dispatcher->addCustomListener(dk::Director::EVENT_RESET, [this](dk::EventCustom*) { _controller.reset(); });
+        dispatcher->addCustomListener(dk::Director::EVENT_RESET, [this](dk::EventCustom*) { controller_.reset(); });
         dispatcher->addCustomListener(dk::Director::EVENT_AFTER_DRAW, [this](dk::EventCustom*) { afterFrame(); });
         return true;
     }
@@ -186,37 +186,37 @@ public:
         dk::Director::getInstance()->getEventDispatcher()->dispatchCustom("APP_ENTER_FOREGROUND");
     }
 
-    bool failed() const { return _failed; }
+    bool failed() const { return failed_; }
 
 private:
     int localScore() const {
-        auto player = _controller ? _controller->getLocalPlayer() : nullptr;
+        auto player = controller_ ? controller_->getLocalPlayer() : nullptr;
         return player && player->getScoreModel() ? player->getScoreModel()->getScore() : 0;
     }
 
     // A line for every change of state and every second of the clock.
     void logProgress() {
-        if (!_controller) return;
-        const int state = static_cast<int>(_controller->getState());
-        if (state != _loggedState) {
+        if (!controller_) return;
+        const int state = static_cast<int>(controller_->getState());
+        if (state != loggedState_) {
             dk::log("match: state %d", state);
-            _loggedState = state;
+            loggedState_ = state;
         }
-        XJNodeTimer* clock = _controller->getGame() ? _controller->getGame()->getNodeTimer() : nullptr;
-        if (clock && clock->getTime() / 100 != _loggedSecond) {
-            _loggedSecond = clock->getTime() / 100;
+        XJNodeTimer* clock = controller_->getGame() ? controller_->getGame()->getNodeTimer() : nullptr;
+        if (clock && clock->getTime() / 100 != loggedSecond_) {
+            loggedSecond_ = clock->getTime() / 100;
             dk::log("match: clock %d", clock->getTime());
         }
     }
 
     void afterFrame() {
-        ++_drawn;
+        ++drawn_;
         logProgress();
-        if (_options.scriptedThrow) scriptThrow();
-        if (_options.frames > 0 && _drawn == _options.frames) {
-            if (!_options.screenshot.empty() && !writeFrame(_options.screenshot)) {
-                dk::log("screenshot: cannot write %s", _options.screenshot.c_str());
-                _failed = true;
+        if (options_.scriptedThrow) scriptThrow();
+        if (options_.frames > 0 && drawn_ == options_.frames) {
+            if (!options_.screenshot.empty() && !writeFrame(options_.screenshot)) {
+                dk::log("screenshot: cannot write %s", options_.screenshot.c_str());
+                failed_ = true;
             }
             dk::Director::getInstance()->end();
         }
@@ -225,38 +225,38 @@ private:
     // One step a frame: press below the aim point, move up to it, release. The aim point is the
     // apex of a parabola from the ball that comes down through the middle of the ring.
     void scriptThrow() {
-        if (!_controller || _throwStep > 7) return;
-        if (_throwStep == 0) {
-            if (_controller->getState() != XJMatchState::playing) return;
+        if (!controller_ || throwStep_ > 7) return;
+        if (throwStep_ == 0) {
+            if (controller_->getState() != XJMatchState::playing) return;
             if (!planThrow()) {
-                _throwStep = 8;
+                throwStep_ = 8;
                 return;
             }
         }
-        const float t = std::min(1.0f, float(_throwStep) / 5.0f);
-        const dk::Vec2 at = _dragFrom + (_dragTo - _dragFrom) * t;
-        if (_throwStep == 0) {
+        const float t = std::min(1.0f, float(throwStep_) / 5.0f);
+        const dk::Vec2 at = dragFrom_ + (dragTo_ - dragFrom_) * t;
+        if (throwStep_ == 0) {
             pushMouse(SDL_MOUSEBUTTONDOWN, at);
-        } else if (_throwStep <= 6) {
+        } else if (throwStep_ <= 6) {
             pushMouse(SDL_MOUSEMOTION, at);
         } else {
-            pushMouse(SDL_MOUSEBUTTONUP, _dragTo);
+            pushMouse(SDL_MOUSEBUTTONUP, dragTo_);
             dk::log("match: scripted throw released");
         }
-        ++_throwStep;
+        ++throwStep_;
     }
 
     bool planThrow() {
-        auto player = _controller->getLocalPlayer();
+        auto player = controller_->getLocalPlayer();
         dk::Sprite* indicator = player ? player->getBallIndicator() : nullptr;
         if (!indicator) return false;
         const dk::Vec2 origin = VisibleRect::getLeftBottom();
         // Scene points: the ball waits in the ball layer, which sits at the visible origin.
         const dk::Vec2 ball = indicator->getPosition() + origin;
-        const dk::Vec2 rim = _controller->getBasketPosition();
+        const dk::Vec2 rim = controller_->getBasketPosition();
         // The ring runs from 78 points behind the front rim point to it.
         const dk::Vec2 ring(rim.x - 38.0f, rim.y);
-        const auto& model = _controller->getGame()->getContext()->model;
+        const auto& model = controller_->getGame()->getContext()->model;
         const float ptm = float(int(model.ptm));
         const float g = std::fabs(model.field.gravity);
         const float dt = model.timestep;
@@ -273,20 +273,20 @@ private:
         const dk::Vec2 apex(ball.x + vx * (vy / g) * ptm, apexY);
         // The aim marker sits 100 points left of and above the finger.
         const dk::Vec2 finger = apex + dk::Vec2(100.0f, -100.0f);
-        _dragTo = sceneToWindow(finger);
-        _dragFrom = sceneToWindow(finger + dk::Vec2(0.0f, -60.0f));
+        dragTo_ = sceneToWindow(finger);
+        dragFrom_ = sceneToWindow(finger + dk::Vec2(0.0f, -60.0f));
         dk::log("match: scripted throw from (%.0f, %.0f) to the apex (%.0f, %.0f)", ball.x, ball.y, apex.x, apex.y);
         return true;
     }
 
-    Options _options;
-    std::shared_ptr<XJGameController> _controller;
-    long _drawn = 0;
-    bool _failed = false;
-    int _loggedState = -1;
-    int _loggedSecond = -1;
-    int _throwStep = 0;
-    dk::Vec2 _dragFrom, _dragTo;
+    Options options_;
+    std::shared_ptr<XJGameController> controller_;
+    long drawn_ = 0;
+    bool failed_ = false;
+    int loggedState_ = -1;
+    int loggedSecond_ = -1;
+    int throwStep_ = 0;
+    dk::Vec2 dragFrom_, dragTo_;
 };
 
 }  // namespace

@@ -16,20 +16,20 @@ using RemoteConfigValues = std::map<std::string, RemoteConfigValue>;
 // A fetch in flight; polled until complete (successfully or not).
 class RemoteConfigFetch {
 public:
-    bool isComplete() const { return _complete; }
-    bool isSuccessful() const { return _successful; }
-    const RemoteConfigValues& getValues() const { return _values; }
+    bool isComplete() const { return complete_; }
+    bool isSuccessful() const { return successful_; }
+    const RemoteConfigValues& getValues() const { return values_; }
 
     void complete(bool successful, RemoteConfigValues values) {
-        _complete = true;
-        _successful = successful;
-        _values = std::move(values);
+        complete_ = true;
+        successful_ = successful;
+        values_ = std::move(values);
     }
 
 private:
-    bool _complete = false;
-    bool _successful = false;
-    RemoteConfigValues _values;
+    bool complete_ = false;
+    bool successful_ = false;
+    RemoteConfigValues values_;
 };
 
 class AnalyticsClient {

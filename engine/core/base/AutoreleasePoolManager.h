@@ -11,6 +11,7 @@ class AutoreleasePoolManager {
 public:
     // Creates the manager on first use, together with the first pool "dk autorelease pool".
     // Null only when the manager cannot be allocated.
+    // The one manager, made on first call; borrowed. Engine thread only, like its pools.
     static AutoreleasePoolManager* getInstance();
     static void destroyInstance();
     // The manager when it exists, without creating it.

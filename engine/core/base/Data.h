@@ -33,6 +33,7 @@ public:
     void clear();
 
     bool isNull() const { return _bytes == nullptr || _size <= 0; }
+    // Owned by this Data: valid until it is changed or destroyed.
     unsigned char* getBytes() const { return _bytes; }
     int64_t getSize() const { return _size; }
 

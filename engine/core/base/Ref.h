@@ -7,6 +7,7 @@ namespace dk {
 // (not atomic): retain, release and autorelease belong to the engine thread.
 class Ref {
 public:
+    // Pointers the engine hands out: create... and clone return autoreleased objects (retain to keep one); getters return borrowed ones; any other case says so at its declaration.
     Ref() = default;
     // A copy is a new object: it starts owned once, whatever the source's count.
     Ref(const Ref&) : _referenceCount(1) {}

@@ -32,6 +32,7 @@ public:
     // The same with an explicit limit on the unpacked size; more output than that fails.
     static ssize_t inflateMemoryWithHint(const uint8_t* in, size_t inLength, uint8_t** out, size_t outLengthHint,
                                          size_t maxOutLength);
+    // As inflateMemoryWithHint with the default hint; *out is the caller's, freed with free().
     static ssize_t inflateMemory(const uint8_t* in, size_t inLength, uint8_t** out);
 
     static bool isGZipBuffer(const uint8_t* buffer, size_t length);

@@ -9,6 +9,7 @@ class EventAcceleration : public Event {
 public:
     explicit EventAcceleration(const Acceleration& acceleration);
 
+    // Borrowed: the sample lives in the event.
     Acceleration* getAcceleration() { return &_acceleration; }
     const Acceleration* getAcceleration() const { return &_acceleration; }
 

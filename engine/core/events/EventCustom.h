@@ -11,6 +11,7 @@ public:
     explicit EventCustom(const std::string& eventName);
 
     const std::string& getEventName() const { return _eventName; }
+    // Neither owned nor retained: the sender keeps it alive for the dispatch.
     void* getUserData() const { return _userData; }
     void setUserData(void* data) { _userData = data; }
 

@@ -12,6 +12,7 @@ class EventFocus : public Event {
 public:
     EventFocus(ui::Widget* widgetLoseFocus, ui::Widget* widgetGetFocus);
 
+    // Borrowed, not retained; either may be null.
     ui::Widget* getWidgetGetFocus() const { return _widgetGetFocus; }
     ui::Widget* getWidgetLoseFocus() const { return _widgetLoseFocus; }
 

@@ -44,6 +44,7 @@ public:
     // 0 means ordered by the associated node in the scene graph.
     void setFixedPriority(int priority) { _fixedPriority = priority; }
     int getFixedPriority() const { return _fixedPriority; }
+    // The node is not retained: it removes its listeners before it goes.
     void setAssociatedNode(Node* node) { _node = node; }
     Node* getAssociatedNode() const { return _node; }
     Type getType() const { return _type; }

@@ -11,6 +11,7 @@ namespace dk {
 // thread only.
 class IMEDispatcher {
 public:
+    // The one dispatcher, made on first call; borrowed. Engine thread only.
     static IMEDispatcher* getInstance();
 
     // Keyboard notifications go to every delegate of the list, in the order they were added.
@@ -21,6 +22,7 @@ public:
     void attachDelegateWithIME(IMEDelegate* delegate);
     // Detaches the delegate only when it is the attached one.
     void detachDelegateWithIME(IMEDelegate* delegate);
+    // Borrowed; null when no delegate has the keyboard.
     IMEDelegate* getDelegateWithIME() const;
 
     // Nothing happens for null text, a length of 0 or no attached delegate.

@@ -15,6 +15,7 @@ public:
 
     // The previous point takes the old current point. The first report of a touch also sets the start
     // point, which never changes afterwards, and makes the previous point equal to the current one.
+    // x and y in points of the design resolution, view coordinates; force in the device's own unit.
     void setTouchInfo(int id, float x, float y);
     void setTouchInfo(int id, float x, float y, float force, float maxForce);
 

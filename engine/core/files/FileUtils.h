@@ -33,6 +33,7 @@ public:
     };
 
     // The process-wide object; null only when it cannot be created (the next call tries again).
+    // Borrowed (it lives until destroyInstance); make it on the engine thread, then any thread may read through it.
     static FileUtils* getInstance();
     static void destroyInstance();
 

@@ -15,6 +15,7 @@ class DefaultsStore;
 // the file, the first write of a key discards it; the emptied file is deleted.
 class UserDefault {
 public:
+    // The one store, made on first call; borrowed (it lives until destroyInstance). Engine thread only.
     static UserDefault* getInstance();
     static void destroyInstance();
 

@@ -42,12 +42,14 @@ public:
     bool setContentScaleFactor(float scaleFactor) override;
     float getContentScaleFactor() const override;
     bool isRetinaDisplay() const override { return getContentScaleFactor() == 2.0f; }
+    // The SDL_Window, owned by the view; borrowed.
     void* getEAGLView() const override { return _window; }
 
     // Handles one SDL event as the event pump does; false when it is not the view's.
     bool handleEvent(const SDL_Event& event);
     // False between losing focus (or being minimised) and getting it back.
     bool isActive() const { return _active; }
+    // Main thread only, like every member of the view.
     void makeCurrent();
     // False on SDL's offscreen driver, whose swap shows nothing; there each swap waits until the
     // frame is rendered.

@@ -35,17 +35,17 @@ int pitchToHundredths(float pitch) {
 
 }  // namespace
 
-SdlAudioPlayer::SdlAudioPlayer() : slots_(kChannelCount) {}
+SdlAudioPlayer::SdlAudioPlayer() : _slots(kChannelCount) {}
 
 SdlAudioPlayer::~SdlAudioPlayer() { close(); }
 
 bool SdlAudioPlayer::ensureOpen() {
-    if (state_ != State::Closed) {
-        return state_ == State::Open;
+    if (_state != State::Closed) {
+        return _state == State::Open;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         dk::log("audio: cannot start audio (%s); running silent", SDL_GetError());
-        state_ = State::Failed;
+        _state = State::Failed;
         return false;
     }
     // Samples stay 16-bit so that the resampler has one format to handle; rate and channel count
@@ -54,16 +54,16 @@ bool SdlAudioPlayer::ensureOpen() {
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE) != 0) {
         dk::log("audio: cannot open the audio device (%s); running silent", Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        state_ = State::Failed;
+        _state = State::Failed;
         return false;
     }
     int frequency = 0;
     int channels = 0;
     Uint16 format = 0;
     Mix_QuerySpec(&frequency, &format, &channels);
-    channelsPerFrame_ = channels > 0 ? channels : 2;
+    _channelsPerFrame = channels > 0 ? channels : 2;
     Mix_AllocateChannels(kChannelCount);
-    state_ = State::Open;
+    _state = State::Open;
 
     // Effects are decoded as chunks and music as a stream: both decoders must know MP3.
     bool mp3 = (Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) != 0 && Mix_HasMusicDecoder("MP3") == SDL_TRUE &&
@@ -71,39 +71,39 @@ bool SdlAudioPlayer::ensureOpen() {
     if (!mp3) {
         dk::log("audio: no MP3 decoder (%s); MP3 sounds and music will not play", Mix_GetError());
     }
-    Mix_VolumeMusic(toMixVolume(musicVolume_));
+    Mix_VolumeMusic(toMixVolume(_musicVolume));
     return true;
 }
 
 void SdlAudioPlayer::close() {
-    if (state_ != State::Open) {
+    if (_state != State::Open) {
         return;
     }
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
-    for (auto& [key, sound] : pitched_) {
+    for (auto& [key, sound] : _pitched) {
         Mix_FreeChunk(sound.chunk);
     }
-    pitched_.clear();
-    for (auto& [path, chunk] : chunks_) {
+    _pitched.clear();
+    for (auto& [path, chunk] : _chunks) {
         Mix_FreeChunk(chunk);
     }
-    chunks_.clear();
-    if (music_ != nullptr) {
-        Mix_FreeMusic(music_);
-        music_ = nullptr;
+    _chunks.clear();
+    if (_music != nullptr) {
+        Mix_FreeMusic(_music);
+        _music = nullptr;
     }
-    musicPath_.clear();
+    _musicPath.clear();
     Mix_CloseAudio();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    state_ = State::Closed;
+    _state = State::Closed;
 }
 
 // ---- music ----
 
 void SdlAudioPlayer::preloadMusic(const std::string& fullPath) {
-    if (fullPath.empty() || !ensureOpen() || fullPath == musicPath_) {
+    if (fullPath.empty() || !ensureOpen() || fullPath == _musicPath) {
         return;
     }
     // There is one track slot; preloading never cuts off music that is heard now. The track is
@@ -111,39 +111,39 @@ void SdlAudioPlayer::preloadMusic(const std::string& fullPath) {
     if (Mix_PlayingMusic() != 0) {
         return;
     }
-    if (music_ != nullptr) {
-        Mix_FreeMusic(music_);
-        music_ = nullptr;
-        musicPath_.clear();
+    if (_music != nullptr) {
+        Mix_FreeMusic(_music);
+        _music = nullptr;
+        _musicPath.clear();
     }
-    music_ = Mix_LoadMUS(fullPath.c_str());
-    if (music_ == nullptr) {
+    _music = Mix_LoadMUS(fullPath.c_str());
+    if (_music == nullptr) {
         dk::log("audio: cannot load music %s (%s)", fullPath.c_str(), Mix_GetError());
         return;
     }
-    musicPath_ = fullPath;
+    _musicPath = fullPath;
 }
 
 void SdlAudioPlayer::playMusic(const std::string& fullPath, bool loop) {
     if (fullPath.empty() || !ensureOpen()) {
         return;
     }
-    if (music_ == nullptr || fullPath != musicPath_) {
+    if (_music == nullptr || fullPath != _musicPath) {
         Mix_HaltMusic();
-        if (music_ != nullptr) {
-            Mix_FreeMusic(music_);
-            music_ = nullptr;
-            musicPath_.clear();
+        if (_music != nullptr) {
+            Mix_FreeMusic(_music);
+            _music = nullptr;
+            _musicPath.clear();
         }
-        music_ = Mix_LoadMUS(fullPath.c_str());
-        if (music_ == nullptr) {
+        _music = Mix_LoadMUS(fullPath.c_str());
+        if (_music == nullptr) {
             dk::log("audio: cannot load music %s (%s)", fullPath.c_str(), Mix_GetError());
             return;
         }
-        musicPath_ = fullPath;
+        _musicPath = fullPath;
     }
-    Mix_VolumeMusic(toMixVolume(musicVolume_));
-    if (Mix_PlayMusic(music_, loop ? -1 : 1) != 0) {
+    Mix_VolumeMusic(toMixVolume(_musicVolume));
+    if (Mix_PlayMusic(_music, loop ? -1 : 1) != 0) {
         dk::log("audio: cannot play music %s (%s)", fullPath.c_str(), Mix_GetError());
     }
 }
@@ -172,25 +172,25 @@ void SdlAudioPlayer::rewindMusic() {
     }
 }
 
-bool SdlAudioPlayer::willPlayMusic() { return isOpen() && music_ != nullptr; }
+bool SdlAudioPlayer::willPlayMusic() { return isOpen() && _music != nullptr; }
 
 bool SdlAudioPlayer::isMusicPlaying() { return isOpen() && Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0; }
 
-float SdlAudioPlayer::getMusicVolume() { return musicVolume_; }
+float SdlAudioPlayer::getMusicVolume() { return _musicVolume; }
 
 void SdlAudioPlayer::setMusicVolume(float volume) {
-    musicVolume_ = unitOr(volume, 1.0f);
+    _musicVolume = unitOr(volume, 1.0f);
     if (isOpen()) {
-        Mix_VolumeMusic(toMixVolume(musicVolume_));
+        Mix_VolumeMusic(toMixVolume(_musicVolume));
     }
 }
 
 // ---- effects ----
 
-float SdlAudioPlayer::getEffectsVolume() { return effectsVolume_; }
+float SdlAudioPlayer::getEffectsVolume() { return _effectsVolume; }
 
 void SdlAudioPlayer::setEffectsVolume(float volume) {
-    effectsVolume_ = unitOr(volume, 1.0f);
+    _effectsVolume = unitOr(volume, 1.0f);
     if (isOpen()) {
         for (int channel = 0; channel < kChannelCount; ++channel) {
             applyChannelVolume(channel);
@@ -199,24 +199,24 @@ void SdlAudioPlayer::setEffectsVolume(float volume) {
 }
 
 void SdlAudioPlayer::applyChannelVolume(int channel) {
-    Mix_Volume(channel, toMixVolume(slots_[channel].gain * effectsVolume_));
+    Mix_Volume(channel, toMixVolume(_slots[channel].gain * _effectsVolume));
 }
 
 Mix_Chunk* SdlAudioPlayer::baseChunk(const std::string& fullPath) {
-    auto found = chunks_.find(fullPath);
-    if (found != chunks_.end()) {
+    auto found = _chunks.find(fullPath);
+    if (found != _chunks.end()) {
         return found->second;
     }
-    if (unreadable_.count(fullPath) != 0) {
+    if (_unreadable.count(fullPath) != 0) {
         return nullptr;
     }
     Mix_Chunk* chunk = Mix_LoadWAV(fullPath.c_str());
     if (chunk == nullptr) {
         dk::log("audio: cannot load effect %s (%s)", fullPath.c_str(), Mix_GetError());
-        unreadable_.insert(fullPath);
+        _unreadable.insert(fullPath);
         return nullptr;
     }
-    chunks_.emplace(fullPath, chunk);
+    _chunks.emplace(fullPath, chunk);
     return chunk;
 }
 
@@ -226,14 +226,14 @@ Mix_Chunk* SdlAudioPlayer::chunkAtPitch(const std::string& fullPath, int pitchHu
         return base;
     }
     auto key = std::make_pair(fullPath, pitchHundredths);
-    auto found = pitched_.find(key);
-    if (found != pitched_.end()) {
+    auto found = _pitched.find(key);
+    if (found != _pitched.end()) {
         return found->second.chunk;
     }
 
     // Linear interpolation between neighbouring frames: pitch p plays the sound p times as fast,
     // so it lasts 1/p as long.
-    const int ch = channelsPerFrame_;
+    const int ch = _channelsPerFrame;
     const auto* in = reinterpret_cast<const int16_t*>(base->abuf);
     const size_t inFrames = base->alen / (sizeof(int16_t) * ch);
     const double step = pitchHundredths / 100.0;
@@ -260,7 +260,7 @@ Mix_Chunk* SdlAudioPlayer::chunkAtPitch(const std::string& fullPath, int pitchHu
         return nullptr;
     }
     Mix_Chunk* chunk = sound.chunk;
-    pitched_.emplace(std::move(key), std::move(sound));
+    _pitched.emplace(std::move(key), std::move(sound));
     return chunk;
 }
 
@@ -274,13 +274,13 @@ int SdlAudioPlayer::freeChannel() const {
 }
 
 int SdlAudioPlayer::channelOf(uint32_t id) const {
-    if (id == 0 || state_ != State::Open) {
+    if (id == 0 || _state != State::Open) {
         return -1;
     }
     const uint32_t value = id - 1;
     const int channel = static_cast<int>(value % kChannelCount);
     const uint32_t generation = value / kChannelCount;
-    return slots_[channel].generation == generation ? channel : -1;
+    return _slots[channel].generation == generation ? channel : -1;
 }
 
 uint32_t SdlAudioPlayer::playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain) {
@@ -297,7 +297,7 @@ uint32_t SdlAudioPlayer::playEffect(const std::string& fullPath, bool loop, floa
     }
 
     // Volume and panning are set before the sound starts, so no sample goes out without them.
-    Slot& slot = slots_[channel];
+    Slot& slot = _slots[channel];
     slot.gain = unitOr(gain, 1.0f);  // the channel volume cannot amplify: gains above 1 play at full volume
     applyChannelVolume(channel);
     const float p = std::isnan(pan) ? 0.0f : std::clamp(pan, -1.0f, 1.0f);
@@ -356,18 +356,18 @@ void SdlAudioPlayer::preloadEffect(const std::string& fullPath) {
 }
 
 void SdlAudioPlayer::unloadEffect(const std::string& fullPath) {
-    unreadable_.erase(fullPath);
+    _unreadable.erase(fullPath);
     if (!isOpen()) {
         return;
     }
     // Freeing a chunk halts the channels that play it.
-    for (auto it = pitched_.lower_bound({fullPath, 0}); it != pitched_.end() && it->first.first == fullPath;) {
+    for (auto it = _pitched.lower_bound({fullPath, 0}); it != _pitched.end() && it->first.first == fullPath;) {
         Mix_FreeChunk(it->second.chunk);
-        it = pitched_.erase(it);
+        it = _pitched.erase(it);
     }
-    if (auto found = chunks_.find(fullPath); found != chunks_.end()) {
+    if (auto found = _chunks.find(fullPath); found != _chunks.end()) {
         Mix_FreeChunk(found->second);
-        chunks_.erase(found);
+        _chunks.erase(found);
     }
 }
 

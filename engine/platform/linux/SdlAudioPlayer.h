@@ -53,7 +53,7 @@ public:
     void unloadEffect(const std::string& fullPath) override;
 
     // Whether the audio device is open (false before first use and after a failed open).
-    bool isOpen() const { return state_ == State::Open; }
+    bool isOpen() const { return _state == State::Open; }
     // The mixer channel an id still refers to, or -1 when the id is unknown or its sound has been
     // replaced by a newer one on the same channel.
     int channelOf(uint32_t id) const;
@@ -79,18 +79,18 @@ private:
     void applyChannelVolume(int channel);
     int freeChannel() const;
 
-    State state_ = State::Closed;
-    int channelsPerFrame_ = 2;
+    State _state = State::Closed;
+    int _channelsPerFrame = 2;
 
-    Mix_Music* music_ = nullptr;
-    std::string musicPath_;
-    float musicVolume_ = 1.0f;
-    float effectsVolume_ = 1.0f;
+    Mix_Music* _music = nullptr;
+    std::string _musicPath;
+    float _musicVolume = 1.0f;
+    float _effectsVolume = 1.0f;
 
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;
-    std::map<std::pair<std::string, int>, PitchedSound> pitched_;
+    std::unordered_map<std::string, Mix_Chunk*> _chunks;
+    std::map<std::pair<std::string, int>, PitchedSound> _pitched;
     // Files that failed to load, so a missing sound is reported once, not at every play.
-    std::unordered_set<std::string> unreadable_;
+    std::unordered_set<std::string> _unreadable;
 
     // An id is (generation x channel count + channel + 1); a channel's generation moves on each
     // time a sound starts on it, so an old id never reaches the newer sound.
@@ -98,7 +98,7 @@ private:
         uint32_t generation = 0;
         float gain = 1.0f;
     };
-    std::vector<Slot> slots_;
+    std::vector<Slot> _slots;
 };
 
 }  // namespace dkaudio

@@ -29,6 +29,7 @@ public:
     void execute();
 
     GLuint getTextureID() const { return _textureID; }
+    // Borrowed; not retained, like the atlas below.
     GLProgram* getGLProgram() const { return _shader; }
     BlendFunc getBlendType() const { return _blendType; }
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }

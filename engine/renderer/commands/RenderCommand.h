@@ -31,6 +31,7 @@ public:
     void init(float globalZOrder, const Mat4& modelViewTransform, std::uint32_t flags);
 
     Type getType() const { return _type; }
+    // The order among all commands of a frame: below 0 before the scene graph, above 0 after.
     float getGlobalOrder() const { return _globalOrder; }
     bool isTransparent() const { return _isTransparent; }
     void setTransparent(bool transparent) { _isTransparent = transparent; }
@@ -38,6 +39,7 @@ public:
     void setSkipBatching(bool skip) { _skipBatching = skip; }
     bool is3D() const { return _is3D; }
     void set3D(bool value) { _is3D = value; }
+    // The command's z in view space, for sorting the 3D lists.
     float getDepth() const { return _depth; }
 
 protected:

@@ -42,6 +42,7 @@ public:
 
     std::uint32_t getMaterialId() const { return _materialID; }
     GLuint getTextureID() const { return _textureID; }
+    // Borrowed: the command does not retain its state; its node keeps it alive.
     GLProgramState* getGLProgramState() const { return _glProgramState; }
     BlendFunc getBlendType() const { return _blendType; }
     const Triangles& getTriangles() const { return _triangles; }

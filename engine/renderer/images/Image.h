@@ -38,6 +38,7 @@ public:
     Image(const Image&) = delete;
     Image& operator=(const Image&) = delete;
 
+    // The path goes through the search paths first, then as initWithFullPath.
     bool initWithImageFile(const std::string& path);
     // The path is taken as full (no search-path look-up); safe on the texture loader thread.
     bool initWithFullPath(const std::string& fullPath);
@@ -47,13 +48,16 @@ public:
     bool initWithRawData(const unsigned char* data, int64_t dataLen, int width, int height, int bitsPerComponent,
                          bool preMultiplied = false);
 
+    // Decoded pixels (or compressed blocks), owned by the image: valid while it lives.
     unsigned char* getData() const { return _data; }
     int64_t getDataLen() const { return _dataLen; }
     Format getFileType() const { return _fileType; }
     PixelFormat getRenderFormat() const { return _renderFormat; }
+    // In pixels.
     int getWidth() const { return _width; }
     int getHeight() const { return _height; }
     int getNumberOfMipmaps() const { return _numberOfMipmaps; }
+    // Owned by the image: getNumberOfMipmaps() entries.
     const MipmapInfo* getMipmaps() const { return _mipmaps; }
     bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
     const std::string& getFilePath() const { return _filePath; }

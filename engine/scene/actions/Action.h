@@ -18,9 +18,10 @@ public:
     ~Action() override = default;
 
     virtual std::string getDescription() const;
-    // A fresh, unstarted action with the same parameters; null where a class cannot copy itself.
+    // A fresh, unstarted action with the same parameters, autoreleased; null where a class cannot copy
+    // itself.
     Action* clone() const override { return nullptr; }
-    // A new action playing the opposite change; null where there is none.
+    // A new action playing the opposite change, autoreleased; null where there is none.
     virtual Action* reverse() const { return nullptr; }
     virtual bool isDone() const { return true; }
     virtual void startWithTarget(Node* target);
@@ -31,6 +32,7 @@ public:
     // t is the progress, 0 to 1.
     virtual void update(float t);
 
+    // Not retained (the action manager retains the node); borrowed, null when stopped. Engine thread only.
     Node* getTarget() const { return _target; }
     void setTarget(Node* target) { _target = target; }
     Node* getOriginalTarget() const { return _originalTarget; }

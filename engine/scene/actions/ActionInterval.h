@@ -9,6 +9,7 @@ public:
     // Durations below FLT_EPSILON (zero, negative) become FLT_EPSILON, so progress is always defined.
     bool initWithDuration(float d);
 
+    // Seconds since the action started.
     float getElapsed() const { return _elapsed; }
 
     bool isDone() const override;

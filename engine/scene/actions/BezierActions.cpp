@@ -19,8 +19,8 @@ float bezierAt(float c1, float c2, float e, float t) {
 
 void BezierBy::update(float t) {
     if (!_target) return;
-    const float x = bezierAt(_config.controlPoint_1.x, _config.controlPoint_2.x, _config.endPosition.x, t);
-    const float y = bezierAt(_config.controlPoint_1.y, _config.controlPoint_2.y, _config.endPosition.y, t);
+    const float x = bezierAt(_config.controlPoint1.x, _config.controlPoint2.x, _config.endPosition.x, t);
+    const float y = bezierAt(_config.controlPoint1.y, _config.controlPoint2.y, _config.endPosition.y, t);
     _start += _target->getPosition() - _previous;
     const Vec2 position = _start + Vec2(x, y);
     _target->setPosition(position);
@@ -43,8 +43,8 @@ void BezierTo::startWithTarget(Node* target) {
     _start = target->getPosition();
     _previous = _start;
     _config.endPosition = _toConfig.endPosition - _start;
-    _config.controlPoint_1 = _toConfig.controlPoint_1 - _start;
-    _config.controlPoint_2 = _toConfig.controlPoint_2 - _start;
+    _config.controlPoint1 = _toConfig.controlPoint1 - _start;
+    _config.controlPoint2 = _toConfig.controlPoint2 - _start;
 }
 
 }  // namespace dk

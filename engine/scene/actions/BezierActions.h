@@ -8,8 +8,8 @@ namespace dk {
 
 struct BezierConfig {
     Vec2 endPosition;
-    Vec2 controlPoint_1;
-    Vec2 controlPoint_2;
+    Vec2 controlPoint1;
+    Vec2 controlPoint2;
 };
 
 // The curve relative to the start point; the base of BezierTo.
@@ -27,6 +27,7 @@ protected:
 
 class BezierTo : public BezierBy {
 public:
+    // Duration in seconds; the points in points, in the parent's space.
     static BezierTo* create(float duration, const BezierConfig& config);
 
     BezierTo* clone() const override;

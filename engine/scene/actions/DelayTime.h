@@ -6,6 +6,7 @@ namespace dk {
 
 class DelayTime : public ActionInterval {
 public:
+    // Duration in seconds.
     static DelayTime* create(float duration);
 
     DelayTime* clone() const override;

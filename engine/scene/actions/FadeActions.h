@@ -10,6 +10,7 @@ namespace dk {
 
 class FadeTo : public ActionInterval {
 public:
+    // Duration in seconds; opacity 0 (clear) to 255 (opaque).
     static FadeTo* create(float duration, std::uint8_t opacity);
 
     FadeTo* clone() const override;
@@ -28,6 +29,7 @@ protected:
 // To 255, or back to where the fade it reverses started.
 class FadeIn : public FadeTo {
 public:
+    // Duration in seconds.
     static FadeIn* create(float duration);
     ~FadeIn() override;
 
@@ -47,6 +49,7 @@ private:
 // To 0, or back to where the fade it reverses started.
 class FadeOut : public FadeTo {
 public:
+    // Duration in seconds.
     static FadeOut* create(float duration);
     ~FadeOut() override;
 

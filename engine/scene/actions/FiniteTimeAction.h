@@ -6,6 +6,7 @@ namespace dk {
 
 class FiniteTimeAction : public Action {
 public:
+    // In seconds.
     float getDuration() const { return _duration; }
     void setDuration(float duration) { _duration = duration; }
 

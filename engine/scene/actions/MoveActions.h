@@ -9,6 +9,7 @@ namespace dk {
 
 class MoveBy : public ActionInterval {
 public:
+    // Duration in seconds; delta in points, in the parent's space.
     static MoveBy* create(float duration, const Vec2& delta);
     static MoveBy* create(float duration, const Vec3& delta);
 
@@ -29,6 +30,7 @@ protected:
 // position drives z to 0.
 class MoveTo : public MoveBy {
 public:
+    // Duration in seconds; position in points, in the parent's space.
     static MoveTo* create(float duration, const Vec2& position);
     static MoveTo* create(float duration, const Vec3& position);
 

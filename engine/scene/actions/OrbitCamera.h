@@ -9,6 +9,7 @@ namespace dk {
 
 class OrbitCamera : public ActionCamera {
 public:
+    // Duration in seconds.
     static OrbitCamera* create(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
                                float angleX, float deltaAngleX);
     bool initWithDuration(float duration, float radius, float deltaRadius, float angleZ, float deltaAngleZ,

@@ -6,6 +6,7 @@ namespace dk {
 
 class ProgressTo : public ActionInterval {
 public:
+    // Duration in seconds; percentage 0 to 100.
     static ProgressTo* create(float duration, float percentage);
     bool initWithDuration(float duration, float percentage);
 

@@ -11,6 +11,7 @@ namespace dk {
 class Repeat : public ActionInterval {
 public:
     // Null for a null action.
+    // The inner action is retained.
     static Repeat* create(FiniteTimeAction* action, std::uint32_t times);
     bool initWithAction(FiniteTimeAction* action, std::uint32_t times);
 

@@ -9,6 +9,7 @@ namespace dk {
 // Turns to an absolute angle the shorter way for destinations within one turn of the start.
 class RotateTo : public ActionInterval {
 public:
+    // Duration in seconds; angles in degrees, positive clockwise.
     static RotateTo* create(float duration, float angle);
     static RotateTo* create(float duration, const Vec3& angles);
 
@@ -28,6 +29,7 @@ private:
 
 class RotateBy : public ActionInterval {
 public:
+    // Duration in seconds; angles in degrees, positive clockwise.
     static RotateBy* create(float duration, float angle);
     static RotateBy* create(float duration, float angleX, float angleY);
     static RotateBy* create(float duration, const Vec3& angles);

@@ -7,6 +7,7 @@ namespace dk {
 class ScaleTo : public ActionInterval {
 public:
     // One value sets x, y and z; two leave z at 1.
+    // Duration in seconds; scales are factors (1: unscaled).
     static ScaleTo* create(float duration, float scale);
     static ScaleTo* create(float duration, float sx, float sy);
     static ScaleTo* create(float duration, float sx, float sy, float sz);
@@ -26,6 +27,7 @@ protected:
 
 class ScaleBy : public ScaleTo {
 public:
+    // Duration in seconds; the node's scale is multiplied by these factors.
     static ScaleBy* create(float duration, float scale);
     static ScaleBy* create(float duration, float sx, float sy);
     static ScaleBy* create(float duration, float sx, float sy, float sz);

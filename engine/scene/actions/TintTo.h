@@ -9,6 +9,7 @@ namespace dk {
 
 class TintTo : public ActionInterval {
 public:
+    // Duration in seconds; channels 0 to 255.
     static TintTo* create(float duration, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     static TintTo* create(float duration, const Color3B& color);
 

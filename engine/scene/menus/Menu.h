@@ -63,6 +63,7 @@ public:
     virtual MenuItem* getItemForTouch(Touch* touch, const Camera* camera);
 
     State getState() const { return _state; }
+    // A child of the menu, borrowed; null when none is selected.
     MenuItem* getSelectedItem() const { return _selectedItem; }
 
 protected:

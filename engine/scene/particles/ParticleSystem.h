@@ -52,6 +52,7 @@ public:
     virtual bool isAutoRemoveOnFinish() const { return _isAutoRemoveOnFinish; }
     virtual void setAutoRemoveOnFinish(bool autoRemove) { _isAutoRemoveOnFinish = autoRemove; }
 
+    // Gravity mode. Gravity in points per second squared; speeds in points per second; accelerations in points per second squared.
     virtual const Vec2& getGravity() const { return _modeA.gravity; }
     virtual void setGravity(const Vec2& gravity) { _modeA.gravity = gravity; }
     virtual float getSpeed() const { return _modeA.speed; }
@@ -69,6 +70,7 @@ public:
     virtual bool getRotationIsDir() const { return _modeA.rotationIsDir; }
     virtual void setRotationIsDir(bool t) { _modeA.rotationIsDir = t; }
 
+    // Radius mode. Radii in points; rotation per second in degrees.
     virtual float getStartRadius() const { return _modeB.startRadius; }
     virtual void setStartRadius(float r) { _modeB.startRadius = r; }
     virtual float getStartRadiusVar() const { return _modeB.startRadiusVar; }
@@ -86,6 +88,7 @@ public:
     virtual bool isAdditiveBlend() const;
     virtual void setAdditiveBlend(bool additive);
 
+    // Borrowed; not retained.
     virtual ParticleBatchNode* getBatchNode() const { return _batchNode; }
     virtual void setBatchNode(ParticleBatchNode* batchNode);
 
@@ -118,24 +121,29 @@ public:
     // --- plain settings ---
     bool isFull() const { return _particleCount == _totalParticles; }
     std::int32_t getParticleCount() const { return _particleCount; }
+    // Emission time in seconds (-1: emits for ever); elapsed likewise.
     float getDuration() const { return _duration; }
     void setDuration(float duration) { _duration = duration; }
     float getElapsed() const { return _elapsed; }
     float getEmissionCounter() const { return _emitCounter; }
+    // In points, relative to the node; the position variance likewise.
     const Vec2& getSourcePosition() const { return _sourcePosition; }
     void setSourcePosition(const Vec2& pos) { _sourcePosition = pos; }
     const Vec2& getPosVar() const { return _posVar; }
     void setPosVar(const Vec2& pos) { _posVar = pos; }
+    // Seconds a particle lives, and its variance.
     float getLife() const { return _life; }
     void setLife(float life) { _life = life; }
     float getLifeVar() const { return _lifeVar; }
     void setLifeVar(float lifeVar) { _lifeVar = lifeVar; }
+    // Emission direction in degrees, counter-clockwise from +x, and its variance.
     float getAngle() const { return _angle; }
     void setAngle(float angle) { _angle = angle; }
     float getAngleVar() const { return _angleVar; }
     void setAngleVar(float angleVar) { _angleVar = angleVar; }
     Mode getEmitterMode() const { return _emitterMode; }
     void setEmitterMode(Mode mode) { _emitterMode = mode; }
+    // Sizes in points; spins in degrees.
     float getStartSize() const { return _startSize; }
     void setStartSize(float size) { _startSize = size; }
     float getStartSizeVar() const { return _startSizeVar; }
@@ -160,6 +168,7 @@ public:
     void setEndSpin(float spin) { _endSpin = spin; }
     float getEndSpinVar() const { return _endSpinVar; }
     void setEndSpinVar(float spin) { _endSpinVar = spin; }
+    // Particles per second.
     float getEmissionRate() const { return _emissionRate; }
     void setEmissionRate(float rate) { _emissionRate = rate; }
     PositionType getPositionType() const { return _positionType; }

@@ -101,11 +101,11 @@ void ParticleSystemQuad::initIndices() {
 void ParticleSystemQuad::deleteBuffers() {
     if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
     _buffersVBO[0] = _buffersVBO[1] = 0;
-    if (_VAOname) {
+    if (_vaoName) {
         const GLExtensions* ext = extensions();
-        if (ext && ext->deleteVertexArraysOES) ext->deleteVertexArraysOES(1, &_VAOname);
+        if (ext && ext->deleteVertexArraysOES) ext->deleteVertexArraysOES(1, &_vaoName);
         GLStateCache::bindVAO(0);
-        _VAOname = 0;
+        _vaoName = 0;
     }
 }
 
@@ -121,8 +121,8 @@ void ParticleSystemQuad::setupVBOandVAO() {
     deleteBuffers();
     GLStateCache::bindVAO(0);
     const GLExtensions* ext = extensions();
-    ext->genVertexArraysOES(1, &_VAOname);
-    GLStateCache::bindVAO(_VAOname);
+    ext->genVertexArraysOES(1, &_vaoName);
+    GLStateCache::bindVAO(_vaoName);
 
     const GLsizeiptr count = std::max<std::int32_t>(_totalParticles, 0);
     glGenBuffers(2, _buffersVBO);

@@ -38,7 +38,7 @@ public:
     // What the GPU buffers and the draw read.
     const V3F_C4B_T2F_Quad* getQuads() const { return _quads.get(); }
     const GLushort* getIndices() const { return _indices.get(); }
-    GLuint getVAOName() const { return _VAOname; }
+    GLuint getVAOName() const { return _vaoName; }
     GLuint getVertexBuffer() const { return _buffersVBO[0]; }
     GLuint getIndexBuffer() const { return _buffersVBO[1]; }
     const QuadCommand& getQuadCommand() const { return _quadCommand; }
@@ -57,7 +57,7 @@ protected:
 
     std::unique_ptr<V3F_C4B_T2F_Quad[]> _quads;
     std::unique_ptr<GLushort[]> _indices;
-    GLuint _VAOname = 0;
+    GLuint _vaoName = 0;
     GLuint _buffersVBO[2] = {0, 0};
     QuadCommand _quadCommand;
 };

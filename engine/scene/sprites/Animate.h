@@ -35,6 +35,7 @@ public:
     void stop() override;
     void update(float t) override;
 
+    // Retained by the action; borrowed by the caller.
     Animation* getAnimation() const { return _animation; }
     int getCurrentFrameIndex() const { return _currentFrameIndex; }
 

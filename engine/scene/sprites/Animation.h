@@ -17,6 +17,7 @@ public:
     // One entry of one unit per sprite frame.
     static Animation* createWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delayPerUnit,
                                              std::uint32_t loops = 1);
+    // delayPerUnit in seconds: a frame shows for its delay units times it. Autoreleased.
     static Animation* create(const Vector<AnimationFrame*>& frames, float delayPerUnit, std::uint32_t loops = 1);
     bool initWithSpriteFrames(const Vector<SpriteFrame*>& frames, float delayPerUnit, std::uint32_t loops);
     bool initWithAnimationFrames(const Vector<AnimationFrame*>& frames, float delayPerUnit, std::uint32_t loops);

@@ -10,6 +10,7 @@ namespace dk {
 
 class AnimationCache : public Ref {
 public:
+    // The one cache, made on first call; borrowed (it lives until destroyInstance). Engine thread only.
     static AnimationCache* getInstance();
     static void destroyInstance();
 
@@ -17,7 +18,7 @@ public:
 
     // Stores (retains) the animation under the name, replacing the one stored there before.
     void addAnimation(Animation* animation, const std::string& name);
-    // Null for an unknown name.
+    // Borrowed (the cache holds the reference); null for an unknown name.
     Animation* getAnimation(const std::string& name) const;
 
 protected:

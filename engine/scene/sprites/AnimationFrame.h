@@ -28,8 +28,10 @@ public:
     // user information.
     AnimationFrame* clone() const override;
 
+    // Retained by the animation frame; borrowed by the caller.
     SpriteFrame* getSpriteFrame() const { return _spriteFrame; }
     void setSpriteFrame(SpriteFrame* frame);
+    // Multiples of the animation's delay per unit, not seconds.
     float getDelayUnits() const { return _delayUnits; }
     void setDelayUnits(float units) { _delayUnits = units; }
     const ValueMap& getUserInfo() const { return _userInfo; }

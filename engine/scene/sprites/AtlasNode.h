@@ -42,6 +42,7 @@ public:
 
     // Counts at the next grid computation, which only initialisation runs.
     void setIgnoreContentScale(bool ignore) { _ignoreContentScaleFactor = ignore; }
+    // Owned (retained) by the node; borrowed by the caller.
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     std::int64_t getQuadsToDraw() const { return _quadsToDraw; }
     void setQuadsToDraw(std::int64_t quads) { _quadsToDraw = quads; }

@@ -29,6 +29,7 @@ public:
     // Key of the 2x2 white texture shown when a sprite is given no texture.
     static constexpr const char* WHITE_TEXTURE_KEY = "/dk_2x2_white_image";
 
+    // Autoreleased, as every create below; null when the texture or frame cannot be had.
     static Sprite* create();
     static Sprite* create(const std::string& filename);
     static Sprite* createWithTexture(Texture2D* texture);
@@ -79,6 +80,7 @@ public:
     bool init() override;
     void updateColor() override;
 
+    // Not retained: the batch node is the sprite's parent. Null when drawn alone.
     virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
     virtual void setBatchNode(SpriteBatchNode* batchNode);
 
@@ -86,8 +88,10 @@ public:
     virtual void setTexture(const std::string& filename);
     // Null means the shared 2x2 white texture.
     void setTexture(Texture2D* texture) override;
+    // Retained by the sprite; borrowed by the caller.
     Texture2D* getTexture() const override { return _texture; }
 
+    // In points of the texture.
     virtual void setTextureRect(const Rect& rect);
     virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
     virtual void setVertexRect(const Rect& rect) { _rect = rect; }
@@ -138,6 +142,7 @@ public:
     bool isFlippedX() const { return _flippedX; }
 
     RenderMode getRenderMode() const { return _renderMode; }
+    // In points of the texture; the offset and untrimmed size in points too.
     const Rect& getTextureRect() const { return _rect; }
     bool isTextureRectRotated() const { return _rectRotated; }
     const Vec2& getOffsetPosition() const { return _offsetPosition; }
@@ -147,6 +152,7 @@ public:
     const PolygonInfo& getPolygonInfo() const { return _polyInfo; }
     std::int64_t getAtlasIndex() const { return _atlasIndex; }
     void setAtlasIndex(std::int64_t index) { _atlasIndex = index; }
+    // The batch node's atlas, not retained; null when drawn alone.
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     void setTextureAtlas(TextureAtlas* atlas) { _textureAtlas = atlas; }
     const Mat4& getTransformToBatch() const { return _transformToBatch; }

@@ -56,6 +56,7 @@ public:
     void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
     const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
+    // Owned (retained) by the node; borrowed by the caller.
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
     // Grows the atlas to at least n quads.
     void reserveCapacity(std::int64_t n);

@@ -28,8 +28,10 @@ public:
     // Same texture, pixel values and polygon; the anchor point is not carried over.
     SpriteFrame* clone() const override;
 
+    // Retained by the frame; borrowed by the caller.
     Texture2D* getTexture() const { return _texture; }
 
+    // getRect, getOffset and getOriginalSize are in points; the ...InPixels forms in texture pixels.
     const Rect& getRect() const { return _rect; }
     const Rect& getRectInPixels() const { return _rectInPixels; }
     bool isRotated() const { return _rotated; }

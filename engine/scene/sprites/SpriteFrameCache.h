@@ -20,6 +20,7 @@ class Texture2D;
 
 class SpriteFrameCache : public Ref {
 public:
+    // The one cache, made on first call; borrowed (it lives until destroyInstance). Engine thread only.
     static SpriteFrameCache* getInstance();
     static void destroyInstance();
 
@@ -32,6 +33,7 @@ public:
     void addSpriteFramesWithDictionary(const ValueMap& dictionary, Texture2D* texture);
 
     // The frame stored under the name, else the frame an alias of that name points to, else null.
+    // Borrowed: the cache holds the reference.
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
 
     // Decimal integers separated by single spaces; one entry more than the text has spaces, an

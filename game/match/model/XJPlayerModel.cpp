@@ -10,7 +10,7 @@ XJPlayerModel::XJPlayerModel() = default;
 
 XJPlayerModel::~XJPlayerModel() = default;
 
-void XJPlayerModel::setAvatar(dk::Node* avatar) { _avatar.reset(avatar); }
+void XJPlayerModel::setAvatar(dk::Node* avatar) { avatar_.reset(avatar); }
 
 std::string XJPlayerModel::cleanAlias(const std::string& text) {
     // Walk whole UTF-8 sequences; malformed bytes and control characters are dropped.

@@ -41,7 +41,7 @@ public:
 
     // Retains the new picture before releasing the old one; null clears it.
     void setAvatar(dk::Node* avatar);
-    dk::Node* getAvatar() const { return _avatar.get(); }
+    dk::Node* getAvatar() const { return avatar_.get(); }
 
     // False for a malformed document; the record is then unchanged. The alias is cleaned for
     // display: control characters removed, cut to kMaxAliasBytes on a code-point boundary.
@@ -52,5 +52,5 @@ public:
     static std::string cleanAlias(const std::string& text);
 
 private:
-    dk::RefPtr<dk::Node> _avatar;
+    dk::RefPtr<dk::Node> avatar_;
 };

@@ -179,14 +179,14 @@ bool XJShapeCache::addShapesWithFile(const std::string& plist, float scale) {
         const char* why = "";
         if (!readBody(value.asValueMap(), scale, body, &why)) return fail(plist, name, why);
     }
-    for (auto& [name, body] : staged.bodies) _bodies.insert(name, body);
+    for (auto& [name, body] : staged.bodies) bodies_.insert(name, body);
     return true;
 }
 
 XJShapeCache::BodyDef* XJShapeCache::findBody(const std::string& name) const {
-    if (auto* body = _bodies.at(name)) return body;
+    if (auto* body = bodies_.at(name)) return body;
     const auto dot = name.rfind('.');
-    return _bodies.at(dot == std::string::npos ? name : name.substr(0, dot));
+    return bodies_.at(dot == std::string::npos ? name : name.substr(0, dot));
 }
 
-void XJShapeCache::removeAllShapes() { _bodies.clear(); }
+void XJShapeCache::removeAllShapes() { bodies_.clear(); }

@@ -64,5 +64,5 @@ public:
     void removeAllShapes();
 
 private:
-    dk::Map<std::string, BodyDef*> _bodies;
+    dk::Map<std::string, BodyDef*> bodies_;
 };

@@ -69,20 +69,20 @@ bool readSmallFile(const std::string& path, std::size_t limit, std::string& out)
 }  // namespace
 
 AnalyticsClientLinux::AnalyticsClientLinux(std::string writableFolder, std::string cachesFolder)
-    : _writableFolder(std::move(writableFolder)), _cachesFolder(std::move(cachesFolder)) {}
+    : writableFolder_(std::move(writableFolder)), cachesFolder_(std::move(cachesFolder)) {}
 
 std::string AnalyticsClientLinux::getLogPath() const {
-    return _cachesFolder.empty() ? std::string() : _cachesFolder + kLogName;
+    return cachesFolder_.empty() ? std::string() : cachesFolder_ + kLogName;
 }
 
 std::string AnalyticsClientLinux::getRemoteConfigPath() const {
-    return _writableFolder.empty() ? std::string() : _writableFolder + kRemoteConfigName;
+    return writableFolder_.empty() ? std::string() : writableFolder_ + kRemoteConfigName;
 }
 
 bool AnalyticsClientLinux::createApp() {
-    if (_created) return true;
-    _created = true;
-    if (!_cachesFolder.empty()) dk::createPrivateFolder(_cachesFolder.substr(0, _cachesFolder.size() - 1));
+    if (created_) return true;
+    created_ = true;
+    if (!cachesFolder_.empty()) dk::createPrivateFolder(cachesFolder_.substr(0, cachesFolder_.size() - 1));
     return true;
 }
 
@@ -130,11 +130,11 @@ void AnalyticsClientLinux::append(const std::string& line) {
     if (path.empty()) return;
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && static_cast<std::uint64_t>(info.st_size) + line.size() > kRotateSize) {
-        const std::string rotated = _cachesFolder + kRotatedLogName;
+        const std::string rotated = cachesFolder_ + kRotatedLogName;
         if (::rename(path.c_str(), rotated.c_str()) != 0) dk::log("Analytics: the log could not be rotated");
     }
     int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 && errno == ENOENT && dk::createPrivateFolder(_cachesFolder.substr(0, _cachesFolder.size() - 1))) {
+    if (fd < 0 && errno == ENOENT && dk::createPrivateFolder(cachesFolder_.substr(0, cachesFolder_.size() - 1))) {
         fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     }
     if (fd < 0) {
@@ -148,7 +148,7 @@ void AnalyticsClientLinux::append(const std::string& line) {
 std::shared_ptr<RemoteConfigFetch> AnalyticsClientLinux::fetchRemoteConfig(std::int64_t /*cacheExpirationSeconds*/) {
     // The local file is read anew by every fetch, so there is no cache to expire.
     auto fetch = std::make_shared<RemoteConfigFetch>();
-    _lastFetch = fetch;
+    lastFetch_ = fetch;
     varko::runOnMainQueue(
         [fetch, path = getRemoteConfigPath()] {
             std::string text;
@@ -169,15 +169,15 @@ std::shared_ptr<RemoteConfigFetch> AnalyticsClientLinux::fetchRemoteConfig(std::
 }
 
 bool AnalyticsClientLinux::activateRemoteConfig() {
-    if (!_lastFetch || !_lastFetch->isComplete() || !_lastFetch->isSuccessful()) return false;
-    _active = _lastFetch->getValues();
-    _lastFetch.reset();
+    if (!lastFetch_ || !lastFetch_->isComplete() || !lastFetch_->isSuccessful()) return false;
+    active_ = lastFetch_->getValues();
+    lastFetch_.reset();
     return true;
 }
 
 const RemoteConfigValue* AnalyticsClientLinux::find(const std::string& key) const {
-    if (auto it = _active.find(key); it != _active.end()) return &it->second;
-    if (auto it = _defaults.find(key); it != _defaults.end()) return &it->second;
+    if (auto it = active_.find(key); it != active_.end()) return &it->second;
+    if (auto it = defaults_.find(key); it != defaults_.end()) return &it->second;
     return nullptr;
 }
 

@@ -22,7 +22,7 @@ public:
     void logEvent(const std::string& name, const Parameters& parameters) override;
     void setCurrentScreen(const std::string& name) override;
 
-    void setRemoteConfigDefaults(const RemoteConfigValues& defaults) override { _defaults = defaults; }
+    void setRemoteConfigDefaults(const RemoteConfigValues& defaults) override { defaults_ = defaults; }
     std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t cacheExpirationSeconds) override;
     bool activateRemoteConfig() override;
     bool getRemoteConfigBool(const std::string& key) override;
@@ -38,10 +38,10 @@ private:
     // The active value, else the default; null when neither has the key.
     const RemoteConfigValue* find(const std::string& key) const;
 
-    std::string _writableFolder;
-    std::string _cachesFolder;
-    bool _created = false;
-    RemoteConfigValues _defaults;
-    RemoteConfigValues _active;
-    std::shared_ptr<RemoteConfigFetch> _lastFetch;
+    std::string writableFolder_;
+    std::string cachesFolder_;
+    bool created_ = false;
+    RemoteConfigValues defaults_;
+    RemoteConfigValues active_;
+    std::shared_ptr<RemoteConfigFetch> lastFetch_;
 };

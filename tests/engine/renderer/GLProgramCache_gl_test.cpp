@@ -223,7 +223,9 @@ TEST_F(GLProgramCacheTest, LitProgramsLinkForEveryLightCount) {
             EXPECT_EQ(linkErrors(p->getProgram()), "");
             const bool anyLight = m.directional + m.point + m.spot > 0;
             EXPECT_EQ(p->getUniform("u_AmbientLightSourceColor") != nullptr, anyLight);
-            if (m.point > 0) EXPECT_NE(p->getUniform("u_PointLightSourceColor"), nullptr);
+            if (m.point > 0) {
+                EXPECT_NE(p->getUniform("u_PointLightSourceColor"), nullptr);
+            }
         }
     }
     // The configured maxima (1, 1, 1 here) in the cache's own text.

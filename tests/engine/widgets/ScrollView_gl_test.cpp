@@ -503,7 +503,9 @@ TEST_F(ScrollViewTest, TheBarFadesOnlyOnceTheFingerIsUp) {
         frame();
         EXPECT_LT(bar->getDisplayedOpacity(), last) << "frame " << i;
         last = bar->getDisplayedOpacity();
-        if (i == 6) EXPECT_EQ(last, 54);
+        if (i == 6) {
+            EXPECT_EQ(last, 54);
+        }
     }
     EXPECT_EQ(last, 0);
     frame(10);

@@ -492,7 +492,9 @@ TEST_F(ImageCapabilities, PvrFormatsAndSizesFollowTheConfiguration) {
         if (c.described) describeGpu(4096, c.extensions);
         Image image;
         ASSERT_EQ(decodes(image, *c.file), c.decodes);
-        if (c.decodes) EXPECT_EQ(image.getRenderFormat(), c.format);
+        if (c.decodes) {
+            EXPECT_EQ(image.getRenderFormat(), c.format);
+        }
     }
 }
 

@@ -336,7 +336,9 @@ TEST_F(SpriteFrameCacheTest, FramesWithNumbersThatAreNotFiniteAreRefused) {
         EXPECT_NE(cache->getSpriteFrameByName("good.png"), nullptr);
         EXPECT_EQ(cache->getSpriteFrameByName("bad.png"), nullptr);
         EXPECT_EQ(cache->getSpriteFrameByName("bad alias"), nullptr);
-        if (c.format == 3) EXPECT_NE(cache->getSpriteFrameByName("good alias"), nullptr);
+        if (c.format == 3) {
+            EXPECT_NE(cache->getSpriteFrameByName("good alias"), nullptr);
+        }
     }
 }
 
