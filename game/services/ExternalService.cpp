@@ -94,7 +94,7 @@ void ExternalService::loginIntoSocialService(const std::function<void(bool)>& ca
         if (callback) callback(false);
         return;
     }
-    if (showDialog && !loginAlert) showLoginAlert();
+    if (showDialog && !loginAlert_) showLoginAlert();
     gameCenterService->login([this, showDialog, callback](const varko::gamecenter::LocalPlayer& player,
                                                           const GameCenterService::Error& error) {
         onLoginAnswer(player, error, showDialog, callback);
@@ -106,15 +106,15 @@ void ExternalService::showLoginAlert() {
     if (!alert) return;
     alert->initWithTitle(upper(XJTextKeys::online_logging_in_title), upper(XJTextKeys::online_logging_in_desc));
     alert->addCancelButton();
-    alert->onDismiss = [this](int) { loginAlert = nullptr; };
-    loginAlert.reset(alert);
+    alert->onDismiss = [this](int) { loginAlert_ = nullptr; };
+    loginAlert_.reset(alert);
     alert->show(true, nullptr);
 }
 
 void ExternalService::closeLoginAlert(bool animated) {
     // Taken first: the alert's own dismiss function clears the reference as well.
-    XJAlert* alert = loginAlert.get();
-    loginAlert = nullptr;
+    XJAlert* alert = loginAlert_.get();
+    loginAlert_ = nullptr;
     if (alert) alert->close(animated, -1);
 }
 
@@ -129,7 +129,7 @@ void ExternalService::onLoginAnswer(const varko::gamecenter::LocalPlayer& player
         return;
     }
     bool animated = true;
-    if (showDialog && loginAlert) {
+    if (showDialog && loginAlert_) {
         closeLoginAlert(false);
         animated = false;
     }
@@ -169,16 +169,16 @@ void ExternalService::onGameCenterLoginStateChanged(GameCenterService* /*service
                                                     const GameCenterService::Error& /*error*/) {
     if (!localPlayer.isAuthenticated || !gameCenterService) return;
     GameState::getInstance()->onPlayerLoggedIn();
-    if (!achievementsRequested) {
-        achievementsRequested = true;
+    if (!achievementsRequested_) {
+        achievementsRequested_ = true;
         gameCenterService->loadAchievements([this](const std::vector<varko::gamecenter::Achievement>& /*achievements*/,
                                                    const GameCenterService::Error& error) {
             // A failed load is asked for again at the next sign-in notification.
-            if (!error.isSuccess()) achievementsRequested = false;
+            if (!error.isSuccess()) achievementsRequested_ = false;
         });
     }
-    if (!avatarRequested) {
-        avatarRequested = true;
+    if (!avatarRequested_) {
+        avatarRequested_ = true;
         const std::string alias = localPlayer.alias;
         const std::string path = GameState::getAvatarPath();
         gameCenterService->loadPlayerImage(std::string(), path, [alias, path](const GameCenterService::Error&) {

@@ -109,7 +109,7 @@ public:
     void onBannerModalDismissed(varko::ads::AdBanner*) override {}
 
     // The open "signing in" alert, or null; it clears itself when the alert goes away.
-    XJAlert* getLoginAlert() const { return loginAlert.get(); }
+    XJAlert* getLoginAlert() const { return loginAlert_.get(); }
 
     // What initializeSocial makes its services with; the platform's unless replaced before it runs.
     XJServiceFactories serviceFactories = XJServiceFactories::platform();
@@ -139,7 +139,7 @@ private:
                        const std::function<void(bool)>& callback);
     void showSignInDisabledAlert(const std::function<void(bool)>& callback);
 
-    XJWeakNodeRef<XJAlert> loginAlert;
-    bool avatarRequested = false;
-    bool achievementsRequested = false;
+    XJWeakNodeRef<XJAlert> loginAlert_;
+    bool avatarRequested_ = false;
+    bool achievementsRequested_ = false;
 };

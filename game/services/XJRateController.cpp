@@ -20,20 +20,20 @@ XJRateController* XJRateController::getInstance() {
     return instance;
 }
 
-XJRateController::XJRateController() : rated(dk::UserDefault::getInstance()->getBoolForKey(kRatedKey, false)) {
-    if (!rated) policy = std::make_shared<XJPolicyController>(kPolicyName, kMatchesBeforeAsking, true, false, 0.0f);
+XJRateController::XJRateController() : rated_(dk::UserDefault::getInstance()->getBoolForKey(kRatedKey, false)) {
+    if (!rated_) policy_ = std::make_shared<XJPolicyController>(kPolicyName, kMatchesBeforeAsking, true, false, 0.0f);
 }
 
 void XJRateController::countMatch() {
-    if (!rated && policy) policy->countEvent();
+    if (!rated_ && policy_) policy_->countEvent();
 }
 
 void XJRateController::tryRate(const std::function<void()>& callback) {
-    if (rated || !policy || !policy->isSatisfied()) {
+    if (rated_ || !policy_ || !policy_->isSatisfied()) {
         if (callback) callback();
         return;
     }
-    pendingCallback = callback;
+    pendingCallback_ = callback;
     showAlert(title(XJTextKeys::menu_opinion), std::string(), title(XJTextKeys::yes), title(XJTextKeys::no),
               [this](int result) { onOpinion(result); });
 }
@@ -73,9 +73,9 @@ void XJRateController::showRateAlert() {
               title(XJTextKeys::rate_yes), title(XJTextKeys::rate_later), [this](int result) {
                   if (result == 0) {
                       rateNow();
-                  } else if (result == 1 && policy) {
+                  } else if (result == 1 && policy_) {
                       // Not again in this run; the next launch counts anew.
-                      policy->disable();
+                      policy_->disable();
                   }
                   continuePending();
               });
@@ -90,8 +90,8 @@ void XJRateController::tryGetFeedback() {
 }
 
 void XJRateController::setRated() {
-    rated = true;
-    if (policy) policy->disable();
+    rated_ = true;
+    if (policy_) policy_->disable();
     dk::UserDefault* store = dk::UserDefault::getInstance();
     store->setBoolForKey(kRatedKey, true);
     store->flush();
@@ -104,5 +104,5 @@ void XJRateController::rateNow() {
 
 void XJRateController::continuePending() const {
     // Kept after the call: the next question that is asked replaces it.
-    if (pendingCallback) pendingCallback();
+    if (pendingCallback_) pendingCallback_();
 }

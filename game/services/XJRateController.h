@@ -33,8 +33,8 @@ public:
     // Rated, then the platform's store review.
     void rateNow();
 
-    bool isRated() const { return rated; }
-    const std::shared_ptr<XJPolicyController>& getPolicy() const { return policy; }
+    bool isRated() const { return rated_; }
+    const std::shared_ptr<XJPolicyController>& getPolicy() const { return policy_; }
 
 protected:
     // Reads the rated flag; the pacing policy exists only while the game is not rated.
@@ -45,7 +45,7 @@ private:
     void onOpinion(int result);
     void continuePending() const;
 
-    bool rated = false;
-    std::shared_ptr<XJPolicyController> policy;
-    std::function<void()> pendingCallback;
+    bool rated_ = false;
+    std::shared_ptr<XJPolicyController> policy_;
+    std::function<void()> pendingCallback_;
 };
