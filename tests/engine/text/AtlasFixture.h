@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
@@ -153,8 +154,7 @@ protected:
         GLTest::SetUp();
         if (HasFatalFailure()) return;
         _app = std::make_unique<TestAppDelegate>();
-        _view = FixtureGLView::create(gl());
-        _view->retain();
+        _view.reset(FixtureGLView::create(gl()));
         Director* director = Director::getInstance();
         ASSERT_NE(director, nullptr);
         director->setGLView(_view);
@@ -168,7 +168,6 @@ protected:
             director->end();
             director->mainLoop();
         }
-        if (_view) _view->release();
         _view = nullptr;
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         _app.reset();
@@ -202,7 +201,7 @@ protected:
     }
 
     std::unique_ptr<TestAppDelegate> _app;
-    FixtureGLView* _view = nullptr;
+    RefPtr<FixtureGLView> _view;
 };
 
 }  // namespace dk::test

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Value.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
@@ -42,19 +43,16 @@ public:
         : _name(std::move(name)), _config(std::move(config)), _log(log) {
         _atlas = FontAtlasPool::getTrueTypeAtlas(_config);
         EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-        _purge = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* e) {
+        _purge.reset(EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* e) {
             if (e->getUserData() != _atlas) return;
             _log->push_back(_name + " purge");
             FontAtlasPool::releaseAtlas(_atlas);
-        });
-        _reset = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* e) {
+        }));
+        _reset.reset(EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* e) {
             if (e->getUserData() != _atlas) return;
             _log->push_back(_name + " reset");
             _atlas = FontAtlasPool::getTrueTypeAtlas(_config);
-        });
-        // Kept by the stand-in too: a director's reset drops the dispatcher's references.
-        _purge->retain();
-        _reset->retain();
+        }));
         dispatcher->addListenerWithPriority(_purge, 1);
         dispatcher->addListenerWithPriority(_reset, 2);
     }
@@ -72,10 +70,9 @@ public:
     }
     void stopListening() {
         EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-        for (EventListenerCustom** listener : {&_purge, &_reset}) {
+        for (RefPtr<EventListenerCustom>* listener : {&_purge, &_reset}) {
             if (!*listener) continue;
             dispatcher->removeEventListener(*listener);
-            (*listener)->release();
             *listener = nullptr;
         }
     }
@@ -85,8 +82,9 @@ private:
     TrueTypeConfig _config;
     std::vector<std::string>* _log;
     FontAtlas* _atlas = nullptr;
-    EventListenerCustom* _purge = nullptr;
-    EventListenerCustom* _reset = nullptr;
+    // Kept by the stand-in too: a director's reset drops the dispatcher's references.
+    RefPtr<EventListenerCustom> _purge;
+    RefPtr<EventListenerCustom> _reset;
 };
 
 TEST_F(AtlasTest, TwoRequestsShareOneAtlasUntilBothAreReleased) {
@@ -192,12 +190,11 @@ TEST_F(AtlasTest, ReleaseRefusesAtlasesThePoolDoesNotHold) {
     EXPECT_FALSE(FontAtlasPool::releaseAtlas(nullptr));
     FontFreeType* font = FontFreeType::create(kRusso, 30, GlyphSet::ON_DEMAND, nullptr, false, 0);
     ASSERT_NE(font, nullptr);
-    FontAtlas* own = font->createFontAtlas();
+    auto own = RefPtr<FontAtlas>::adopt(font->createFontAtlas());
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(font->createFontAtlas(), own) << "one atlas per font";
     EXPECT_FALSE(FontAtlasPool::releaseAtlas(own));
     EXPECT_EQ(own->getReferenceCount(), 1u) << "not released";
-    own->release();
 }
 
 TEST_F(AtlasTest, PurgeAllTellsEveryLabelAndEmptiesTheRegistry) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
@@ -42,10 +43,11 @@ LetterDefinition definition(float u, float v, float w, float h, float ox, float 
 }
 
 TEST(FontAtlasOfOtherFonts, DefinitionsAsGiven) {
-    auto* font = new FixedFont();
-    FontAtlas* atlas = font->createFontAtlas();
-    font->release();
-    EXPECT_EQ(font->getReferenceCount(), 1u) << "the atlas holds its font";
+    auto font = RefPtr<FixedFont>::adopt(new FixedFont());
+    auto atlas = RefPtr<FontAtlas>::adopt(font->createFontAtlas());
+    FixedFont* const held = font.get();
+    font = nullptr;
+    EXPECT_EQ(held->getReferenceCount(), 1u) << "the atlas holds its font";
     EXPECT_EQ(atlas->getLineHeight(), 0.0f);
     EXPECT_TRUE(atlas->getTextures().empty());
 
@@ -64,12 +66,11 @@ TEST(FontAtlasOfOtherFonts, DefinitionsAsGiven) {
     EXPECT_TRUE(atlas->getLetterDefinition(U'a', out));
     EXPECT_EQ(out.U, 8.0f) << "a definition is replaced";
 
-    auto* page = new Texture2D();
+    auto page = RefPtr<Texture2D>::adopt(new Texture2D());
     atlas->addTexture(page, 0);
     EXPECT_EQ(page->getReferenceCount(), 2u);
     EXPECT_EQ(atlas->getTexture(0), page);
     EXPECT_EQ(atlas->getTexture(1), nullptr);
-    page->release();
 
     // Nothing to render, nothing to purge: no event goes out.
     int events = 0;
@@ -87,13 +88,12 @@ TEST(FontAtlasOfOtherFonts, DefinitionsAsGiven) {
     EXPECT_TRUE(atlas->getLetterDefinition(U'a', out));
     dispatcher->removeEventListener(purge);
     dispatcher->removeEventListener(reset);
-    atlas->release();
 }
 
 TEST(FontAtlasOfOtherFonts, ScalingKeepsCellsAndTruncatesAdvances) {
-    auto* font = new FixedFont();
-    FontAtlas* atlas = font->createFontAtlas();
-    font->release();
+    auto font = RefPtr<FixedFont>::adopt(new FixedFont());
+    auto atlas = RefPtr<FontAtlas>::adopt(font->createFontAtlas());
+    font = nullptr;
     atlas->addLetterDefinition(U'a', definition(10, 20, 30, 40, -4, 6, 2, true, 15));
     atlas->addLetterDefinition(U'b', definition(1, 1, 0, 0, 0, 0, 0, true, 5));
 
@@ -118,7 +118,6 @@ TEST(FontAtlasOfOtherFonts, ScalingKeepsCellsAndTruncatesAdvances) {
     ASSERT_TRUE(atlas->getLetterDefinition(U'a', a));
     EXPECT_EQ(a.width, 30.0f);
     EXPECT_EQ(a.xAdvance, 15);
-    atlas->release();
 }
 
 }  // namespace

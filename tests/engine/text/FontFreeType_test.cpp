@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/text/FontAtlas.h"
 #include "tests/engine/text/FontTestSupport.h"
 #include "tests/support/TestFiles.h"
@@ -68,17 +69,17 @@ TEST_F(FontFreeTypeTest, TwoSizesOfOneFileReadItOnceAndFreeItWithTheLast) {
     const std::string file = dir + "/display.ttf";
     fs::copy_file(test::fonts::resPath(kRusso), file);
 
-    FontFreeType* small = make(file, 20);
+    auto small = RefPtr<FontFreeType>::adopt(make(file, 20));
     ASSERT_NE(small, nullptr);
     fs::remove(file);
     // The file is gone: a second size can only come from the bytes the first one read.
-    FontFreeType* large = make(file, 40);
+    auto large = RefPtr<FontFreeType>::adopt(make(file, 40));
     ASSERT_NE(large, nullptr);
     EXPECT_GT(large->getFontMaxHeight(), small->getFontMaxHeight());
 
-    small->release();
+    small = nullptr;
     EXPECT_TRUE(glyphOf(large, 'A').hasBitmap) << "the bytes stay while one font reads them";
-    large->release();
+    large = nullptr;
     EXPECT_EQ(make(file, 20), nullptr) << "the last font gave the bytes up, so the file is read again";
 }
 
@@ -87,7 +88,7 @@ TEST_F(FontFreeTypeTest, FontsOutlivingTheLibraryRenderNothingAndGoQuietly) {
     const std::string file = dir + "/display.ttf";
     fs::copy_file(test::fonts::resPath(kRusso), file);
 
-    FontFreeType* old = make(file, 20, false, 1);
+    auto old = RefPtr<FontFreeType>::adopt(make(file, 20, false, 1));
     ASSERT_NE(old, nullptr);
     FontFreeType::releaseLibrary();
     EXPECT_FALSE(glyphOf(old, 'A').hasBitmap);
@@ -96,17 +97,15 @@ TEST_F(FontFreeTypeTest, FontsOutlivingTheLibraryRenderNothingAndGoQuietly) {
     EXPECT_EQ(old->getKerningArray(U"AV", count), nullptr);
 
     // A new font starts the library again and reads the file afresh.
-    FontFreeType* fresh = make(file, 20, false, 1);
+    auto fresh = RefPtr<FontFreeType>::adopt(make(file, 20, false, 1));
     ASSERT_NE(fresh, nullptr);
     fs::remove(file);
     // The old font's face and stroker went with the old library, and its share of the old file
     // cache with the cache: going now must not touch the new ones.
-    old->release();
+    old = nullptr;
     EXPECT_TRUE(glyphOf(fresh, 'A').hasBitmap);
-    FontFreeType* sibling = make(file, 30);
+    auto sibling = RefPtr<FontFreeType>::adopt(make(file, 30));
     ASSERT_NE(sibling, nullptr) << "the new font's bytes are still cached";
-    sibling->release();
-    fresh->release();
 }
 
 TEST_F(FontFreeTypeTest, UnreadableFacesAndMissingFilesGiveNoFontAndNoMessage) {
@@ -128,7 +127,7 @@ TEST_F(FontFreeTypeTest, UnreadableFacesAndMissingFilesGiveNoFontAndNoMessage) {
 TEST_F(FontFreeTypeTest, AFaceWithoutUnicodeLoadsWithItsOwnCharmap) {
     const std::string dir = test::fonts::fixtureFontDir();
     ASSERT_FALSE(dir.empty());
-    FontFreeType* font = make(dir + "/gb2312.ttf", 20);
+    auto font = RefPtr<FontFreeType>::adopt(make(dir + "/gb2312.ttf", 20));
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->getEncoding(), FT_ENCODING_PRC);
     EXPECT_EQ(font->getFontMaxHeight(), 20);
@@ -143,14 +142,13 @@ TEST_F(FontFreeTypeTest, AFaceWithoutUnicodeLoadsWithItsOwnCharmap) {
         EXPECT_EQ(g.advance, c.advance) << std::hex << c.code;
     }
     EXPECT_EQ(glyphOf(font, 0x4F60).advance, 0) << "Unicode codes mean nothing to this face";
-    font->release();
 }
 
 TEST_F(FontFreeTypeTest, KerningArrays) {
     const std::string dir = test::fonts::fixtureFontDir();
     ASSERT_FALSE(dir.empty());
-    FontFreeType* kerned = make(dir + "/kerned.ttf", 64);
-    FontFreeType* russo = make(kRusso, 64);
+    auto kerned = RefPtr<FontFreeType>::adopt(make(dir + "/kerned.ttf", 64));
+    auto russo = RefPtr<FontFreeType>::adopt(make(kRusso, 64));
     ASSERT_NE(kerned, nullptr);
     ASSERT_NE(russo, nullptr);
     // -100 units at 64 pixels an em: -6.4 pixels, grid-fitted to -6.
@@ -179,15 +177,13 @@ TEST_F(FontFreeTypeTest, KerningArrays) {
     int count = -1;
     EXPECT_EQ(kerned->getKerningArray(U"", count), nullptr);
     EXPECT_EQ(count, 0);
-    kerned->release();
-    russo->release();
 }
 
 TEST_F(FontFreeTypeTest, OneBitStrikesAreReadRowByRow) {
     const std::string dir = test::fonts::fixtureFontDir();
     ASSERT_FALSE(dir.empty());
     // At 10 pixels the face has an embedded one-bit "A": a 12 x 8 frame, two bytes a row.
-    FontFreeType* font = make(dir + "/mono.ttf", 10);
+    auto font = RefPtr<FontFreeType>::adopt(make(dir + "/mono.ttf", 10));
     ASSERT_NE(font, nullptr);
     const Glyph a = glyphOf(font, 'A');
     ASSERT_TRUE(a.hasBitmap);
@@ -199,11 +195,10 @@ TEST_F(FontFreeTypeTest, OneBitStrikesAreReadRowByRow) {
             const bool frame = y == 0 || y == a.height - 1 || x == 0 || x == a.width - 1;
             EXPECT_EQ(a.pixels[std::size_t(y * a.width + x)], frame ? 255 : 0) << x << "," << y;
         }
-    font->release();
 }
 
 TEST_F(FontFreeTypeTest, SpacesAdvanceAndMissingCharactersDoNot) {
-    FontFreeType* font = make(kRusso, 30);
+    auto font = RefPtr<FontFreeType>::adopt(make(kRusso, 30));
     ASSERT_NE(font, nullptr);
     const Glyph space = glyphOf(font, ' ');
     EXPECT_FALSE(space.hasBitmap);
@@ -219,25 +214,24 @@ TEST_F(FontFreeTypeTest, SpacesAdvanceAndMissingCharactersDoNot) {
     EXPECT_TRUE(a.hasBitmap);
     EXPECT_GT(a.advance, 0);
     EXPECT_LT(a.rect.origin.y, 0.0f) << "the glyph box stands above the baseline (y down)";
-    font->release();
+    font = nullptr;
 
-    FontFreeType* cjk = make(kNoto, 30);
+    auto cjk = RefPtr<FontFreeType>::adopt(make(kNoto, 30));
     ASSERT_NE(cjk, nullptr);
     EXPECT_TRUE(glyphOf(cjk, 0x4E16).hasBitmap);
-    cjk->release();
 }
 
 TEST_F(FontFreeTypeTest, OutlineAtContentScaleTwo) {
     Director::getInstance()->setContentScaleFactor(2.0f);
-    FontFreeType* plain = make(kRusso, 30);
-    FontFreeType* outlined = make(kRusso, 30, false, 2);
+    auto plain = RefPtr<FontFreeType>::adopt(make(kRusso, 30));
+    auto outlined = RefPtr<FontFreeType>::adopt(make(kRusso, 30, false, 2));
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(outlined, nullptr);
     EXPECT_FLOAT_EQ(outlined->getOutlineSize(), 4.0f);
     EXPECT_EQ(outlined->getFontMaxHeight(), plain->getFontMaxHeight()) << "the atlas adds the outline, not the font";
 
     Director::getInstance()->setContentScaleFactor(1.0f);
-    FontFreeType* unscaled = make(kRusso, 30);
+    auto unscaled = RefPtr<FontFreeType>::adopt(make(kRusso, 30));
     ASSERT_NE(unscaled, nullptr);
     EXPECT_NEAR(plain->getFontMaxHeight(), 2 * unscaled->getFontMaxHeight(), 1) << "rendered at 60 pixels";
 
@@ -264,14 +258,10 @@ TEST_F(FontFreeTypeTest, OutlineAtContentScaleTwo) {
     ASSERT_GE(firstFill, 0);
     EXPECT_NEAR(firstFill - firstOutline, 4, 1);
     EXPECT_EQ(fill(both.width / 2, midY), 255) << "the middle of the stem";
-
-    plain->release();
-    outlined->release();
-    unscaled->release();
 }
 
 TEST_F(FontFreeTypeTest, DistanceFieldGlyphIntoAPage) {
-    FontFreeType* font = make(kRusso, 120, true);
+    auto font = RefPtr<FontFreeType>::adopt(make(kRusso, 120, true));
     ASSERT_NE(font, nullptr);
     const Glyph l = glyphOf(font, 'L');
     ASSERT_TRUE(l.hasBitmap);
@@ -314,20 +304,19 @@ TEST_F(FontFreeTypeTest, DistanceFieldGlyphIntoAPage) {
     EXPECT_EQ(map(mapW - 1, 0), 0) << "the empty corner above the foot of the L";
     ASSERT_GT(edgeChecked, 0);
     EXPECT_EQ(nearEdge, edgeChecked) << "half-covered pixels sit within a pixel of 128";
-    font->release();
 }
 
 TEST_F(FontFreeTypeTest, GlyphsLargerThanAPageAreRefused) {
-    FontFreeType* huge = make(kRusso, 700);
+    auto huge = RefPtr<FontFreeType>::adopt(make(kRusso, 700));
     ASSERT_NE(huge, nullptr);
     const Glyph w = glyphOf(huge, 'W');
     EXPECT_FALSE(w.hasBitmap);
     EXPECT_EQ(w.advance, 0);
     EXPECT_TRUE(glyphOf(huge, '.').hasBitmap) << "small glyphs of the same size still render";
-    huge->release();
+    huge = nullptr;
 
     // renderGlyphAt writes nothing that would leave the page.
-    FontFreeType* font = make(kRusso, 30);
+    auto font = RefPtr<FontFreeType>::adopt(make(kRusso, 30));
     ASSERT_NE(font, nullptr);
     const Glyph a = glyphOf(font, 'A');
     ASSERT_TRUE(a.hasBitmap);
@@ -337,7 +326,6 @@ TEST_F(FontFreeTypeTest, GlyphsLargerThanAPageAreRefused) {
     EXPECT_TRUE(std::all_of(page.begin(), page.end(), [](unsigned char v) { return v == 0; }));
     EXPECT_TRUE(font->renderGlyphAt(page.data(), kPage - int(a.width), kPage - int(a.height), a.pixels.data(), a.width,
                                     a.height));
-    font->release();
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/Camera.h"
@@ -209,12 +210,11 @@ TEST_F(LabelNodeTest, LettersAreHandedOutOnceAndMirrorTheirQuads) {
     EXPECT_EQ(atlas->getQuads()[index].topLeft.color.a, 255);
 
     // Removing the letter forgets it: the next request makes a new one.
-    a->retain();
+    RefPtr<LabelLetter> kept(a);
     label->removeChild(a, true);
     EXPECT_EQ(a->getTextureAtlas(), nullptr) << "a letter kept elsewhere no longer writes into the batch";
     LabelLetter* again = label->getLetter(0);
     EXPECT_NE(again, a);
-    a->release();
 }
 
 TEST_F(LabelNodeTest, ALetterKeptAcrossAFontChangeWritesIntoNoFreedBatch) {
@@ -222,7 +222,7 @@ TEST_F(LabelNodeTest, ALetterKeptAcrossAFontChangeWritesIntoNoFreedBatch) {
     ASSERT_NE(label, nullptr);
     LabelLetter* letter = label->getLetter(1);
     ASSERT_NE(letter, nullptr);
-    letter->retain();
+    RefPtr<LabelLetter> kept(letter);
     ASSERT_TRUE(label->setFontConfig(fontConfig(kNoto, 40)));
     // The batches of the old atlas are gone; the letter must not reach into them.
     EXPECT_EQ(letter->getTextureAtlas(), nullptr);
@@ -233,7 +233,6 @@ TEST_F(LabelNodeTest, ALetterKeptAcrossAFontChangeWritesIntoNoFreedBatch) {
     EXPECT_EQ(label->getLetter(1), letter);
     EXPECT_EQ(letter->getTextureAtlas(), label->getBatchNodes().at(0)->getTextureAtlas());
     EXPECT_EQ(letter->getTexture(), label->getFontAtlas()->getTexture(0));
-    letter->release();
 }
 
 TEST_F(LabelNodeTest, ALongSinglePageTextReservesRoomForEveryLetter) {
@@ -309,15 +308,13 @@ TEST_F(LabelNodeTest, ADirectorResetRebuildsTheLabelsThatOutliveIt) {
     Label* score = make("SCORE 12", 40);
     Label* chinese = make("\u4F60\u597D", 40, kNoto);
     ASSERT_TRUE(score && chinese);
-    Label* labels[] = {score, chinese};
-    LabelLetter* letters[2] = {};
+    RefPtr<Label> labels[] = {RefPtr<Label>(score), RefPtr<Label>(chinese)};
+    RefPtr<LabelLetter> letters[2];
     for (int i = 0; i < 2; ++i) {
-        labels[i]->retain();
         labels[i]->setPosition(Vec2(400.0f + 600.0f * float(i), 375.0f));
         scene->addChild(labels[i]);
-        letters[i] = labels[i]->getLetter(1);
+        letters[i].reset(labels[i]->getLetter(1));
         ASSERT_NE(letters[i], nullptr);
-        letters[i]->retain();
     }
     _director->runWithScene(scene);
     _director->mainLoop();
@@ -341,12 +338,11 @@ TEST_F(LabelNodeTest, ADirectorResetRebuildsTheLabelsThatOutliveIt) {
         EXPECT_EQ(letters[i]->getTextureAtlas(), label->getBatchNodes().at(0)->getTextureAtlas());
 
         // The label gives the atlas up when it goes, although the pool has forgotten it since.
-        atlas->retain();
-        letters[i]->release();
-        label->release();
+        RefPtr<FontAtlas> kept(atlas);
+        letters[i] = nullptr;
+        labels[i] = nullptr;
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         EXPECT_EQ(atlas->getReferenceCount(), 1u);
-        atlas->release();
     }
 
     // A director for the tear-down.
