@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/widgets/Scale9Sprite.h"
@@ -130,10 +131,10 @@ TEST_F(LayoutDrawTest, AScissorLayoutFollowsItsMoves) {
 
     // Moved by its parent: the clipping rectangle is worked out again from the new transform.
     Node* holder = Node::create();
-    layout->retain();
+    auto kept = dk::retained(layout);
     layout->removeFromParent();
     holder->addChild(layout);
-    layout->release();
+    kept = nullptr;
     holder->setPosition(300, 0);
     scene->addChild(holder);
     const Frame& after = nextFrame();

@@ -10,6 +10,7 @@
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/base/ObjectFactory.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/DrawNode.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/LayerGradient.h"
@@ -165,7 +166,7 @@ TEST_F(LayoutTest, ClippingSwitchesMakeTheStencilOnlyForTheStencilType) {
     layout->setClippingEnabled(true);
     ASSERT_NE(layout->stencil(), nullptr);
     DrawNode* stencil = layout->stencil();
-    stencil->retain();
+    auto kept = dk::retained(stencil);
     const std::uint32_t references = stencil->getReferenceCount();
     EXPECT_TRUE(stencil->isRunning()) << "entered with the running layout";
 
@@ -176,7 +177,7 @@ TEST_F(LayoutTest, ClippingSwitchesMakeTheStencilOnlyForTheStencilType) {
     EXPECT_EQ(layout->stencil(), nullptr);
     EXPECT_FALSE(stencil->isRunning()) << "the dropped stencil left the scene";
     EXPECT_EQ(stencil->getReferenceCount(), references - 1) << "and the layout let it go";
-    stencil->release();
+    kept = nullptr;
 
     // The scissor type switches a flag only.
     const std::size_t protectedCount = layout->getProtectedChildren().size();
@@ -278,10 +279,10 @@ TEST_F(LayoutTest, ColourTypesSwapTheirLayers) {
     layout->setContentSize(Size(90, 70));
     EXPECT_EQ(solid->getContentSize(), Size(90, 70)) << "the layer follows the size";
 
-    solid->retain();
+    auto keptSolid = dk::retained(solid);
     layout->setBackGroundColorType(Layout::BackGroundColorType::GRADIENT);
     EXPECT_EQ(solid->getParent(), nullptr) << "the colour layer is removed";
-    solid->release();
+    keptSolid = nullptr;
     ASSERT_EQ(layout->getProtectedChildren().size(), 1u);
     auto* gradient = protectedChildOf<LayerGradient>(layout);
     ASSERT_NE(gradient, nullptr);

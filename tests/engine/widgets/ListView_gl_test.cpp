@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/base/ObjectFactory.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/widgets/LinearLayoutParameter.h"
@@ -340,7 +341,7 @@ TEST_F(ListViewTest, ASelectionIsReportedToEveryListener) {
     });
     std::vector<int> widgetEvents;
     list->setEventCallback([&](Ref*, int e) { widgetEvents.push_back(e); });
-    LegacyListener* legacy = new LegacyListener();
+    auto legacy = dk::RefPtr<LegacyListener>::adopt(new LegacyListener());
     list->setListViewEventTarget(legacy, static_cast<ListView::ListViewEventSelector>(&LegacyListener::onEvent));
 
     // The second row is 100-150 x 100-150 on screen; its button 220-280 x 110-140.
@@ -365,7 +366,6 @@ TEST_F(ListViewTest, ASelectionIsReportedToEveryListener) {
     touch(2, 250, 125);
     EXPECT_EQ(list->getCurSelectedIndex(), 0);
     list->setListViewEventTarget(nullptr, nullptr);
-    legacy->release();
 }
 
 TEST_F(ListViewTest, CentreMagnetsSnapTheNearestItemToTheCentreOverOneSecond) {

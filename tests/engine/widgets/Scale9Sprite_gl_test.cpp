@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Value.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -94,11 +95,10 @@ protected:
     }
 
     Texture2D* textureFrom(const Canvas& canvas, const std::string& key) {
-        auto* image = new Image();
+        auto image = dk::RefPtr<Image>::adopt(new Image());
         EXPECT_TRUE(image->initWithRawData(canvas.pixels.data(), static_cast<std::int64_t>(canvas.pixels.size()),
                                            canvas.width, canvas.height, 8, false));
         Texture2D* texture = _director->getTextureCache()->addImage(image, key);
-        image->release();
         return texture;
     }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/base/ObjectFactory.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/platform/Device.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
@@ -424,7 +425,7 @@ TEST_F(ScrollViewTest, AButtonKeepsItsPressUntilTheFingerHasMovedFarEnough) {
 }
 
 TEST_F(ScrollViewTest, EventsReachEveryListenerWithTheirNumbers) {
-    LegacyListener* legacy = new LegacyListener();
+    auto legacy = dk::RefPtr<LegacyListener>::adopt(new LegacyListener());
     view->setEventTarget(legacy, static_cast<ScrollView::EventSelector>(&LegacyListener::onEvent));
     std::vector<int> widgetEvents;
     view->setEventCallback([&](Ref*, int e) { widgetEvents.push_back(e); });
@@ -456,7 +457,6 @@ TEST_F(ScrollViewTest, EventsReachEveryListenerWithTheirNumbers) {
     EXPECT_EQ(legacy->numbers, (std::vector<int>{6, 4, 1, 6, 4, 1}));
     lift(at.x, at.y);
     view->setEventTarget(nullptr, nullptr);
-    legacy->release();
 }
 
 TEST_F(ScrollViewTest, AListenerThatRemovesTheViewMidDragIsSafe) {

@@ -11,6 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/Camera.h"
@@ -325,10 +326,10 @@ TEST_F(WidgetTouchTest, AWidgetIsHitThroughTheCameraThatShowsIt) {
     button->setCameraMask(2);
 
     InterceptingWidget* parent = InterceptingWidget::create();
-    button->retain();
+    auto kept = dk::retained(button);
     button->removeFromParent();
     parent->addChild(button);
-    button->release();
+    kept = nullptr;
     parent->setCameraMask(2);
     scene->addChild(parent);
 
@@ -364,10 +365,10 @@ TEST_F(WidgetTouchTest, ChildTouchesClimbToEveryWidgetAboveUnlessPropagationIsOf
     InterceptingWidget* middle = InterceptingWidget::create();
     Node* plain = Node::create();
     InterceptingWidget* bottom = InterceptingWidget::create();
-    button->retain();
+    auto kept = dk::retained(button);
     button->removeFromParent();
     middle->addChild(button);
-    button->release();
+    kept = nullptr;
     bottom->addChild(middle);
     plain->addChild(bottom);
     top->addChild(plain);

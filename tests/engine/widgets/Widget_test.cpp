@@ -9,6 +9,7 @@
 
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Node.h"
 #include "engine/widgets/Helper.h"
@@ -245,13 +246,12 @@ TEST_F(WidgetTest, LayoutParametersAreKeptPerKindAndTheLastSetIsCurrent) {
     EXPECT_EQ(w->getLayoutParameter(), relative) << "null is ignored";
 
     // A new one of the same kind replaces and releases the old.
-    linear->retain();
+    const auto kept = dk::retained(linear);
     const auto held = linear->getReferenceCount();
     LinearLayoutParameter* replacement = LinearLayoutParameter::create();
     w->setLayoutParameter(replacement);
     EXPECT_EQ(linear->getReferenceCount(), held - 1);
     EXPECT_EQ(w->getLayoutParameter(), replacement);
-    linear->release();
 }
 
 TEST_F(WidgetTest, FocusMovesRunBothHooksAndKeepOneFocusedWidget) {
