@@ -5,6 +5,7 @@
 #include "tests/assets/GameData.h"
 #include "tests/support/TestPaths.h"
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/GLProgram.h"
 
@@ -55,13 +56,11 @@ protected:
     // The fragment file linked with the built-in vertex stage that has no model-view matrix, by the
     // engine's program class (precision header, shared uniform block, fixed attribute locations).
     // Null when it does not compile or link; the GL info log goes to the engine's log.
-    dk::GLProgram* program(const std::string& file) {
+    dk::RefPtr<dk::GLProgram> program(const std::string& file) {
         const std::string fragment = readFile(resDir() / "shaders" / file);
         EXPECT_FALSE(fragment.empty()) << file;
-        dk::GLProgram* p =
-            dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert, fragment.c_str());
-        if (p) p->retain();
-        return p;
+        return dk::retained(
+            dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert, fragment.c_str()));
     }
 
     // Four texels stretched over the target, tinted by `tint`; returns the target's pixels.
@@ -134,7 +133,7 @@ int luma(const unsigned char* t, float tint = 1.0f) {
 }
 
 TEST_F(ShaderContext, GreyScaleDrawsLumaAndKeepsAlpha) {
-    dk::GLProgram* prog = program("greyScale.fsh");
+    dk::RefPtr<dk::GLProgram> prog = program("greyScale.fsh");
     ASSERT_NE(prog, nullptr);
     auto px = draw(prog, kTexels, {1, 1, 1, 1});
     writePng(px, "shader_greyScale.png");
@@ -150,11 +149,10 @@ TEST_F(ShaderContext, GreyScaleDrawsLumaAndKeepsAlpha) {
     // The vertex colour tints before the grey is taken.
     auto dim = draw(prog, kTexels, {0.5f, 0.5f, 0.5f, 1});
     EXPECT_NEAR(quarter(dim, 0)[0], luma(&kTexels[0], 0.5f), 2);
-    prog->release();
 }
 
 TEST_F(ShaderContext, PwbgraSwapsRedAndBlue) {
-    dk::GLProgram* prog = program("pwbgra.fsh");
+    dk::RefPtr<dk::GLProgram> prog = program("pwbgra.fsh");
     ASSERT_NE(prog, nullptr);
     auto px = draw(prog, kTexels, {1, 1, 1, 1});
     writePng(px, "shader_pwbgra.png");
@@ -169,7 +167,6 @@ TEST_F(ShaderContext, PwbgraSwapsRedAndBlue) {
     }
     auto tinted = draw(prog, kTexels, {0.5f, 1, 1, 1});
     EXPECT_NEAR(quarter(tinted, 0)[0], 25, 2);
-    prog->release();
 }
 
 TEST_F(ShaderContext, ABrokenFragmentStageIsReportedNotLinked) {
