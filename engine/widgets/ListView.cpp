@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/core/base/ObjectFactory.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/widgets/LinearLayoutParameter.h"
 
 namespace dk::ui {
@@ -11,18 +12,6 @@ namespace {
 const ObjectFactory::TypeRecord kListViewType("ListView", []() -> Ref* { return ListView::create(); });
 
 using LinearGravity = LinearLayoutParameter::LinearGravity;
-
-// Keeps the list alive while callbacks that may drop its last reference run.
-class KeepAlive {
-public:
-    explicit KeepAlive(Ref* ref) : _ref(ref) { _ref->retain(); }
-    ~KeepAlive() { _ref->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    Ref* _ref;
-};
 
 Vec2 times(const Size& size, const Vec2& ratio) { return Vec2(size.width * ratio.x, size.height * ratio.y); }
 
@@ -494,7 +483,8 @@ void ListView::startAttenuatingAutoScroll(const Vec2& deltaMove, const Vec2& ini
 // Selection and events
 
 void ListView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* touch) {
-    KeepAlive keep(this);
+    // Callbacks below may drop the last reference to this view.
+    const RefPtr<Ref> keep(this);
     ScrollView::interceptTouchEvent(type, sender, touch);
     if (!_touchEnabled || type == TouchEventType::MOVED || !sender) return;
     for (Widget* widget = sender; widget; widget = widget->getWidgetParent()) {
@@ -507,7 +497,8 @@ void ListView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch* t
 }
 
 void ListView::selectedItemEvent(TouchEventType type) {
-    KeepAlive keep(this);
+    // Callbacks below may drop the last reference to this view.
+    const RefPtr<Ref> keep(this);
     const EventType event =
         type == TouchEventType::BEGAN ? EventType::ON_SELECTED_ITEM_START : EventType::ON_SELECTED_ITEM_END;
     if (_listViewEventListener && _listViewEventSelector)

@@ -8,6 +8,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/base/ObjectFactory.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Time.h"
 #include "engine/core/events/Touch.h"
 #include "engine/core/math/Vec3.h"
@@ -39,18 +40,6 @@ ScrollView::ClockSource& clockSource() {
 }
 
 bool fltEqualZero(const Vec2& v) { return std::fabs(v.x) <= 0.0001f && std::fabs(v.y) <= 0.0001f; }
-
-// Keeps the view alive for the rest of an operation whose callbacks may drop the last reference.
-class KeepAlive {
-public:
-    explicit KeepAlive(Ref* ref) : _ref(ref) { _ref->retain(); }
-    ~KeepAlive() { _ref->release(); }
-    KeepAlive(const KeepAlive&) = delete;
-    KeepAlive& operator=(const KeepAlive&) = delete;
-
-private:
-    Ref* _ref;
-};
 
 }  // namespace
 
@@ -107,7 +96,8 @@ void ScrollView::onEnter() {
 }
 
 void ScrollView::update(float dt) {
-    KeepAlive keep(this);
+    // Callbacks below may drop the last reference to this view.
+    const RefPtr<Ref> keep(this);
     if (_autoScrolling) processAutoScrolling(dt);
 }
 
@@ -566,27 +556,31 @@ void ScrollView::handleReleaseLogic(Touch* touch) {
 }
 
 bool ScrollView::onTouchBegan(Touch* touch, Event* event) {
-    KeepAlive keep(this);
+    // Callbacks below may drop the last reference to this view.
+    const RefPtr<Ref> keep(this);
     const bool claimed = Layout::onTouchBegan(touch, event);
     if (!_isInterceptTouch && _hit) handlePressLogic(touch);
     return claimed;
 }
 
 void ScrollView::onTouchMoved(Touch* touch, Event* event) {
-    KeepAlive keep(this);
+    // Callbacks below may drop the last reference to this view.
+    const RefPtr<Ref> keep(this);
     Layout::onTouchMoved(touch, event);
     if (!_isInterceptTouch) handleMoveLogic(touch);
 }
 
 void ScrollView::onTouchEnded(Touch* touch, Event* event) {
-    KeepAlive keep(this);
+    // Callbacks below may drop the last reference to this view.
+    const RefPtr<Ref> keep(this);
     Layout::onTouchEnded(touch, event);
     if (!_isInterceptTouch) handleReleaseLogic(touch);
     _isInterceptTouch = false;
 }
 
 void ScrollView::onTouchCancelled(Touch* touch, Event* event) {
-    KeepAlive keep(this);
+    // Callbacks below may drop the last reference to this view.
+    const RefPtr<Ref> keep(this);
     Layout::onTouchCancelled(touch, event);
     if (!_isInterceptTouch) handleReleaseLogic(touch);
     _isInterceptTouch = false;
@@ -607,7 +601,8 @@ void ScrollView::interceptTouchEvent(TouchEventType type, Widget* sender, Touch*
     }
     if (_direction == Direction::NONE) return;
 
-    KeepAlive keep(this);
+    // Callbacks below may drop the last reference to this view.
+    const RefPtr<Ref> keep(this);
     const Vec2 location = touch->getLocation();
     switch (type) {
         case TouchEventType::BEGAN:

@@ -87,6 +87,8 @@ bool XJAlert::initWithTitle(const std::string& title, const std::string& message
     } else {
         titleLabel_->setAnchorPoint(dk::Vec2(0.5f, 0.5f));
         titleLabel_->setPosition(boxSize.width / 2.0f, boxSize.height / 2.0f);
+        // Centred in its box too, or a short title would sit off to the left of the centred box.
+        titleLabel_->setHorizontalAlignment(dk::TextHAlignment::CENTER);
     }
     return true;
 }
