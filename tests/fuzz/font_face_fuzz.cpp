@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Rect.h"
 #include "engine/text/FontAtlas.h"
 #include "engine/text/FontFreeType.h"
@@ -73,11 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         float outline;
     };
     for (const Style& style : {Style{24, false, 0}, Style{12, true, 0}, Style{20, false, 1}}) {
-        dk::FontFreeType* font = dk::FontFreeType::create(fontPath(), style.size, dk::GlyphSet::ON_DEMAND, nullptr,
-                                                          style.distanceField, style.outline);
+        auto font = dk::RefPtr<dk::FontFreeType>::adopt(dk::FontFreeType::create(
+            fontPath(), style.size, dk::GlyphSet::ON_DEMAND, nullptr, style.distanceField, style.outline));
         if (!font) continue;
         exercise(font, codes, page);
-        font->release();
     }
     return 0;
 }

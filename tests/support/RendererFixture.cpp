@@ -44,8 +44,7 @@ void RendererTest::SetUp() {
     _app = std::make_unique<TestAppDelegate>();
     _director = Director::getInstance();
     ASSERT_NE(_director, nullptr);
-    _view = FixtureGLView::create(gl());
-    _view->retain();
+    _view = retained(FixtureGLView::create(gl()));
     _director->setGLView(_view);
     // A fresh context: nothing the cache remembers from an earlier one holds.
     GLStateCache::invalidate();
@@ -62,7 +61,6 @@ void RendererTest::TearDown() {
         _director->mainLoop();
         _director = nullptr;
     }
-    if (_view) _view->release();
     _view = nullptr;
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     _app.reset();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/BlendFunc.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Mat4.h"
@@ -67,7 +68,7 @@ protected:
 
     std::unique_ptr<TestAppDelegate> _app;
     Director* _director = nullptr;
-    FixtureGLView* _view = nullptr;
+    RefPtr<FixtureGLView> _view;
     std::vector<GLuint> _textures;
 };
 
