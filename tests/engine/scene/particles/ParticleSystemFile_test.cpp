@@ -137,7 +137,9 @@ TEST_F(ParticleFileTest, CapacityBeyondWhatQuadsCanIndexIsRefused) {
         const std::string logged = testing::internal::GetCapturedStdout();
         EXPECT_EQ(s != nullptr, c.loads);
         EXPECT_EQ(logged.find("maxParticles") != std::string::npos, !c.loads) << logged;
-        if (s) EXPECT_EQ(s->getTotalParticles(), c.maxParticles.asInt());
+        if (s) {
+            EXPECT_EQ(s->getTotalParticles(), c.maxParticles.asInt());
+        }
     }
 }
 
