@@ -1,4 +1,5 @@
 #include "game/presentation/XJLiveRanking.h"
+#include "game/gui/GUILabel.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -113,9 +114,12 @@ void XJLiveRanking::buildTable(int fieldType) {
     const dk::Size table = background_->getContentSize();
     const float width = 0.9f * table.width;
 
-    title_ = dk::Label::createWithFontFile(getTitle(fieldType), XJUtilities::getLabelFontFile(), kTitleFontSize,
-                                           dk::Size(width, 0.1f * table.height), dk::TextHAlignment::CENTER,
-                                           dk::TextVAlignment::CENTER);
+    GUILabel::Options titleOptions;
+    titleOptions.dimensions = dk::Size(width, 0.1f * table.height);
+    titleOptions.hAlign = dk::TextHAlignment::CENTER;
+    titleOptions.vAlign = dk::TextVAlignment::CENTER;
+    titleOptions.shadow = false;
+    title_ = GUILabel::create(getTitle(fieldType), titleOptions, kTitleFontSize);
     if (title_) {
         title_->setAnchorPoint(dk::Vec2(0.5f, 0.5f));
         title_->setPosition(dk::Vec2(table.width / 2.0f, table.height - 30.0f));

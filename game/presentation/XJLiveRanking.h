@@ -19,6 +19,7 @@ namespace ui {
 class ListView;
 }
 }
+class GUILabel;
 class XJRankingRow;
 
 class XJLiveRanking : public dk::Node {
@@ -58,7 +59,7 @@ public:
     const ScoreInfo& getLocalEntry() const { return localEntry_; }
     const std::vector<XJRankingRow*>& getRows() const { return rows_; }
     dk::Sprite* getBackground() const { return background_; }
-    dk::Label* getTitleLabel() const { return title_; }
+    GUILabel* getTitleLabel() const { return title_; }
     dk::ui::ListView* getList() const { return list_; }
 
 private:
@@ -81,7 +82,7 @@ private:
     bool stopped_ = false;
     // A child of the panel; the title and the list are its children.
     dk::Sprite* background_ = nullptr;
-    dk::Label* title_ = nullptr;
+    GUILabel* title_ = nullptr;
     dk::ui::ListView* list_ = nullptr;
     ScoreInfo localEntry_;
     std::string localPlayerId_;

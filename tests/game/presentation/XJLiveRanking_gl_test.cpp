@@ -358,7 +358,7 @@ TEST_F(LiveRankingTest, EachFieldHasItsTitleAndAnyOtherIsClassic) {
     XJLiveRanking& ranking = start(7);
     ASSERT_NE(ranking.getTitleLabel(), nullptr);
     EXPECT_EQ(ranking.getTitleLabel()->getString(), "LR_CLASSICF_TITLE");
-    EXPECT_FLOAT_EQ(ranking.getTitleLabel()->getRenderingFontSize(), 20);
+    EXPECT_FLOAT_EQ(ranking.getTitleLabel()->getLabel()->getRenderingFontSize(), 20);
 
     // Byte by byte: letters outside ASCII stay as the file writes them.
     ASSERT_TRUE(XJLocalization::getInstance()->loadText(R"({"lr_stormF_title": "tempête ßtorm"})"));
