@@ -21,6 +21,7 @@
 #include "game/presentation/XJDialog.h"
 #include "game/presentation/XJNodeDialog.h"
 #include "tests/game/gui/GUITestScene.h"
+#include "tests/game/presentation/DialogTestScreen.h"
 
 namespace {
 
@@ -29,31 +30,7 @@ using dk::Vec2;
 using dk::test::Frame;
 using dk::test::RGBA;
 
-// A screen that counts its back key, with a court-coloured backdrop and a head-up layer at the
-// visible origin, as a match screen has.
-class HostScreen : public GUIScene {
-public:
-    static HostScreen* create() {
-        auto screen = dk::RefPtr<HostScreen>::adopt(new (std::nothrow) HostScreen());
-        if (!screen || !screen->init()) return nullptr;
-        HostScreen* made = screen.release();
-        made->autorelease();
-        return made;
-    }
-    bool init() override {
-        if (!GUIScene::init()) return false;
-        const Size win = getContentSize();
-        addChild(dk::LayerColor::create(dk::Color4B(214, 120, 40, 255), win.width, win.height), -1);
-        hud = dk::Node::create();
-        hud->setContentSize(VisibleRect::getRect().size);
-        hud->setPosition(VisibleRect::getLeftBottom());
-        addChild(hud, 9);
-        return true;
-    }
-    void handleBack() override { ++backs; }
-    int backs = 0;
-    dk::Node* hud = nullptr;  // child
-};
+using dialogtest::HostScreen;
 
 // The stand-in home screen, made the way the loader makes it.
 class MenuScreen : public XJMainMenuScene {
@@ -79,7 +56,7 @@ protected:
     }
     void TearDown() override {
         // Nothing may stay on the process-wide stack for the next test.
-        while (XJDialog* dialog = XJDialog::getTopDialog()) dialog->close(false, -1);
+        dialogtest::closeEveryDialog();
         made_.clear();
         GUISceneTest::TearDown();
     }
@@ -460,20 +437,9 @@ TEST_F(Dialogs, ShowAlertShowsOneAcceptButton) {
 // A player's view: the court behind dimmed, the light box in the middle with a dark title, the
 // grey message and three metal buttons along the bottom right.
 TEST_F(Dialogs, AnAlertOverTheCourtLooksLikeADialog) {
-    // Something to see through the dimming: court lines and the menu's pictures.
-    for (float x : {40.0f, 745.0f, 1450.0f}) {
-        dk::LayerColor* line = dk::LayerColor::create(dk::Color4B(255, 255, 255, 255), 10, 750);
-        line->setPosition(x, 0);
-        host_->addChild(line);
-    }
-    const char* pictures[] = {"menu_logo.png", "quickMatch.png", "challenge.png", "leaderboards.png"};
-    const Vec2 places[] = {{750, 620}, {300, 300}, {1200, 300}, {750, 180}};
-    for (int i = 0; i < 4; ++i) {
-        dk::Sprite* picture = dk::Sprite::createWithSpriteFrameName(pictures[i]);
-        ASSERT_NE(picture, nullptr) << pictures[i];
-        picture->setPosition(places[i]);
-        host_->addChild(picture);
-    }
+    // Something to see through the dimming.
+    dialogtest::addCourtAndPictures(host_);
+    if (HasFatalFailure()) return;
     XJAlert* alert = makeAlert("LEAVE MATCH", "Your score so far will not count. Do you really want to leave?", 3);
     ASSERT_NE(alert, nullptr);
     showAndSettle(alert);

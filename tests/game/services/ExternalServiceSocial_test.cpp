@@ -17,6 +17,7 @@
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsClient.h"
 #include "game/services/ExternalService.h"
+#include "tests/game/presentation/DialogTestScreen.h"
 #include "tests/support/RecordingGameCenter.h"
 #include "tests/support/RecordingMultiplayerMatch.h"
 #include "tests/support/RecordingMultiplayerService.h"
@@ -69,9 +70,7 @@ public:
 
 XJAlert* topAlert() { return dynamic_cast<XJAlert*>(XJDialog::getTopDialog()); }
 
-void closeEveryDialog() {
-    while (XJDialog* dialog = XJDialog::getTopDialog()) dialog->close(false, -1);
-}
+using dialogtest::closeEveryDialog;
 
 // Every answer a caller got.
 struct Answers {

@@ -24,6 +24,7 @@
 #include "game/presentation/XJDialog.h"
 #include "game/services/XJRateController.h"
 #include "tests/game/gui/GUITestScene.h"
+#include "tests/game/presentation/DialogTestScreen.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -33,24 +34,8 @@ using dk::Vec2;
 using dk::test::Frame;
 using dk::test::RGBA;
 
-// A plain screen with a court-coloured backdrop.
-class HostScreen : public GUIScene {
-public:
-    static HostScreen* create() {
-        auto screen = dk::RefPtr<HostScreen>::adopt(new (std::nothrow) HostScreen());
-        if (!screen || !screen->init()) return nullptr;
-        HostScreen* made = screen.release();
-        made->autorelease();
-        return made;
-    }
-    bool init() override {
-        if (!GUIScene::init()) return false;
-        const Size win = getContentSize();
-        addChild(dk::LayerColor::create(dk::Color4B(214, 120, 40, 255), win.width, win.height), -1);
-        return true;
-    }
-    void handleBack() override {}
-};
+using dialogtest::closeEveryDialog;
+using dialogtest::HostScreen;
 
 // A controller per launch.
 class Launch : public XJRateController {
@@ -58,10 +43,6 @@ public:
     Launch() = default;
     ~Launch() override = default;
 };
-
-void closeEveryDialog() {
-    while (XJDialog* dialog = XJDialog::getTopDialog()) dialog->close(false, -1);
-}
 
 class RatePromptPicture : public guitest::GUISceneTest {
 protected:
@@ -101,20 +82,9 @@ protected:
 // A player's view after the fifth match: the court behind dimmed, the light box in the middle with
 // the dark question and the two answers along the bottom right.
 TEST_F(RatePromptPicture, TheOpinionQuestionAfterTheFifthMatch) {
-    // Something to see through the dimming: court lines and the menu's pictures.
-    for (float x : {40.0f, 745.0f, 1450.0f}) {
-        dk::LayerColor* line = dk::LayerColor::create(dk::Color4B(255, 255, 255, 255), 10, 750);
-        line->setPosition(x, 0);
-        host_->addChild(line);
-    }
-    const char* pictures[] = {"menu_logo.png", "quickMatch.png", "challenge.png", "leaderboards.png"};
-    const Vec2 places[] = {{750, 620}, {300, 300}, {1200, 300}, {750, 180}};
-    for (int i = 0; i < 4; ++i) {
-        dk::Sprite* picture = dk::Sprite::createWithSpriteFrameName(pictures[i]);
-        ASSERT_NE(picture, nullptr) << pictures[i];
-        picture->setPosition(places[i]);
-        host_->addChild(picture);
-    }
+    // Something to see through the dimming.
+    dialogtest::addCourtAndPictures(host_);
+    if (HasFatalFailure()) return;
 
     Launch rate;
     ASSERT_FALSE(rate.isRated());

@@ -12,6 +12,7 @@
 #include "engine/core/files/UserDefault.h"
 #include "game/presentation/XJAlert.h"
 #include "tests/game/app/AppTestSupport.h"
+#include "tests/game/presentation/DialogTestScreen.h"
 
 namespace {
 
@@ -24,9 +25,7 @@ public:
 
 XJAlert* topAlert() { return dynamic_cast<XJAlert*>(XJDialog::getTopDialog()); }
 
-void closeEveryDialog() {
-    while (XJDialog* dialog = XJDialog::getTopDialog()) dialog->close(false, -1);
-}
+using dialogtest::closeEveryDialog;
 
 class RateTest : public apptest::StoreFixture {
 protected:
