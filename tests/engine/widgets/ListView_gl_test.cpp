@@ -22,6 +22,7 @@
 #include "engine/widgets/LinearLayoutParameter.h"
 #include "tests/engine/scene/SceneFrameTest.h"
 #include "tests/engine/widgets/WidgetTestSupport.h"
+#include "tests/support/TouchInput.h"
 
 namespace dk::test {
 namespace {
@@ -79,19 +80,7 @@ protected:
 
     // One finger, in GL points (origin bottom-left); the view takes them top-left first.
     void touch(int phase, float x, float y) {
-        const intptr_t id = 3;
-        const float vx = x, vy = float(gl().height()) - y;
-        switch (phase) {
-            case 0:
-                _view->handleTouchesBegin(1, &id, &vx, &vy);
-                break;
-            case 1:
-                _view->handleTouchesMove(1, &id, &vx, &vy);
-                break;
-            default:
-                _view->handleTouchesEnd(1, &id, &vx, &vy);
-                break;
-        }
+        dk::test::sendTouch(_view, float(gl().height()), 3, phase >= 2 ? 2 : phase, x, y);
     }
     // Moves the finger by (0, dy) in `steps` equal moves, `ms` apart on the drag clock.
     Vec2 drag(Vec2 at, float dy, int steps, std::int64_t ms) {

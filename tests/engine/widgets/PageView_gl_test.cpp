@@ -20,6 +20,7 @@
 #include "engine/widgets/PageIndicator.h"
 #include "tests/engine/scene/SceneFrameTest.h"
 #include "tests/engine/widgets/WidgetTestSupport.h"
+#include "tests/support/TouchInput.h"
 
 namespace dk::test {
 namespace {
@@ -82,19 +83,7 @@ protected:
 
     // One finger, in GL points (origin bottom-left); the view takes them top-left first.
     void touch(int phase, Vec2 at) {
-        const intptr_t id = 5;
-        const float vx = at.x, vy = float(gl().height()) - at.y;
-        switch (phase) {
-            case 0:
-                _view->handleTouchesBegin(1, &id, &vx, &vy);
-                break;
-            case 1:
-                _view->handleTouchesMove(1, &id, &vx, &vy);
-                break;
-            default:
-                _view->handleTouchesEnd(1, &id, &vx, &vy);
-                break;
-        }
+        dk::test::sendTouch(_view, float(gl().height()), 5, phase >= 2 ? 2 : phase, at.x, at.y);
     }
     // Moves the finger `steps` times by `step`, `ms` apart on the drag clock.
     Vec2 drag(Vec2 at, Vec2 step, int steps, std::int64_t ms) {

@@ -24,6 +24,7 @@
 #include "engine/widgets/ScrollViewBar.h"
 #include "tests/engine/scene/SceneFrameTest.h"
 #include "tests/engine/widgets/WidgetTestSupport.h"
+#include "tests/support/TouchInput.h"
 
 namespace dk::test {
 namespace {
@@ -87,19 +88,7 @@ protected:
 
     // One finger, in GL points (origin bottom-left); the view takes them top-left first.
     void touch(int phase, float x, float y) {
-        const intptr_t id = 5;
-        const float vx = x, vy = float(gl().height()) - y;
-        switch (phase) {
-            case 0:
-                _view->handleTouchesBegin(1, &id, &vx, &vy);
-                break;
-            case 1:
-                _view->handleTouchesMove(1, &id, &vx, &vy);
-                break;
-            default:
-                _view->handleTouchesEnd(1, &id, &vx, &vy);
-                break;
-        }
+        dk::test::sendTouch(_view, float(gl().height()), 5, phase >= 2 ? 2 : phase, x, y);
     }
     void press(float x, float y) { touch(0, x, y); }
     void slide(float x, float y) { touch(1, x, y); }

@@ -18,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/menus/MenuItemSprite.h"
 #include "tests/support/RendererFixture.h"
+#include "tests/support/TouchInput.h"
 
 namespace dk::test {
 namespace {
@@ -70,24 +71,7 @@ protected:
         _director->mainLoop();
     }
     // One finger, in GL points (origin bottom-left); the view takes them top-left first.
-    void touch(int phase, float x, float y) {
-        const intptr_t id = 7;
-        const float vx = x, vy = float(gl().height()) - y;
-        switch (phase) {
-            case 0:
-                _view->handleTouchesBegin(1, &id, &vx, &vy);
-                break;
-            case 1:
-                _view->handleTouchesMove(1, &id, &vx, &vy);
-                break;
-            case 2:
-                _view->handleTouchesEnd(1, &id, &vx, &vy);
-                break;
-            default:
-                _view->handleTouchesCancel(1, &id, &vx, &vy);
-                break;
-        }
-    }
+    void touch(int phase, float x, float y) { dk::test::sendTouch(_view, float(gl().height()), 7, phase, x, y); }
     void press(float x, float y) { touch(0, x, y); }
     void slide(float x, float y) { touch(1, x, y); }
     void lift(float x, float y) { touch(2, x, y); }
