@@ -414,23 +414,28 @@ void ExternalService::tryShowStandardInterstitial(const std::shared_ptr<XJGameCo
 
 void ExternalService::showInterstitial(const std::shared_ptr<varko::ads::AdInterstitial>& ad,
                                        const std::function<void(bool)>& callback) {
-    pendingInterstitialCallback = callback;
+    ++interstitialRequest_;
+    // Answered at once, a caller is owed nothing more: a later hiding must not answer it again.
     if (!ad) {
+        pendingInterstitialCallback = nullptr;
         if (callback) callback(false);
         return;
     }
     if (!ad->isReady()) {
+        pendingInterstitialCallback = nullptr;
         ad->load();
         if (callback) callback(false);
         return;
     }
+    pendingInterstitialCallback = callback;
     interstitialShown = false;
+    const std::uint64_t request = interstitialRequest_;
     ad->show();
     if (!callback) return;
     // An ad that never comes up must not keep its caller waiting; the facade is never destroyed.
     varko::runOnMainQueue(
-        [this] {
-            if (interstitialShown || !pendingInterstitialCallback) return;
+        [this, request] {
+            if (request != interstitialRequest_ || interstitialShown || !pendingInterstitialCallback) return;
             const std::function<void(bool)> pending = std::move(pendingInterstitialCallback);
             pendingInterstitialCallback = nullptr;
             pending(false);

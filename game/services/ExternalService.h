@@ -113,7 +113,8 @@ public:
                                      const std::function<void(bool)>& callback);
     // Shows a ready ad (a missing or unready one answers false at once, the unready one loading).
     // The callback is kept until the ad is hidden (true), or answered false when the ad has not
-    // reported itself shown 500 ms later; a later call replaces a kept callback.
+    // reported itself shown 500 ms later; a later call replaces a kept callback. Each callback is
+    // answered once at most.
     void showInterstitial(const std::shared_ptr<varko::ads::AdInterstitial>& ad,
                           const std::function<void(bool)>& callback);
 
@@ -192,6 +193,8 @@ private:
     void showSignInDisabledAlert(const std::function<void(bool)>& callback);
 
     XJWeakNodeRef<XJAlert> loginAlert_;
+    // Counts showInterstitial calls, so a half-second check answers only its own call.
+    std::uint64_t interstitialRequest_ = 0;
     bool avatarRequested_ = false;
     bool achievementsRequested_ = false;
 };

@@ -297,6 +297,20 @@ TEST_F(FacadeInterstitials, AnAdThatNeverComesUpIsAnsweredFalseAfterHalfASecond)
     EXPECT_EQ(answers.values.size(), 1u);
 }
 
+TEST_F(FacadeInterstitials, AnEarlierCallsCheckLeavesALaterCallerWaiting) {
+    Answers first, second;
+    facade->showInterstitial(ad, first.callback());
+    for (int i = 0; i < 4; ++i) update(0.1f);
+    facade->showInterstitial(ad, second.callback());
+    for (int i = 0; i < 2; ++i) update(0.1f);
+    EXPECT_TRUE(second.values.empty()) << "the first call's half second is not the second's";
+    ad->notifyShown();
+    for (int i = 0; i < 6; ++i) update(0.1f);
+    ad->notifyHidden();
+    EXPECT_TRUE(first.values.empty()) << "replaced";
+    EXPECT_EQ(second.values, (std::vector<bool>{true}));
+}
+
 TEST_F(FacadeInterstitials, AnAdNotReadyIsLoadedAndNoAdIsRefused) {
     Answers answers;
     ad->ready = false;
@@ -305,6 +319,10 @@ TEST_F(FacadeInterstitials, AnAdNotReadyIsLoadedAndNoAdIsRefused) {
     facade->showInterstitial(nullptr, answers.callback());
     EXPECT_EQ(answers.values, (std::vector<bool>{false, false}));
     facade->showInterstitial(nullptr, nullptr);
+    // An ad of another caller hidden later answers neither of them again.
+    ad->notifyShown();
+    ad->notifyHidden();
+    EXPECT_EQ(answers.values.size(), 2u);
 }
 
 TEST_F(FacadeInterstitials, ARewardReachesItsKeptCallbackOnce) {
