@@ -21,7 +21,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "engine/text/Label.h"
-#include "game/flow/XJTutorialController.h"
+#include "game/flow/tutorial/XJTutorialController.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameControllerIA.h"

@@ -1,4 +1,4 @@
-#include "game/flow/XJTutorialController.h"
+#include "game/flow/tutorial/XJTutorialController.h"
 
 void XJTutorialController::buildScript(const dk::Vec2& basketPosition, bool levelMode) {
     basketPosition_ = basketPosition;
