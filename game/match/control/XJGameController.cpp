@@ -291,7 +291,7 @@ void XJGameController::startTutorial() {
     tutorial_ = std::make_shared<XJTutorialController>();
     tutorial_->init(this);
     tutorial_->buildScript(getBasketPosition(), levelMode);
-    tutorial_->setFinishedFunction([] {});
+    tutorial_->finishedCallback = [] {};
     tutorial_->runCurrentStep();
 }
 
