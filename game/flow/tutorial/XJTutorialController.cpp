@@ -1,6 +1,7 @@
 #include "game/flow/tutorial/XJTutorialController.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/Director.h"
@@ -8,6 +9,7 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventTouch.h"
 #include "engine/scene/sprites/Sprite.h"
+#include "game/flow/tutorial/XJTutorialScripts.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
@@ -175,11 +177,18 @@ void XJTutorialController::setBallPosition(const dk::Vec2& position) {
     if (XJTrail* trail = game_->getTrail()) trail->setPosition(position);
 }
 
-XJTutorialController::StepList XJTutorialController::buildStandardSteps(const dk::Vec2&, MGNodeTutorialActor*,
-                                                                        MGNodeTutorialActor*) {
-    return {};
+XJTutorialController::StepList XJTutorialController::buildStandardSteps(const dk::Vec2& basket, MGNodeTutorialActor* h1,
+                                                                        MGNodeTutorialActor* h2) {
+    // Each quick throw takes one row of its table, drawn anew for every tutorial.
+    std::array<int, XJTutorialScripts::kQuickThrows> quickThrowRows{};
+    for (int& row : quickThrowRows) {
+        row = static_cast<int>(XJUtilities::randomInt(0, XJTutorialScripts::kQuickThrowRows - 1));
+    }
+    return XJTutorialScripts::makeSteps(XJTutorialScripts::standardRows(quickThrowRows),
+                                        XJTutorialScripts::pointsFor(basket), h1, h2);
 }
 
-XJTutorialController::StepList XJTutorialController::buildMastersSteps(const dk::Vec2&, MGNodeTutorialActor*) {
-    return {};
+XJTutorialController::StepList XJTutorialController::buildMastersSteps(const dk::Vec2& basket,
+                                                                       MGNodeTutorialActor* h1) {
+    return XJTutorialScripts::makeSteps(XJTutorialScripts::mastersRows(), XJTutorialScripts::pointsFor(basket), h1, h1);
 }
