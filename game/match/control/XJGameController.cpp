@@ -13,7 +13,7 @@
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/flow/XJMultiplayerMatch.h"
-#include "game/flow/XJTutorialController.h"
+#include "game/flow/tutorial/XJTutorialController.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameControllerIA.h"
@@ -291,7 +291,7 @@ void XJGameController::startTutorial() {
     tutorial_ = std::make_shared<XJTutorialController>();
     tutorial_->init(this);
     tutorial_->buildScript(getBasketPosition(), levelMode);
-    tutorial_->setFinishedFunction([] {});
+    tutorial_->finishedCallback = [] {};
     tutorial_->runCurrentStep();
 }
 
