@@ -2,6 +2,7 @@
 
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
@@ -14,7 +15,10 @@
 #include "game/gui/GUIUtilities.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/support/XJUtilities.h"
+#include "game/menus/XJMenu.h"
 #include "game/menus/XJMenuSounds.h"
+#include "game/menus/model/XJMenuGroup.h"
+#include "game/menus/nodes/XJMenuGroupNode.h"
 
 namespace {
 
@@ -109,6 +113,13 @@ void XJMenuHeader::backPressed() {
 }
 
 void XJMenuHeader::nextPressed() {
+    if (menu) {
+        // A copy: a page's action may change the menu.
+        const std::vector<XJMenuGroupNode*> pages = menu->getPages();
+        for (XJMenuGroupNode* page : pages) {
+            if (auto onNext = page->getGroup()->onNext) onNext(page);
+        }
+    }
     if (auto onNext = options_.onNext) onNext(this);
     XJMenuSounds::get()->playNextSound();
 }
