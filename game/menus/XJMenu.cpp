@@ -52,7 +52,6 @@ bool XJMenu::build() {
     setContentSize(size_);
     setAnchorPoint(dk::Vec2(0.0f, 0.0f));
     setPosition(0.0f, 0.0f);
-    setPositionIgnoresAnchor(false);
     setOpacityCascading(true);
 
     content_ = dk::Node::create();

@@ -180,6 +180,18 @@ TEST_F(MainMenu, TheBackKeyClosesAnOpenDialogOrTheSubmenuOnly) {
     backKey();
     EXPECT_EQ(backs, std::vector<std::string>{"fields"});
     EXPECT_EQ(XJDialog::getOpenCount(), 0);
+    EXPECT_EQ(sounds->effects(), std::vector<std::string>{"back"});
+
+    // A submenu whose header has no back action: the key is taken and nothing sounds.
+    scene->getMenu()->closeSubmenu(false);
+    sounds->player->calls.clear();
+    XJMenu::Options silent;
+    silent.header.showBack = false;
+    XJMenu* sub = scene->getMenu()->showSubmenu(silent, false);
+    backKey();
+    EXPECT_TRUE(sounds->effects().empty());
+    EXPECT_EQ(XJDialog::getOpenCount(), 0);
+    EXPECT_EQ(scene->getMenu()->getSubmenu(), sub);
 }
 
 TEST_F(MainMenu, AnIncompletePromotionMakesNoLayerAndNoLine) {
