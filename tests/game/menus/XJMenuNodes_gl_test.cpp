@@ -327,6 +327,56 @@ TEST_F(MenuNodes, ACompletedEntryOfARowWearsAQuarterWideTrophyAtItsBottomRight) 
     EXPECT_EQ(trophy->getLocalZOrder(), 2);
 }
 
+TEST_F(MenuNodes, BadgesSitInTheirCornersAndNeverOutgrowTheirShareOfTheWidth) {
+    struct Case {
+        const char* what;
+        int coins, prize, prizePlacement, minLevel, minLevelPlacement;
+        Vec2 coinAnchor, coinPlace;  // zero anchor: no coin badge
+        Vec2 levelAnchor, levelPlace;  // zero anchor: no level badge
+    };
+    // A 200 x 300 entry with margin 20: corners 10 points in.
+    const Case cases[] = {
+        {"coins", 25, 0, 2, 0, 2, {1, 0}, {190, 10}, {}, {}},
+        {"coins over a prize", 25, 99, 1, 0, 2, {1, 0}, {190, 10}, {}, {}},
+        {"prize at the bottom", 0, 99, 2, 0, 2, {1, 0}, {190, 10}, {}, {}},
+        {"prize at the top", 0, 99, 1, 0, 2, {1, 1}, {190, 290}, {}, {}},
+        {"prize hidden", 0, 99, 0, 0, 2, {}, {}, {}, {}},
+        {"level at the bottom", 0, 0, 2, 7, 2, {}, {}, {0, 0}, {10, 10}},
+        {"level at the top", 0, 0, 2, 7, 1, {}, {}, {0, 1}, {10, 290}},
+        {"a long amount", 1234567890, 0, 2, 0, 2, {1, 0}, {190, 10}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto item = entry("E", "fld_classic.png");
+        item->coins = c.coins;
+        item->prize = c.prize;
+        item->prizePlacement = c.prizePlacement;
+        item->minLevel = c.minLevel;
+        item->minLevelPlacement = c.minLevelPlacement;
+        XJMenuItemNode* node = XJMenuItemNode::create(Size(200, 300), item, false, 20.0f);
+        ASSERT_NE(node, nullptr);
+        GUICoins* coins = node->getCoinsBadge();
+        if (c.coinAnchor == Vec2()) {
+            EXPECT_EQ(coins, nullptr);
+        } else {
+            ASSERT_NE(coins, nullptr);
+            EXPECT_EQ(coins->getAnchorPoint(), c.coinAnchor);
+            EXPECT_EQ(coins->getPosition(), c.coinPlace);
+            EXPECT_LE(coins->getContentSize().width * coins->getScaleX(), 0.49f * 200 + 1e-3f);
+            EXPECT_EQ(coins->getSuffixLabel() != nullptr, c.coins == 0) << "WIN only on a prize";
+        }
+        dk::Node* level = node->getLevelBadge();
+        if (c.levelAnchor == Vec2() && c.levelPlace == Vec2()) {
+            EXPECT_EQ(level, nullptr);
+        } else {
+            ASSERT_NE(level, nullptr);
+            EXPECT_EQ(level->getAnchorPoint(), c.levelAnchor);
+            EXPECT_EQ(level->getPosition(), c.levelPlace);
+            EXPECT_LE(level->getContentSize().width * level->getScaleX(), 0.45f * 200 + 1e-3f);
+        }
+    }
+}
+
 TEST_F(MenuNodes, AGridNeedsExactlyFourEntries) {
     auto three = XJMenuGroup::create("THREE", entries(3, 0));
     XJMenuGroupNode* empty = addPage(three, Size(800, 400), Vec2(0, 0));
