@@ -1,4 +1,4 @@
-#include "game/presentation/XJJupiterFScene.h"
+#include "game/presentation/fields/XJJupiterFScene.h"
 
 #include "game/match/world/XJMovBasketStruct.h"
 

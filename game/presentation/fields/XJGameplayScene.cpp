@@ -1,4 +1,4 @@
-#include "game/presentation/XJGameplayScene.h"
+#include "game/presentation/fields/XJGameplayScene.h"
 
 #include <new>
 

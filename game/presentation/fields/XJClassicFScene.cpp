@@ -1,4 +1,4 @@
-#include "game/presentation/XJClassicFScene.h"
+#include "game/presentation/fields/XJClassicFScene.h"
 
 #include "game/match/world/XJMovBasketStruct.h"
 

@@ -1,3 +1,3 @@
-#include "game/presentation/XJStreetFScene.h"
+#include "game/presentation/fields/XJStreetFScene.h"
 
 XJStreetFScene* XJStreetFScene::create() { return createScene<XJStreetFScene>(); }
