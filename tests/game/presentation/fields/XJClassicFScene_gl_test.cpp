@@ -276,7 +276,7 @@ TEST_F(ClassicField, AMatchOnTheCityCourtIsDrawn) {
     context->model.field.maxTime = 300;
     XJGameController& controller = startMatch(context);
     auto* scene = static_cast<XJClassicFScene*>(controller.getScene());
-    // Until the tram and a flight of birds are both on screen.
+    // Until the tram, a car and a flight of birds are all on screen.
     auto birdsInSky = [&] {
         int shown = 0;
         for (XJFlocking* flock : scene->getFlocks()) {
@@ -291,9 +291,13 @@ TEST_F(ClassicField, AMatchOnTheCityCourtIsDrawn) {
     for (; t < 200.0f; t += kDt) {
         step(kDt);
         const float tramX = scene->getTram()->getPositionX();
-        if (tramX > 150.0f && tramX < 700.0f && birdsInSky() >= 8) break;
+        // A car on the road in the open right half, clear of the tram.
+        bool carInView = false;
+        for (dk::Sprite* car : scene->getCars())
+            carInView |= car->getPositionX() > 1000.0f && car->getPositionX() < 1400.0f;
+        if (tramX > 100.0f && tramX < 600.0f && birdsInSky() >= 8 && carInView) break;
     }
-    ASSERT_LT(t, 200.0f) << "tram and birds never met on screen";
+    ASSERT_LT(t, 200.0f) << "tram, car and birds never met on screen";
     renderThroughCamera(scene, scene->getDefaultCamera());
     const dk::test::Frame frame = readFrame();
     ASSERT_FALSE(frame.empty());
