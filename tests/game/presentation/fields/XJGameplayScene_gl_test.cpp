@@ -55,6 +55,10 @@ protected:
         dk::EventKeyboard key(dk::EventKeyboard::KeyCode::KEY_ESCAPE, false);
         dk::Director::getInstance()->getEventDispatcher()->dispatchEvent(&key);
     }
+    // The picture a multiplier animation shows: its only child.
+    static dk::Node* badge(XJMultiplierAnim* anim) {
+        return anim->getChildren().empty() ? nullptr : anim->getChildren().front();
+    }
     static dk::ParticleSystem* fire() {
         return XJParticleManager::getInstance()->getParticleSystem(XJParticleManager::kFire);
     }
@@ -89,8 +93,8 @@ TEST_F(GameplayScene, EachMultiplierPlaysItsCelebration) {
     for (const Case& c : {Case{3, false, true, true, true}, Case{2, true, false, false, true},
                           Case{1, false, false, false, false}, Case{4, false, false, false, true}}) {
         SCOPED_TRACE(c.value);
-        scene->getDoubleAnim()->getBadge()->setVisible(false);
-        scene->getTripleAnim()->getBadge()->setVisible(false);
+        badge(scene->getDoubleAnim())->setVisible(false);
+        badge(scene->getTripleAnim())->setVisible(false);
         scene->getYeeHawAnim()->getSprite()->setVisible(false);
         XJParticleManager::getInstance()->stopParticleSystem(XJParticleManager::kFire);
         const int yehaaBefore = played("yehaa");
@@ -98,8 +102,8 @@ TEST_F(GameplayScene, EachMultiplierPlaysItsCelebration) {
         const dk::Vec2 fireAt = fire()->getPosition();
 
         multiplier(c.value);
-        EXPECT_EQ(scene->getDoubleAnim()->getBadge()->isVisible(), c.x2);
-        EXPECT_EQ(scene->getTripleAnim()->getBadge()->isVisible(), c.x3);
+        EXPECT_EQ(badge(scene->getDoubleAnim())->isVisible(), c.x2);
+        EXPECT_EQ(badge(scene->getTripleAnim())->isVisible(), c.x3);
         EXPECT_EQ(scene->getYeeHawAnim()->getSprite()->isVisible(), c.yeeHaw);
         EXPECT_EQ(played("yehaa") - yehaaBefore, c.x3 ? 1 : 0);
         EXPECT_EQ(triples - triplesBefore, c.x3 ? 1 : 0);
@@ -109,8 +113,8 @@ TEST_F(GameplayScene, EachMultiplierPlaysItsCelebration) {
         EXPECT_EQ(fire()->getPosition(), fireAt);
         if (c.x2 || c.x3) {
             XJMultiplierAnim* anim = c.x2 ? scene->getDoubleAnim() : scene->getTripleAnim();
-            const dk::Size size = anim->getBadge()->getContentSize();
-            EXPECT_EQ(anim->getBadge()->getPosition(), basket + dk::Vec2(-0.3f * size.width, 0.5f * size.height));
+            const dk::Size size = badge(anim)->getContentSize();
+            EXPECT_EQ(badge(anim)->getPosition(), basket + dk::Vec2(-0.3f * size.width, 0.5f * size.height));
         }
     }
 }
@@ -226,8 +230,8 @@ TEST_F(GameplayScene, TheTripleCelebrationIsDrawn) {
     // The badge has grown and the fire burns; the yee-haw is on its way out.
     step(0.4f);
     XJGameplayScene* scene = controller.getScene();
-    ASSERT_TRUE(scene->getTripleAnim()->getBadge()->isVisible());
-    EXPECT_GT(scene->getTripleAnim()->getBadge()->getOpacity(), 200);
+    ASSERT_TRUE(badge(scene->getTripleAnim())->isVisible());
+    EXPECT_GT(badge(scene->getTripleAnim())->getOpacity(), 200);
     renderThroughCamera(scene, scene->getDefaultCamera());
     const dk::test::Frame frame = readFrame();
     ASSERT_FALSE(frame.empty());
