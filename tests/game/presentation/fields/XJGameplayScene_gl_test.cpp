@@ -27,7 +27,6 @@
 #include "game/match/world/XJNet.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJHUD.h"
 #include "game/presentation/fields/XJClassicFScene.h"
 #include "game/presentation/fields/XJKite.h"
 #include "game/presentation/hud/XJMultiplierAnim.h"
@@ -59,6 +58,13 @@ protected:
     static dk::Node* badge(XJMultiplierAnim* anim) {
         return anim->getChildren().empty() ? nullptr : anim->getChildren().front();
     }
+    // The head-up display: the layer the match core puts at z 9.
+    static dk::Node* hud(dk::Node* scene) {
+        for (dk::Node* child : scene->getChildren()) {
+            if (child->getLocalZOrder() == 9) return child;
+        }
+        return nullptr;
+    }
     static dk::ParticleSystem* fire() {
         return XJParticleManager::getInstance()->getParticleSystem(XJParticleManager::kFire);
     }
@@ -79,7 +85,7 @@ TEST_F(GameplayScene, EachMultiplierPlaysItsCelebration) {
     const std::vector<dk::Node*> anims{scene->getCleanShotAnim(), scene->getDoubleAnim(), scene->getTripleAnim(),
                                        scene->getYeeHawAnim()};
     for (dk::Node* anim : anims) {
-        EXPECT_EQ(anim->getParent(), controller.getHUD());
+        EXPECT_EQ(anim->getParent(), hud(scene));
     }
     ASSERT_NE(fire(), nullptr);
     int triples = 0;
@@ -148,7 +154,7 @@ TEST_F(GameplayScene, EscapeOpensThePauseAlertAndClosesItWithMinusOne) {
     escape();
     auto* alert = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->getParent(), controller.getHUD());
+    EXPECT_EQ(alert->getParent(), hud(controller.getScene()));
     EXPECT_EQ(context->state, XJMatchState::paused);
     dk::Node* kite = static_cast<XJClassicFScene*>(controller.getScene())->getKites().front()->getKiteSprite();
     EXPECT_TRUE(_director->getActionManager()->isTargetPaused(kite));
