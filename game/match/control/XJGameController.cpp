@@ -42,14 +42,14 @@
 #include "game/presentation/VisibleRect.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/XJBonusTimeDialog.h"
-#include "game/presentation/XJClassicFScene.h"
 #include "game/presentation/XJDialog.h"
 #include "game/presentation/XJHUD.h"
-#include "game/presentation/XJJupiterFScene.h"
 #include "game/presentation/XJLiveRanking.h"
 #include "game/presentation/XJNodeTimer.h"
-#include "game/presentation/XJStormFScene.h"
-#include "game/presentation/XJStreetFScene.h"
+#include "game/presentation/fields/XJClassicFScene.h"
+#include "game/presentation/fields/XJJupiterFScene.h"
+#include "game/presentation/fields/XJStormFScene.h"
+#include "game/presentation/fields/XJStreetFScene.h"
 #include "game/services/ExternalService.h"
 
 namespace {

@@ -11,7 +11,12 @@ def floor_lines(y0,y1,col='#ffffff',op=0.5):
 # ---- classic: court in front of a low wall with hedges; transparent sky above
 random.seed(1)
 d=lg('fl',[(0,'#b9773e'),(1,'#d99a5c')])+lg('wall',[(0,'#c9c2b4'),(1,'#9e9585')])+lg('hed',[(0,'#4f9a4a'),(1,'#2f6a34')])
-hedge=''.join(f'<ellipse cx="{x}" cy="{456+random.uniform(-6,6):.0f}" rx="{random.uniform(40,70):.0f}" ry="{random.uniform(16,26):.0f}" fill="url(#hed)"/>' for x in range(0,1560,60))
+# A low hedge along the wall's top: the cars on the road behind it show above it.
+def bush(x):
+    random.uniform(-6,6)  # the bushes once stood at different heights; the draw keeps the other pictures
+    rx,ry=random.uniform(40,70),random.uniform(16,26)
+    return f'<ellipse cx="{x}" cy="462" rx="{rx:.0f}" ry="{min(round(ry*0.5),12)}" fill="url(#hed)"/>'
+hedge=''.join(bush(x) for x in range(0,1560,60))
 planks=''.join(f'<path d="M0 {y} L{W} {y}" stroke="#8a5428" stroke-opacity="0.25" stroke-width="2"/>' for y in range(540,750,22))
 b=f'''{hedge}<rect x="0" y="462" width="{W}" height="60" fill="url(#wall)"/>
 {''.join(f'<rect x="{x}" y="462" width="2" height="60" fill="#8a8274" fill-opacity="0.6"/>' for x in range(0,W,90))}

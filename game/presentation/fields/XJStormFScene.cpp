@@ -1,3 +1,3 @@
-#include "game/presentation/XJStormFScene.h"
+#include "game/presentation/fields/XJStormFScene.h"
 
 XJStormFScene* XJStormFScene::create() { return createScene<XJStormFScene>(); }

@@ -1,6 +1,6 @@
 #pragma once
 // Least stand-in for the storm field scene until the match presentation lands: no decoration.
-#include "game/presentation/XJGameplayScene.h"
+#include "game/presentation/fields/XJGameplayScene.h"
 
 class XJStormFScene : public XJGameplayScene {
 public:
