@@ -25,7 +25,7 @@
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJGameplayScene.h"
+#include "game/presentation/fields/XJGameplayScene.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/gui/GUITestScene.h"
 #include "tests/game/match/TestPlayerModel.h"
