@@ -9,13 +9,12 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/XJTextKeys.h"
-#include "game/gui/GUIButton.h"
 #include "game/gui/GUILabel.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/screens/XJVersusHeaderStandIn.h"
+#include "game/menus/headers/XJMenuHeader.h"
 #include "game/presentation/screens/XJVersusPlayer.h"
 #include "game/services/Analytics.h"
 
@@ -65,22 +64,24 @@ void XJVersusScene::initUI(const std::vector<std::shared_ptr<XJPlayerModel>>& mo
         addChild(veil);
     }
 
-    XJVersusHeaderStandIn::Options options;
+    XJMenuHeader::Options options;
     options.title = !titleText_.empty() ? titleText_ : XJUtilities::localize(XJTextKeys::m_online_match, true);
-    options.rightText =
+    options.nextText =
         !rightButtonText_.empty() ? rightButtonText_ : XJUtilities::localize(XJTextKeys::m_play_again, true);
     options.backText = XJUtilities::localize(XJTextKeys::Exit, true);
-    options.backCallback = [this] {
+    // Hidden below for good: nothing needs its pulse.
+    options.nextArrow = false;
+    options.onBack = [this](XJMenuHeader*) {
         if (backCallback_) backCallback_();
     };
-    options.rightCallback = [this] {
+    options.onNext = [this](XJMenuHeader*) {
         if (playAgainCallback_) playAgainCallback_();
     };
-    header_ = XJVersusHeaderStandIn::create(dk::Size(w, 2.0f * unit), options, unit);
+    header_ = XJMenuHeader::create(dk::Size(w, 2.0f * unit), options, unit);
     if (header_ != nullptr) {
         header_->setAnchorPoint(dk::Vec2(0.0f, 1.0f));
         header_->setPosition(dk::Vec2(0.0f, h));
-        header_->getRightButton()->setVisible(false);
+        if (GUILabel* right = header_->getNextLabel()) right->setVisible(false);
     }
 
     for (const std::shared_ptr<XJPlayerModel>& model : models) {

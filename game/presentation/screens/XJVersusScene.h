@@ -12,7 +12,7 @@
 #include "game/gui/GUIScene.h"
 
 class GUILabel;
-class XJVersusHeaderStandIn;
+class XJMenuHeader;
 class XJPlayerModel;
 class XJSoundManager;
 class XJVersusPlayer;
@@ -58,7 +58,7 @@ public:
     // The sound manager the scene plays through; the shared one unless a test gives another.
     void setSoundManager(XJSoundManager* sounds) { sounds_ = sounds; }
 
-    XJVersusHeaderStandIn* getHeader() const { return header_; }
+    XJMenuHeader* getHeader() const { return header_; }
     dk::LayerColor* getStatusStrip() const { return statusStrip_; }
     GUILabel* getStatusLabel() const { return statusLabel_; }
     GUILabel* getExpectedTimeLabel() const { return expectedTimeLabel_; }
@@ -73,7 +73,7 @@ private:
     void updateExpectedTime(const std::string& prefix);
     XJSoundManager* sounds() const;
 
-    XJVersusHeaderStandIn* header_ = nullptr;  // children of the scene or the strip
+    XJMenuHeader* header_ = nullptr;  // children of the scene or the strip
     dk::LayerColor* statusStrip_ = nullptr;
     GUILabel* statusLabel_ = nullptr;
     GUILabel* expectedTimeLabel_ = nullptr;

@@ -18,12 +18,11 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "game/app/XJLocalization.h"
-#include "game/gui/GUIButton.h"
 #include "game/gui/GUILabel.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/menus/headers/XJMenuHeader.h"
 #include "game/presentation/VisibleRect.h"
-#include "game/presentation/screens/XJVersusHeaderStandIn.h"
 #include "game/presentation/screens/XJVersusPlayer.h"
 #include "tests/game/presentation/screens/ResultsFixture.h"
 
@@ -108,11 +107,12 @@ TEST_F(VersusSceneTest, TheScreenHasItsHeaderPanelsAndStatusStrip) {
     EXPECT_EQ(sound.player->callsOf("playMusic").size(), 1u);  // "prematch", at the entrance's end
     EXPECT_NE(sound.player->callsOf("playMusic").at(0).path.find("prematch"), std::string::npos);
 
-    XJVersusHeaderStandIn* header = versus.getHeader();
+    XJMenuHeader* header = versus.getHeader();
     ASSERT_NE(header, nullptr);
     EXPECT_EQ(header->getTitleLabel()->getString(), "ONLINE MATCH");
-    EXPECT_EQ(header->getBackButton()->getLabel()->getString(), "< EXIT");
-    EXPECT_FALSE(header->getRightButton()->isVisible());
+    EXPECT_EQ(header->getBackLabel()->getString(), "< EXIT");
+    ASSERT_NE(header->getNextLabel(), nullptr);
+    EXPECT_FALSE(header->getNextLabel()->isVisible());
     EXPECT_EQ(header->getPosition(), dk::Vec2(0.0f, visible.height));
     EXPECT_EQ(header->getContentSize(), dk::Size(visible.width, 2.0f * unit));
 
@@ -130,12 +130,16 @@ TEST_F(VersusSceneTest, TheScreenHasItsHeaderPanelsAndStatusStrip) {
     EXPECT_EQ(versus.getStatusLabel()->getString(), "Looking for players...");
 }
 
-TEST_F(VersusSceneTest, ExitAndTheBackKeyReachTheBackCallback) {
+TEST_F(VersusSceneTest, ExitAndTheBackKeyReachTheBackCallbackAndTheHiddenRightButtonNothing) {
     XJVersusScene& versus = showSearch();
-    tap(centreOf(versus.getHeader()->getBackButton()));
+    int playAgains = 0;
+    versus.setPlayAgainCallback([&playAgains] { ++playAgains; });
+    tap(centreOf(versus.getHeader()->getBackLabel()));
     EXPECT_EQ(backs, 1);
     backKey();
     EXPECT_EQ(backs, 2);
+    tap(centreOf(versus.getHeader()->getNextLabel()));
+    EXPECT_EQ(playAgains, 0);
 }
 
 // Each tick arms the next from inside the scheduler's update, so it fires one frame past the full
