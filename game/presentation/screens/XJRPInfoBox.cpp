@@ -56,10 +56,11 @@ bool XJRPInfoBox::init(const Options& options) {
     const dk::Size size = options.size;
     setContentSize(size);
     if (options.covered) {
-        cover_ = dk::LayerColor::create(dk::Color4B(255, 255, 255, 255), size.width, size.height);
-        if (cover_ == nullptr) return false;
+        cover_ = dk::RefPtr<dk::LayerColor>(
+            dk::LayerColor::create(dk::Color4B(255, 255, 255, 255), size.width, size.height));
+        if (!cover_) return false;
         cover_->setPosition(dk::Vec2(0.0f, 0.0f));
-        addChild(cover_, kCoverZ);
+        addChild(cover_.get(), kCoverZ);
     }
     if (dk::ui::Scale9Sprite* rect = frameSprite(kRectFrame, size)) addChild(rect);
     if (options.background.a != 0) {
@@ -98,12 +99,13 @@ bool XJRPInfoBox::init(const Options& options) {
 }
 
 void XJRPInfoBox::startAnim(float delay) {
-    runAction(dk::Sequence::create(dk::DelayTime::create(delay), dk::Show::create(), dk::CallFunc::create([this] {
-                                       if (cover_ == nullptr) return;
-                                       cover_->runAction(
-                                           dk::Sequence::create(dk::FadeOut::create(kCoverFade),
-                                                                dk::CallFunc::create([this] { cover_ = nullptr; }),
-                                                                dk::RemoveSelf::create(true), nullptr));
-                                   }),
-                                   nullptr));
+    dk::FiniteTimeAction* uncover = nullptr;
+    if (cover_) {
+        dk::RefPtr<dk::LayerColor> cover = cover_;
+        uncover = dk::CallFunc::create([cover] {
+            cover->runAction(
+                dk::Sequence::create(dk::FadeOut::create(kCoverFade), dk::RemoveSelf::create(true), nullptr));
+        });
+    }
+    runAction(dk::Sequence::create(dk::DelayTime::create(delay), dk::Show::create(), uncover, nullptr));
 }

@@ -4,15 +4,13 @@
 // white and is uncovered by its entrance animation.
 #include <string>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Size.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/Node.h"
 
 class GUILabel;
-
-namespace dk {
-class LayerColor;
-}
 
 class XJRPInfoBox : public dk::Node {
 public:
@@ -42,7 +40,7 @@ public:
     static float valueFontSize(int format);
 
     // Children, or null: the cover until it has gone, the labels when there is a title.
-    dk::LayerColor* getCover() const { return cover_; }
+    dk::LayerColor* getCover() const { return cover_ && cover_->getParent() == this ? cover_.get() : nullptr; }
     GUILabel* getValueLabel() const { return valueLabel_; }
     GUILabel* getCaptionLabel() const { return captionLabel_; }
 
@@ -50,7 +48,9 @@ protected:
     XJRPInfoBox() = default;
 
 private:
-    dk::LayerColor* cover_ = nullptr;
+    // Held, not only parented: its fade outlives it on screen and must not reach back into a box
+    // that has gone.
+    dk::RefPtr<dk::LayerColor> cover_;
     GUILabel* valueLabel_ = nullptr;
     GUILabel* captionLabel_ = nullptr;
 };

@@ -112,7 +112,8 @@ void XJResultsScene::createPanels() {
         panel->setAnchorPoint(dk::Vec2(0.5f, 1.0f));
         content_->addChild(panel);
         const int side = local ? kLocalSide : kOtherSide;
-        if (XJResultPanel* replaced = panels_[side]) replaced->removeFromParent(true);
+        // A second player of the same side takes the place; both sides are shown at most once.
+        if (auto found = panels_.find(side); found != panels_.end()) found->second->removeFromParent(true);
         panels_[side] = panel;
     }
     const float top = h - 2.5f * unit;
@@ -121,8 +122,9 @@ void XJResultsScene::createPanels() {
         return;
     }
     const float offset = panelSize.width / 2.0f + unit / 2.0f;
-    if (XJResultPanel* local = panels_[kLocalSide]) local->setPosition(dk::Vec2(w / 2.0f - offset, top));
-    if (XJResultPanel* other = panels_[kOtherSide]) other->setPosition(dk::Vec2(w / 2.0f + offset, top));
+    for (const auto& [side, panel] : panels_) {
+        panel->setPosition(dk::Vec2(side == kLocalSide ? w / 2.0f - offset : w / 2.0f + offset, top));
+    }
 }
 
 void XJResultsScene::createChallengeResult() {
@@ -202,9 +204,7 @@ void XJResultsScene::layoutFooterButtons(dk::Node* footer) {
 void XJResultsScene::onEnterTransitionEnd() {
     GUIScene::onEnterTransitionEnd();
     sounds()->restartThemeMusic();
-    for (const auto& [side, panel] : panels_) {
-        if (panel != nullptr) panel->startAnim();
-    }
+    for (const auto& [side, panel] : panels_) panel->startAnim();
 }
 
 void XJResultsScene::handleBack() { onMainMenu(); }

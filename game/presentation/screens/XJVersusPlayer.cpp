@@ -101,9 +101,9 @@ void XJVersusPlayer::swap(const std::shared_ptr<XJPlayerModel>& model, const Swa
 
     const float half = options.duration / 2.0f;
     const bool bounce = options.bounce;
-    // The new avatar stays alive through the flip: it is a child of this panel, and the actions of
-    // the old one end with this panel too.
-    auto* reveal = dk::CallFunc::create([fresh, half, bounce] {
+    // The old avatar's actions hold it, and the reveal holds the new one, whatever happens to the
+    // panel meanwhile.
+    auto* reveal = dk::CallFunc::create([fresh = dk::RefPtr<dk::Node>(fresh), half, bounce] {
         fresh->setRotation3D(dk::Vec3(0.0f, -90.0f, 0.0f));
         fresh->setVisible(true);
         dk::ActionInterval* turn = dk::RotateTo::create(half, dk::Vec3(0.0f, 0.0f, 0.0f));
