@@ -105,7 +105,8 @@ protected:
 };
 
 TEST_F(ResultsSceneTest, OnePlayerGetsOneCentredPanel) {
-    XJResultsScene& results = show(XJMatchMode::local, {kLucia});
+    // Alone, nobody is flagged the winner.
+    XJResultsScene& results = show(XJMatchMode::local, {{XJPlayerKind::local, "Lucia", 12345, 21, 12}});
     const dk::Size visible = VisibleRect::getRect().size;
     const float unit = GUIUtilities::FONT_SIZE_SCREEN;
     ASSERT_EQ(results.getPanels().size(), 1u);
@@ -115,6 +116,7 @@ TEST_F(ResultsSceneTest, OnePlayerGetsOneCentredPanel) {
     EXPECT_FLOAT_EQ(panel->getContentSize().width, 0.45f * visible.width - 2.0f * unit);
     EXPECT_FLOAT_EQ(panel->getContentSize().height, visible.height - 3.0f * unit - 0.2f * visible.height);
     EXPECT_FALSE(panel->getHeader()->isMirrored());
+    EXPECT_EQ(panel->getHeader()->getTrophy(), nullptr);
     EXPECT_EQ(results.getTitleLabel()->getString(), "MATCH STATS");
     EXPECT_EQ(buttonTexts(), (std::vector<std::string>{"PLAY AGAIN", "MAIN MENU", "SHARE SCORE", "RATE GAME"}));
     EXPECT_EQ(analytics->screens, std::vector<std::string>{"screen_results"});
