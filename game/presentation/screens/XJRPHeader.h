@@ -32,6 +32,7 @@ public:
     // Null when the player is missing or the name's font cannot be loaded.
     static XJRPHeader* create(const std::shared_ptr<XJPlayer>& player, const dk::Size& size);
     bool init(const std::shared_ptr<XJPlayer>& player, const dk::Size& size);
+    using dk::Node::init;
 
     // The winner's trophy drops in and the running scene shakes; nothing without a trophy.
     void startAnim();

@@ -31,6 +31,7 @@ public:
     // Null when a label's font cannot be loaded.
     static XJRPInfoBox* create(const Options& options);
     bool init(const Options& options);
+    using dk::Node::init;
 
     // After the delay the box shows and its cover fades out and goes.
     void startAnim(float delay);

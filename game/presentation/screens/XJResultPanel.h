@@ -20,6 +20,7 @@ public:
     // Null when the player is missing or a part cannot be built.
     static XJResultPanel* create(const std::shared_ptr<XJPlayer>& player, const dk::Size& size);
     bool init(const std::shared_ptr<XJPlayer>& player, const dk::Size& size);
+    using dk::Node::init;
 
     // The boxes uncover in turn, then the header's trophy drops.
     void startAnim();

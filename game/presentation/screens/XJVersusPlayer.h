@@ -27,6 +27,7 @@ public:
     // holder frame cannot be loaded.
     static XJVersusPlayer* create(const std::shared_ptr<XJPlayerModel>& model);
     bool init(const std::shared_ptr<XJPlayerModel>& model);
+    using dk::Node::init;
     ~XJVersusPlayer() override;
 
     // Shows the model: the name at once, the avatar by a flip around the vertical axis.
