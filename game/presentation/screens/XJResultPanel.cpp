@@ -77,18 +77,18 @@ bool XJResultPanel::init(const std::shared_ptr<XJPlayer>& player, const dk::Size
         {XJTextKeys::Accuracy, score ? score->getAccuracy() : 0, "rsl_black.png", 2, accuracySize,
          dk::Vec2(mw / 2.0f + unit / 2.0f, mh - scoreSize.height - unit)},
     };
-    for (const Box& spec : boxes) {
+    for (const Box& row : boxes) {
         XJRPInfoBox::Options options;
-        options.size = spec.size;
-        options.title = XJUtilities::localize(spec.key);
-        options.value = spec.value;
-        options.frame = spec.frame;
-        options.format = spec.format;
+        options.size = row.size;
+        options.title = XJUtilities::localize(row.key);
+        options.value = row.value;
+        options.frame = row.frame;
+        options.format = row.format;
         options.covered = true;
         XJRPInfoBox* box = XJRPInfoBox::create(options);
         if (box == nullptr) return false;
         box->setAnchorPoint(dk::Vec2(0.0f, 1.0f));
-        box->setPosition(spec.topLeft);
+        box->setPosition(row.topLeft);
         matrix_->addChild(box);
         boxes_.push_back(box);
     }

@@ -72,7 +72,7 @@ struct RecordedSound {
     std::unique_ptr<XJSoundManager> manager;
 };
 
-struct PlayerSpec {
+struct PlayerSetup {
     XJPlayerKind kind = XJPlayerKind::local;
     std::string alias;
     int score = 0;
@@ -99,23 +99,23 @@ protected:
         GUISceneTest::TearDown();
     }
 
-    std::shared_ptr<XJGame> makeGame(XJMatchMode mode, const std::vector<PlayerSpec>& players) {
+    std::shared_ptr<XJGame> makeGame(XJMatchMode mode, const std::vector<PlayerSetup>& players) {
         auto context = std::make_shared<XJGameContext>();
         context->model.mode = mode;
         auto game = std::make_shared<XJGame>();
         game->setContext(context);
-        for (const PlayerSpec& spec : players) {
+        for (const PlayerSetup& setup : players) {
             auto model = std::make_shared<XJPlayerModel>();
-            model->playerId = spec.alias;
-            model->alias = spec.alias;
-            model->kind = spec.kind;
-            if (spec.avatar) model->setAvatar(dk::Sprite::createWithSpriteFrameName("avatarComputer.png"));
+            model->playerId = setup.alias;
+            model->alias = setup.alias;
+            model->kind = setup.kind;
+            if (setup.avatar) model->setAvatar(dk::Sprite::createWithSpriteFrameName("avatarComputer.png"));
             auto player = std::make_shared<XJPlayer>();
             player->init(context, model);
-            player->getScoreModel()->setScore(spec.score);
-            player->getScoreModel()->setTotalShots(spec.totalShots);
-            player->getScoreModel()->setInShots(spec.inShots);
-            player->setWinner(spec.winner);
+            player->getScoreModel()->setScore(setup.score);
+            player->getScoreModel()->setTotalShots(setup.totalShots);
+            player->getScoreModel()->setInShots(setup.inShots);
+            player->setWinner(setup.winner);
             game->addPlayer(player);
         }
         return game;

@@ -41,10 +41,10 @@ namespace {
 // Numbers are grouped in the locale in force when the formatter is first made: English here.
 const bool kEnglishNumbers = [] { return setenv("LC_ALL", "en_US.UTF-8", 1) == 0; }();
 
-using screentest::PlayerSpec;
+using screentest::PlayerSetup;
 
-const PlayerSpec kLucia{XJPlayerKind::local, "Lucia", 12345, 21, 12, true, false};
-const PlayerSpec kRival{XJPlayerKind::remote, "Rival", 8150, 19, 9, false, true};
+const PlayerSetup kLucia{XJPlayerKind::local, "Lucia", 12345, 21, 12, true, false};
+const PlayerSetup kRival{XJPlayerKind::remote, "Rival", 8150, 19, 9, false, true};
 
 class ResultsSceneTest : public screentest::ScreenTest {
 protected:
@@ -72,7 +72,7 @@ protected:
     }
 
     // The scene as the match flow builds it, on screen, its entrance ended.
-    XJResultsScene& show(XJMatchMode mode, const std::vector<PlayerSpec>& players, int challenge = -1) {
+    XJResultsScene& show(XJMatchMode mode, const std::vector<PlayerSetup>& players, int challenge = -1) {
         game = makeGame(mode, players);
         makeController(game);
         scene = dk::RefPtr<XJResultsScene>(XJResultsScene::create());
@@ -340,11 +340,11 @@ TEST_F(ResultsSceneTest, TheShareMessageFollowsTheModeAndTheOutcome) {
     const std::string score = "I scored 12345 points in Dunkora! Can you beat that?";
     const std::string won = "I just won an online match in Dunkora! Can you beat that?";
     const std::string challenge = "I just completed a challenge in Dunkora! Can you beat that?";
-    const PlayerSpec loser{XJPlayerKind::local, "Lucia", 12345, 21, 12, false, false};
+    const PlayerSetup loser{XJPlayerKind::local, "Lucia", 12345, 21, 12, false, false};
     struct Case {
         const char* name;
         XJMatchMode mode;
-        PlayerSpec local;
+        PlayerSetup local;
         std::string text;
     };
     const Case cases[] = {
