@@ -14,6 +14,10 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestPaths.h"
 
+// SDL's x11 video opens a D-Bus connection whose library keeps a buffer until its own shutdown,
+// which SDL never calls: that one is not ours to report. Only programs with an X display link this.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace dk::test {
 
 XvfbDisplay::XvfbDisplay() {
