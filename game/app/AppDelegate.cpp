@@ -22,6 +22,13 @@
 
 const dk::Size designResolutionSize(1500.0f, 750.0f);
 
+namespace {
+
+// The main menu, made once at the end of loading and kept for the rest of the run.
+XJMainMenuScene* mainMenu = nullptr;
+
+}  // namespace
+
 void AppDelegate::initGLContextAttrs() { dk::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
 
 bool AppDelegate::applicationDidFinishLaunching() {
@@ -107,8 +114,9 @@ void AppDelegate::loadResources() {
             dk::log("AppDelegate: the main menu cannot be made");
             return;
         }
-        // Kept for the rest of the run: every match returns to this one menu.
+        // Every match returns to this one menu.
         menu->retain();
+        mainMenu = menu;
         GUIUtilities::transitionScene(menu, false);
     });
 }
