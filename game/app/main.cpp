@@ -19,11 +19,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <filesystem>
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
