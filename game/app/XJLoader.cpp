@@ -59,6 +59,12 @@ void XJLoader::onBarStopped() {
 }
 
 void XJLoader::loadResources(const std::vector<Resource>& resources, std::function<void()> finishedCallback) {
+    // A list handed over before this one no longer counts: its images and particles are dropped.
+    if (dk::TextureCache* cache = pendingImages_.empty() ? nullptr : textureCache()) {
+        for (const std::string& image : pendingImages_) cache->unbindImageAsync(image);
+    }
+    pendingImages_.clear();
+    deferred_.clear();
     total_ = static_cast<int>(resources.size());
     loaded_ = 0;
     texturesRequested_ = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,6 +33,8 @@
 #include "game/menus/XJMainMenuScene.h"
 #include "game/services/ExternalService.h"
 #include "tests/game/app/StartupTestSupport.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 
 namespace {
 
@@ -123,7 +126,17 @@ TEST_F(WideLaunch, TheResolutionEventGoesOutOnceAfterTheServicesAndBeforeAnyReso
     EXPECT_EQ(XJLoader::getInstance()->getTotal(), 12);
 }
 
+// The low-resolution answer is kept for the whole process: the launch runs in a process of its own.
 TEST_F(NarrowLaunch, ANarrowFrameAtScaleOneIsALowResolutionDevice) {
+    if (!std::getenv("DK_NARROW_LAUNCH_CHILD")) {
+        dk::test::ScopedEnv child("DK_NARROW_LAUNCH_CHILD", "1");
+        const auto run = dk::test::runProcess(
+            "/proc/self/exe", {"--gtest_filter=NarrowLaunch.ANarrowFrameAtScaleOneIsALowResolutionDevice"},
+            std::chrono::seconds(120));
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+        return;
+    }
     ASSERT_TRUE(application_->applicationDidFinishLaunching());
     const auto events = eventsNamed(*analytics_, "resolution_device");
     ASSERT_EQ(events.size(), 1u);
