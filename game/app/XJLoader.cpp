@@ -24,9 +24,9 @@ XJLoader* XJLoader::getInstance() {
 XJLoader::XJLoader(dk::TextureCache* textures) : textures_(textures) {}
 
 XJLoader::~XJLoader() {
-    if (pendingImages_.empty()) return;
+    if (XJLoaderScene* scene = scene_.get()) scene->onUpdateFinished = nullptr;
     // The cache names a request after its image.
-    if (dk::TextureCache* cache = textureCache()) {
+    if (dk::TextureCache* cache = pendingImages_.empty() ? nullptr : textureCache()) {
         for (const std::string& image : pendingImages_) cache->unbindImageAsync(image);
     }
 }

@@ -46,7 +46,7 @@ public:
 
     // A loader of its own, asking the given texture cache for its images (null: the director's).
     explicit XJLoader(dk::TextureCache* textures = nullptr);
-    // Images still on their way no longer call back.
+    // Neither the images still on their way nor the scene it followed call back any more.
     ~XJLoader();
     XJLoader(const XJLoader&) = delete;
     XJLoader& operator=(const XJLoader&) = delete;
