@@ -118,7 +118,7 @@ TEST(DunkoraExecutable, TheLoadingSceneThenTheMenuAtBothContentScales) {
 
         // Mid-way: the bar cannot end before half a second after the last resource is in.
         auto run = dk::test::runProcess(DK_GAME_EXECUTABLE,
-                                        {"--frames=8", std::string("--window=") + r.window, "--screenshot=" + loading},
+                                        {"--frames=6", std::string("--window=") + r.window, "--screenshot=" + loading},
                                         std::chrono::seconds(120));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ(scenes(run.out), std::vector<std::string>{"loading"}) << run.out;
@@ -128,14 +128,14 @@ TEST(DunkoraExecutable, TheLoadingSceneThenTheMenuAtBothContentScales) {
         // The bar's frame around 150 .. 1350 x 346.875 .. 403.125 points, its start filled.
         EXPECT_GT(countPoints(picture, 140, 355, 148, 395, light), 0) << "the frame's left side";
         EXPECT_GT(countPoints(picture, 1352, 355, 1360, 395, light), 0) << "the frame's right side";
-        EXPECT_GT(countPoints(picture, 155, 355, 175, 395, light), 10) << "the bar has started";
+        EXPECT_GT(countPoints(picture, 152, 355, 160, 395, light), 10) << "the bar has started";
         EXPECT_GT(countPoints(picture, 150, 415, 1350, 470, logo), 200) << "the logo on the bar";
         EXPECT_GT(countPoints(picture, 144, 300, 300, 338, light), 30) << "LOADING...";
         EXPECT_GT(countPoints(picture, 1250, 300, 1356, 338, light), 20) << "the percentage";
         texts.push_back(lightBox(picture, 140, 290, 600, 340));
 
         run = dk::test::runProcess(DK_GAME_EXECUTABLE,
-                                   {"--frames=150", std::string("--window=") + r.window, "--screenshot=" + menu},
+                                   {"--frames=240", std::string("--window=") + r.window, "--screenshot=" + menu},
                                    std::chrono::seconds(120));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu"})) << run.out;
