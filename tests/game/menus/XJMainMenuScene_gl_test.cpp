@@ -5,6 +5,9 @@
 // main_menu_swipe.png a swipe half-way between two pages.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
@@ -15,9 +18,10 @@
 
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
+#include "game/app/AppDelegate.h"
 #include "game/app/GameState.h"
+#include "game/app/XJLoader.h"
 #include "game/app/XJLocalization.h"
-#include "game/app/XJMatchResources.h"
 #include "game/app/XJSettings.h"
 #include "game/gui/GUILabel.h"
 #include "game/gui/GUIUtilities.h"
@@ -92,6 +96,19 @@ protected:
         GUIUtilities::transitionScene(menuScene.get(), false);
         run(0.5);
         return menuScene.get();
+    }
+    // The start-up resources a match needs, through the game's loader; the sheet images come back
+    // from the loader thread on later frames.
+    bool loadStartupResources() {
+        XJLoader loader;
+        bool done = false;
+        loader.loadResources(AppDelegate::startupResources(), [&done] { done = true; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            run(1.0 / 60.0);
+            if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done;
     }
     void leaveTo(dk::Scene* other) {
         GUIUtilities::transitionScene(other, false);
@@ -247,7 +264,7 @@ TEST_F(MainMenu, FeedbackNeverWaitsForTheRatingQuestion) {
 TEST_F(MainMenu, QuickMatchPlaysOnTheClassicFieldAndComesBackAfterTheEnd) {
     XJMainMenuScene* scene = arrive();
     ASSERT_NE(scene, nullptr);
-    ASSERT_TRUE(XJMatchResources::load(matchtest::resDir()));
+    ASSERT_TRUE(loadStartupResources());
     dk::UserDefault::getInstance()->setBoolForKey("xj_rated_v_1", false);
     if (auto policy = XJRateController::getInstance()->getPolicy()) policy->reset();
     item(scene, 0, 0)->onClick();
