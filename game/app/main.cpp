@@ -42,9 +42,10 @@
 #include "game/menus/model/XJMenuGroup.h"
 #include "game/menus/model/XJMenuItem.h"
 #include "game/menus/nodes/XJMenuGroupNode.h"
+#include "game/menus/nodes/XJMenuItemNode.h"
 #include "game/presentation/VisibleRect.h"
-#include "game/presentation/XJGameplayScene.h"
 #include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/fields/XJGameplayScene.h"
 
 namespace {
 

@@ -140,7 +140,7 @@ TEST(DunkoraExecutable, TheLoadingSceneThenTheMenuAtBothContentScales) {
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu"})) << run.out;
         ASSERT_TRUE(readPng(menu, &picture)) << menu;
-        EXPECT_GT(countPoints(picture, 550, 300, 950, 450, orange), 500) << "the game's logo in the middle";
+        EXPECT_GT(countPoints(picture, 550, 300, 950, 450, orange), 500) << "the quick match entry's ball";
     }
     // "LOADING..." covers the same points on both.
     ASSERT_EQ(texts.size(), 2u);
