@@ -35,7 +35,7 @@
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/VisibleRect.h"
-#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/hud/XJNodeTimer.h"
 
 namespace {
 

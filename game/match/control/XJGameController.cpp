@@ -41,15 +41,15 @@
 #include "game/match/world/XJWorldStaticBody.h"
 #include "game/presentation/VisibleRect.h"
 #include "game/presentation/XJAlert.h"
-#include "game/presentation/XJBonusTimeDialog.h"
 #include "game/presentation/XJClassicFScene.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJHUD.h"
 #include "game/presentation/XJJupiterFScene.h"
 #include "game/presentation/XJLiveRanking.h"
-#include "game/presentation/XJNodeTimer.h"
 #include "game/presentation/XJStormFScene.h"
 #include "game/presentation/XJStreetFScene.h"
+#include "game/presentation/hud/XJBonusTimeDialog.h"
+#include "game/presentation/hud/XJHUD.h"
+#include "game/presentation/hud/XJNodeTimer.h"
 #include "game/services/ExternalService.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/XJAlert.h"
-#include "game/presentation/XJBonusTimeDialog.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJHUD.h"
-#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/hud/XJBonusTimeDialog.h"
+#include "game/presentation/hud/XJHUD.h"
+#include "game/presentation/hud/XJNodeTimer.h"
 
 namespace {
 

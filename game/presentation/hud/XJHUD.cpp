@@ -1,4 +1,4 @@
-#include "game/presentation/XJHUD.h"
+#include "game/presentation/hud/XJHUD.h"
 
 #include <cstdio>
 #include <new>
@@ -10,7 +10,7 @@
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
 #include "game/presentation/XJLiveRanking.h"
-#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/hud/XJNodeTimer.h"
 
 namespace {
 

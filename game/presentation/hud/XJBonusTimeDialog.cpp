@@ -1,4 +1,4 @@
-#include "game/presentation/XJBonusTimeDialog.h"
+#include "game/presentation/hud/XJBonusTimeDialog.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/hud/XJNodeTimer.h"
 
 #include <new>
 
