@@ -11,6 +11,7 @@
 #include "game/gui/GUIUtilities.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/Analytics.h"
+#include "game/services/XJAchievementManager.h"
 #include "varko/gamecenter/GameCenterService.h"
 
 namespace {
@@ -61,6 +62,7 @@ void ExternalService::init() {
     initRemoteConfig();
     settings = std::make_shared<XJSettings>();
     settings->load();
+    achievementManager = std::make_shared<XJAchievementManager>();
     leaderboardManager = std::make_shared<XJLeaderboardManager>();
     initAnalytics();
     initializeSocial();
@@ -171,10 +173,18 @@ void ExternalService::onGameCenterLoginStateChanged(GameCenterService* /*service
     GameState::getInstance()->onPlayerLoggedIn();
     if (!achievementsRequested_) {
         achievementsRequested_ = true;
-        gameCenterService->loadAchievements([this](const std::vector<varko::gamecenter::Achievement>& /*achievements*/,
+        gameCenterService->loadAchievements([this](const std::vector<varko::gamecenter::Achievement>& achievements,
                                                    const GameCenterService::Error& error) {
             // A failed load is asked for again at the next sign-in notification.
-            if (!error.isSuccess()) achievementsRequested_ = false;
+            if (!error.isSuccess()) {
+                achievementsRequested_ = false;
+                return;
+            }
+            if (!achievementManager) return;
+            std::vector<std::string> ids;
+            ids.reserve(achievements.size());
+            for (const auto& achievement : achievements) ids.push_back(achievement.identifier);
+            achievementManager->addUnlocked(ids);
         });
     }
     if (!avatarRequested_) {
@@ -336,6 +346,19 @@ void ExternalService::loadScores(const std::string& leaderboardId, const std::ve
 
 void ExternalService::showRewardedVideo(bool /*flag*/, const std::function<void(bool)>& callback) {
     if (callback) callback(true);
+}
+
+void ExternalService::submitAchievement(const std::string& id, const std::function<void(bool)>& callback) {
+    if (!isLoggedIn()) {
+        if (callback) callback(false);
+        return;
+    }
+    varko::gamecenter::Achievement achievement;
+    achievement.identifier = id;
+    achievement.percentComplete = 100.0;
+    gameCenterService->reportAchievements({achievement}, [callback](const GameCenterService::Error& error) {
+        if (callback) callback(error.isSuccess());
+    });
 }
 
 void ExternalService::submitScore(const std::string& leaderboardId, std::int64_t score,

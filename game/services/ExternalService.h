@@ -21,6 +21,7 @@
 #include "varko/multiplayer/MultiplayerServiceListener.h"
 #include "varko/multiplayer/MultiplayerServiceLoopback.h"
 
+class XJAchievementManager;
 class XJSettings;
 
 class ExternalService : public varko::gamecenter::GameCenterServiceListener,
@@ -85,6 +86,10 @@ public:
     // set, learns false.
     void submitScore(const std::string& leaderboardId, std::int64_t score, const std::function<void(bool)>& callback);
 
+    // Reports the achievement as complete; `callback`, when set, learns whether the service took
+    // it. Not signed in: false at once.
+    void submitAchievement(const std::string& id, const std::function<void(bool)>& callback);
+
     // Asks for the achievements and the player's photo the first time the player is authenticated.
     void onGameCenterLoginStateChanged(varko::gamecenter::GameCenterService* service,
                                        const varko::gamecenter::LocalPlayer& localPlayer,
@@ -121,6 +126,8 @@ public:
     // The game service; null when the platform offers none.
     std::shared_ptr<varko::gamecenter::GameCenterService> gameCenterService;
     std::shared_ptr<XJSettings> settings;
+    // Made by init; null before it.
+    std::shared_ptr<XJAchievementManager> achievementManager;
     std::shared_ptr<XJLeaderboardManager> leaderboardManager;
     // Called when an invitation arrives; nothing sets it.
     std::function<void()> invitationReceivedCallback;

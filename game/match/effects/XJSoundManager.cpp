@@ -13,11 +13,18 @@ std::string soundPath(const std::string& name) { return "audio/" + name + ".mp3"
 
 }  // namespace
 
+namespace {
+XJSoundManager* replacement = nullptr;
+}
+
 XJSoundManager* XJSoundManager::getInstance() {
+    if (replacement) return replacement;
     static XJSoundManager* instance =
         new XJSoundManager(dkaudio::SimpleAudioEngine::getInstance(), &XJUtilities::random01);
     return instance;
 }
+
+void XJSoundManager::setInstance(XJSoundManager* manager) { replacement = manager; }
 
 XJSoundManager::XJSoundManager(dkaudio::SimpleAudioEngine* audio, RandomSource random01)
     : audio_(audio), random01_(std::move(random01)) {

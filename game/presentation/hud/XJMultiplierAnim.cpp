@@ -1,0 +1,60 @@
+#include "game/presentation/hud/XJMultiplierAnim.h"
+
+#include <new>
+
+#include "engine/core/base/Log.h"
+#include "engine/scene/actions/DelayTime.h"
+#include "engine/scene/actions/FadeActions.h"
+#include "engine/scene/actions/MoveActions.h"
+#include "engine/scene/actions/ScaleActions.h"
+#include "engine/scene/actions/Sequence.h"
+#include "engine/scene/actions/Spawn.h"
+#include "engine/scene/easing/EaseActions.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/presentation/VisibleRect.h"
+
+XJMultiplierAnim* XJMultiplierAnim::create(int kind) {
+    auto* anim = new (std::nothrow) XJMultiplierAnim();
+    if (!anim) return nullptr;
+    if (!anim->init() || !anim->initWithKind(kind)) {
+        delete anim;
+        return nullptr;
+    }
+    anim->autorelease();
+    return anim;
+}
+
+XJMultiplierAnim::~XJMultiplierAnim() = default;
+
+bool XJMultiplierAnim::initWithKind(int kind) {
+    kind_ = kind;
+    const char* frame = kind == 0 ? "multx2.png" : "multx3.png";
+    badge_ = dk::Sprite::createWithSpriteFrameName(frame);
+    if (!badge_) {
+        dk::log("XJMultiplierAnim: sprite frame \"%s\" is not loaded", frame);
+        return false;
+    }
+    badge_->setPosition(XJUtilities::subtractVisibleOrigin(VisibleRect::getCenter()));
+    badge_->setVisible(false);
+    addChild(badge_);
+    return true;
+}
+
+void XJMultiplierAnim::resetAnim(dk::Vec2 position) {
+    const dk::Size size = badge_->getContentSize();
+    const dk::Vec2 p = position + dk::Vec2(-0.3f * size.width, 0.5f * size.height);
+    badge_->stopAllActions();
+    badge_->setPosition(p);
+    badge_->setScale(0.0f);
+    badge_->setOpacity(0);
+    badge_->setVisible(true);
+
+    auto* grow =
+        dk::Sequence::create(dk::EaseOut::create(dk::ScaleTo::create(0.3f, 1.0f), 3.0f), dk::DelayTime::create(0.3f),
+                             dk::EaseOut::create(dk::ScaleTo::create(0.3f, 4.0f), 3.0f), nullptr);
+    auto* rise = dk::EaseElasticOut::create(dk::MoveTo::create(0.3f, p + dk::Vec2(0.0f, 40.0f)), 3.0f);
+    auto* fade =
+        dk::Sequence::create(dk::FadeIn::create(0.2f), dk::DelayTime::create(0.3f), dk::FadeOut::create(0.3f), nullptr);
+    if (auto* play = dk::Spawn::create(grow, rise, fade, nullptr)) badge_->runAction(play);
+}
