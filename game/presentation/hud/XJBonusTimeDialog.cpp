@@ -45,6 +45,8 @@ XJBonusTimeDialog::XJBonusTimeDialog() = default;
 
 XJBonusTimeDialog::~XJBonusTimeDialog() = default;
 
+XJNodeDialog* XJBonusTimeDialog::getHost() const { return host_.get(); }
+
 void XJBonusTimeDialog::setBonusTime(int seconds) {
     bonusSeconds_ = seconds;
     initDialog();
@@ -55,7 +57,7 @@ void XJBonusTimeDialog::initDialog() {
     auto host = dk::RefPtr<XJNodeDialog>::adopt(new (std::nothrow) XJNodeDialog());
     if (!host) return;
     if (!host->initWithCloseIcon(false)) return;
-    host_ = host.get();
+    host_.reset(host.get());
     hostUntilShown_ = std::move(host);
     host_->onDismiss = [this](int result) {
         if (result >= 0) return;
@@ -129,9 +131,10 @@ void XJBonusTimeDialog::createUI() {
 }
 
 void XJBonusTimeDialog::show(bool animated, dk::Node* parent) {
-    if (!host_) return;
-    host_->setContentNode(this);
-    host_->show(animated, parent);
+    XJNodeDialog* host = host_.get();
+    if (!host) return;
+    host->setContentNode(this);
+    host->show(animated, parent);
     hostUntilShown_ = nullptr;
     animateBonusLabel();
     initCountDown([this] {

@@ -7,6 +7,7 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/Node.h"
+#include "game/services/XJWeakNodeRef.h"
 
 class GUIButton;
 class GUILabel;
@@ -37,8 +38,8 @@ public:
 
     int getBonusTime() const { return bonusSeconds_; }
     float getRemaining() const { return remaining_; }
-    // Null before setBonusTime.
-    XJNodeDialog* getHost() const { return host_; }
+    // Null before setBonusTime and once the host is gone.
+    XJNodeDialog* getHost() const;
     dk::DrawNode* getBar() const { return bar_; }
     GUILabel* getCountdownLabel() const { return countdownLabel_; }
     GUILabel* getBonusLabel() const { return bonusLabel_; }
@@ -53,7 +54,8 @@ private:
     void stopCountDown();
     void onCountDownTick(float dt);
 
-    XJNodeDialog* host_ = nullptr;
+    // The host holds this panel, not the other way round; it may be gone while the panel is kept.
+    XJWeakNodeRef<XJNodeDialog> host_;
     // Holds the host from its making until it is shown; the shown host then holds this panel.
     dk::RefPtr<XJNodeDialog> hostUntilShown_;
     dk::DrawNode* bar_ = nullptr;  // child

@@ -32,55 +32,10 @@
 namespace {
 
 using dk::Vec2;
-
-struct Seat {
-    std::string alias;
-    XJPlayerKind kind;
-};
+using hudtest::Seat;
 
 class Hud : public hudtest::HudTest {
 protected:
-    void TearDown() override {
-        dialogtest::closeEveryDialog();
-        controller_.reset();
-        HudTest::TearDown();
-    }
-
-    // A match of that mode with those players, its display on the host screen at z 9.
-    XJHUD* makeHud(XJMatchMode mode, const std::vector<Seat>& seats) {
-        context_ = std::make_shared<XJGameContext>();
-        context_->model.mode = mode;
-        game_ = std::make_shared<XJGame>();
-        game_->setContext(context_);
-        for (const Seat& seat : seats) {
-            auto model = std::make_shared<XJPlayerModel>();
-            model->playerId = "G:" + seat.alias;
-            model->alias = seat.alias;
-            model->kind = seat.kind;
-            auto player = std::make_shared<XJPlayer>();
-            player->init(context_, model);
-            game_->addPlayer(player);
-        }
-        controller_ = std::make_unique<XJGameController>();
-        controller_->setGame(game_);
-        XJHUD* hud = XJHUD::create();
-        EXPECT_NE(hud, nullptr);
-        if (!hud) return nullptr;
-        controller_->setHUD(hud);
-        hud->initWithController(controller_.get());
-        host_->addChild(hud, 9);
-        return hud;
-    }
-    XJNodeTimer* addClock(XJHUD* hud) {
-        XJFieldModel field;
-        field.maxTime = 90;
-        XJNodeTimer* clock = XJNodeTimer::create();
-        clock->initWithModel(field);
-        game_->setNodeTimer(clock);
-        hud->setClock(clock);
-        hud->addChild(clock);
-        return clock;
-    }
     // Frames until `done` is set; the seconds they took.
     double secondsUntil(const bool& done, double limit = 10.0) {
         double t = 0.0;
@@ -90,14 +45,6 @@ protected:
         }
         return t;
     }
-    static Vec2 centreOf(const dk::Node* node) {
-        const dk::Size s = node->getContentSize();
-        return node->convertNodeToWorld(Vec2(s.width / 2.0f, s.height / 2.0f));
-    }
-
-    std::shared_ptr<XJGameContext> context_;
-    std::shared_ptr<XJGame> game_;
-    std::unique_ptr<XJGameController> controller_;
 };
 
 TEST_F(Hud, AloneOnlyTheLeftBoardAgainstAnOpponentAMirroredRightOne) {
