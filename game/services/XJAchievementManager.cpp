@@ -17,10 +17,10 @@ const std::array<const char*, 14> kChallengeKeys = {
 };
 
 // Submits ids[i] while value >= thresholds[i], stopping at the first threshold not met.
-template <std::size_t N>
-void submitLadder(XJAchievementManager& manager, std::int32_t value, const std::array<std::int32_t, N>& thresholds,
-                  const std::array<const char*, N>& ids) {
-    for (std::size_t i = 0; i < N && value >= thresholds[i]; ++i) manager.submit(ids[i]);
+template <std::size_t count>
+void submitLadder(XJAchievementManager& manager, std::int32_t value, const std::array<std::int32_t, count>& thresholds,
+                  const std::array<const char*, count>& ids) {
+    for (std::size_t i = 0; i < count && value >= thresholds[i]; ++i) manager.submit(ids[i]);
 }
 
 }  // namespace
