@@ -163,7 +163,12 @@ void XJBonusTimeDialog::onCountDownTick(float dt) {
     remaining_ -= dt;
     // Never a negative scale: the bar would flip out to the left of the box.
     if (bar_) bar_->setScaleX(std::max(0.0f, remaining_ / kOfferSeconds));
-    if (countdownLabel_) countdownLabel_->setString(std::to_string(static_cast<int>(remaining_) + 1));
+    // The number changes once a second; the label is laid out again only then.
+    const int shown = static_cast<int>(remaining_) + 1;
+    if (countdownLabel_ && shown != shownNumber_) {
+        shownNumber_ = shown;
+        countdownLabel_->setString(std::to_string(shown));
+    }
     if (remaining_ <= 0.0f && countDownCompletion_) {
         // The completion closes the host, which may release this panel.
         dk::RefPtr<XJBonusTimeDialog> self(this);

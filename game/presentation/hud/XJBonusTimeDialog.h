@@ -64,6 +64,7 @@ private:
     GUIButton* continueButton_ = nullptr;  // child
     GUIButton* declineButton_ = nullptr;  // child
     float remaining_ = kOfferSeconds;
+    int shownNumber_ = 10;
     int bonusSeconds_ = 30;
     std::function<void()> countDownCompletion_;
 };
