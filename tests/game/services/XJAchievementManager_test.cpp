@@ -248,4 +248,24 @@ TEST_F(Achievements, EverySaveOfTheStatisticsRunsTheCheck) {
     EXPECT_EQ(center->reported, Ids{"grp.xjChlWeird"});
 }
 
+TEST_F(Achievements, TheServicesListAfterSignInCountsAsUnlockedUntilTheNextSave) {
+    auto manager = std::make_shared<XJAchievementManager>();
+    ExternalService::getInstance()->achievementManager = manager;
+    ExternalService::getInstance()->onGameCenterLoginStateChanged(center.get(), center->local, {});
+    ASSERT_EQ(center->achievementRequests.size(), 1u);
+    varko::gamecenter::Achievement ten;
+    ten.identifier = "grp.xj10games";
+    ten.percentComplete = 100.0;
+    center->achievementRequests[0]({ten}, {});
+    EXPECT_TRUE(manager->isUnlocked("grp.xj10games"));
+    EXPECT_EQ(store()->getStringForKey(XJAchievementManager::kStoreKey), "") << "not saved by itself";
+    Stats s;
+    s.offlineGames = 10;
+    stats() = s;
+    manager->checkStats();
+    EXPECT_EQ(center->reported, Ids{}) << "the service already has it";
+    manager->submit("grp.xjwin5");
+    EXPECT_EQ(store()->getStringForKey(XJAchievementManager::kStoreKey), R"(["grp.xj10games","grp.xjwin5"])");
+}
+
 }  // namespace
