@@ -17,7 +17,7 @@
 XJMultiplierAnim* XJMultiplierAnim::create(int kind) {
     auto* anim = new (std::nothrow) XJMultiplierAnim();
     if (!anim) return nullptr;
-    if (!anim->init() || !anim->initWithKind(kind)) {
+    if (!anim->initWithKind(kind)) {
         delete anim;
         return nullptr;
     }
@@ -28,16 +28,18 @@ XJMultiplierAnim* XJMultiplierAnim::create(int kind) {
 XJMultiplierAnim::~XJMultiplierAnim() = default;
 
 bool XJMultiplierAnim::initWithKind(int kind) {
+    if (!dk::Node::init()) return false;
     kind_ = kind;
     const char* frame = kind == 0 ? "multx2.png" : "multx3.png";
-    badge_ = dk::Sprite::createWithSpriteFrameName(frame);
-    if (!badge_) {
+    dk::Sprite* badge = dk::Sprite::createWithSpriteFrameName(frame);
+    if (!badge) {
         dk::log("XJMultiplierAnim: sprite frame \"%s\" is not loaded", frame);
         return false;
     }
-    badge_->setPosition(XJUtilities::subtractVisibleOrigin(VisibleRect::getCenter()));
-    badge_->setVisible(false);
-    addChild(badge_);
+    badge->setPosition(XJUtilities::subtractVisibleOrigin(VisibleRect::getCenter()));
+    badge->setVisible(false);
+    addChild(badge);
+    badge_ = badge;
     return true;
 }
 
@@ -53,8 +55,8 @@ void XJMultiplierAnim::resetAnim(dk::Vec2 position) {
     auto* grow =
         dk::Sequence::create(dk::EaseOut::create(dk::ScaleTo::create(0.3f, 1.0f), 3.0f), dk::DelayTime::create(0.3f),
                              dk::EaseOut::create(dk::ScaleTo::create(0.3f, 4.0f), 3.0f), nullptr);
-    auto* rise = dk::EaseElasticOut::create(dk::MoveTo::create(0.3f, p + dk::Vec2(0.0f, 40.0f)), 3.0f);
+    auto* jump = dk::EaseElasticOut::create(dk::MoveTo::create(0.3f, p + dk::Vec2(0.0f, 40.0f)), 3.0f);
     auto* fade =
         dk::Sequence::create(dk::FadeIn::create(0.2f), dk::DelayTime::create(0.3f), dk::FadeOut::create(0.3f), nullptr);
-    if (auto* play = dk::Spawn::create(grow, rise, fade, nullptr)) badge_->runAction(play);
+    if (auto* play = dk::Spawn::create(grow, jump, fade, nullptr)) badge_->runAction(play);
 }
