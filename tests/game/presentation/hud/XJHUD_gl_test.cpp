@@ -36,6 +36,11 @@ using hudtest::Seat;
 
 class Hud : public hudtest::HudTest {
 protected:
+    // The match goes first, as in the game, where the match keeps its scene until it ends.
+    void dropMatch(XJHUD* hud) {
+        controller_.reset();
+        hud->removeFromParent(true);
+    }
     // Frames until `done` is set; the seconds they took.
     double secondsUntil(const bool& done, double limit = 10.0) {
         double t = 0.0;
@@ -63,7 +68,7 @@ TEST_F(Hud, AloneOnlyTheLeftBoardAgainstAnOpponentAMirroredRightOne) {
         EXPECT_EQ(left->getBoard()->getPosition(), Vec2(0.12f * visible.width, visible.height - 20));
         EXPECT_FALSE(left->getBoard()->isFlippedX());
         EXPECT_EQ(left->getNameLabel()->getString(), "Lucia");
-        hud->removeFromParent(true);
+        dropMatch(hud);
     }
     for (XJMatchMode mode : {XJMatchMode::computer, XJMatchMode::online}) {
         SCOPED_TRACE(static_cast<int>(mode));
@@ -87,7 +92,7 @@ TEST_F(Hud, AloneOnlyTheLeftBoardAgainstAnOpponentAMirroredRightOne) {
         EXPECT_EQ(right->getNameLabel()->getString(), "Rival");
         // The texts are not mirrored: only the pictures are.
         EXPECT_GT(right->getScoreLabel()->getScaleX(), 0.0f);
-        hud->removeFromParent(true);
+        dropMatch(hud);
     }
 }
 
@@ -145,7 +150,7 @@ TEST_F(Hud, TheTimeUpPictureCallsBackLaterOnline) {
         EXPECT_TRUE(done);
         EXPECT_FLOAT_EQ(clock->getTimeUpSprite()->getScale(), 1.0f);
         EXPECT_EQ(clock->getTimeUpSprite()->getOpacity(), 255);
-        hud->removeFromParent(true);
+        dropMatch(hud);
     }
 }
 
@@ -166,7 +171,7 @@ TEST_F(Hud, AChallengeShowsWinOrLoseOthersCallBackAtOnce) {
             EXPECT_FLOAT_EQ(shown->getScale(), 4.0f);
             EXPECT_NEAR(secondsUntil(done), 2.5, 3 * kStep);
         }
-        hud->removeFromParent(true);
+        dropMatch(hud);
     }
     XJHUD* hud = makeHud(XJMatchMode::local, {{"Lucia", XJPlayerKind::local}});
     ASSERT_NE(hud, nullptr);
