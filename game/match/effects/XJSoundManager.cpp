@@ -11,11 +11,10 @@ namespace {
 
 std::string soundPath(const std::string& name) { return "audio/" + name + ".mp3"; }
 
-}  // namespace
-
-namespace {
+// A test's manager standing in for the shared one; null when none does.
 XJSoundManager* replacement = nullptr;
-}
+
+}  // namespace
 
 XJSoundManager* XJSoundManager::getInstance() {
     if (replacement) return replacement;
