@@ -212,8 +212,11 @@
     X(field_level_10) \
     X(field_level_10_d)
 
-// The game service's list dialog on this platform: the title of each achievement, named after its
-// id (achievementTitle).
+// The game service's list dialog on this platform: the note under an empty leaderboard.
+#define XJ_TEXT_KEYS_SERVICE_SCREENS(X) \
+    X(gc_no_scores)
+
+// The same dialog: the title of each achievement, named after its id (achievementTitle).
 #define XJ_TEXT_KEYS_GAME_SERVICE(X) \
     X(ach_3baskets) \
     X(ach_5baskets) \
@@ -269,6 +272,7 @@
     S(tutorial, TUTORIAL) \
     S(font, FONT) \
     S(catalogue, CATALOGUE) \
+    S(service_screens, SERVICE_SCREENS) \
     S(game_service, GAME_SERVICE)
 // clang-format on
 

@@ -1,11 +1,15 @@
-// Starts the game's window. Until the menus exist, the window opens straight into a local match on
-// the first field of the catalogue, played with the mouse; closing it ends the process with 0.
+// Starts the game: the window, with one touch at a time (the first finger down, or the mouse), and
+// the game's application object, which shows the loading scene and then the main menu. Closing the
+// window ends the process with 0.
 //
 // Options, for checks of a running build:
 //   --frames=N          end after N frames
 //   --screenshot=PATH   with --frames, write the last frame as a PNG before ending
-//   --scripted-throw    once play has started, drag the mouse and release it as a player aiming
-//                       at the hoop would; the events go through the window's own input path
+//   --window=WxH        a window of W x H pixels instead of the largest 2:1 window the display holds
+//   --scripted-throw    once the main menu is on screen, click its quick match; once play has started,
+//                       drag the mouse and release it as a player aiming at the hoop would; the
+//                       events go through the window's own input path
+// Every change of screen is logged ("scene: loading", "scene: menu", "scene: match").
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <png.h>
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,29 +27,52 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/events/EventDispatcher.h"
-#include "engine/platform/Application.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/app/XJLocalMatch.h"
-#include "game/app/XJMatchResources.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/XJLoaderScene.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
-#include "game/match/model/XJGameConfiguration.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
+#include "game/menus/XJMainMenuScene.h"
+#include "game/menus/XJMenu.h"
+#include "game/menus/model/XJMenuGroup.h"
+#include "game/menus/model/XJMenuItem.h"
+#include "game/menus/nodes/XJMenuGroupNode.h"
+#include "game/menus/nodes/XJMenuItemNode.h"
 #include "game/presentation/VisibleRect.h"
+#include "game/presentation/fields/XJGameplayScene.h"
 #include "game/presentation/hud/XJNodeTimer.h"
 
 namespace {
 
+// The game's one application object, from program load to exit.
+AppDelegate sharedApplication;
+
 struct Options {
     long frames = 0;
     std::string screenshot;
+    int windowWidth = 0;
+    int windowHeight = 0;
     bool scriptedThrow = false;
     bool ok = true;
 };
+
+// "WxH" with both sides from 1 to 16384.
+bool parseWindowSize(const std::string& text, int* width, int* height) {
+    char* end = nullptr;
+    const long w = std::strtol(text.c_str(), &end, 10);
+    if (!end || *end != 'x') return false;
+    const char* rest = end + 1;
+    const long h = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0' || w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    *width = int(w);
+    *height = int(h);
+    return true;
+}
 
 Options parseOptions(int argc, char** argv) {
     Options options;
@@ -56,6 +84,8 @@ Options parseOptions(int argc, char** argv) {
             if (!end || *end != '\0' || options.frames <= 0) options.ok = false;
         } else if (arg.rfind("--screenshot=", 0) == 0 && arg.size() > 13) {
             options.screenshot = arg.substr(13);
+        } else if (arg.rfind("--window=", 0) == 0) {
+            if (!parseWindowSize(arg.substr(9), &options.windowWidth, &options.windowHeight)) options.ok = false;
         } else if (arg == "--scripted-throw") {
             options.scriptedThrow = true;
         } else {
@@ -135,84 +165,74 @@ dk::Rect fieldWindowRect() {
     return dk::Rect(0, 0, float(width), float(width / 2));
 }
 
-// Stand-in for the game's application delegate until its loader and menus exist: loads what a
-// match reads, then plays a local match on the first field of the catalogue.
-class GameAppDelegate : public dk::Application {
+// What the options ask of a running game, looked at after every frame: the frame count and the
+// screenshot, the log of screens and of the match, and the scripted click and throw.
+class RunChecks {
 public:
-    explicit GameAppDelegate(Options options) : options_(std::move(options)) {}
+    explicit RunChecks(Options options) : options_(std::move(options)) {}
 
-    void initGLContextAttrs() override { dk::GLView::setGLContextAttrs({8, 8, 8, 8, 24, 8}); }
-
-    bool applicationDidFinishLaunching() override {
-        dk::Director* director = dk::Director::getInstance();
-        director->setDisplayStats(false);
-        director->setAnimationInterval(1.0f / 60);
-        director->getOpenGLView()->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::NO_BORDER);
-
-        // A launch that stops here ends the process with 1, not as a normal end.
-        if (!XJMatchResources::load(XJMatchResources::defaultFolder())) {
-            failed_ = true;
-            return false;
-        }
-        auto configuration = XJGameConfiguration::createDefault();
-        std::string error;
-        controller_ = configuration ? XJLocalMatch::start(*configuration, XJMatchMode::local, &error) : nullptr;
-        if (!controller_) {
-            dk::log("match: cannot start: %s", configuration ? error.c_str() : "no configuration");
-            failed_ = true;
-            return false;
-        }
-        controller_->onBallScored = [this](int ball, bool clean) {
-            dk::log("match: basket, ball %d, clean %d, score %d", ball, clean ? 1 : 0, localScore());
-        };
-        controller_->onGameEnded = [this](bool finished) {
-            dk::log("match: ended, finished %d, score %d", finished ? 1 : 0, localScore());
-        };
-
-        auto* dispatcher = director->getEventDispatcher();
-        // The match goes before the director tears its scene and caches down.
-        dispatcher->addCustomListener(dk::Director::EVENT_RESET, [this](dk::EventCustom*) { controller_.reset(); });
+    void install() {
+        auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
         dispatcher->addCustomListener(dk::Director::EVENT_AFTER_DRAW, [this](dk::EventCustom*) { afterFrame(); });
-        return true;
-    }
-
-    void applicationDidEnterBackground() override {
-        dk::Director::getInstance()->stopAnimation();
-        dk::Director::getInstance()->getEventDispatcher()->dispatchCustom("APP_ENTER_BACKGROUND");
-    }
-
-    void applicationWillEnterForeground() override {
-        dk::Director::getInstance()->startAnimation();
-        dk::Director::getInstance()->getEventDispatcher()->dispatchCustom("APP_ENTER_FOREGROUND");
     }
 
     bool failed() const { return failed_; }
 
 private:
-    int localScore() const {
-        auto player = controller_ ? controller_->getLocalPlayer() : nullptr;
+    // The match on screen, when a field scene runs.
+    static XJGameController* runningMatch() {
+        auto* scene = dynamic_cast<XJGameplayScene*>(dk::Director::getInstance()->getRunningScene());
+        return scene ? scene->getController() : nullptr;
+    }
+
+    static const char* sceneName(dk::Scene* scene) {
+        if (dynamic_cast<XJLoaderScene*>(scene)) return "loading";
+        if (dynamic_cast<XJMainMenuScene*>(scene)) return "menu";
+        if (dynamic_cast<XJGameplayScene*>(scene)) return "match";
+        return "other";
+    }
+
+    static int localScore(XJGameController* match) {
+        auto player = match ? match->getLocalPlayer() : nullptr;
         return player && player->getScoreModel() ? player->getScoreModel()->getScore() : 0;
     }
 
-    // A line for every change of state and every second of the clock.
-    void logProgress() {
-        if (!controller_) return;
-        const int state = static_cast<int>(controller_->getState());
+    void logScene() {
+        dk::Scene* scene = dk::Director::getInstance()->getRunningScene();
+        if (scene == loggedScene_) return;
+        loggedScene_ = scene;
+        dk::log("scene: %s", sceneName(scene));
+    }
+
+    // A line for every change of state and score and every second of the clock.
+    void logMatch() {
+        XJGameController* match = runningMatch();
+        if (!match) return;
+        const int state = static_cast<int>(match->getState());
         if (state != loggedState_) {
             dk::log("match: state %d", state);
             loggedState_ = state;
         }
-        XJNodeTimer* clock = controller_->getGame() ? controller_->getGame()->getNodeTimer() : nullptr;
+        XJNodeTimer* clock = match->getGame() ? match->getGame()->getNodeTimer() : nullptr;
         if (clock && clock->getTime() / 100 != loggedSecond_) {
             loggedSecond_ = clock->getTime() / 100;
             dk::log("match: clock %d", clock->getTime());
+        }
+        const int score = localScore(match);
+        if (score != loggedScore_) {
+            loggedScore_ = score;
+            dk::log("match: score %d", score);
         }
     }
 
     void afterFrame() {
         ++drawn_;
-        logProgress();
-        if (options_.scriptedThrow) scriptThrow();
+        logScene();
+        logMatch();
+        if (options_.scriptedThrow) {
+            scriptClick();
+            scriptThrow();
+        }
         if (options_.frames > 0 && drawn_ == options_.frames) {
             if (!options_.screenshot.empty() && !writeFrame(options_.screenshot)) {
                 dk::log("screenshot: cannot write %s", options_.screenshot.c_str());
@@ -222,13 +242,41 @@ private:
         }
     }
 
+    // Half a second after the main menu came on screen (its fade is over), a click on its quick
+    // match entry: pressed in one frame, released in the next.
+    void scriptClick() {
+        if (clickStep_ > 1) return;
+        auto* menu = dynamic_cast<XJMainMenuScene*>(dk::Director::getInstance()->getRunningScene());
+        dk::Node* entry = menu ? quickMatchEntry(menu) : nullptr;
+        if (!entry) {
+            menuFrames_ = 0;
+            return;
+        }
+        if (++menuFrames_ < 30) return;
+        const dk::Size size = entry->getContentSize();
+        const dk::Vec2 at = sceneToWindow(entry->convertNodeToWorld(dk::Vec2(size.width / 2.0f, size.height / 2.0f)));
+        pushMouse(clickStep_ == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, at);
+        if (clickStep_ == 1) dk::log("menu: scripted click on the quick match");
+        ++clickStep_;
+    }
+
+    // The first entry of the first page, once its node is built.
+    static dk::Node* quickMatchEntry(XJMainMenuScene* menu) {
+        XJMenu* tabs = menu->getMenu();
+        if (!tabs || tabs->getPages().empty()) return nullptr;
+        const auto& group = tabs->getPages().front()->getGroup();
+        if (!group || group->items.empty()) return nullptr;
+        return group->items.front()->node;
+    }
+
     // One step a frame: press below the aim point, move up to it, release. The aim point is the
     // apex of a parabola from the ball that comes down through the middle of the ring.
     void scriptThrow() {
-        if (!controller_ || throwStep_ > 7) return;
+        XJGameController* match = runningMatch();
+        if (!match || throwStep_ > 7) return;
         if (throwStep_ == 0) {
-            if (controller_->getState() != XJMatchState::playing) return;
-            if (!planThrow()) {
+            if (match->getState() != XJMatchState::playing) return;
+            if (!planThrow(match)) {
                 throwStep_ = 8;
                 return;
             }
@@ -246,17 +294,17 @@ private:
         ++throwStep_;
     }
 
-    bool planThrow() {
-        auto player = controller_->getLocalPlayer();
+    bool planThrow(XJGameController* match) {
+        auto player = match->getLocalPlayer();
         dk::Sprite* indicator = player ? player->getBallIndicator() : nullptr;
         if (!indicator) return false;
         const dk::Vec2 origin = VisibleRect::getLeftBottom();
         // Scene points: the ball waits in the ball layer, which sits at the visible origin.
         const dk::Vec2 ball = indicator->getPosition() + origin;
-        const dk::Vec2 rim = controller_->getBasketPosition();
+        const dk::Vec2 rim = match->getBasketPosition();
         // The ring runs from 78 points behind the front rim point to it.
         const dk::Vec2 ring(rim.x - 38.0f, rim.y);
-        const auto& model = controller_->getGame()->getContext()->model;
+        const auto& model = match->getGame()->getContext()->model;
         const float ptm = float(int(model.ptm));
         const float g = std::fabs(model.field.gravity);
         const float dt = model.timestep;
@@ -280,32 +328,57 @@ private:
     }
 
     Options options_;
-    std::shared_ptr<XJGameController> controller_;
     long drawn_ = 0;
     bool failed_ = false;
+    dk::Scene* loggedScene_ = nullptr;  // compared only, never used
     int loggedState_ = -1;
     int loggedSecond_ = -1;
+    int loggedScore_ = 0;
+    int menuFrames_ = 0;
+    int clickStep_ = 0;
     int throwStep_ = 0;
     dk::Vec2 dragFrom_, dragTo_;
 };
 
+// The resource folder the search paths name, beside the executable.
+std::filesystem::path resourceFolder() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path("res") : exe.parent_path() / "res";
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     if (!options.ok) {
-        std::fprintf(stderr, "usage: %s [--frames=N [--screenshot=PATH]] [--scripted-throw]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--frames=N [--screenshot=PATH]] [--window=WxH] [--scripted-throw]\n", argv[0]);
         return 2;
     }
-    GameAppDelegate app(options);
-    app.initGLContextAttrs();
-    dk::GLViewImpl* view = dk::GLViewImpl::createWithRect("Dunkora", fieldWindowRect());
+    std::error_code error;
+    const std::filesystem::path res = resourceFolder();
+    if (!std::filesystem::is_directory(res, error)) {
+        std::fprintf(stderr, "dunkora: no resources in %s (the build's \"resources\" target makes them)\n",
+                     res.c_str());
+        return 1;
+    }
+
+    // The platform's part of the launch: the window with the application's GL attributes, one touch
+    // at a time, handed to the director.
+    sharedApplication.initGLContextAttrs();
+    const dk::Rect rect = options.windowWidth > 0
+        ? dk::Rect(0, 0, float(options.windowWidth), float(options.windowHeight))
+        : fieldWindowRect();
+    dk::GLViewImpl* view = dk::GLViewImpl::createWithRect("Dunkora", rect);
     if (!view) {
         std::fprintf(stderr, "dunkora: no window could be opened\n");
         return 1;
     }
+    view->setMultipleTouchEnabled(false);
     dk::Director::getInstance()->setGLView(view);
-    const int status = app.run();
+
+    RunChecks checks(options);
+    checks.install();
+    const int status = sharedApplication.run();
     if (status != 0) return status;
-    return app.failed() ? 1 : 0;
+    return checks.failed() ? 1 : 0;
 }

@@ -1,8 +1,12 @@
 #include "game/services/ExternalService.h"
 
+#include <algorithm>
 #include <exception>
+#include <limits>
 #include <utility>
 
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/GameState.h"
@@ -12,7 +16,10 @@
 #include "game/match/support/XJUtilities.h"
 #include "game/services/Analytics.h"
 #include "game/services/XJAchievementManager.h"
+#include "game/services/XJPolicyController.h"
+#include "varko/ads/AdInterstitial.h"
 #include "varko/gamecenter/GameCenterService.h"
+#include "varko/utils/Dispatch.h"
 
 namespace {
 
@@ -30,12 +37,23 @@ constexpr std::int64_t kSignInCancelledCode = 2;
 constexpr char kGameServiceURL[] = "gamecenter:";
 constexpr char kLoopbackAliasPrefix[] = "Player";
 
-// The low 32 bits, as a signed value.
-std::int32_t low32(std::int64_t value) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(value)); }
+constexpr double kCompletePercent = 100.0;
+// How long a shown interstitial has to report itself before its caller hears it was not shown.
+constexpr std::uint64_t kInterstitialShowCheckMs = 500;
+// What a completed rewarded video grants at least.
+constexpr int kRewardedAmount = 3;
+
+// Held to the 32-bit range: cutting to the low bits would turn a big score into a small or
+// negative one.
+std::int32_t clamp32(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
+                                                              std::numeric_limits<std::int32_t>::max()));
+}
 
 // The service counts ranks from 1; an entry counts them from 0, as its position in a table does.
 std::int32_t entryRank(std::int64_t serviceRank) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(serviceRank) - 1u);
+    return serviceRank == std::numeric_limits<std::int64_t>::min() ? std::numeric_limits<std::int32_t>::min()
+                                                                   : clamp32(serviceRank - 1);
 }
 
 std::string upper(const char* key) { return XJUtilities::localize(key, true); }
@@ -330,41 +348,154 @@ void ExternalService::loadScores(const std::string& leaderboardId, const std::ve
                     for (const auto& score : scores) {
                         for (const auto& player : players) {
                             if (player.playerID != score.playerID) continue;
-                            entries.emplace_back(player.playerID, player.alias, low32(score.value),
+                            entries.emplace_back(player.playerID, player.alias, clamp32(score.value),
                                                  entryRank(score.rank));
                             localListed = localListed || player.playerID == localId;
                             break;
                         }
                     }
                     if (!localListed && !local.playerID.empty()) {
-                        entries.emplace_back(localId, getPlayerAlias(), low32(local.value), entryRank(local.rank));
+                        entries.emplace_back(localId, getPlayerAlias(), clamp32(local.value), entryRank(local.rank));
                     }
                     if (callback) callback(std::move(entries), false);
                 });
         });
 }
 
-void ExternalService::showRewardedVideo(bool /*flag*/, const std::function<void(bool)>& callback) {
-    if (callback) callback(true);
+void ExternalService::showAchievements() {
+    loginIntoSocialService(
+        [this](bool signedIn) {
+            if (signedIn && gameCenterService) gameCenterService->showAchievements(nullptr);
+        },
+        true);
 }
 
-void ExternalService::submitAchievement(const std::string& id, const std::function<void(bool)>& callback) {
+void ExternalService::showLeaderboard() {
+    loginIntoSocialService(
+        [this](bool signedIn) {
+            if (signedIn && gameCenterService) gameCenterService->showLeaderboards(std::string(), nullptr);
+        },
+        true);
+}
+
+void ExternalService::submitScore(const std::string& leaderboardId, std::int64_t score,
+                                  const std::function<void(bool)>& callback) {
+    if (!isLoggedIn()) {
+        if (callback) callback(false);
+        return;
+    }
+    varko::gamecenter::Score report;
+    report.value = score;
+    report.leaderboardIdentifier = leaderboardId;
+    gameCenterService->reportScore(report, [callback](const GameCenterService::Error& error) {
+        if (callback) callback(error.isSuccess());
+    });
+}
+
+void ExternalService::submitAchievement(const std::string& achievementId, const std::function<void(bool)>& callback) {
     if (!isLoggedIn()) {
         if (callback) callback(false);
         return;
     }
     varko::gamecenter::Achievement achievement;
-    achievement.identifier = id;
-    achievement.percentComplete = 100.0;
+    achievement.identifier = achievementId;
+    achievement.percentComplete = kCompletePercent;
     gameCenterService->reportAchievements({achievement}, [callback](const GameCenterService::Error& error) {
         if (callback) callback(error.isSuccess());
     });
 }
 
-void ExternalService::submitScore(const std::string& leaderboardId, std::int64_t score,
-                                  const std::function<void(bool)>& callback) {
-    // Nobody can sign in yet, so every score is refused.
-    dk::log("ExternalService: not signed in; score %lld for \"%s\" not submitted", static_cast<long long>(score),
-            leaderboardId.c_str());
+void ExternalService::showRewardedVideo(bool /*flag*/, const std::function<void(bool)>& callback) {
+    // No ad network: the reward is granted without a video.
+    if (callback) callback(true);
+}
+
+bool ExternalService::isRewardedVideoReady() const { return rewardedVideo && rewardedVideo->isReady(); }
+
+void ExternalService::tryShowInterstitial(const std::shared_ptr<XJGameContext>& /*context*/,
+                                          const std::function<void(bool)>& callback) {
     if (callback) callback(false);
+}
+
+void ExternalService::tryShowStandardInterstitial(const std::shared_ptr<XJGameContext>& /*context*/,
+                                                  const std::function<void(bool)>& callback) {
+    if (callback) callback(false);
+}
+
+void ExternalService::showInterstitial(const std::shared_ptr<varko::ads::AdInterstitial>& ad,
+                                       const std::function<void(bool)>& callback) {
+    ++interstitialRequest_;
+    // Answered at once, a caller is owed nothing more: a later hiding must not answer it again.
+    if (!ad) {
+        pendingInterstitialCallback = nullptr;
+        if (callback) callback(false);
+        return;
+    }
+    if (!ad->isReady()) {
+        pendingInterstitialCallback = nullptr;
+        ad->load();
+        if (callback) callback(false);
+        return;
+    }
+    pendingInterstitialCallback = callback;
+    interstitialShown = false;
+    const std::uint64_t request = interstitialRequest_;
+    ad->show();
+    if (!callback) return;
+    // An ad that never comes up must not keep its caller waiting; the facade is never destroyed.
+    varko::runOnMainQueue(
+        [this, request] {
+            if (request != interstitialRequest_ || interstitialShown || !pendingInterstitialCallback) return;
+            const std::function<void(bool)> pending = std::move(pendingInterstitialCallback);
+            pendingInterstitialCallback = nullptr;
+            pending(false);
+        },
+        kInterstitialShowCheckMs);
+}
+
+void ExternalService::onInterstitialShown(varko::ads::AdInterstitial* ad) {
+    interstitialShown = true;
+    dkaudio::SimpleAudioEngine* audio = audioEngine ? audioEngine : dkaudio::SimpleAudioEngine::getInstance();
+    if (settings && settings->isMusicOn()) {
+        audio->pauseBackgroundMusic();
+        audio->stopAllEffects();
+    }
+    dk::Director::getInstance()->stopAnimation();
+    if (ad == nullptr) return;
+    if (ad == videoInterstitial.get()) {
+        logAnalyticsEvent("interstitial_shown", {{"interstitial_type", "video"}});
+    } else if (ad == standardInterstitial.get()) {
+        logAnalyticsEvent("interstitial_shown", {{"interstitial_type", "standard"}});
+    }
+}
+
+void ExternalService::onInterstitialHidden(varko::ads::AdInterstitial* ad) {
+    dk::Director::getInstance()->startAnimation();
+    if (resetPolicyOnHide && ad != nullptr) {
+        if (ad == videoInterstitial.get() && videoInterstitialPolicy) videoInterstitialPolicy->reset();
+        if (ad == standardInterstitial.get() && standardInterstitialPolicy) standardInterstitialPolicy->reset();
+    }
+    if (pendingInterstitialCallback) {
+        const std::function<void(bool)> pending = std::move(pendingInterstitialCallback);
+        pendingInterstitialCallback = nullptr;
+        pending(true);
+    }
+    if (settings && settings->isMusicOn()) {
+        (audioEngine ? audioEngine : dkaudio::SimpleAudioEngine::getInstance())->resumeBackgroundMusic();
+    }
+    if (ad != nullptr) ad->load();
+}
+
+void ExternalService::onRewardCompleted(varko::ads::AdInterstitial* /*ad*/, const varko::ads::AdReward& reward,
+                                        const varko::ads::AdError& error) {
+    logAnalyticsEvent("rewarded_completed", {});
+    if (!pendingRewardCallback) return;
+    const std::function<void(int)> pending = std::move(pendingRewardCallback);
+    pendingRewardCallback = nullptr;
+    // An ad error comes with its message; without one the video was watched.
+    if (!error.message.empty()) {
+        pending(0);
+    } else {
+        pending(reward.amount >= 1 ? kRewardedAmount : clamp32(reward.amount));
+    }
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The game's one door to the platform's services: start-up, sign-in, the local player's identity,
-// matchmaking, the loopback pairing for the substitute opponent and invitations, the leaderboard
-// scores of the live ranking. Scores are logged and refused and a rewarded video is granted at once
-// until the facade reports to the game service. Main thread only.
+// matchmaking, the loopback pairing for the substitute opponent and invitations, the game service's
+// screens, score and achievement reports, the leaderboard scores of the live ranking, and the ad
+// entry points. No ad object is ever made, so interstitials are never shown and a rewarded video is
+// granted at once; the ad listener operations act only when an ad reports to the facade. Main
+// thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -22,7 +24,16 @@
 #include "varko/multiplayer/MultiplayerServiceLoopback.h"
 
 class XJAchievementManager;
+class XJGameContext;
+class XJPolicyController;
 class XJSettings;
+
+namespace dkaudio {
+class SimpleAudioEngine;
+}
+namespace varko::ads {
+class AdInterstitial;
+}
 
 class ExternalService : public varko::gamecenter::GameCenterServiceListener,
                         public varko::multiplayer::MultiplayerServiceListener,
@@ -74,21 +85,39 @@ public:
     void cancelAutoMatch();
     void finishAutoMatch();
 
+    // Signs in with the dialog, then opens the game service's achievements screen; a failed
+    // sign-in opens nothing.
+    void showAchievements();
+    // The same with the leaderboards screen, no leaderboard chosen.
+    void showLeaderboard();
+    // Reports a score to a leaderboard; `callback`, when set, learns whether the service took it.
+    // Signed out: false at once, and the service is not asked.
+    void submitScore(const std::string& leaderboardId, std::int64_t score, const std::function<void(bool)>& callback);
+    // Reports the achievement as complete (100 %); answered like submitScore.
+    void submitAchievement(const std::string& achievementId, const std::function<void(bool)>& callback);
     // The first ten ranks of today's scores of the leaderboard (of those players only when ids are
-    // given), then the local player's own score when he has one outside them. Signed out or on a
-    // service error: an empty list and failed = true. Answers once, on the main thread; signed out
-    // before returning. An empty callback is not called.
+    // given), then the local player's own score when he has one outside them. Scores and ranks
+    // beyond the 32-bit range are clamped to it. Signed out or on a service error: an empty list
+    // and failed = true. Answers once, on the main thread; signed out before returning. An empty
+    // callback is not called.
     void loadScores(const std::string& leaderboardId, const std::vector<std::string>& playerIds,
                     const ScoresCallback& callback);
+
     // Calls `callback`, when set, with true before returning; the flag is not read.
     void showRewardedVideo(bool flag, const std::function<void(bool)>& callback);
-    // Reports a score to a leaderboard. Not signed in: the score is logged and `callback`, when
-    // set, learns false.
-    void submitScore(const std::string& leaderboardId, std::int64_t score, const std::function<void(bool)>& callback);
-
-    // Reports the achievement as complete; `callback`, when set, learns whether the service took
-    // it. Not signed in: false at once.
-    void submitAchievement(const std::string& id, const std::function<void(bool)>& callback);
+    // A rewarded video exists and is ready: never here.
+    bool isRewardedVideoReady() const;
+    // No ad provider exists: `callback`, when set, learns false before the call returns, and no
+    // pacing policy is counted.
+    void tryShowInterstitial(const std::shared_ptr<XJGameContext>& context, const std::function<void(bool)>& callback);
+    void tryShowStandardInterstitial(const std::shared_ptr<XJGameContext>& context,
+                                     const std::function<void(bool)>& callback);
+    // Shows a ready ad (a missing or unready one answers false at once, the unready one loading).
+    // The callback is kept until the ad is hidden (true), or answered false when the ad has not
+    // reported itself shown 500 ms later; a later call replaces a kept callback. Each callback is
+    // answered once at most.
+    void showInterstitial(const std::shared_ptr<varko::ads::AdInterstitial>& ad,
+                          const std::function<void(bool)>& callback);
 
     // Asks for the achievements and the player's photo the first time the player is authenticated.
     void onGameCenterLoginStateChanged(varko::gamecenter::GameCenterService* service,
@@ -99,14 +128,18 @@ public:
     void onInvitationLoaded(varko::multiplayer::MultiplayerService* service, const MatchPtr& match,
                             const varko::multiplayer::MultiplayerError& error) override;
 
-    // No ad is ever created here, so these are never called.
+    // Only an ad reports these; none exists on this platform.
     void onInterstitialLoaded(varko::ads::AdInterstitial*) override {}
     void onInterstitialFailed(varko::ads::AdInterstitial*, const varko::ads::AdError&) override {}
     void onInterstitialNotice(varko::ads::AdInterstitial*) override {}
-    void onInterstitialShown(varko::ads::AdInterstitial*) override {}
-    void onInterstitialHidden(varko::ads::AdInterstitial*) override {}
-    void onRewardCompleted(varko::ads::AdInterstitial*, const varko::ads::AdReward&,
-                           const varko::ads::AdError&) override {}
+    // The game goes quiet and stops drawing while the ad covers it.
+    void onInterstitialShown(varko::ads::AdInterstitial* ad) override;
+    // Drawing and music come back, the ad's pacing starts again, the kept callback learns true and
+    // the next ad is fetched.
+    void onInterstitialHidden(varko::ads::AdInterstitial* ad) override;
+    // The kept rewarded-video callback learns the reward: 0 on an error, else 3 for one or more.
+    void onRewardCompleted(varko::ads::AdInterstitial* ad, const varko::ads::AdReward& reward,
+                           const varko::ads::AdError& error) override;
     void onBannerLoaded(varko::ads::AdBanner*) override {}
     void onBannerFailed(varko::ads::AdBanner*, const varko::ads::AdError&) override {}
     void onBannerNotice(varko::ads::AdBanner*) override {}
@@ -118,6 +151,22 @@ public:
 
     // What initializeSocial makes its services with; the platform's unless replaced before it runs.
     XJServiceFactories serviceFactories = XJServiceFactories::platform();
+
+    // The ad objects and their pacing; nothing makes them, so they stay null.
+    std::shared_ptr<varko::ads::AdInterstitial> standardInterstitial;
+    std::shared_ptr<varko::ads::AdInterstitial> videoInterstitial;
+    std::shared_ptr<varko::ads::AdInterstitial> rewardedVideo;
+    std::shared_ptr<XJPolicyController> standardInterstitialPolicy;
+    std::shared_ptr<XJPolicyController> videoInterstitialPolicy;
+    // Answers owed to the ad callers; nothing sets the reward one.
+    std::function<void(int)> pendingRewardCallback;
+    std::function<void(bool)> pendingInterstitialCallback;
+    // Hiding an interstitial resets its pacing policy.
+    bool resetPolicyOnHide = true;
+    // An interstitial reported itself shown since the last showInterstitial.
+    bool interstitialShown = false;
+    // Where the ad operations pause and resume the music; null: the process-wide engine.
+    dkaudio::SimpleAudioEngine* audioEngine = nullptr;
 
     // The platform's multiplayer service; null when the platform offers none.
     std::shared_ptr<varko::multiplayer::MultiplayerService> multiplayerService;
@@ -147,6 +196,8 @@ private:
     void showSignInDisabledAlert(const std::function<void(bool)>& callback);
 
     XJWeakNodeRef<XJAlert> loginAlert_;
+    // Counts showInterstitial calls, so a half-second check answers only its own call.
+    std::uint64_t interstitialRequest_ = 0;
     bool avatarRequested_ = false;
     bool achievementsRequested_ = false;
 };

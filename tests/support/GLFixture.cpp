@@ -198,7 +198,7 @@ RGBA GLContext::pixel(int x, int y) const {
 bool GLContext::writePng(const std::string& name) const { return readFrame().writePng(name); }
 
 void GLTest::SetUp() {
-    gl_ = std::make_unique<GLContext>();
+    gl_ = std::make_unique<GLContext>(contextWidth(), contextHeight());
     ASSERT_TRUE(gl_->valid()) << "an offscreen OpenGL ES 2.0 context is required: " << gl_->error();
 }
 

@@ -89,6 +89,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // The size of the context SetUp opens; a fixture overrides it for another window.
+    virtual int contextWidth() const { return GLContext::kDefaultWidth; }
+    virtual int contextHeight() const { return GLContext::kDefaultHeight; }
+
     GLContext& gl() { return *gl_; }
     RGBA pixel(int x, int y) const { return gl_->pixel(x, y); }
     Frame readFrame() const { return gl_->readFrame(); }

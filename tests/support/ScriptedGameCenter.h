@@ -1,7 +1,8 @@
 #pragma once
 // A game-center service whose answers the test writes and releases: leaderboard pages (cut to the
-// range a query asks for) and player names come from its fields, and every answer waits in a queue until the test calls answerNext or
-// answerAll, as a service answering over the network would. Installing it in the facade signs its
+// range a query asks for) and player names come from its fields, and every score and player answer
+// waits in a queue until the test calls answerNext or answerAll, as a service answering over the
+// network would. Reports and screens are recorded and answered at once. Installing it in the facade signs its
 // local player in for the life of a ScopedGameCenter.
 #include <algorithm>
 #include <cstddef>
@@ -30,9 +31,15 @@ public:
     Error scoresError;
     Error playersError;
     varko::gamecenter::LocalPlayer local;
+    // The error every report answers.
+    Error reportError;
     // What was asked.
     std::vector<varko::gamecenter::LeaderboardQuery> queries;
     std::vector<std::vector<std::string>> playerRequests;
+    std::vector<Score> reportedScores;
+    std::vector<std::vector<varko::gamecenter::Achievement>> reportedAchievements;
+    // "achievements", or "leaderboards:" and the id, per screen opened.
+    std::vector<std::string> screens;
 
     ScriptedGameCenter() {
         local.playerID = "G:local";
@@ -116,23 +123,27 @@ public:
             if (callback) callback(answer, error);
         });
     }
-    void reportScore(const Score&, const ErrorCallback& callback) override {
-        if (callback) callback(Error{});
+    void reportScore(const Score& score, const ErrorCallback& callback) override {
+        reportedScores.push_back(score);
+        if (callback) callback(reportError);
     }
     void addScore(const Score&, const ErrorCallback& callback) override {
         if (callback) callback(Error{});
     }
-    void reportAchievements(const std::vector<varko::gamecenter::Achievement>&,
+    void reportAchievements(const std::vector<varko::gamecenter::Achievement>& achievements,
                             const ErrorCallback& callback) override {
-        if (callback) callback(Error{});
+        reportedAchievements.push_back(achievements);
+        if (callback) callback(reportError);
     }
     void resetAchievements(const ErrorCallback& callback) override {
         if (callback) callback(Error{});
     }
     void showAchievements(const ErrorCallback& callback) override {
+        screens.push_back("achievements");
         if (callback) callback(Error{});
     }
-    void showLeaderboards(const std::string&, const ErrorCallback& callback) override {
+    void showLeaderboards(const std::string& id, const ErrorCallback& callback) override {
+        screens.push_back("leaderboards:" + id);
         if (callback) callback(Error{});
     }
 

@@ -13,19 +13,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/core/base/Log.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/linux/GLViewImpl.h"
 #include "engine/scene/Scene.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/XJLoader.h"
 #include "game/app/XJLocalMatch.h"
-#include "game/app/XJMatchResources.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
@@ -75,6 +80,46 @@ bool parse(int argc, char** argv, Options* options) {
     return !options->field.empty();
 }
 
+// The resource folder "res" beside the running executable.
+std::string defaultResourceFolder() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return "res";
+    return (exe.parent_path() / "res").string();
+}
+
+// The game's start-up resources from `folder` (its hd pictures on a frame at least 1500 pixels
+// wide), through the game's loader, with frames advancing `now` until all are in. False, with a
+// log line, when the folder holds no field catalogue.
+bool loadResources(const std::string& folder, dk::Director::Clock::time_point& now) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / "fields" / "main_fields.json", error)) {
+        dk::log("resources: %s holds no field catalogue (fields/main_fields.json)", folder.c_str());
+        return false;
+    }
+    dk::Director* director = dk::Director::getInstance();
+    const bool wide = director->getOpenGLView()->getFrameSize().width >= 1500.0f;
+    std::vector<std::string> paths;
+    if (wide) paths.push_back(folder + "/hd");
+    paths.push_back(folder + "/sd");
+    paths.push_back(folder);
+    dk::FileUtils::getInstance()->setSearchPaths(paths);
+    director->setContentScaleFactor(wide ? 2.0f : 1.0f);
+
+    XJLoader loader;
+    bool done = false;
+    loader.loadResources(AppDelegate::startupResources(), [&done] { done = true; });
+    // The sheet images come back from the loader thread on later frames, as fast as it decodes them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!done && std::chrono::steady_clock::now() < deadline) {
+        now += std::chrono::microseconds(1000000 / 60);
+        director->mainLoop();
+        if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!done) dk::log("resources: the start-up resources did not all come in");
+    return done;
+}
+
 // The application the director expects; the tool drives the frames itself.
 class RunnerApp : public dk::Application {
 public:
@@ -104,7 +149,7 @@ int run(const Options& options, int summaryFd) {
     std::string summary;
     {
         std::shared_ptr<XJGameController> controller;
-        if (!XJMatchResources::load(options.res)) {
+        if (!loadResources(options.res, now)) {
             std::fprintf(stderr, "match_runner: no generated resources in %s\n", options.res.c_str());
             status = 1;
         } else if (auto item = XJLocalMatch::findItem(options.field); !item) {
@@ -159,7 +204,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    if (options.res.empty()) options.res = XJMatchResources::defaultFolder();
+    if (options.res.empty()) options.res = defaultResourceFolder();
     // Before SDL starts: the offscreen driver draws without a window.
     if (options.headless) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     // The engine logs on standard output: it goes to standard error, so that standard output

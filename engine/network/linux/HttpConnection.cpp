@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "engine/network/HttpHeaderCollector.h"
@@ -20,6 +21,7 @@ struct TransferState {
     HttpHeaderCollector headers;
     std::vector<char>* body = nullptr;
     std::size_t received = 0;
+    std::size_t limit = HttpConnection::kMaxResponseBytes;
     Clock::time_point lastActivity;
     curl_off_t lastUploaded = 0;
     std::chrono::seconds idleLimit{60};
@@ -28,7 +30,7 @@ struct TransferState {
 };
 
 bool fits(TransferState& state, std::size_t more) {
-    if (more > HttpConnection::kMaxResponseBytes - state.received) {
+    if (more > state.limit - state.received) {
         state.tooLarge = true;
         return false;
     }
@@ -102,20 +104,23 @@ void HttpConnection::perform() {
     state.body = &responseData;
     state.idleLimit = std::chrono::seconds(readTimeoutSeconds > 0 ? readTimeoutSeconds : 1);
     state.lastActivity = Clock::now();
+    state.limit = std::min(maxResponseBytes, kMaxResponseBytes);
 
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = httpsOnly ? "https" : "http,https";
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connectTimeoutSeconds);
+    if (totalTimeoutSeconds > 0) curl_easy_setopt(curl, CURLOPT_TIMEOUT, totalTimeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxResponseBytes));
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(state.limit));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
@@ -154,7 +159,7 @@ void HttpConnection::perform() {
     if (result != CURLE_OK) {
         connectionFailed = true;
         if (state.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-            errorText = "the response is larger than " + std::to_string(kMaxResponseBytes) + " bytes";
+            errorText = "the response is larger than " + std::to_string(state.limit) + " bytes";
         } else if (state.idle) {
             errorText = "no data arrived for " + std::to_string(state.idleLimit.count()) + " s";
         } else if (errorBuffer[0] != '\0') {

@@ -24,6 +24,10 @@ public:
     const std::vector<char>* body = nullptr;  // sent when set
     long connectTimeoutSeconds = 30;
     long readTimeoutSeconds = 60;  // the transfer ends when nothing arrives for this long
+    long totalTimeoutSeconds = 0;  // the whole exchange, connecting included; 0: no limit
+    // The largest response (body and header lines) this exchange takes; at most kMaxResponseBytes.
+    std::size_t maxResponseBytes = kMaxResponseBytes;
+    bool httpsOnly = false;  // refuse plain http, also where a redirect leads
     std::string caFile;  // certificate authorities to trust instead of the system's; empty: the system's
     std::string cookie;  // "name=value" sent as the Cookie field; empty: none
     bool collectCookies = false;

@@ -180,6 +180,18 @@ void GLViewImpl::enterForeground() {
     if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
 }
 
+bool GLViewImpl::admitsTouch(intptr_t id) {
+    if (_multipleTouchEnabled) return true;
+    if (_soleTouchDown) return false;
+    _soleTouchDown = true;
+    _soleTouchId = id;
+    return true;
+}
+
+void GLViewImpl::touchLifted(intptr_t id) {
+    if (_soleTouchDown && _soleTouchId == id) _soleTouchDown = false;
+}
+
 bool GLViewImpl::handleEvent(const SDL_Event& event) {
     const Uint32 windowId = _window ? SDL_GetWindowID(_window) : 0;
     switch (event.type) {
@@ -214,10 +226,11 @@ bool GLViewImpl::handleEvent(const SDL_Event& event) {
             const float y = float(event.button.y) * pixelsPerPointY();
             if (event.type == SDL_MOUSEBUTTONDOWN) {
                 _mouseDown = true;
-                handleTouchesBegin(1, &id, &x, &y);
+                if (admitsTouch(id)) handleTouchesBegin(1, &id, &x, &y);
             } else {
                 _mouseDown = false;
                 handleTouchesEnd(1, &id, &x, &y);
+                touchLifted(id);
             }
             return true;
         }
@@ -237,14 +250,16 @@ bool GLViewImpl::handleEvent(const SDL_Event& event) {
             const intptr_t id = intptr_t(event.tfinger.fingerId) & INTPTR_MAX;
             const float x = event.tfinger.x * _screenSize.width;
             const float y = event.tfinger.y * _screenSize.height;
-            if (event.type == SDL_FINGERDOWN)
-                handleTouchesBegin(1, &id, &x, &y);
-            else if (event.type == SDL_FINGERMOTION) {
+            if (event.type == SDL_FINGERDOWN) {
+                if (admitsTouch(id)) handleTouchesBegin(1, &id, &x, &y);
+            } else if (event.type == SDL_FINGERMOTION) {
                 // SDL's pressure runs from 0 to 1.
                 const float maxForce = 1.0f;
                 handleTouchesMove(1, &id, &x, &y, &event.tfinger.pressure, &maxForce);
-            } else
+            } else {
                 handleTouchesEnd(1, &id, &x, &y);
+                touchLifted(id);
+            }
             return true;
         }
         case SDL_KEYDOWN:

@@ -1,7 +1,8 @@
 #pragma once
 // The GL view on the desktop: an SDL2 window with an OpenGL ES 2.0 context made from the process's
 // GL context attributes. Its event pump turns the mouse (one touch of its own id) and SDL's finger
-// events into touches, Escape into the back key's keyboard events, and focus or minimising into the
+// events into touches (all of them, or with multiple touches off only the first one down until it
+// lifts), Escape into the back key's keyboard events, and focus or minimising into the
 // application's background and foreground.
 #include <cstdint>
 #include <string>
@@ -45,6 +46,11 @@ public:
     // The SDL_Window, owned by the view; borrowed.
     void* getEAGLView() const override { return _window; }
 
+    // On by default. Off, a touch that begins while another is down is not delivered at all: the
+    // mouse and each finger count as one touch.
+    void setMultipleTouchEnabled(bool enabled) { _multipleTouchEnabled = enabled; }
+    bool isMultipleTouchEnabled() const { return _multipleTouchEnabled; }
+
     // Handles one SDL event as the event pump does; false when it is not the view's.
     bool handleEvent(const SDL_Event& event);
     // False between losing focus (or being minimised) and getting it back.
@@ -66,6 +72,10 @@ private:
     // Window coordinates to surface pixels.
     float pixelsPerPointX() const;
     float pixelsPerPointY() const;
+    // With multiple touches off: whether the touch beginning with this id may go through, and the
+    // end of the one touch that is down.
+    bool admitsTouch(intptr_t id);
+    void touchLifted(intptr_t id);
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
@@ -74,6 +84,10 @@ private:
     bool _active = true;
     bool _mouseDown = false;
     bool _presents = true;
+    bool _multipleTouchEnabled = true;
+    // The touch that is down while multiple touches are off.
+    bool _soleTouchDown = false;
+    intptr_t _soleTouchId = 0;
 };
 
 }  // namespace dk

@@ -14,7 +14,7 @@
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/flow/XJMultiplayerMatch.h"
-#include "game/flow/XJTutorialController.h"
+#include "game/flow/tutorial/XJTutorialController.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameControllerIA.h"
@@ -42,16 +42,17 @@
 #include "game/match/world/XJWorldStaticBody.h"
 #include "game/presentation/VisibleRect.h"
 #include "game/presentation/XJAlert.h"
-#include "game/presentation/XJClassicFScene.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJJupiterFScene.h"
 #include "game/presentation/XJLiveRanking.h"
-#include "game/presentation/XJStormFScene.h"
-#include "game/presentation/XJStreetFScene.h"
+#include "game/presentation/fields/XJClassicFScene.h"
+#include "game/presentation/fields/XJJupiterFScene.h"
+#include "game/presentation/fields/XJStormFScene.h"
+#include "game/presentation/fields/XJStreetFScene.h"
 #include "game/presentation/hud/XJBonusTimeDialog.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "game/presentation/hud/XJNodeTimer.h"
 #include "game/services/ExternalService.h"
+#include "game/services/XJAchievementManager.h"
 
 namespace {
 
@@ -242,6 +243,11 @@ void XJGameController::createScene() {
             break;
     }
     scene_->setController(this);
+    // Every triple multiplier counts towards its achievement.
+    scene_->onTripleMultiplier = [] {
+        if (const auto& achievements = ExternalService::getInstance()->achievementManager)
+            achievements->onTripleMultiplier();
+    };
     GUIUtilities::transitionScene(scene_, true);
 }
 
@@ -287,7 +293,7 @@ void XJGameController::startTutorial() {
     tutorial_ = std::make_shared<XJTutorialController>();
     tutorial_->init(this);
     tutorial_->buildScript(getBasketPosition(), levelMode);
-    tutorial_->setFinishedFunction([] {});
+    tutorial_->finishedCallback = [] {};
     tutorial_->runCurrentStep();
 }
 

@@ -180,6 +180,8 @@ public:
     XJNet* getNet() const { return net_.get(); }
     void setNet(dk::RefPtr<XJNet> net);
     dk::Node* getForegroundLayer() const { return foregroundLayer_; }
+    // The topmost layer of the match (z 10), where the tutorial's hands move.
+    dk::Node* getOverlayLayer() const { return overlayLayer_; }
     void setForegroundLayer(dk::Node* layer) { foregroundLayer_ = layer; }
     b2World* getWorld() const { return world_.get(); }
     float getGroundLine() const { return groundLine_; }

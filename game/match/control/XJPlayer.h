@@ -93,6 +93,8 @@ public:
     void setBallsInFlight(int n) { ballsInFlight_ = n; }
     int getNextBall() const { return nextBall_; }
     int getThrowCount() const { return throwCount_; }
+    // The number the next thrown ball gets.
+    void setThrowCount(int count) { throwCount_ = count; }
 
     // The score to the leaderboard of the match's field type.
     void submitScore();

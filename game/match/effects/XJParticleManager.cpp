@@ -16,6 +16,14 @@ XJParticleManager::XJParticleManager() { registry_.max_load_factor(1.0f); }
 
 XJParticleManager::~XJParticleManager() = default;
 
+void XJParticleManager::clear() {
+    for (auto& entry : registry_) {
+        if (entry.second) entry.second->removeFromParent(true);
+    }
+    registry_.clear();
+    definedCounts_.clear();
+}
+
 dk::ParticleSystemQuad* XJParticleManager::createParticleSystem(const std::string& plistFile) {
     // The engine reads a list it cannot find as an empty one and would hand back a system of no
     // particles; a missing list is a failed load here.

@@ -58,6 +58,10 @@ public:
     void stopParticleSystem(const std::string& name);
     void playParticleSystemAt(const std::string& name, const dk::Vec2& position, float scale);
 
+    // Takes every registered system off its parent and forgets it: systems are made for one
+    // director, so a new director (a test's) starts from an empty registry.
+    void clear();
+
     // The registered system, or null.
     dk::ParticleSystem* getParticleSystem(const std::string& name) const;
 

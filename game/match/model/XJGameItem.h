@@ -13,5 +13,8 @@ public:
     std::string description;
     std::string image;
     bool rewardedVideo = false;
+    // The player level it opens at and the coins it wins; 0 for fields and challenges.
+    int minLevel = 0;
+    int coins = 0;
     std::function<void()> onCompleted;  // called by the challenge flow when the challenge is met
 };

@@ -22,6 +22,8 @@
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/GLView.h"
 #include "engine/platform/linux/DesktopURLOpener.h"
 #include "engine/platform/linux/UserFolders.h"
 #include "engine/renderer/GLProgramCache.h"
@@ -331,11 +333,13 @@ bool XJUtilities::isLowResolution(float contentScale, float frameWidth, float fr
 }
 
 bool XJUtilities::isLowResDevice() {
-    // Until the GL view reports the frame in pixels, the content scale and the density, the
-    // window size at scale 1 and the baseline density stand for them.
     static const bool answer = [] {
-        const auto r = VisibleRect::getRect();
-        return isLowResolution(1.0f, r.size.width, r.size.height, 160.0f);
+        dk::Director* director = dk::Director::getInstance();
+        const dk::GLView* view = director->getOpenGLView();
+        // Without a view the visible size in points stands for the frame.
+        const dk::Size frame = view ? view->getFrameSize() : VisibleRect::getRect().size;
+        return isLowResolution(director->getContentScaleFactor(), frame.width, frame.height,
+                               static_cast<float>(dk::Device::getDPI()));
     }();
     return answer;
 }

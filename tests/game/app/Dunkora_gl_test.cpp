@@ -1,6 +1,6 @@
-// The built game under the offscreen driver: it opens into a local match on the classic field, draws
-// frames, writes a screenshot, is played with the mouse, and ends with 0 when asked to or when its
-// window is closed.
+// The built game under the offscreen driver: it opens on the loading scene, goes on to the main menu,
+// whose quick match starts a local match on the classic field, draws frames, writes a screenshot, is played
+// with the mouse, and ends with 0 when asked to or when its window is closed.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -40,6 +41,15 @@ bool readPng(const std::string& path, Picture* out) {
     return png_image_finish_read(&image, nullptr, out->rgba.data(), 0, nullptr) != 0;
 }
 
+// The screens the game logged ("scene: NAME"), in order.
+std::vector<std::string> scenes(const std::string& out) {
+    std::vector<std::string> names;
+    const std::regex line("scene: ([a-z]+)");
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), line); it != std::sregex_iterator(); ++it)
+        names.push_back((*it)[1].str());
+    return names;
+}
+
 TEST(DunkoraExecutable, RunsFramesWritesAScreenshotAndEndsWithZero) {
     const std::string shot = dk::test::outputPath("dunkora-120-frames.png");
     unlink(shot.c_str());
@@ -51,8 +61,90 @@ TEST(DunkoraExecutable, RunsFramesWritesAScreenshotAndEndsWithZero) {
     // The window takes the field's 2:1 shape.
     ASSERT_GT(picture.width, 0);
     EXPECT_EQ(picture.width, picture.height * 2);
-    // The match on the first field of the catalogue has been set up.
-    EXPECT_NE(run.out.find("match: clock 9000"), std::string::npos) << run.out;
+    // The game opens on the loading scene.
+    const std::vector<std::string> shown = scenes(run.out);
+    ASSERT_FALSE(shown.empty()) << run.out;
+    EXPECT_EQ(shown.front(), "loading");
+}
+
+// Pixels inside the box (fractions of the picture) whose colour passes the test.
+template <class Pass>
+int count(const Picture& p, double x0, double y0, double x1, double y1, Pass pass) {
+    int n = 0;
+    for (int y = int(y0 * p.height); y < int(y1 * p.height); ++y)
+        for (int x = int(x0 * p.width); x < int(x1 * p.width); ++x) n += pass(p.at(x, y));
+    return n;
+}
+
+// The same in design points of the 1500 x 750 screen (y up), for a 2:1 picture.
+template <class Pass>
+int countPoints(const Picture& p, double x0, double y0, double x1, double y1, Pass pass) {
+    return count(p, x0 / 1500, 1.0 - y1 / 750, x1 / 1500, 1.0 - y0 / 750, pass);
+}
+
+// The box of design points (x0, y0, x1, y1) holding every light pixel of the box given; all -1 for none.
+std::vector<double> lightBox(const Picture& p, double x0, double y0, double x1, double y1) {
+    std::vector<double> box{1e9, 1e9, -1e9, -1e9};
+    const double scale = p.width / 1500.0;
+    for (int y = int((750 - y1) * scale); y < int((750 - y0) * scale); ++y)
+        for (int x = int(x0 * scale); x < int(x1 * scale); ++x) {
+            const unsigned char* c = p.at(x, y);
+            if (c[0] < 200 || c[1] < 200 || c[2] < 200) continue;
+            box = {std::min(box[0], x / scale), std::min(box[1], 750 - (y + 1) / scale),
+                   std::max(box[2], (x + 1) / scale), std::max(box[3], 750 - y / scale)};
+        }
+    if (box[0] > box[2]) return {-1, -1, -1, -1};
+    return box;
+}
+
+// A wide window shows the high-resolution pictures, a narrow one the standard ones; both lay the
+// loading scene and the menu out alike in points.
+TEST(DunkoraExecutable, TheLoadingSceneThenTheMenuAtBothContentScales) {
+    struct Run {
+        const char* scale;
+        const char* window;
+    };
+    auto light = [](const unsigned char* c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+    auto logo = [](const unsigned char* c) { return c[2] > c[0] + 10 && c[2] > 30; };
+    auto orange = [](const unsigned char* c) { return c[0] > 180 && c[1] > 60 && c[1] < 200 && c[2] < 90; };
+    std::vector<std::vector<double>> texts;
+    for (const Run r : {Run{"hd", "1500x750"}, Run{"sd", "1000x500"}}) {
+        SCOPED_TRACE(r.scale);
+        std::filesystem::create_directories(dk::test::outputPath(r.scale));
+        const std::string loading = dk::test::outputPath(std::string(r.scale) + "/loading.png");
+        const std::string menu = dk::test::outputPath(std::string(r.scale) + "/menu.png");
+        unlink(loading.c_str());
+        unlink(menu.c_str());
+
+        // Mid-way: the bar cannot end before half a second after the last resource is in.
+        auto run = dk::test::runProcess(DK_GAME_EXECUTABLE,
+                                        {"--frames=6", std::string("--window=") + r.window, "--screenshot=" + loading},
+                                        std::chrono::seconds(120));
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(scenes(run.out), std::vector<std::string>{"loading"}) << run.out;
+        Picture picture;
+        ASSERT_TRUE(readPng(loading, &picture)) << loading;
+        ASSERT_EQ(picture.width, r.scale == std::string("hd") ? 1500 : 1000);
+        // The bar's frame around 150 .. 1350 x 346.875 .. 403.125 points, its start filled.
+        EXPECT_GT(countPoints(picture, 140, 355, 148, 395, light), 0) << "the frame's left side";
+        EXPECT_GT(countPoints(picture, 1352, 355, 1360, 395, light), 0) << "the frame's right side";
+        EXPECT_GT(countPoints(picture, 152, 355, 160, 395, light), 10) << "the bar has started";
+        EXPECT_GT(countPoints(picture, 150, 415, 1350, 470, logo), 200) << "the logo on the bar";
+        EXPECT_GT(countPoints(picture, 144, 300, 300, 338, light), 30) << "LOADING...";
+        EXPECT_GT(countPoints(picture, 1250, 300, 1356, 338, light), 20) << "the percentage";
+        texts.push_back(lightBox(picture, 140, 290, 600, 340));
+
+        run = dk::test::runProcess(DK_GAME_EXECUTABLE,
+                                   {"--frames=240", std::string("--window=") + r.window, "--screenshot=" + menu},
+                                   std::chrono::seconds(120));
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu"})) << run.out;
+        ASSERT_TRUE(readPng(menu, &picture)) << menu;
+        EXPECT_GT(countPoints(picture, 550, 300, 950, 450, orange), 500) << "the game's logo in the middle";
+    }
+    // "LOADING..." covers the same points on both.
+    ASSERT_EQ(texts.size(), 2u);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(texts[0][i], texts[1][i], 2.5) << i;
 }
 
 // Whether the process has its own handler for the signal yet (the caught mask in /proc).
@@ -79,7 +171,8 @@ TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
 }
 
 TEST(DunkoraExecutable, UnknownOptionsAreRefused) {
-    for (const char* bad : {"--frames=0", "--frames=x", "--what", "--screenshot="}) {
+    for (const char* bad :
+         {"--frames=0", "--frames=x", "--what", "--screenshot=", "--window=0x500", "--window=800", "--window=axb"}) {
         const auto run = dk::test::runProcess(DK_GAME_EXECUTABLE, {bad}, std::chrono::seconds(30));
         EXPECT_EQ(run.status, 2) << bad;
         EXPECT_NE(run.err.find("usage"), std::string::npos) << bad;
@@ -95,24 +188,19 @@ std::vector<int> logged(const std::string& out, const std::string& what) {
     return values;
 }
 
-// Pixels inside the box (fractions of the picture) whose colour passes the test.
-template <class Pass>
-int count(const Picture& p, double x0, double y0, double x1, double y1, Pass pass) {
-    int n = 0;
-    for (int y = int(y0 * p.height); y < int(y1 * p.height); ++y)
-        for (int x = int(x0 * p.width); x < int(x1 * p.width); ++x) n += pass(p.at(x, y));
-    return n;
-}
-
-// A player drags the mouse up to an aim point and lets go: the ball drops through the hoop, the
-// score counts it, and the clock runs.
+// A player clicks the menu's quick match, then drags the mouse up to an aim point and lets go: the ball
+// drops through the hoop, the score counts it, and the clock runs.
 TEST(DunkoraExecutable, TheFirstMatchIsPlayedWithTheMouse) {
     const std::string shot = dk::test::outputPath("first_match.png");
     unlink(shot.c_str());
     const auto run = dk::test::runProcess(
-        DK_GAME_EXECUTABLE, {"--frames=480", "--screenshot=" + shot, "--scripted-throw"}, std::chrono::seconds(240));
+        DK_GAME_EXECUTABLE, {"--frames=720", "--screenshot=" + shot, "--scripted-throw"}, std::chrono::seconds(240));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
+    EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu", "match"})) << run.out;
+    const auto click = run.out.find("menu: scripted click on the quick match");
+    ASSERT_NE(click, std::string::npos) << run.out;
+    EXPECT_LT(click, run.out.find("scene: match"));
     EXPECT_NE(run.out.find("match: scripted throw released"), std::string::npos) << run.out;
     const std::vector<int> states = logged(run.out, "state");
     EXPECT_NE(std::find(states.begin(), states.end(), 2), states.end()) << run.out;
@@ -125,10 +213,9 @@ TEST(DunkoraExecutable, TheFirstMatchIsPlayedWithTheMouse) {
     EXPECT_GE(ticksDown, 2) << run.out;
     EXPECT_LT(*std::min_element(clock.begin(), clock.end()), 8900) << run.out;
     // One basket, worth points.
-    const std::regex basket("match: basket, ball 0, clean [01], score ([0-9]+)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(run.out, m, basket)) << run.out;
-    EXPECT_GT(std::stoi(m[1].str()), 0);
+    const std::vector<int> scores = logged(run.out, "score");
+    ASSERT_FALSE(scores.empty()) << run.out;
+    EXPECT_GT(scores.back(), 0);
 
     Picture picture;
     ASSERT_TRUE(readPng(shot, &picture)) << shot;

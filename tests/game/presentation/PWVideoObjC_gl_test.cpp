@@ -80,6 +80,11 @@ int frameNumber(const std::vector<std::uint8_t>& bgra) {
 
 class VideoLayerTest : public dk::test::RendererTest {
 protected:
+    // The low-end child process runs on a narrow frame, as a low-end device has.
+    int contextWidth() const override { return lowEndChild() ? 1000 : dk::test::GLContext::kDefaultWidth; }
+    int contextHeight() const override { return lowEndChild() ? 500 : dk::test::GLContext::kDefaultHeight; }
+    static bool lowEndChild() { return std::getenv("DK_VIDEO_LOW_END_CHILD") != nullptr; }
+
     void SetUp() override {
         dk::Director::setClockSource([this] { return now_; });
         RendererTest::SetUp();
@@ -283,7 +288,7 @@ TEST_F(VideoLayerTest, PaddedDecoderRowsShowAStraightPictureInItsOwnColours) {
 }
 
 // The low-end decision is taken once per process, from the first window it sees: this test runs
-// its checks in a child process of its own with a small design size.
+// its checks in a child process of its own on a 1000 x 500 frame at content scale 1.
 TEST_F(VideoLayerTest, ALowEndDeviceShowsTheStillWithoutTimerOrDecoding) {
     if (!std::getenv("DK_VIDEO_LOW_END_CHILD")) {
         dk::test::ScopedEnv child("DK_VIDEO_LOW_END_CHILD", "1");

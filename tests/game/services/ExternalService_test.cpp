@@ -1,6 +1,6 @@
-// The platform facade: without a game service nobody is signed in and scores are refused with a
-// log line; a rewarded video is granted at once; with a scripted game service, the player's
-// identity and the leaderboard scores the live ranking loads.
+// The platform facade: without a game service nobody is signed in and reports are refused at once;
+// a rewarded video is granted at once; with a scripted game service, the player's identity and the
+// leaderboard scores the live ranking loads.
 #include "game/services/ExternalService.h"
 
 #include <gtest/gtest.h>
@@ -26,21 +26,24 @@ TEST(ExternalService, OneInstanceWithItsLeaderboards) {
     EXPECT_EQ(service->getPlayerAlias(), "GUEST");
 }
 
-TEST(ExternalService, AScoreIsLoggedAndRefusedWhileNobodyIsSignedIn) {
-    int calls = 0;
-    bool accepted = true;
-    testing::internal::CaptureStdout();
-    ExternalService::getInstance()->submitScore("grp.xj_storm_ldb", 5000000000LL, [&](bool ok) {
-        ++calls;
-        accepted = ok;
-    });
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(calls, 1);
-    EXPECT_FALSE(accepted);
-    EXPECT_NE(out.find("grp.xj_storm_ldb"), std::string::npos) << out;
-    EXPECT_NE(out.find("5000000000"), std::string::npos) << out;
+TEST(ExternalService, ReportsAreRefusedAtOnceWhileNobodyIsSignedIn) {
+    std::vector<bool> answers;
+    ExternalService::getInstance()->submitScore("grp.xj_storm_ldb", 5000000000LL,
+                                                [&](bool ok) { answers.push_back(ok); });
+    ExternalService::getInstance()->submitAchievement("grp.xj10games", [&](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(answers, (std::vector<bool>{false, false})) << "before the calls return";
     // An empty callback is not called.
     ExternalService::getInstance()->submitScore("grp.xj_storm_ldb", 1, nullptr);
+    ExternalService::getInstance()->submitAchievement("grp.xj10games", nullptr);
+
+    dk::test::ScopedGameCenter center;
+    center->local.isAuthenticated = false;
+    ExternalService::getInstance()->submitScore("grp.xj_storm_ldb", 7, [&](bool ok) { answers.push_back(ok); });
+    ExternalService::getInstance()->submitAchievement("grp.xj10games", [&](bool ok) { answers.push_back(ok); });
+    EXPECT_EQ(answers.size(), 4u);
+    EXPECT_FALSE(answers[2] || answers[3]);
+    EXPECT_TRUE(center->reportedScores.empty()) << "the service is not asked";
+    EXPECT_TRUE(center->reportedAchievements.empty());
 }
 
 TEST(ExternalService, ARewardedVideoIsGrantedBeforeTheCallReturns) {
@@ -124,13 +127,13 @@ TEST(ExternalService, ScoresLoadTodaysTopTenWithTheirPlayersNames) {
     ASSERT_EQ(center->playerRequests.size(), 1u);
     EXPECT_EQ(center->playerRequests[0], (std::vector<std::string>{"G:ann", "G:bo", "G:cy"}));
 
-    // Ranks count from 0 here; a value past 32 bits keeps its low 32 bits; the local player's own
-    // score follows the page with his alias from the facade.
+    // Ranks count from 0 here; a value past 32 bits is held at the largest one; the local player's
+    // own score follows the page with his alias from the facade.
     ASSERT_EQ(answers.lists.size(), 1u);
     EXPECT_FALSE(answers.failures[0]);
     EXPECT_EQ(answers.lists[0],
               (Entries{{"G:ann", "Ann", 9000, 0},
-                       {"G:bo", "Bo", std::int32_t(5000000000LL - 4294967296LL), 1},
+                       {"G:bo", "Bo", 2147483647, 1},
                        {"G:cy", "Cy", 700, 2},
                        {"G:local", "Lucia", 120, 56}}));
 

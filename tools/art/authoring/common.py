@@ -2,9 +2,11 @@ import os
 ROOT=os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'assets')
 CYAN='#2fd4f0'; CYAN_D='#0f8fb0'; CREAM='#fff1d0'; CREAM_D='#e9d3a4'
 DARK='#0d1824'; DARK2='#1a2c3d'; ORANGE='#ff8a2a'
-def svg(w,h,body,defs=''):
+def svg(w,h,body,defs='',size=None):
+    # `size` (width, height) shows the w x h drawing at another size in points.
     d = f'<defs>{defs}</defs>' if defs else ''
-    return f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" viewBox="0 0 {w} {h}">{d}\n{body}\n</svg>\n'
+    sw, sh = size if size else (w, h)
+    return f'<svg xmlns="http://www.w3.org/2000/svg" width="{sw}" height="{sh}" viewBox="0 0 {w} {h}">{d}\n{body}\n</svg>\n'
 def write(rel, text):
     p=os.path.join(ROOT, rel)
     os.makedirs(os.path.dirname(p), exist_ok=True)

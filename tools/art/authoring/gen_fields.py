@@ -90,11 +90,12 @@ hole='M120 20 a46 46 0 1 0 0.1 0 Z'
 b=f'<path d="M2 4 Q2 2 6 2 L194 2 Q198 2 198 6 L198 120 Q198 124 194 124 L6 124 Q2 124 2 120 Z M{134-46} {48} a46 46 0 1 0 92 0 a46 46 0 1 0 -92 0 Z" fill="url(#b)" fill-rule="evenodd" stroke="#4a5560" stroke-width="2"/>'
 b+=''.join(f'<path d="M12 {20+k*14} L70 {20+k*14}" stroke="#6a7682" stroke-width="4" stroke-linecap="round"/>' for k in range(7))+''.join(f'<path d="M12 {112} L190 {112}" stroke="#6a7682" stroke-width="3"/>' for _ in [0])
 b+=f'<circle cx="134" cy="48" r="46" fill="none" stroke="#4a5560" stroke-width="4"/>'+''.join(f'<path d="M{134-46} {48+dy} L{134+46} {48+dy}" stroke="#4a5560" stroke-width="2.5"/>' for dy in (-30,-15,0,15,30))
-write(ST+'stf_ac03.svg', svg(200,126,b,d))
-write(ST+'stf_ac00.svg', svg(100,100,'<circle cx="50" cy="50" r="48" fill="#1d232a"/><circle cx="50" cy="50" r="10" fill="#3a434d"/>'))
+# Drawn at 200 x 126, shown at 140 x 88 so two units 150 points apart stand side by side.
+write(ST+'stf_ac03.svg', svg(200,126,b,d,size=(140,88)))
+write(ST+'stf_ac00.svg', svg(100,100,'<circle cx="50" cy="50" r="48" fill="#1d232a"/><circle cx="50" cy="50" r="10" fill="#3a434d"/>',size=(70,70)))
 d=lg('f',[(0,'#aab4c0'),(1,'#5b6b7b')])
 blade=''.join(f'<path d="M46 46 C30 10 56 4 62 16 C66 26 58 38 54 46 Z" fill="url(#f)" transform="rotate({a} 50 50)"/>' for a in (0,90,180,270))
-write(ST+'stf_ac01.svg', svg(100,100,blade+'<circle cx="50" cy="50" r="9" fill="#d8dde3" stroke="#3a434d" stroke-width="2"/>',d))
+write(ST+'stf_ac01.svg', svg(100,100,blade+'<circle cx="50" cy="50" r="9" fill="#d8dde3" stroke="#3a434d" stroke-width="2"/>',d,size=(70,70)))
 # chain-link fence panel with posts, and its shadow
 mesh=''.join(f'<path d="M{x} 8 L{x+60} 128" stroke="#aab4c0" stroke-opacity="0.75" stroke-width="1.6"/><path d="M{x+60} 8 L{x} 128" stroke="#aab4c0" stroke-opacity="0.75" stroke-width="1.6"/>' for x in range(-60,140,12))
 b=f'<defs><clipPath id="m"><rect x="4" y="8" width="112" height="120"/></clipPath></defs><g clip-path="url(#m)">{mesh}</g><rect x="0" y="2" width="7" height="130" rx="2" fill="#7b8894"/><rect x="0" y="4" width="120" height="5" fill="#8a96a3"/><rect x="0" y="124" width="120" height="4" fill="#6a7682"/>'
@@ -130,7 +131,11 @@ def nebula(name,w,h,cols,seed):
     b=''
     for k in range(7):
         i=k%len(cols)
-        b+=f'<ellipse cx="{random.uniform(0.25,0.75)*w:.0f}" cy="{random.uniform(0.3,0.7)*h:.0f}" rx="{random.uniform(0.25,0.5)*w:.0f}" ry="{random.uniform(0.25,0.45)*h:.0f}" fill="url(#n{i})"/>'
+        cx,cy=round(random.uniform(0.25,0.75)*w),round(random.uniform(0.3,0.7)*h)
+        rx,ry=round(random.uniform(0.25,0.5)*w),round(random.uniform(0.25,0.45)*h)
+        # Inside the frame, so every glow fades out before the picture's edge.
+        rx,ry=min(rx,cx,w-cx),min(ry,cy,h-cy)
+        b+=f'<ellipse cx="{cx}" cy="{cy}" rx="{rx}" ry="{ry}" fill="url(#n{i})"/>'
     write(JF+name, svg(w,h,b,d))
 nebula('jf_nebula00.svg',700,380,['#8a4ae0','#2fd4f0','#e0446a'],5)
 nebula('jf_nebula01.svg',520,340,['#4a6ae0','#b04ae0','#2fd4a0'],6)

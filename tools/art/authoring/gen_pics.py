@@ -11,7 +11,12 @@ def floor_lines(y0,y1,col='#ffffff',op=0.5):
 # ---- classic: court in front of a low wall with hedges; transparent sky above
 random.seed(1)
 d=lg('fl',[(0,'#b9773e'),(1,'#d99a5c')])+lg('wall',[(0,'#c9c2b4'),(1,'#9e9585')])+lg('hed',[(0,'#4f9a4a'),(1,'#2f6a34')])
-hedge=''.join(f'<ellipse cx="{x}" cy="{456+random.uniform(-6,6):.0f}" rx="{random.uniform(40,70):.0f}" ry="{random.uniform(16,26):.0f}" fill="url(#hed)"/>' for x in range(0,1560,60))
+# A low hedge along the wall's top: the cars on the road behind it show above it.
+def bush(x):
+    random.uniform(-6,6)  # the bushes once stood at different heights; the draw keeps the other pictures
+    rx,ry=random.uniform(40,70),random.uniform(16,26)
+    return f'<ellipse cx="{x}" cy="462" rx="{rx:.0f}" ry="{min(round(ry*0.5),12)}" fill="url(#hed)"/>'
+hedge=''.join(bush(x) for x in range(0,1560,60))
 planks=''.join(f'<path d="M0 {y} L{W} {y}" stroke="#8a5428" stroke-opacity="0.25" stroke-width="2"/>' for y in range(540,750,22))
 b=f'''{hedge}<rect x="0" y="462" width="{W}" height="60" fill="url(#wall)"/>
 {''.join(f'<rect x="{x}" y="462" width="2" height="60" fill="#8a8274" fill-opacity="0.6"/>' for x in range(0,W,90))}
@@ -84,15 +89,24 @@ b=f'''<rect x="2" y="2" width="116" height="52" rx="12" fill="#0d1824" stroke="{
 <text x="52" y="37" font-family="DejaVu Sans" font-weight="bold" font-size="20" fill="{CREAM}">varko</text>
 <circle cx="103" cy="12" r="5" fill="{ORANGE}"/>'''
 write(P+'varko.png.svg', svg(120,56,b,d))
-# ---- tutorial hands: pointing down, the fingertip at the bottom centre
+# ---- tutorial hands: a finger pointing up, its tip at the top centre (the hand's touch point), a
+# fist below it and a long sleeve down to the bottom: the game scales the picture so that its height
+# is the window's diagonal and the arm always reaches past the edge of the screen
 def hand(pressed):
-    d=lg('sk',[(0,'#ffe2c6'),(1,'#f0b98e')])
-    ripple = (f'<ellipse cx="60" cy="152" rx="34" ry="10" fill="none" stroke="{CYAN}" stroke-width="4"/>'
-              f'<ellipse cx="60" cy="152" rx="52" ry="16" fill="none" stroke="{CYAN}" stroke-opacity="0.5" stroke-width="3"/>') if pressed else ''
-    dy = 8 if pressed else 0
-    b=f'''{ripple}<g transform="translate(0 {dy})"><path d="M52 150 Q60 154 68 150 L70 76 Q86 70 92 80 Q104 72 110 84 Q118 80 118 96 L116 40 Q116 14 94 8 L52 8 Q30 12 28 36 L26 70 Q20 80 34 84 L50 80 Z" fill="url(#sk)" stroke="#7a4a2a" stroke-width="3" stroke-linejoin="round"/>
-<path d="M52 80 L52 146" stroke="#c98a5a" stroke-opacity="0.5" stroke-width="2"/><path d="M72 84 L72 100 M92 86 L92 100" stroke="#c98a5a" stroke-width="2"/>
-<rect x="40" y="0" width="70" height="18" rx="6" fill="{CYAN}" stroke="#0b6f8c" stroke-width="2"/></g>'''
-    return svg(120,{True:170,False:170}[pressed],b,d)
+    d=lg('sk',[(0,'#ffe2c6'),(1,'#f0b98e')],0,0,1,0)+lg('sl',[(0,'#1b4e8a'),(0.5,'#2a6fbf'),(1,'#1b4e8a')],0,0,1,0)
+    tip = ('<ellipse cx="40" cy="12" rx="15" ry="10" fill="#ff9d8a" fill-opacity="0.55"/>'
+           f'<path d="M6 34 Q8 8 22 0 M74 34 Q72 8 58 0" fill="none" stroke="{CYAN}" stroke-width="5" stroke-linecap="round"/>'
+           f'<path d="M0 52 Q2 18 12 4 M80 52 Q78 18 68 4" fill="none" stroke="{CYAN}" stroke-opacity="0.5" stroke-width="3" stroke-linecap="round"/>') if pressed else ''
+    b=f'''<rect x="14" y="268" width="52" height="732" fill="url(#sl)"/>
+<path d="M22 268 L22 1000 M58 268 L58 1000" stroke="#133a66" stroke-width="2"/>
+<rect x="10" y="246" width="60" height="30" rx="6" fill="{CYAN}" stroke="#0b6f8c" stroke-width="3"/>
+<path d="M30 2 Q40 -3 50 2 Q53 6 53 16 L53 118 L27 118 L27 16 Q27 6 30 2 Z" fill="url(#sk)" stroke="#7a4a2a" stroke-width="3" stroke-linejoin="round"/>
+<path d="M33 8 Q40 4 47 8 L47 22 Q40 26 33 22 Z" fill="#fff3ea" stroke="#c98a5a" stroke-width="1.5"/>
+<path d="M31 70 L49 70" stroke="#c98a5a" stroke-width="2"/>
+<path d="M14 112 Q14 96 30 96 L62 98 Q74 100 74 116 L74 214 Q74 248 40 250 Q16 250 14 222 Z" fill="url(#sk)" stroke="#7a4a2a" stroke-width="3" stroke-linejoin="round"/>
+<path d="M52 98 Q66 100 66 112 M54 130 Q70 130 72 142 M54 162 Q70 162 72 174 M54 194 Q68 194 70 204" fill="none" stroke="#c98a5a" stroke-width="2.5"/>
+<path d="M16 150 Q4 150 4 170 Q4 200 28 204 L40 198 Q40 180 30 172 Z" fill="url(#sk)" stroke="#7a4a2a" stroke-width="3" stroke-linejoin="round"/>
+{tip}'''
+    return svg(80,1000,b,d)
 write(P+'common/tutorial/tutorial_hand.png.svg', hand(False))
 write(P+'common/tutorial/tutorial_hand2.png.svg', hand(True))

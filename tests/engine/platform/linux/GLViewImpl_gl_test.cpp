@@ -199,6 +199,38 @@ TEST_F(GLViewImplTest, FingersGetSlotsAndTheirOwnIds) {
     EXPECT_EQ(_deliveries[6].slots, std::vector<int>{2});
 }
 
+TEST_F(GLViewImplTest, WithMultipleTouchesOffOnlyTheFirstTouchDownIsDelivered) {
+    EXPECT_TRUE(_view->isMultipleTouchEnabled());
+    _view->setMultipleTouchEnabled(false);
+    pushFinger(SDL_FINGERDOWN, 11, 0.25f, 0.5f);
+    pushFinger(SDL_FINGERDOWN, 12, 0.75f, 0.5f);  // a second finger while the first is down
+    pushMouse(SDL_MOUSEBUTTONDOWN, 10, 10);  // and the mouse
+    pushFinger(SDL_FINGERMOTION, 12, 0.5f, 0.25f);
+    pushMouse(SDL_MOUSEMOTION, 20, 20);
+    pushFinger(SDL_FINGERMOTION, 11, 0.3f, 0.5f);
+    pushFinger(SDL_FINGERUP, 12, 0.5f, 0.25f);
+    pushMouse(SDL_MOUSEBUTTONUP, 20, 20);
+    pushFinger(SDL_FINGERUP, 11, 0.3f, 0.5f);
+    // Once the first is up, the next touch down is delivered: here the mouse.
+    pushMouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+    pushFinger(SDL_FINGERDOWN, 13, 0.5f, 0.5f);
+    pushMouse(SDL_MOUSEBUTTONUP, 100, 100);
+    _view->pollEvents();
+
+    ASSERT_EQ(_deliveries.size(), 5u);
+    const Code codes[] = {Code::BEGAN, Code::MOVED, Code::ENDED, Code::BEGAN, Code::ENDED};
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(_deliveries[i].code, codes[i]) << i;
+    EXPECT_EQ(_deliveries[0].points[0], dk::Vec2(250, 200));
+    EXPECT_EQ(_deliveries[1].points[0], dk::Vec2(300, 200)) << "the first finger's own move";
+    EXPECT_EQ(_deliveries[3].points[0], dk::Vec2(100, 100)) << "the mouse, after the finger lifted";
+    for (const Delivery& d : _deliveries) EXPECT_EQ(d.slots, std::vector<int>{0});
+
+    // Finger 13 never began: lifting it later reports nothing.
+    pushFinger(SDL_FINGERUP, 13, 0.5f, 0.5f);
+    _view->pollEvents();
+    EXPECT_EQ(_deliveries.size(), 5u);
+}
+
 TEST_F(GLViewImplTest, EscapeIsTheBackKeyPressedAndReleasedOnce) {
     struct Key {
         dk::EventKeyboard::KeyCode code;

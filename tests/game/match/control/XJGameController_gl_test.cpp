@@ -22,7 +22,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "engine/text/Label.h"
-#include "game/flow/XJTutorialController.h"
+#include "game/flow/tutorial/XJTutorialController.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameControllerIA.h"
@@ -43,8 +43,8 @@
 #include "game/match/world/XJWorldForce.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJGameplayScene.h"
 #include "game/presentation/XJLiveRanking.h"
+#include "game/presentation/fields/XJGameplayScene.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "game/presentation/hud/XJNodeTimer.h"
 #include "game/presentation/hud/XJScoreboard.h"
@@ -221,7 +221,10 @@ TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay)
     XJGameController& controller = start(context);
     EXPECT_EQ(context->state, XJMatchState::tutorial);
     ASSERT_NE(controller.getTutorial(), nullptr);
-    EXPECT_EQ(controller.getTutorial()->getBasketPosition(), controller.getBasketPosition());
+    EXPECT_EQ(controller.getTutorial()->getGameController(), &controller);
+    ASSERT_NE(controller.getTutorial()->getTouchLayer(), nullptr);
+    EXPECT_EQ(controller.getTutorial()->getTouchLayer()->getParent(), controller.getBallContainer());
+    ASSERT_EQ(controller.getTutorial()->getActors().size(), 2u);
     ASSERT_NE(controller.getLiveRanking(), nullptr);
     EXPECT_FALSE(controller.getLiveRanking()->isStopped());
     EXPECT_TRUE(controller.getLiveRanking()->isBuilt());
@@ -247,12 +250,12 @@ TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay)
     EXPECT_GT(before, 0);
     controller.pauseGame();
     EXPECT_EQ(context->state, XJMatchState::paused);
-    EXPECT_TRUE(controller.getTutorial()->isPaused());
+    for (auto* hand : controller.getTutorial()->getActors()) EXPECT_FALSE(hand->isVisible());
     for (int i = 0; i < 10; ++i) scheduler->update(0.02f);
     EXPECT_EQ(ticks, before);
     controller.resumeGame();
     EXPECT_EQ(context->state, XJMatchState::playing);
-    EXPECT_FALSE(controller.getTutorial()->isPaused());
+    for (auto* hand : controller.getTutorial()->getActors()) EXPECT_TRUE(hand->isVisible());
     scheduler->update(0.02f);
     EXPECT_GT(ticks, before);
     scheduler->unschedule("probe", probe);

@@ -28,6 +28,7 @@
 #include "game/match/world/XJBall.h"
 #include "game/match/world/XJCollisionFilter.h"
 #include "game/match/world/XJGameContext.h"
+#include "tests/support/ScriptedGameCenter.h"
 
 namespace {
 
@@ -275,11 +276,11 @@ TEST_F(XJPlayerTest, TheScoreGoesToTheLeaderboardOfTheFieldType) {
     player = makePlayer(XJPlayerKind::local, false);
     player->getScoreModel()->setScore(4321);
     EXPECT_EQ(player->getPlayerState().score, 4321);
-    testing::internal::CaptureStdout();
+    dk::test::ScopedGameCenter center;
     player->submitScore();
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("grp.xj_storm_ldb"), std::string::npos) << out;
-    EXPECT_NE(out.find("4321"), std::string::npos) << out;
+    ASSERT_EQ(center->reportedScores.size(), 1u);
+    EXPECT_EQ(center->reportedScores[0].leaderboardIdentifier, "grp.xj_storm_ldb");
+    EXPECT_EQ(center->reportedScores[0].value, 4321);
 }
 
 }  // namespace

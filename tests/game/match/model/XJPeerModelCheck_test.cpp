@@ -1,12 +1,16 @@
 // The check a received model passes before it is played: a model that would make Box2D abort, the
-// match misbehave or the game look up unknown resources is refused with a reason.
+// match misbehave or wait for ever, or the game look up unknown resources is refused with a reason;
+// every field and challenge of the game's own catalogue passes.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
 
+#include "game/match/model/XJGameConfiguration.h"
+#include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJPeerModelCheck.h"
+#include "game/match/world/XJGameContext.h"
 #include "tests/game/match/MatchTestResources.h"
 
 namespace {
@@ -22,6 +26,17 @@ XJMatchModel validModel() {
     XJEdgeModel edge;
     edge.points = {{0, 0}, {1500, 0}};
     m.edges.push_back(edge);
+    XJSensorModel sensor;
+    sensor.key = "SBasketS01";
+    sensor.points = {{1200, 400}, {1260, 400}};
+    m.sensors.push_back(sensor);
+    XJStaticBodyModel hoop;
+    hoop.key = "SBBasketHoop";
+    hoop.shape.radius = 4;
+    m.staticBodies.push_back(hoop);
+    m.field.maxTime = 90;
+    m.field.bonusTime = 15;
+    m.bodies.push_back(std::make_shared<XJBodyModel>(XJGameItemCatalog::getBalls().front()->body));
     return m;
 }
 
@@ -68,14 +83,47 @@ TEST(XJPeerModelCheck, RefusesModelsThatCannotBePlayed) {
         {"NaN position", [&](XJMatchModel& m) { m.obstacles[0].x = nan; }},
         {"too many obstacles",
          [](XJMatchModel& m) { m.obstacles.resize(XJPeerModelCheck::kMaxListSize + 1, m.obstacles[0]); }},
-        {"too many edge points", [](XJMatchModel& m) { m.edges[0].points.resize(XJPeerModelCheck::kMaxPoints + 1); }},
-        {"inf edge point", [&](XJMatchModel& m) { m.edges[0].points[0].y = inf; }},
-        {"negative radius",
+        {"too many edge points",
          [](XJMatchModel& m) {
-             m.staticBodies.push_back({});
-             m.staticBodies[0].shape.radius = -3;
+             m.edges[0].points.clear();
+             for (std::size_t i = 0; i <= XJPeerModelCheck::kMaxPoints; ++i)
+                 m.edges[0].points.push_back({10.0f * i, 0});
          }},
+        {"inf edge point", [&](XJMatchModel& m) { m.edges[0].points[0].y = inf; }},
+        {"negative radius", [](XJMatchModel& m) { m.staticBodies[0].shape.radius = -3; }},
         {"null body", [](XJMatchModel& m) { m.bodies.push_back(nullptr); }},
+        // A ball that lives for ever keeps an online match waiting for balls in flight for ever.
+        {"huge ball life time", [](XJMatchModel& m) { m.field.ballLifeTime = 1e30f; }},
+        {"ball life time 0", [](XJMatchModel& m) { m.field.ballLifeTime = 0; }},
+        {"negative ball life time", [](XJMatchModel& m) { m.field.ballLifeTime = -4; }},
+        {"max time a day", [](XJMatchModel& m) { m.field.maxTime = 86400; }},
+        {"max time negative", [](XJMatchModel& m) { m.field.maxTime = -1; }},
+        {"bonus time an hour", [](XJMatchModel& m) { m.field.bonusTime = 3600; }},
+        {"bonus time negative", [](XJMatchModel& m) { m.field.bonusTime = -15; }},
+        {"field type 4", [](XJMatchModel& m) { m.field.type = 4; }},
+        {"field type -1", [](XJMatchModel& m) { m.field.type = -1; }},
+        {"no hoop", [](XJMatchModel& m) { m.staticBodies.clear(); }},
+        {"hoop renamed", [](XJMatchModel& m) { m.staticBodies[0].key = "SBBasketHoop2"; }},
+        {"edge of one point", [](XJMatchModel& m) { m.edges[0].points.resize(1); }},
+        {"edge with a repeated point",
+         [](XJMatchModel& m) {
+             m.edges[0].points = {{0, 0}, {700, 0}, {700, 0}, {1500, 0}};
+         }},
+        {"edge shorter than the slop",
+         [](XJMatchModel& m) {
+             m.edges[0].points = {{0, 0}, {0.1f, 0}};
+         }},
+        {"sensor of no length",
+         [](XJMatchModel& m) {
+             m.sensors[0].points = {{1200, 400}, {1200, 400}};
+         }},
+        {"sensor of one point", [](XJMatchModel& m) { m.sensors[0].points.resize(1); }},
+        {"ball twice as dense", [](XJMatchModel& m) { m.bodies[0]->density *= 2; }},
+        {"ball bouncier", [](XJMatchModel& m) { m.bodies[0]->restitution = 5; }},
+        {"ball frictionless", [](XJMatchModel& m) { m.bodies[0]->friction = 0; }},
+        {"ball huge", [](XJMatchModel& m) { m.bodies[0]->shape.radius = 300; }},
+        {"ball scaled", [](XJMatchModel& m) { m.bodies[0]->scale = 8; }},
+        {"ball of another picture", [](XJMatchModel& m) { m.bodies[0]->image = "banana.png"; }},
     };
     for (const auto& c : cases) {
         auto m = validModel();
@@ -84,6 +132,40 @@ TEST(XJPeerModelCheck, RefusesModelsThatCannotBePlayed) {
         EXPECT_FALSE(XJPeerModelCheck::check(m, &why)) << c.name;
         EXPECT_FALSE(why.empty()) << c.name;
     }
+}
+
+TEST(XJPeerModelCheck, EveryFieldAndChallengeOfTheGameWithEachBallPasses) {
+    matchtest::ScopedSearchPaths paths({matchtest::resDir()});
+    int checked = 0;
+    for (const auto* list : {&XJGameItemCatalog::getFields(), &XJGameItemCatalog::getChallenges()}) {
+        for (const auto& item : *list) {
+            XJGameConfiguration config;
+            config.field = item;
+            auto context = config.createGameContext();
+            ASSERT_NE(context, nullptr) << item->key;
+            for (const auto& ball : XJGameItemCatalog::getBalls()) {
+                context->model.bodies = {std::make_shared<XJBodyModel>(ball->body)};
+                std::string why;
+                EXPECT_TRUE(XJPeerModelCheck::check(context->model, &why))
+                    << item->key << " " << ball->image << ": " << why;
+                EXPECT_TRUE(XJPeerModelCheck::checkBall(ball->body));
+            }
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 20);
+}
+
+TEST(XJPeerModelCheck, AHandshakesBallMustBeOneOfTheGames) {
+    matchtest::ScopedSearchPaths paths({matchtest::resDir()});
+    XJBodyModel ball = XJGameItemCatalog::getBalls()[4]->body;  // the bouncy basketball
+    EXPECT_TRUE(XJPeerModelCheck::checkBall(ball));
+    // The bouncy basketball with the 8-ball's grip is no ball of the game.
+    ball.friction = XJGameItemCatalog::getBalls()[5]->body.friction;
+    std::string why;
+    EXPECT_FALSE(XJPeerModelCheck::checkBall(ball, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_FALSE(XJPeerModelCheck::checkBall(XJBodyModel{})) << "a default body is no ball of the game";
 }
 
 }  // namespace

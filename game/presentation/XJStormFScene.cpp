@@ -1,3 +1,0 @@
-#include "game/presentation/XJStormFScene.h"
-
-XJStormFScene* XJStormFScene::create() { return createScene<XJStormFScene>(); }

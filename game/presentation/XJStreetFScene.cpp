@@ -1,3 +1,0 @@
-#include "game/presentation/XJStreetFScene.h"
-
-XJStreetFScene* XJStreetFScene::create() { return createScene<XJStreetFScene>(); }

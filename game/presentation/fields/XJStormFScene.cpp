@@ -1,0 +1,3 @@
+#include "game/presentation/fields/XJStormFScene.h"
+
+XJStormFScene* XJStormFScene::create() { return createScene<XJStormFScene>(); }

@@ -1,0 +1,124 @@
+#pragma once
+// What the menu checks stand on: the GUI fixture (menu sheets, label font, fixed frames, touches)
+// with the gameplay sheet for the trophy, a recording sound manager in place of the menus' one,
+// and small builders of entries and groups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/SimpleAudioEngine.h"
+#include "engine/core/base/RefPtr.h"
+#include "engine/core/events/Touch.h"
+#include "engine/core/files/FileUtils.h"
+#include "engine/renderer/BuiltinShaders.h"
+#include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/match/effects/XJSoundManager.h"
+#include "game/menus/XJMenuSounds.h"
+#include "game/menus/model/XJMenuGroup.h"
+#include "game/menus/model/XJMenuItem.h"
+#include "tests/game/gui/GUITestScene.h"
+#include "tests/support/RecordingAudioPlayer.h"
+
+namespace menutest {
+
+// A sound manager over a recording player, past the point where the facade starts forwarding.
+struct RecordedSounds {
+    RecordedSounds() {
+        auto owned = std::make_unique<dk::test::RecordingAudioPlayer>();
+        player = owned.get();
+        audio = std::make_unique<dkaudio::SimpleAudioEngine>(std::move(owned),
+                                                             [](const std::string& n) { return "/res/" + n; });
+        audio->preloadEffect("warmup.mp3");
+        manager = std::make_unique<XJSoundManager>(audio.get(), [] { return 0.5; });
+        player->calls.clear();
+    }
+    // The effect names played, in order ("tab", "back" ...).
+    std::vector<std::string> effects() const {
+        std::vector<std::string> names;
+        for (const auto& call : player->callsOf("playEffect")) names.push_back(shortName(call.path));
+        return names;
+    }
+    std::vector<std::string> music() const {
+        std::vector<std::string> names;
+        for (const auto& call : player->callsOf("playMusic")) names.push_back(shortName(call.path));
+        return names;
+    }
+    static std::string shortName(const std::string& path) {
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        return name.substr(0, name.rfind(".mp3"));
+    }
+
+    dk::test::RecordingAudioPlayer* player = nullptr;
+    std::unique_ptr<dkaudio::SimpleAudioEngine> audio;
+    std::unique_ptr<XJSoundManager> manager;
+};
+
+class MenuTest : public guitest::GUISceneTest {
+protected:
+    void SetUp() override {
+        GUISceneTest::SetUp();
+        if (HasFatalFailure()) return;
+        dk::Texture2D* texture = _director->getTextureCache()->addImage("gameplay.webp");
+        ASSERT_NE(texture, nullptr);
+        dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gameplay.plist", texture);
+        sounds = std::make_unique<RecordedSounds>();
+        XJMenuSounds::set(sounds->manager.get());
+        scene = dk::RefPtr<dk::Scene>(dk::Scene::create());
+        _director->replaceScene(scene.get());
+        tick();
+    }
+    void TearDown() override {
+        XJMenuSounds::set(nullptr);
+        scene = nullptr;
+        GUISceneTest::TearDown();
+        sounds.reset();
+    }
+
+    // A touch at a scene point, as the view would report it (view coordinates, y down).
+    dk::RefPtr<dk::Touch> touchAt(dk::Vec2 p) {
+        auto touch = dk::RefPtr<dk::Touch>::adopt(new dk::Touch());
+        touch->setTouchInfo(0, p.x, float(gl().height()) - p.y);
+        return touch;
+    }
+
+    std::unique_ptr<RecordedSounds> sounds;
+    dk::RefPtr<dk::Scene> scene;
+};
+
+// The grey-scale program unselected entries are drawn with, as the loader registers it.
+inline void loadGreyScale() {
+    auto* cache = dk::GLProgramCache::getInstance();
+    if (cache->getGLProgram("greyScale")) return;
+    const std::string source = dk::FileUtils::getInstance()->getStringFromFile("shaders/greyScale.fsh");
+    ASSERT_FALSE(source.empty());
+    dk::GLProgram* program =
+        dk::GLProgram::createWithSource(dk::shaders::positionTextureColorNoMVPVert, source.c_str());
+    ASSERT_NE(program, nullptr);
+    cache->addGLProgram(program, "greyScale");
+}
+
+inline std::shared_ptr<XJMenuItem> entry(const std::string& title, const std::string& icon = std::string(),
+                                         std::function<void()> onClick = {}) {
+    return std::make_shared<XJMenuItem>(title, icon, std::move(onClick));
+}
+
+// `count` entries "E0", "E1" ... with the given selection style, the first selected.
+inline XJMenuGroup::Items entries(int count, int selectionStyle, const std::string& icon = "fld_classic.png") {
+    XJMenuGroup::Items items;
+    for (int i = 0; i < count; ++i) {
+        auto item = entry("E" + std::to_string(i), icon);
+        item->selectionStyle = selectionStyle;
+        item->selected = i == 0;
+        items.push_back(item);
+    }
+    return items;
+}
+
+}  // namespace menutest

@@ -1,0 +1,302 @@
+// The main menu as the loader puts it on screen (resources loaded by the fixture, the scene shown
+// through the game's scene change): the theme and the analytics screen on arrival and on return,
+// the exit question and the back key, the promotional picture's incomplete configuration, the
+// entries' texts and the rating question before the entries. main_menu.png shows the screen,
+// main_menu_swipe.png a swipe half-way between two pages.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/files/FileUtils.h"
+#include "engine/core/files/UserDefault.h"
+#include "game/app/AppDelegate.h"
+#include "game/app/GameState.h"
+#include "game/app/XJLoader.h"
+#include "game/app/XJLocalization.h"
+#include "game/app/XJSettings.h"
+#include "game/gui/GUILabel.h"
+#include "game/gui/GUIUtilities.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/menus/XJMainMenuScene.h"
+#include "game/menus/XJMenu.h"
+#include "game/menus/headers/LogoHeader.h"
+#include "game/menus/nodes/XJMenuGroupNode.h"
+#include "game/menus/nodes/XJMenuItemNode.h"
+#include "game/presentation/XJAlert.h"
+#include "game/presentation/XJDialog.h"
+#include "game/services/Analytics.h"
+#include "game/services/AnalyticsClient.h"
+#include "game/services/CInterstitial.h"
+#include "game/services/ExternalService.h"
+#include "game/services/XJRateController.h"
+#include "tests/game/menus/MenuTestSupport.h"
+#include "tests/game/presentation/DialogTestScreen.h"
+
+namespace {
+
+using dk::Vec2;
+
+class RecordingAnalytics : public AnalyticsClient {
+public:
+    bool createApp() override { return true; }
+    void initRemoteConfig() override {}
+    void logEvent(const std::string& name, const Parameters&) override { calls.push_back("event " + name); }
+    void setCurrentScreen(const std::string& name) override { calls.push_back("screen " + name); }
+    void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
+    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override { return nullptr; }
+    bool activateRemoteConfig() override { return false; }
+    bool getRemoteConfigBool(const std::string&) override { return false; }
+    std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
+    std::string getRemoteConfigString(const std::string&) override { return {}; }
+
+    int count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+    std::vector<std::string> calls;
+};
+
+class MainMenu : public menutest::MenuTest {
+protected:
+    void SetUp() override {
+        MenuTest::SetUp();
+        if (HasFatalFailure()) return;
+        menutest::loadGreyScale();
+        XJLocalization::getInstance()->loadFile("en.json");
+        setAnalyticsClient(analytics);
+        setAnalyticsScreen("screen_loading");
+        savedSettings = ExternalService::getInstance()->settings;
+        settings = std::make_shared<XJSettings>(sounds->manager.get());
+        ExternalService::getInstance()->settings = settings;
+    }
+    void TearDown() override {
+        dialogtest::closeEveryDialog();
+        menuScene = nullptr;
+        ExternalService::getInstance()->settings = savedSettings;
+        ExternalService::getInstance()->invitationCallback = nullptr;
+        setAnalyticsClient(nullptr);
+        XJLocalization::getInstance()->loadText("{}");
+        MenuTest::TearDown();
+    }
+
+    // The loader's last step: the scene built once the resources are in, shown through the fade.
+    XJMainMenuScene* arrive() {
+        if (!menuScene) menuScene = dk::RefPtr<XJMainMenuScene>(XJMainMenuScene::create());
+        EXPECT_NE(menuScene, nullptr);
+        if (!menuScene) return nullptr;
+        GUIUtilities::transitionScene(menuScene.get(), false);
+        run(0.5);
+        return menuScene.get();
+    }
+    // The start-up resources a match needs, through the game's loader; the sheet images come back
+    // from the loader thread on later frames.
+    bool loadStartupResources() {
+        XJLoader loader;
+        bool done = false;
+        loader.loadResources(AppDelegate::startupResources(), [&done] { done = true; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!done && std::chrono::steady_clock::now() < deadline) {
+            run(1.0 / 60.0);
+            if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return done;
+    }
+    void leaveTo(dk::Scene* other) {
+        GUIUtilities::transitionScene(other, false);
+        run(0.5);
+    }
+    static std::shared_ptr<XJMenuItem> item(XJMainMenuScene* scene, int page, int entry) {
+        return scene->getMenu()->getPages()[std::size_t(page)]->getGroup()->items[std::size_t(entry)];
+    }
+    static XJAlert* topAlert() { return dynamic_cast<XJAlert*>(XJDialog::getTopDialog()); }
+
+    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    std::shared_ptr<XJSettings> settings;
+    std::shared_ptr<XJSettings> savedSettings;
+    dk::RefPtr<XJMainMenuScene> menuScene;
+};
+
+TEST_F(MainMenu, TheFirstArrivalStartsTheThemeAndNamesTheScreenOnce) {
+    XJMainMenuScene* scene = arrive();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(dk::Director::getInstance()->getRunningScene(), scene);
+    EXPECT_EQ(sounds->music(), std::vector<std::string>{"theme"});
+    EXPECT_EQ(analytics->count("screen screen_main_menu"), 1);
+    run(0.5);
+    EXPECT_EQ(sounds->music(), std::vector<std::string>{"theme"});
+
+    XJMenu* menu = scene->getMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->getHeader(), scene->getHeader()) << "the logo bar is the menu's header";
+    EXPECT_EQ(menu->getPages().size(), 3u);
+    EXPECT_NE(menu->getLeftArrow(), nullptr);
+    EXPECT_FALSE(menu->getOptions().fadePages);
+    std::vector<std::string> tabs;
+    for (GUILabel* label : menu->getTabs()->getLabels()) tabs.push_back(label->getString());
+    EXPECT_EQ(tabs, (std::vector<std::string>{"PLAY", "SOCIAL", "MORE"}));
+    EXPECT_EQ(item(scene, 0, 0)->title, "QUICK MATCH");
+    EXPECT_EQ(item(scene, 0, 0)->icon, "quickMatch.png");
+    EXPECT_EQ(item(scene, 1, 1)->icon, "archievements.png");
+    EXPECT_EQ(item(scene, 2, 3)->title, "HOW TO PLAY");
+}
+
+TEST_F(MainMenu, ComingBackWithTheThemePlayingNeitherRestartsItNorNamesTheScreenAgain) {
+    ASSERT_NE(arrive(), nullptr);
+    auto other = dk::RefPtr<dialogtest::HostScreen>(dialogtest::HostScreen::create());
+    leaveTo(other.get());
+    setAnalyticsScreen("screen_gameplay");
+    ASSERT_NE(arrive(), nullptr);
+    EXPECT_EQ(sounds->music(), std::vector<std::string>{"theme"});
+    EXPECT_EQ(analytics->count("screen screen_main_menu"), 1);
+    EXPECT_EQ(analytics->calls.back(), "screen screen_gameplay");
+}
+
+TEST_F(MainMenu, TheBackKeyAsksBeforeLeavingAndBothAnswersJustClose) {
+    ASSERT_NE(arrive(), nullptr);
+    for (int answer : {0, 1}) {
+        SCOPED_TRACE(answer == 0 ? "Exit" : "Cancel");
+        backKey();
+        XJAlert* alert = topAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getTitle(), "EXIT");
+        EXPECT_EQ(alert->getMessage(), "Do you really want to quit the game?");
+        EXPECT_EQ(alert->getButtonTexts(), (std::vector<std::string>{"EXIT", XJUtilities::localize("Cancel", true)}));
+        alert->pressButton(answer);
+        run(0.3);
+        EXPECT_EQ(XJDialog::getOpenCount(), 0);
+        EXPECT_EQ(dk::Director::getInstance()->getRunningScene(), menuScene.get()) << "still running";
+    }
+}
+
+TEST_F(MainMenu, TheBackKeyClosesAnOpenDialogOrTheSubmenuOnly) {
+    XJMainMenuScene* scene = arrive();
+    ASSERT_NE(scene, nullptr);
+    backKey();
+    XJAlert* alert = topAlert();
+    ASSERT_NE(alert, nullptr);
+    std::vector<int> results;
+    alert->onDismiss = [&results](int result) { results.push_back(result); };
+    backKey();
+    run(0.3);
+    EXPECT_EQ(results, std::vector<int>{-1});
+    EXPECT_EQ(XJDialog::getOpenCount(), 0) << "no second question: the screen was not asked";
+
+    XJMenu::Options options;
+    std::vector<std::string> backs;
+    options.header.onBack = [&backs](XJMenuHeader*) { backs.push_back("fields"); };
+    scene->getMenu()->showSubmenu(options, false);
+    backKey();
+    EXPECT_EQ(backs, std::vector<std::string>{"fields"});
+    EXPECT_EQ(XJDialog::getOpenCount(), 0);
+    EXPECT_EQ(sounds->effects(), std::vector<std::string>{"back"});
+
+    // A submenu whose header has no back action: the key is taken and nothing sounds.
+    scene->getMenu()->closeSubmenu(false);
+    sounds->player->calls.clear();
+    XJMenu::Options silent;
+    silent.header.showBack = false;
+    XJMenu* sub = scene->getMenu()->showSubmenu(silent, false);
+    backKey();
+    EXPECT_TRUE(sounds->effects().empty());
+    EXPECT_EQ(XJDialog::getOpenCount(), 0);
+    EXPECT_EQ(scene->getMenu()->getSubmenu(), sub);
+}
+
+TEST_F(MainMenu, AnIncompletePromotionMakesNoLayerAndNoLine) {
+    settings->promoEnabled = true;
+    settings->promoImageURL = "https://promo.example/picture.png";
+    settings->promoLink.clear();
+    testing::internal::CaptureStdout();
+    XJMainMenuScene* scene = arrive();
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->getPromoImage(), nullptr);
+    for (dk::Node* child : scene->getChildren()) EXPECT_EQ(dynamic_cast<CInterstitial*>(child), nullptr);
+    EXPECT_EQ(output.find("promot"), std::string::npos) << output;
+}
+
+TEST_F(MainMenu, AnEntryWithoutAnyTextShowsItsKeyUpperCased) {
+    std::string text = dk::FileUtils::getInstance()->getStringFromFile("lang/en.json");
+    rapidjson::Document document;
+    ASSERT_FALSE(document.Parse(text.c_str()).HasParseError());
+    document.RemoveMember("mm_quick");
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    document.Accept(writer);
+    ASSERT_TRUE(XJLocalization::getInstance()->loadText(buffer.GetString()));
+
+    XJMainMenuScene* scene = arrive();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(item(scene, 0, 0)->title, "MM_QUICK");
+    EXPECT_EQ(item(scene, 0, 1)->title, "PLAY ONLINE");
+}
+
+TEST_F(MainMenu, FeedbackNeverWaitsForTheRatingQuestion) {
+    // The question is asked only while the game is not rated.
+    dk::UserDefault::getInstance()->setBoolForKey("xj_rated_v_1", false);
+    XJRateController* rate = XJRateController::getInstance();
+    if (!rate->getPolicy()) GTEST_SKIP() << "the game was rated earlier in this run";
+    XJMainMenuScene* scene = arrive();
+    ASSERT_NE(scene, nullptr);
+    for (int i = 0; i < 5; ++i) rate->countMatch();
+    ASSERT_TRUE(rate->getPolicy()->isSatisfied());
+
+    item(scene, 2, 1)->onClick();  // "mm_feedback"
+    EXPECT_EQ(XJDialog::getOpenCount(), 0) << "no rating question first";
+
+    item(scene, 2, 0)->onClick();  // "mm_settings"
+    XJAlert* question = topAlert();
+    ASSERT_NE(question, nullptr) << "the other entries may ask first";
+    EXPECT_EQ(question->getTitle(), XJUtilities::localize("menu_opinion", true));
+    dialogtest::closeEveryDialog();
+    rate->getPolicy()->reset();
+}
+
+TEST_F(MainMenu, QuickMatchPlaysOnTheClassicFieldAndComesBackAfterTheEnd) {
+    XJMainMenuScene* scene = arrive();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_TRUE(loadStartupResources());
+    dk::UserDefault::getInstance()->setBoolForKey("xj_rated_v_1", false);
+    if (auto policy = XJRateController::getInstance()->getPolicy()) policy->reset();
+    item(scene, 0, 0)->onClick();
+    run(0.5);
+    const auto& match = scene->getQuickMatch();
+    ASSERT_NE(match, nullptr);
+    EXPECT_EQ(match->getGame()->getContext()->model.field.key, "classic");
+    EXPECT_NE(dk::Director::getInstance()->getRunningScene(), scene) << "the field is on screen";
+
+    match->stopGame();
+    run(XJMainMenuScene::kReturnDelay + 0.5);
+    EXPECT_EQ(dk::Director::getInstance()->getRunningScene(), scene) << "back on the menu";
+    EXPECT_FALSE(match->onGameEnded) << "the match no longer holds the menu";
+}
+
+TEST_F(MainMenu, MainMenuPictures) {
+    GameState::getInstance()->setPlayerName("ALICE");
+    XJMainMenuScene* scene = arrive();
+    ASSERT_NE(scene, nullptr);
+    run(0.5);
+    const auto& frame = tick();
+    ASSERT_TRUE(frame.writePng("main_menu.png"));
+
+    // Half-way from the first page to the second: 750 points of a 1500-point menu.
+    press(Vec2(1100, 300));
+    drag(Vec2(1000, 300));
+    drag(Vec2(350, 300));
+    EXPECT_NEAR(scene->getMenu()->getOffset(), -0.5f, 1e-3f);
+    const auto& swiped = tick();
+    ASSERT_TRUE(swiped.writePng("main_menu_swipe.png"));
+    lift(Vec2(350, 300));
+    run(0.5);
+}
+
+}  // namespace

@@ -1,0 +1,104 @@
+// The share picture: PNG, JPEG and WebP read to straight RGBA and written back as PNG; anything else,
+// a cut file or a picture too large to allocate, refused.
+#include "varko/share/SharePicture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "tests/support/ImageFixtures.h"
+
+namespace {
+
+using dk::test::Bytes;
+using varko::SharePicture;
+
+Bytes rgbaPixels(int width, int height) {
+    Bytes pixels;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            pixels.insert(pixels.end(),
+                          {std::uint8_t(x * 40), std::uint8_t(y * 60), 200, std::uint8_t(x == 0 ? 128 : 255)});
+        }
+    }
+    return pixels;
+}
+
+TEST(SharePicture, PngKeepsItsStraightColoursThroughAReadAndAWrite) {
+    dk::test::PngSpec spec;
+    spec.width = 3;
+    spec.height = 2;
+    spec.pixels = rgbaPixels(3, 2);
+    const Bytes file = dk::test::makePng(spec);
+    auto picture = SharePicture::decode(file.data(), file.size());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 3);
+    EXPECT_EQ(picture->height, 2);
+    EXPECT_EQ(picture->rgba, spec.pixels);  // half-transparent pixels not premultiplied
+
+    const std::vector<unsigned char> png = picture->encodePng();
+    auto again = SharePicture::decode(png.data(), png.size());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->rgba, picture->rgba);
+}
+
+TEST(SharePicture, JpegAndWebpAreReadToRgba) {
+    Bytes rgb;
+    for (int i = 0; i < 16 * 8; ++i) rgb.insert(rgb.end(), {200, 30, 30});
+    const Bytes jpeg = dk::test::makeJpeg(16, 8, false, rgb);
+    auto fromJpeg = SharePicture::decode(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(fromJpeg);
+    EXPECT_EQ(fromJpeg->width, 16);
+    EXPECT_EQ(fromJpeg->height, 8);
+    ASSERT_EQ(fromJpeg->rgba.size(), 16u * 8u * 4u);
+    EXPECT_NEAR(fromJpeg->rgba[0], 200, 8);
+    EXPECT_EQ(fromJpeg->rgba[3], 255);
+
+    const Bytes webp = dk::test::makeWebp(4, 4, true, rgbaPixels(4, 4));
+    auto fromWebp = SharePicture::decode(webp.data(), webp.size());
+    ASSERT_TRUE(fromWebp);
+    EXPECT_EQ(fromWebp->width, 4);
+    EXPECT_EQ(fromWebp->rgba.size(), 4u * 4u * 4u);
+}
+
+TEST(SharePicture, WhatIsNotAWholePictureIsRefused) {
+    dk::test::PngSpec spec;
+    spec.pixels = rgbaPixels(2, 2);
+    const Bytes png = dk::test::makePng(spec);
+    Bytes rgb(16 * 16 * 3, 90);
+    const Bytes jpeg = dk::test::makeJpeg(16, 16, false, rgb);
+    const std::string text = "<html>not found</html>";
+    const Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0};
+
+    EXPECT_FALSE(SharePicture::decode(nullptr, 0));
+    EXPECT_FALSE(SharePicture::decode(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+    EXPECT_FALSE(SharePicture::decode(gif.data(), gif.size()));
+    EXPECT_FALSE(SharePicture::decode(png.data(), png.size() / 2));
+    EXPECT_FALSE(SharePicture::decode(jpeg.data(), 40));
+}
+
+TEST(SharePicture, APictureDeclaringMoreThanTheLimitIsRefusedBeforeItsPixels) {
+    // A valid 1 x 1 PNG whose header is rewritten to say 5000 x 5000 (its CRC then fails too; the
+    // size check must come first either way).
+    dk::test::PngSpec spec;
+    spec.width = 1;
+    spec.height = 1;
+    spec.pixels = {1, 2, 3, 4};
+    Bytes png = dk::test::makePng(spec);
+    const std::uint32_t side = 5000;
+    for (int i = 0; i < 2; ++i) {
+        png[16 + 4 * i] = std::uint8_t(side >> 24);
+        png[17 + 4 * i] = std::uint8_t(side >> 16);
+        png[18 + 4 * i] = std::uint8_t(side >> 8);
+        png[19 + 4 * i] = std::uint8_t(side);
+    }
+    EXPECT_FALSE(SharePicture::decode(png.data(), png.size()));
+
+    SharePicture huge;
+    huge.width = 5000;
+    huge.height = 5000;
+    EXPECT_TRUE(huge.encodePng().empty());
+}
+
+}  // namespace

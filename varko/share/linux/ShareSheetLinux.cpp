@@ -1,0 +1,51 @@
+#include "varko/share/linux/ShareSheetLinux.h"
+
+#include <SDL.h>
+
+#include <vector>
+
+#include "engine/core/base/Data.h"
+#include "engine/core/base/Log.h"
+#include "engine/core/files/FileUtils.h"
+#include "varko/share/SharePicture.h"
+
+namespace varko {
+
+std::string ShareSheetLinux::picturePath() {
+    dk::FileUtils* files = dk::FileUtils::getInstance();
+    return files != nullptr ? files->getWritablePath() + kPictureFile : std::string();
+}
+
+void ShareSheetLinux::present(const std::string& text, const std::shared_ptr<SharePicture>& picture,
+                              const Share::Callback& callback) {
+    Share::Error error;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        error = {kClipboardFailed, "the clipboard needs the game's window"};
+    } else if (SDL_SetClipboardText(text.c_str()) != 0) {
+        error = {kClipboardFailed, std::string("the clipboard refused the text: ") + SDL_GetError()};
+    }
+
+    const std::string path = picturePath();
+    dk::FileUtils* files = dk::FileUtils::getInstance();
+    if (!error.isError() && files != nullptr && !path.empty()) {
+        if (picture) {
+            const std::vector<unsigned char> png = picture->encodePng();
+            dk::Data data;
+            data.copy(png.data(), static_cast<std::int64_t>(png.size()));
+            if (png.empty() || !files->writeDataToFile(data, path)) {
+                error = {kPictureNotWritten, "the picture could not be written to " + path};
+            }
+        } else if (files->isFileExist(path)) {
+            files->removeFile(path);
+        }
+    }
+    if (error.isError()) dk::log("share: %s", error.message.c_str());
+
+    if (!callback) return;
+    Share::Result result;
+    result.completed = !error.isError();
+    if (result.completed) result.activityType = kActivity;
+    callback(result, error);
+}
+
+}  // namespace varko
