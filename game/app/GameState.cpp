@@ -18,6 +18,7 @@
 #include "game/app/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/ExternalService.h"
+#include "game/services/XJAchievementManager.h"
 #include "varko/utils/Json.h"
 
 namespace {
@@ -221,7 +222,8 @@ void GameState::GameStats::save() {
     }
     store->setStringForKey(kChallengesKey, varko::stringVectorToJson(completedChallenges));
     store->flush();
-    // The achievement check joins here once the platform facade has an achievement manager.
+    // Every recorded match and completed challenge may have earned an achievement.
+    if (const auto& achievements = ExternalService::getInstance()->achievementManager) achievements->checkStats();
 }
 
 void GameState::GameStats::load() {

@@ -44,8 +44,8 @@
 #include "game/menus/nodes/XJMenuGroupNode.h"
 #include "game/menus/nodes/XJMenuItemNode.h"
 #include "game/presentation/VisibleRect.h"
-#include "game/presentation/XJNodeTimer.h"
 #include "game/presentation/fields/XJGameplayScene.h"
+#include "game/presentation/hud/XJNodeTimer.h"
 
 namespace {
 

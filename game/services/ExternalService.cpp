@@ -15,6 +15,7 @@
 #include "game/gui/GUIUtilities.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/Analytics.h"
+#include "game/services/XJAchievementManager.h"
 #include "game/services/XJPolicyController.h"
 #include "varko/ads/AdInterstitial.h"
 #include "varko/gamecenter/GameCenterService.h"
@@ -79,6 +80,7 @@ void ExternalService::init() {
     initRemoteConfig();
     settings = std::make_shared<XJSettings>();
     settings->load();
+    achievementManager = std::make_shared<XJAchievementManager>();
     leaderboardManager = std::make_shared<XJLeaderboardManager>();
     initAnalytics();
     initializeSocial();
@@ -189,10 +191,18 @@ void ExternalService::onGameCenterLoginStateChanged(GameCenterService* /*service
     GameState::getInstance()->onPlayerLoggedIn();
     if (!achievementsRequested_) {
         achievementsRequested_ = true;
-        gameCenterService->loadAchievements([this](const std::vector<varko::gamecenter::Achievement>& /*achievements*/,
+        gameCenterService->loadAchievements([this](const std::vector<varko::gamecenter::Achievement>& achievements,
                                                    const GameCenterService::Error& error) {
             // A failed load is asked for again at the next sign-in notification.
-            if (!error.isSuccess()) achievementsRequested_ = false;
+            if (!error.isSuccess()) {
+                achievementsRequested_ = false;
+                return;
+            }
+            if (!achievementManager) return;
+            std::vector<std::string> ids;
+            ids.reserve(achievements.size());
+            for (const auto& achievement : achievements) ids.push_back(achievement.identifier);
+            achievementManager->addUnlocked(ids);
         });
     }
     if (!avatarRequested_) {

@@ -23,6 +23,7 @@
 #include "varko/multiplayer/MultiplayerServiceListener.h"
 #include "varko/multiplayer/MultiplayerServiceLoopback.h"
 
+class XJAchievementManager;
 class XJGameContext;
 class XJPolicyController;
 class XJSettings;
@@ -174,6 +175,8 @@ public:
     // The game service; null when the platform offers none.
     std::shared_ptr<varko::gamecenter::GameCenterService> gameCenterService;
     std::shared_ptr<XJSettings> settings;
+    // Made by init; null before it.
+    std::shared_ptr<XJAchievementManager> achievementManager;
     std::shared_ptr<XJLeaderboardManager> leaderboardManager;
     // Called when an invitation arrives; nothing sets it.
     std::function<void()> invitationReceivedCallback;

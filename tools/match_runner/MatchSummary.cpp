@@ -24,7 +24,7 @@
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
 #include "game/match/world/XJWorldStaticBody.h"
-#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/hud/XJNodeTimer.h"
 
 namespace match_runner {
 

@@ -4,7 +4,7 @@
 #include "game/match/control/XJPlayer.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJObstacle.h"
-#include "game/presentation/XJHUD.h"
+#include "game/presentation/hud/XJHUD.h"
 
 namespace {
 

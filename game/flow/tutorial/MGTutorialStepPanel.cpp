@@ -4,7 +4,7 @@
 #include "game/match/control/XJGameController.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/presentation/XJAlert.h"
-#include "game/presentation/XJHUD.h"
+#include "game/presentation/hud/XJHUD.h"
 #include "game/services/Analytics.h"
 
 MGTutorialStepPanel::MGTutorialStepPanel(const std::string& key, bool final)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <new>
 #include <set>
 
 #include "engine/core/Director.h"
@@ -41,16 +42,17 @@
 #include "game/match/world/XJWorldStaticBody.h"
 #include "game/presentation/VisibleRect.h"
 #include "game/presentation/XJAlert.h"
-#include "game/presentation/XJBonusTimeDialog.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJHUD.h"
 #include "game/presentation/XJLiveRanking.h"
-#include "game/presentation/XJNodeTimer.h"
 #include "game/presentation/fields/XJClassicFScene.h"
 #include "game/presentation/fields/XJJupiterFScene.h"
 #include "game/presentation/fields/XJStormFScene.h"
 #include "game/presentation/fields/XJStreetFScene.h"
+#include "game/presentation/hud/XJBonusTimeDialog.h"
+#include "game/presentation/hud/XJHUD.h"
+#include "game/presentation/hud/XJNodeTimer.h"
 #include "game/services/ExternalService.h"
+#include "game/services/XJAchievementManager.h"
 
 namespace {
 
@@ -108,11 +110,6 @@ void XJGameController::forgetOpenDialogs() {
         return;
     }
     // The offer and the pause menu call back into the match: none may outlive it on screen.
-    if (XJBonusTimeDialog* offer = XJBonusTimeDialog::getShownDialog(); offer && offer->getParent() == hud_) {
-        offer->setAcceptFunction(nullptr);
-        offer->setDeclineFunction(nullptr);
-        offer->decline();
-    }
     while (XJDialog* dialog = XJDialog::getTopDialog()) {
         if (dialog->getParent() != hud_) {
             break;
@@ -246,6 +243,11 @@ void XJGameController::createScene() {
             break;
     }
     scene_->setController(this);
+    // Every triple multiplier counts towards its achievement.
+    scene_->onTripleMultiplier = [] {
+        if (const auto& achievements = ExternalService::getInstance()->achievementManager)
+            achievements->onTripleMultiplier();
+    };
     GUIUtilities::transitionScene(scene_, true);
 }
 
@@ -664,9 +666,6 @@ void XJGameController::clockTimerEnd() {
         hud_->showMatchEnd(2, [this] { tryShowBonusTime(); });
         return;
     }
-    if (XJNodeTimer* clock = game_->getNodeTimer()) {
-        clock->showTimeUp();
-    }
     tryShowBonusTime();
 }
 
@@ -681,14 +680,14 @@ void XJGameController::tryShowBonusTime() {
         finishGame();
         return;
     }
-    XJBonusTimeDialog* dialog = XJBonusTimeDialog::create();
+    auto dialog = dk::RefPtr<XJBonusTimeDialog>::adopt(new (std::nothrow) XJBonusTimeDialog());
     if (!dialog || !hud_) {
         finishGame();
         return;
     }
     const int seconds = game_->getContext()->model.field.bonusTime;
     dialog->setBonusTime(seconds);
-    dialog->setAcceptFunction([this, seconds] {
+    dialog->onContinue = [this, seconds] {
         ExternalService::getInstance()->showRewardedVideo(true, [this, seconds](bool granted) {
             if (granted) {
                 addBonusTime(seconds);
@@ -696,8 +695,8 @@ void XJGameController::tryShowBonusTime() {
                 finishGame();
             }
         });
-    });
-    dialog->setDeclineFunction([this] { finishGame(); });
+    };
+    dialog->onDismissed = [this] { finishGame(); };
     // The HUD owns the offer from here on.
     dialog->show(true, hud_);
 }
@@ -726,7 +725,7 @@ void XJGameController::finishGame() {
 void XJGameController::cancelCountdown() {
     // The countdown runs on the clock node, which may outlive the match inside the HUD.
     if (XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr) {
-        scheduler()->unschedule(XJNodeTimer::kCountdownKey, clock);
+        clock->cancelCountdown();
     }
 }
 

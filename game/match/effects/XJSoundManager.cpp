@@ -11,13 +11,19 @@ namespace {
 
 std::string soundPath(const std::string& name) { return "audio/" + name + ".mp3"; }
 
+// A test's manager standing in for the shared one; null when none does.
+XJSoundManager* replacement = nullptr;
+
 }  // namespace
 
 XJSoundManager* XJSoundManager::getInstance() {
+    if (replacement) return replacement;
     static XJSoundManager* instance =
         new XJSoundManager(dkaudio::SimpleAudioEngine::getInstance(), &XJUtilities::random01);
     return instance;
 }
+
+void XJSoundManager::setInstance(XJSoundManager* manager) { replacement = manager; }
 
 XJSoundManager::XJSoundManager(dkaudio::SimpleAudioEngine* audio, RandomSource random01)
     : audio_(audio), random01_(std::move(random01)) {

@@ -19,6 +19,9 @@ public:
     using RandomSource = std::function<double()>;
 
     static XJSoundManager* getInstance();
+    // Puts another manager (a test's, over a recording player) in place of the shared one until it
+    // is called again with null. The caller keeps ownership.
+    static void setInstance(XJSoundManager* manager);
 
     // A manager on the given facade and random source; prepares set 0 like the shared instance.
     XJSoundManager(dkaudio::SimpleAudioEngine* audio, RandomSource random01);

@@ -24,8 +24,8 @@
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJObstacle.h"
 #include "game/presentation/XJAlert.h"
-#include "game/presentation/XJHUD.h"
 #include "game/presentation/XJLiveRanking.h"
+#include "game/presentation/hud/XJHUD.h"
 #include "tests/game/flow/tutorial/TutorialMatch.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include "game/gui/GUIButton.h"
 #include "game/match/effects/TargetActor.h"
 #include "game/presentation/XJAlert.h"
-#include "game/presentation/XJHUD.h"
 #include "game/presentation/XJLiveRanking.h"
+#include "game/presentation/hud/XJHUD.h"
 #include "tests/game/flow/tutorial/TutorialMatch.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
+#include "engine/text/Label.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
 #include "game/match/effects/XJSoundManager.h"
@@ -33,9 +34,10 @@
 #include "game/match/world/XJObstacle.h"
 #include "game/match/world/XJShapeCache.h"
 #include "game/match/world/XJWorldForce.h"
-#include "game/presentation/XJHUD.h"
 #include "game/presentation/XJLiveRanking.h"
-#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/hud/XJHUD.h"
+#include "game/presentation/hud/XJNodeTimer.h"
+#include "game/presentation/hud/XJScoreboard.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
@@ -159,6 +161,10 @@ protected:
     // One bare physics step, as the frame runs it, with nothing the frame does after it.
     void stepOnly() { controller_->getWorld()->Step(context_->model.timestep, 10, 10); }
 
+    dk::Label* localScoreLabel() const {
+        XJScoreboard* board = controller_->getHUD()->getScoreboard(XJHUD::kLocalSide);
+        return board ? board->getScoreLabel() : nullptr;
+    }
     int effects(const std::string& name) const {
         int n = 0;
         for (const auto& c : audioPlayer_->callsOf("playEffect")) n += c.path == "/res/audio/" + name + ".mp3";
@@ -328,10 +334,13 @@ TEST_F(ContactMatch, TheComputersBasketIsNeverClean) {
 TEST_F(ContactMatch, TheCleanShotChallengeIgnoresABasketOffTheBackboard) {
     start(XJMatchMode::challenge, true);
     ASSERT_NE(controller_->getHUD(), nullptr);
-    const int hudUpdates = controller_->getHUD()->getUpdateScoresCount();
+    // A mark the scoreboard keeps until the display is told the scores again.
+    dk::Label* shown = localScoreLabel();
+    ASSERT_NE(shown, nullptr);
+    shown->setString("-");
     XJBall& ball = throwFrom(player(), 275.0f, 490.0f, -1.5f, 0.0f);
     fallBelow(ball, kUnderBasketY);
-    EXPECT_EQ(controller_->getHUD()->getUpdateScoresCount(), hudUpdates);
+    EXPECT_EQ(shown->getString(), "-");
     EXPECT_EQ(effects("bbackboard"), 1);
     EXPECT_FALSE(ball.isClean());
     EXPECT_TRUE(scored_.empty());
@@ -348,10 +357,12 @@ TEST_F(ContactMatch, TheCleanShotChallengeCountsACleanBasketWithoutPoints) {
     start(XJMatchMode::challenge, true);
     const int clockBefore = clock();
     ASSERT_NE(controller_->getHUD(), nullptr);
-    const int hudUpdates = controller_->getHUD()->getUpdateScoresCount();
+    dk::Label* shown = localScoreLabel();
+    ASSERT_NE(shown, nullptr);
+    shown->setString("-");
     XJBall& ball = throwFrom(player(), kCentreX, kDropY);
     fallBelow(ball, kUnderBasketY);
-    EXPECT_EQ(controller_->getHUD()->getUpdateScoresCount(), hudUpdates + 1);
+    EXPECT_EQ(shown->getString(), "0") << "the display is told the scores again";
     ASSERT_EQ(scored_.size(), 1u);
     EXPECT_EQ(scored_[0], std::make_pair(0, true));
     EXPECT_TRUE(ball.isScored());

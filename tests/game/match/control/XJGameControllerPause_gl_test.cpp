@@ -10,11 +10,12 @@
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/XJAlert.h"
-#include "game/presentation/XJBonusTimeDialog.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJHUD.h"
-#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/hud/XJBonusTimeDialog.h"
+#include "game/presentation/hud/XJHUD.h"
+#include "game/presentation/hud/XJNodeTimer.h"
 #include "tests/game/gui/GUITestScene.h"
+#include "tests/game/presentation/hud/ShownBonusOffer.h"
 
 namespace {
 
@@ -138,12 +139,11 @@ TEST_F(ControllerPauseMenu, ExitInThePauseMenuEndsTheMatchOnce) {
 TEST_F(ControllerPauseMenu, AMatchTornDownTakesItsOfferAndMenuAlong) {
     start(XJMatchMode::local, 1);
     tick(1);
-    ASSERT_NE(XJBonusTimeDialog::getShownDialog(), nullptr);
+    ASSERT_NE(hudtest::shownBonusOffer(), nullptr);
     controller_->showPauseMenu();
     ASSERT_NE(XJDialog::getTopDialog(), nullptr);
     controller_.reset();
     // Nothing left on the display can call into the gone match.
-    EXPECT_EQ(XJBonusTimeDialog::getShownDialog(), nullptr);
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
     EXPECT_EQ(hud_->getChildCount(), 0u);
     EXPECT_EQ(ended_, 0);

@@ -18,6 +18,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/actions/ActionManager.h"
+#include "engine/scene/menus/MenuItemSprite.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "engine/text/Label.h"
@@ -42,10 +43,11 @@
 #include "game/match/world/XJWorldForce.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJHUD.h"
 #include "game/presentation/XJLiveRanking.h"
-#include "game/presentation/XJNodeTimer.h"
 #include "game/presentation/fields/XJGameplayScene.h"
+#include "game/presentation/hud/XJHUD.h"
+#include "game/presentation/hud/XJNodeTimer.h"
+#include "game/presentation/hud/XJScoreboard.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
@@ -127,8 +129,9 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
         EXPECT_EQ(controller.getNet()->getLocalZOrder(), -1);
         EXPECT_EQ(controller.getHUD()->getClock(), controller.getGame()->getNodeTimer());
         EXPECT_EQ(controller.getHUD()->getClock()->getParent(), controller.getHUD());
-        EXPECT_EQ(controller.getHUD()->getUpdateScoresCount(), 1);
-        EXPECT_EQ(controller.getHUD()->getShownScores(), std::vector<int>{0});
+        ASSERT_NE(controller.getHUD()->getScoreboard(XJHUD::kLocalSide), nullptr);
+        ASSERT_NE(controller.getHUD()->getScoreboard(XJHUD::kLocalSide)->getScoreLabel(), nullptr);
+        EXPECT_EQ(controller.getHUD()->getScoreboard(XJHUD::kLocalSide)->getScoreLabel()->getString(), "0");
 
         // Classic and Jupiter stand their basket structure in the background at z 10.
         XJMovBasketStruct* structure = controller.getBasketStructure();
@@ -163,7 +166,7 @@ TEST_F(ControllerMatch, ASignedInQuickMatchShowsTheRankingWhenConnected) {
         ASSERT_NE(context, nullptr);
         XJGameController& controller = start(context);
         EXPECT_EQ(controller.getLiveRanking(), nullptr);
-        EXPECT_FALSE(controller.getHUD()->isRankingButtonVisible());
+        EXPECT_FALSE(controller.getHUD()->getCupButton()->isVisible());
         controller.getHUD()->toggleLiveRanking();
         controller_.reset();
         runFrame();
@@ -176,7 +179,7 @@ TEST_F(ControllerMatch, ASignedInQuickMatchShowsTheRankingWhenConnected) {
         XJGameController& controller = start(context);
         const bool shown = mode == XJMatchMode::local && XJUtilities::isConnected();
         ASSERT_EQ(controller.getLiveRanking() != nullptr, shown);
-        EXPECT_EQ(controller.getHUD()->isRankingButtonVisible(), shown);
+        EXPECT_EQ(controller.getHUD()->getCupButton()->isVisible(), shown);
         if (shown) {
             XJLiveRanking* ranking = controller.getLiveRanking();
             EXPECT_EQ(ranking->getParent(), controller.getHUD());
@@ -226,7 +229,7 @@ TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay)
     EXPECT_FALSE(controller.getLiveRanking()->isStopped());
     EXPECT_TRUE(controller.getLiveRanking()->isBuilt());
     EXPECT_EQ(controller.getLiveRanking()->getParent(), controller.getHUD());
-    EXPECT_TRUE(controller.getHUD()->isRankingButtonVisible());
+    EXPECT_TRUE(controller.getHUD()->getCupButton()->isVisible());
 
     runFrame();
     auto* scheduler = _director->getScheduler();
@@ -337,9 +340,10 @@ TEST_F(ControllerMatch, TheEntranceCountsDownAndTheMatchEndsOnce) {
     EXPECT_EQ(_director->getRunningScene(), controller.getScene());
     EXPECT_EQ(context->state, XJMatchState::intro);
 
-    // Countdown, then one second of play, run on the scheduler as the director would.
+    // The countdown (its last digit 4.7 s in), one second of play and the time-up picture (4.5 s
+    // online), run on the scheduler as the director would.
     auto* scheduler = _director->getScheduler();
-    for (int i = 0; i < 500 && ended == 0; ++i) scheduler->update(0.01f);
+    for (int i = 0; i < 1200 && ended == 0; ++i) scheduler->update(0.01f);
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(controller.getHUD()->getClock()->getTime(), 0);
     for (int i = 0; i < 50; ++i) scheduler->update(0.01f);
@@ -466,15 +470,9 @@ TEST_F(ControllerMatch, TheSetUpClassicMatchIsDrawn) {
     ASSERT_NE(context, nullptr);
     XJGameController& controller = start(context);
     runFrame();
-    controller.getHUD()->refreshClock();
-    ASSERT_NE(controller.getHUD()->getClockLine(), nullptr);
-    EXPECT_EQ(controller.getHUD()->getClockLine()->getString(), "1:30");  // 90 s
     XJNodeTimer* clock = controller.getHUD()->getClock();
-    clock->setTime(4550);
-    controller.getHUD()->refreshClock();
-    EXPECT_EQ(controller.getHUD()->getClockLine()->getString(), "0:46");
-    clock->setTime(9000);
-    controller.getHUD()->refreshClock();
+    ASSERT_NE(clock->getTimeLabel(), nullptr);
+    EXPECT_EQ(clock->getTimeLabel()->getString(), "90:00");
     controller.update(0.02f);
     dk::Scene* scene = controller.getScene();
     renderThroughCamera(scene, scene->getDefaultCamera());

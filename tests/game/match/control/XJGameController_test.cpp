@@ -12,10 +12,12 @@
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/XJAlert.h"
-#include "game/presentation/XJBonusTimeDialog.h"
 #include "game/presentation/XJDialog.h"
-#include "game/presentation/XJHUD.h"
-#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/XJNodeDialog.h"
+#include "game/presentation/hud/XJBonusTimeDialog.h"
+#include "game/presentation/hud/XJHUD.h"
+#include "game/presentation/hud/XJNodeTimer.h"
+#include "tests/game/presentation/hud/ShownBonusOffer.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ protected:
     }
     void TearDown() override {
         while (XJDialog* dialog = XJDialog::getTopDialog()) dialog->close(false, -1);
+        if (clock_->isRunning()) clock_->onExit();
         controller_.reset();
         XJGameController::setMonotonicClock(nullptr);
         clock_ = nullptr;
@@ -116,23 +119,21 @@ TEST_F(ControllerClock, APausedClockDoesNotCount) {
 
 TEST_F(ControllerClock, BonusTimeIsOfferedOnceInALocalMatch) {
     context_->model.field.bonusTime = 30;
-    const int offersBefore = XJBonusTimeDialog::getShownCount();
     start(XJMatchMode::local, 1);
     tick(1);
     EXPECT_EQ(context_->state, XJMatchState::timeUp);
-    EXPECT_EQ(hud_->getLastMatchEndKind(), 2);
-    XJBonusTimeDialog* offer = XJBonusTimeDialog::getShownDialog();
+    XJBonusTimeDialog* offer = hudtest::shownBonusOffer();
     ASSERT_NE(offer, nullptr);
-    EXPECT_EQ(offer->getParent(), hud_);
+    EXPECT_EQ(offer->getHost()->getParent(), hud_);
     EXPECT_EQ(offer->getBonusTime(), 30);
     EXPECT_EQ(ended_, 0);
-    offer->accept();  // the rewarded video is granted at once
-    EXPECT_EQ(XJBonusTimeDialog::getShownDialog(), nullptr);
+    offer->pressContinue();  // the rewarded video is granted at once
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
     EXPECT_EQ(clock_->getTime(), 3100);
     EXPECT_EQ(context_->state, XJMatchState::playing);
     EXPECT_FALSE(controller_->isBonusTimeAllowed());
     tick(3100);
-    EXPECT_EQ(XJBonusTimeDialog::getShownCount(), offersBefore + 1);
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr) << "offered once";
     EXPECT_EQ(ended_, 1);
     EXPECT_TRUE(finishedFlag_);
 }
@@ -140,12 +141,12 @@ TEST_F(ControllerClock, BonusTimeIsOfferedOnceInALocalMatch) {
 TEST_F(ControllerClock, ADeclinedOfferFinishesTheMatch) {
     start(XJMatchMode::local, 1);
     tick(1);
-    XJBonusTimeDialog* offer = XJBonusTimeDialog::getShownDialog();
+    XJBonusTimeDialog* offer = hudtest::shownBonusOffer();
     ASSERT_NE(offer, nullptr);
-    offer->decline();
+    offer->getHost()->close(true, -1);  // what the decline button does
     EXPECT_EQ(ended_, 1);
     EXPECT_TRUE(finishedFlag_);
-    EXPECT_EQ(hud_->getChildCount(), 0u);
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
 }
 
 TEST_F(ControllerClock, OnlineTimeUpWaitsForABallInFlight) {
@@ -164,7 +165,7 @@ TEST_F(ControllerClock, OnlineTimeUpWaitsForABallInFlight) {
     controller_->tryShowBonusTime();
     EXPECT_EQ(finishedBalls, 1);
     EXPECT_EQ(ended_, 0);
-    EXPECT_EQ(XJBonusTimeDialog::getShownDialog(), nullptr);
+    EXPECT_EQ(hudtest::shownBonusOffer(), nullptr);
 }
 
 TEST_F(ControllerClock, AStoppedMatchRunsNoMoreTimers) {
@@ -231,8 +232,12 @@ TEST_F(ControllerClock, TheEntranceStartsPlayByKindOfMatch) {
         tick(10);
         EXPECT_EQ(clock_->getTime(), c.stateAtOnce == XJMatchState::playing ? 990 : 1000);
     }
-    // The countdown hands over to play after three seconds.
-    for (int i = 0; i < 40; ++i) scheduler->update(0.1f);
+    // The countdown hands over to play as its last digit arrives, 4.7 s in; it runs while the clock
+    // is on screen.
+    clock_->onEnter();
+    for (int i = 0; i < 46; ++i) scheduler->update(0.1f);
+    EXPECT_EQ(context_->state, XJMatchState::intro);
+    for (int i = 0; i < 3; ++i) scheduler->update(0.1f);
     EXPECT_EQ(context_->state, XJMatchState::playing);
     EXPECT_TRUE(controller_->isClockStarted());
 }
