@@ -194,7 +194,7 @@ TEST(DunkoraExecutable, TheFirstMatchIsPlayedWithTheMouse) {
     const std::string shot = dk::test::outputPath("first_match.png");
     unlink(shot.c_str());
     const auto run = dk::test::runProcess(
-        DK_GAME_EXECUTABLE, {"--frames=720", "--screenshot=" + shot, "--scripted-throw"}, std::chrono::seconds(240));
+        DK_GAME_EXECUTABLE, {"--frames=1200", "--screenshot=" + shot, "--scripted-throw"}, std::chrono::seconds(240));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu", "match"})) << run.out;

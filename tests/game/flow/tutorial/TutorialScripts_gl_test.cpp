@@ -535,7 +535,15 @@ TEST_F(TutorialScripts, AHandIsScaledToTheWindowsDiagonal) {
     EXPECT_EQ(hand->getIdlePicture()->getPosition(), Vec2(hand->getContentSize().width / 2, 0));
 }
 
-TEST_F(TutorialScripts, TheStandardTutorialPlaysThroughToItsFinalPanelAndEndsTheMatch) {
+// The whole scripts take thousands of frames: a quarter of the pixels keeps the software
+// rasteriser's share of the run small, while the design resolution and every point stay the same.
+class TutorialFullRun : public TutorialScripts {
+protected:
+    int contextWidth() const override { return 750; }
+    int contextHeight() const override { return 375; }
+};
+
+TEST_F(TutorialFullRun, TheStandardTutorialPlaysThroughToItsFinalPanelAndEndsTheMatch) {
     XJLocalization::getInstance()->loadFile("en.json");
     seedDraws(7);
     start("classic");
@@ -552,7 +560,7 @@ TEST_F(TutorialScripts, TheStandardTutorialPlaysThroughToItsFinalPanelAndEndsThe
     EXPECT_EQ(analytics_->count("how_to_play_finished"), 1);
 }
 
-TEST_F(TutorialScripts, TheMastersTutorialPlaysThroughToItsFinalPanelAndEndsTheMatch) {
+TEST_F(TutorialFullRun, TheMastersTutorialPlaysThroughToItsFinalPanelAndEndsTheMatch) {
     XJLocalization::getInstance()->loadFile("en.json");
     start("level_tutorial");
     XJAlert* last = playToTheFinalPanel(120.0);
