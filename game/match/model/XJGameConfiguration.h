@@ -1,6 +1,7 @@
 #pragma once
 // What the player chose for the next match; builds a fresh match context on demand.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/match/model/XJGameItemBody.h"
@@ -11,11 +12,22 @@
 
 class XJGameConfiguration {
 public:
-    std::shared_ptr<XJGameItemField> field;
+    // The local player's part of the choice.
+    struct PlayerSetup {
+        std::shared_ptr<XJGameItemBody> ball;
+        std::string alias;
+        // Baskets the player starts with.
+        int inShots = 0;
+    };
+
+    // The field or challenge played.
+    std::shared_ptr<XJGameItemField> fieldItem;
     bool extraObstacles = false;
     bool againstComputer = false;
+    // The field submenu lists the fields made for play against the computer.
+    bool computerFields = false;
     std::vector<std::shared_ptr<XJGameItemObstacle>> obstacleItems;
-    std::shared_ptr<XJGameItemBody> ball;
+    PlayerSetup playerSetup;
     std::shared_ptr<XJGameItemOnlineLevel> onlineLevel;
 
     // Field = the first field of the catalogue (none when the catalogue is empty).
