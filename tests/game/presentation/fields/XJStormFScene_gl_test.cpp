@@ -540,7 +540,11 @@ TEST_P(StormWindStart, LeavesBlowInFromTheRightWhenTheWindStartsAtZeroOrLess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Winds, StormWindStart,
-                         ::testing::Values(WindStart{1.5f, false}, WindStart{0.0f, true}, WindStart{-1.5f, true}));
+                         ::testing::Values(WindStart{1.5f, false}, WindStart{0.0f, true}, WindStart{-1.5f, true}),
+                         [](const auto& info) {
+                             const float x = info.param.x;
+                             return std::string(x > 0.0f ? "Positive" : x < 0.0f ? "Negative" : "Zero");
+                         });
 
 struct Forces {
     const char* name;
@@ -552,6 +556,7 @@ class StormWithoutItsForce : public StormField, public ::testing::WithParamInter
 
 TEST_P(StormWithoutItsForce, HasNoTurnsAndReadsNoMissingForce) {
     const Forces c = GetParam();
+    SCOPED_TRACE(c.name);
     auto context = stormContext({1.5f, 0.0f}, true);
     ASSERT_NE(context, nullptr);
     if (c.keepForce) {
