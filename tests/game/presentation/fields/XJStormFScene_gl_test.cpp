@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -522,6 +523,7 @@ TEST_F(StormField, AWindOfThreeTurnsWithinSixteenToTwentyFourSecondsAndTheRainAn
 struct WindStart {
     float x;
     bool fromRight;
+    friend std::ostream& operator<<(std::ostream& os, const WindStart& c) { return os << "wind x " << c.x; }
 };
 
 class StormWindStart : public StormField, public ::testing::WithParamInterface<WindStart> {};
@@ -550,6 +552,7 @@ struct Forces {
     const char* name;
     bool keepForce;  // false: the context has no world force at all
     bool rainAndLeaves;
+    friend std::ostream& operator<<(std::ostream& os, const Forces& c) { return os << c.name; }
 };
 
 class StormWithoutItsForce : public StormField, public ::testing::WithParamInterface<Forces> {};
