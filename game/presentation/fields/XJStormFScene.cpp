@@ -214,6 +214,8 @@ void XJStormFScene::onEnterTransitionEnd() {
 }
 
 void XJStormFScene::changeForcesDirection() {
+    // Only a field whose storm force was found at the entrance has a wind to turn.
+    if (!windNode_ || !stormForce_) return;
     auto* turn = dk::CallFunc::create([this] {
         windState_ = windTurning;
         flipLeaves();
