@@ -24,6 +24,7 @@
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
 #include "game/match/world/XJWorldStaticBody.h"
+#include "game/presentation/fields/XJStormFScene.h"
 #include "game/presentation/hud/XJNodeTimer.h"
 
 namespace match_runner {
@@ -124,8 +125,12 @@ std::string summarize(const XJGameController& controller, int frames, const std:
     w.StartArray();
     if (scene) {
         for (const dk::Node* layer : scene->getChildren()) {
-            // The scene's own camera is no layer.
+            // The scene's own camera is no layer, nor is the storm's wind node, which only carries
+            // the wind's vector while it turns.
             if (dynamic_cast<const dk::Camera*>(layer)) continue;
+            if (const auto* storm = dynamic_cast<const XJStormFScene*>(scene); storm && layer == storm->getWindNode()) {
+                continue;
+            }
             w.StartObject();
             w.Key("name");
             w.String(layerName(layer->getLocalZOrder()));

@@ -22,6 +22,7 @@ void XJParticleManager::clear() {
     }
     registry_.clear();
     definedCounts_.clear();
+    definedDirections_.clear();
 }
 
 dk::ParticleSystemQuad* XJParticleManager::createParticleSystem(const std::string& plistFile) {
@@ -45,6 +46,7 @@ void XJParticleManager::addParticleSystem(const std::string& plistFile, const st
     system->stopSystem();
     registry_.emplace(name, dk::retained<dk::ParticleSystem>(system));
     definedCounts_[name] = system->getTotalParticles();
+    definedDirections_[name] = {system->getAngle(), system->getStartSpin(), system->getEndSpin()};
 }
 
 dk::ParticleSystem* XJParticleManager::getParticleSystem(const std::string& name) const {
@@ -103,4 +105,13 @@ void XJParticleManager::shrinkParticleSystem(const std::string& name, float fact
     const bool active = system->isActive();
     system->setTotalParticles(count);
     if (!active) system->stopSystem();
+}
+
+void XJParticleManager::restoreDefinedDirection(const std::string& name) {
+    dk::ParticleSystem* system = getParticleSystem(name);
+    auto found = definedDirections_.find(name);
+    if (!system || found == definedDirections_.end()) return;
+    system->setAngle(found->second.angle);
+    system->setStartSpin(found->second.startSpin);
+    system->setEndSpin(found->second.endSpin);
 }

@@ -72,8 +72,18 @@ public:
     // from the count the list defines, so setting it up again at every match does not shrink it
     // further. Playing or stopped, the system stays as it was.
     void shrinkParticleSystem(const std::string& name, float factor);
+    // Sets the emission angle and the start and end spins back to what the list defined when it was
+    // registered: a scene that turned a shared system would otherwise leave it turned for the next
+    // match.
+    void restoreDefinedDirection(const std::string& name);
 
 private:
     std::unordered_map<std::string, dk::RefPtr<dk::ParticleSystem>> registry_;
     std::unordered_map<std::string, std::int32_t> definedCounts_;
+    struct Direction {
+        float angle = 0.0f;
+        float startSpin = 0.0f;
+        float endSpin = 0.0f;
+    };
+    std::unordered_map<std::string, Direction> definedDirections_;
 };

@@ -165,9 +165,14 @@ for i,(w,h,bl) in enumerate([(520,220,[(120,120,110,70),(250,90,130,84),(380,120
     d=lg('c',[(0,'#ffffff'),(0.6,'#e4e8ec'),(1,'#b8c0c8')])
     b=cloud(w,h,bl)+''.join(f'<ellipse cx="{x}" cy="{y+ry*0.45:.0f}" rx="{rx*0.8:.0f}" ry="{ry*0.4:.0f}" fill="#9aa4ae" fill-opacity="0.35"/>' for x,y,rx,ry in bl)
     write(SF+f'sf_cloud0{i}.svg', svg(w,h,b,d))
-def bolt(name,pts,w,h):
-    p=' '.join(f'{x},{y}' for x,y in pts)
+# A bolt hangs from the frame's centre, where the cloud places it, down to the frame's bottom: the
+# top half is empty (the sheet trims it away but keeps the frame's size), so the bolt starts inside
+# its cloud near the top of the screen and strikes down towards the court.
+def bolt(name,pts,w,length):
+    h=2*length
+    top=min(y for _,y in pts); k=(length-10)/(max(y for _,y in pts)-top)
+    p=' '.join(f'{x},{length+(y-top)*k:.0f}' for x,y in pts)
     b=f'<polyline points="{p}" fill="none" stroke="#bfe6ff" stroke-opacity="0.35" stroke-width="16" stroke-linejoin="round" stroke-linecap="round"/><polyline points="{p}" fill="none" stroke="#fff6c0" stroke-width="6" stroke-linejoin="round" stroke-linecap="round"/><polyline points="{p}" fill="none" stroke="#fff" stroke-width="2.5" stroke-linejoin="round"/>'
     write(SF+name, svg(w,h,b))
-bolt('sf_lightning00.svg',[(60,8),(44,80),(72,90),(34,180),(58,186),(28,290)],110,300)
-bolt('sf_lightning01.svg',[(40,8),(62,70),(36,84),(70,170),(46,178),(80,260),(60,250),(86,330)],120,340)
+bolt('sf_lightning00.svg',[(60,8),(44,80),(72,90),(34,180),(58,186),(28,290)],110,460)
+bolt('sf_lightning01.svg',[(40,8),(62,70),(36,84),(70,170),(46,178),(80,260),(60,250),(86,330)],120,480)

@@ -1,6 +1,7 @@
 // The named particle effects against the GL call recorder (systems make their buffers, nothing is
 // drawn): first registration wins, unknown names are ignored, play restarts from an empty emitter,
-// shared systems move between parents, and the low-end shrink never compounds.
+// shared systems move between parents, the low-end shrink never compounds, and a turned system
+// turns back to its list's direction.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,6 +41,16 @@ std::string listDir() {
     writeList(dir + "/particles/d_basketEngine.plist", 150);
     writeList(dir + "/particles/d_rain.plist", 7);
     writeList(dir + "/particles/d_bad.plist", 10, 2);  // an emitter type the engine refuses
+    // Leaves blowing at 10 degrees, spinning from 20 to 30.
+    dk::ValueMap leaves;
+    leaves["maxParticles"] = dk::Value(12);
+    leaves["emitterType"] = dk::Value(0);
+    leaves["particleLifespan"] = dk::Value(1.0f);
+    leaves["duration"] = dk::Value(-1.0f);
+    leaves["angle"] = dk::Value(10.0f);
+    leaves["rotationStart"] = dk::Value(20.0f);
+    leaves["rotationEnd"] = dk::Value(30.0f);
+    EXPECT_TRUE(dk::FileUtils::getInstance()->writeValueMapToFile(leaves, dir + "/particles/d_leaves.plist"));
     return dir;
 }
 
@@ -252,6 +263,29 @@ TEST_F(ParticleManager, TheShrinkKeepsTheSystemPlayingOrStopped) {
     for (int i = 0; i < 10; ++i) step(XJParticleManager::kFire, 0.2f);
     EXPECT_GT(fire->getParticleCount(), 40);
     EXPECT_LE(fire->getParticleCount(), 80);
+}
+
+TEST_F(ParticleManager, AShownSystemTurnsBackToItsListsDirection) {
+    manager->addParticleSystem(XJParticleManager::kLeavesFile, XJParticleManager::kLeave);
+    dk::ParticleSystem* leaves = manager->getParticleSystem(XJParticleManager::kLeave);
+    ASSERT_NE(leaves, nullptr);
+    ASSERT_FLOAT_EQ(leaves->getAngle(), 10.0f);
+    // A match turns it; the next match registers it again, which changes nothing, and restores it.
+    leaves->setAngle(-170.0f);
+    leaves->setStartSpin(-5.0f);
+    leaves->setEndSpin(-6.0f);
+    manager->addParticleSystem(XJParticleManager::kLeavesFile, XJParticleManager::kLeave);
+    EXPECT_FLOAT_EQ(leaves->getAngle(), -170.0f);
+    manager->restoreDefinedDirection(XJParticleManager::kLeave);
+    EXPECT_FLOAT_EQ(leaves->getAngle(), 10.0f);
+    EXPECT_FLOAT_EQ(leaves->getStartSpin(), 20.0f);
+    EXPECT_FLOAT_EQ(leaves->getEndSpin(), 30.0f);
+
+    // Names without a system change nothing.
+    manager->restoreDefinedDirection("ps_nothing");
+    manager->clear();
+    manager->restoreDefinedDirection(XJParticleManager::kLeave);
+    EXPECT_EQ(manager->getParticleSystem(XJParticleManager::kLeave), nullptr);
 }
 
 TEST(ParticleManagerInstance, GetInstanceAnswersOneManager) {

@@ -39,7 +39,7 @@ protected:
     void SetUp() override {
         MatchGLTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* name : {"classic_f", "street_f", "jupiter_f"}) {
+        for (const char* name : {"classic_f", "street_f", "jupiter_f", "storm_f"}) {
             const std::string base = matchtest::resDir() + "/sd/" + name;
             dk::Texture2D* texture = _director->getTextureCache()->addImage(base + ".webp");
             ASSERT_NE(texture, nullptr) << base;
