@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <regex>
 
@@ -818,6 +819,11 @@ AffineTransform Node::getWorldToNodeAffineTransform() const {
 }
 
 void Node::setAdditionalTransform(const Mat4* additional) {
+    // The same matrix again changes nothing: marking it would make everything that follows this
+    // node's transform (a camera's culling above all) redo its work every frame.
+    if (additional && _additionalTransform &&
+        std::memcmp(_additionalTransform[0].m, additional->m, sizeof additional->m) == 0)
+        return;
     if (additional) {
         if (!_additionalTransform) {
             _additionalTransform = std::make_unique<Mat4[]>(2);
