@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -214,6 +215,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.res.empty()) options.res = defaultResources();
+    // The file layer resolves relative names against its own search paths, not the working folder.
+    if (char* absolute = realpath(options.res.c_str(), nullptr)) {
+        options.res = absolute;
+        std::free(absolute);
+    }
     dk::bench::useProtocolEnvironment();
     // The engine logs on standard output: that goes to standard error, so standard output carries
     // the figures only.
