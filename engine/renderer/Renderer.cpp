@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #include "engine/core/Configuration.h"
@@ -41,6 +42,9 @@ void setVertexAttribPointers(const void* base) {
 }
 
 RenderState::StateBlock* mirror() { return RenderState::StateBlock::getDefault(); }
+
+// The quad index buffer starts with room for this many quads and doubles as batches need more.
+constexpr int kFirstQuadIndexQuads = 256;
 }  // namespace
 
 Renderer::Renderer() : _verts(VBO_SIZE), _indices(INDEX_VBO_SIZE), _triBatchesToDraw(DEFAULT_BATCH_CAPACITY) {
@@ -55,6 +59,7 @@ Renderer::~Renderer() {
     _groupCommandManager = nullptr;
     if (_buffersCreated) {
         glDeleteBuffers(2, _buffersVBO);
+        if (_quadIndexBuffer) glDeleteBuffers(1, &_quadIndexBuffer);
         if (_useVAO) {
             if (Configuration* conf = Configuration::getInstance()) {
                 if (conf->getGLExtensions().deleteVertexArraysOES)
@@ -283,23 +288,75 @@ void Renderer::flush() {
     closeMeshBatch();
 }
 
-void Renderer::appendCommandGeometry(const TrianglesCommand* command) {
+void Renderer::appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* vertexOut, bool withIndices) {
     const TrianglesCommand::Triangles& t = command->getTriangles();
-    V3F_C4B_T2F* out = _verts.data() + _filledVertex;
-    if (t.vertCount > 0) std::memcpy(out, t.verts, sizeof(V3F_C4B_T2F) * std::size_t(t.vertCount));
-    const Mat4& mv = command->getModelView();
+    V3F_C4B_T2F* out = vertexOut + _filledVertex;
+    const float* m = command->getModelView().m;
+    // Read once, written once: the output may be a write-only mapping of the GL buffer.
     for (int i = 0; i < t.vertCount; ++i) {
-        Vec3& p = out[i].position;
-        mv.transformVector(p.x, p.y, p.z, 1.0f, &p);
+        V3F_C4B_T2F v = t.verts[i];
+        const float x = v.position.x, y = v.position.y, z = v.position.z;
+        v.position.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+        v.position.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+        v.position.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+        out[i] = v;
     }
-    GLushort* indexOut = _indices.data() + _filledIndex;
-    for (int k = 0; k < t.indexCount; ++k) indexOut[k] = GLushort(t.indices[k] + _filledVertex);
+    if (withIndices) {
+        GLushort* indexOut = _indices.data() + _filledIndex;
+        for (int k = 0; k < t.indexCount; ++k) indexOut[k] = GLushort(t.indices[k] + _filledVertex);
+    }
     _filledVertex += t.vertCount;
     _filledIndex += t.indexCount;
 }
 
+bool Renderer::ensureQuadIndices(int indexCount) {
+    if (indexCount <= _quadIndexCount) return true;
+    constexpr int kMostQuads = INDEX_VBO_SIZE / 6;  // 16,384 quads address all 65,536 vertices
+    int quads = std::max(kFirstQuadIndexQuads, _quadIndexCount / 6 * 2);
+    while (quads * 6 < indexCount && quads < kMostQuads) quads *= 2;
+    quads = std::min(quads, kMostQuads);
+    if (quads * 6 < indexCount) return false;
+    const std::unique_ptr<GLushort[]> pattern(new (std::nothrow) GLushort[std::size_t(quads) * 6]);
+    if (!pattern) return false;
+    fillQuadIndices(pattern.get(), 0, quads);
+    if (!_quadIndexBuffer) glGenBuffers(1, &_quadIndexBuffer);
+    // Not through a vertex array object: the binding would land in it.
+    GLStateCache::bindVAO(0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort)) * quads * 6, pattern.get(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    _quadIndexCount = quads * 6;
+    return true;
+}
+
 void Renderer::drawQueuedTriangles() {
     if (_queuedTriangleCommands.empty()) return;
+
+    // A flush of quads only has the quad pattern for indices: it draws from the quad index buffer.
+    bool quadsOnly = true;
+    for (const TrianglesCommand* cmd : _queuedTriangleCommands) {
+        if (!cmd->isQuadPattern()) {
+            quadsOnly = false;
+            break;
+        }
+    }
+    if (quadsOnly && !ensureQuadIndices(_filledIndex)) quadsOnly = false;
+
+    // With a mapped buffer the vertices are written straight into GL's storage, not copied twice.
+    const GLsizeiptr vertexBytes = GLsizeiptr(sizeof(V3F_C4B_T2F)) * _filledVertex;
+    V3F_C4B_T2F* vertexOut = _verts.data();
+    bool mapped = false;
+    if (_useVAO) {
+        const GLExtensions& ext = Configuration::getInstance()->getGLExtensions();
+        GLStateCache::bindVAO(_vao);
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        // Orphan the old storage so the driver need not wait for draws still reading it.
+        glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
+        if (void* storage = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
+            vertexOut = static_cast<V3F_C4B_T2F*>(storage);
+            mapped = true;
+        }
+    }
 
     _filledVertex = 0;
     _filledIndex = 0;
@@ -311,7 +368,7 @@ void Renderer::drawQueuedTriangles() {
     for (TrianglesCommand* cmd : _queuedTriangleCommands) {
         const std::int64_t material = cmd->getMaterialId();
         const bool batchable = !cmd->isSkipBatching();
-        appendCommandGeometry(cmd);
+        appendCommandGeometry(cmd, vertexOut, !quadsOnly);
 
         const std::int32_t count = cmd->getTriangles().indexCount;
         if (batchable && (first || material == prevMaterialID)) {
@@ -341,6 +398,11 @@ void Renderer::drawQueuedTriangles() {
             if (!grown) {
                 // Out of memory: draw nothing rather than write past the batch array.
                 log("Renderer: no memory for %d triangle batches", capacity);
+                if (_useVAO) {
+                    if (mapped) Configuration::getInstance()->getGLExtensions().unmapBufferOES(GL_ARRAY_BUFFER);
+                    glBindBuffer(GL_ARRAY_BUFFER, 0);
+                    GLStateCache::bindVAO(0);
+                }
                 _queuedTriangleCommands.clear();
                 _filledVertex = 0;
                 _filledIndex = 0;
@@ -350,17 +412,9 @@ void Renderer::drawQueuedTriangles() {
         first = false;
     }
 
-    const GLsizeiptr vertexBytes = GLsizeiptr(sizeof(V3F_C4B_T2F)) * _filledVertex;
     if (_useVAO) {
-        const GLExtensions& ext = Configuration::getInstance()->getGLExtensions();
-        GLStateCache::bindVAO(_vao);
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        // Orphan the old storage so the driver need not wait for draws still reading it.
-        glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
-        void* mapped = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
         if (mapped) {
-            std::memcpy(mapped, _verts.data(), std::size_t(vertexBytes));
-            ext.unmapBufferOES(GL_ARRAY_BUFFER);
+            Configuration::getInstance()->getGLExtensions().unmapBufferOES(GL_ARRAY_BUFFER);
         } else {
             glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.data(), GL_STATIC_DRAW);
         }
@@ -371,8 +425,13 @@ void Renderer::drawQueuedTriangles() {
         GLStateCache::enableVertexAttribs(7);
         setVertexAttribPointers(nullptr);
     }
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort)) * _filledIndex, _indices.data(), GL_STATIC_DRAW);
+    if (quadsOnly) {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
+    } else {
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort)) * _filledIndex, _indices.data(),
+                     GL_STATIC_DRAW);
+    }
 
     for (int i = 0; i <= batch; ++i) {
         const TriangleBatch& b = _triBatchesToDraw[i];

@@ -88,6 +88,8 @@ public:
     int getTriangleBatchCapacity() const { return int(_triBatchesToDraw.size()); }
     int getFilledVertexCount() const { return _filledVertex; }
     int getFilledIndexCount() const { return _filledIndex; }
+    // Indices the quad index buffer holds (0 before the first batch of quads).
+    int getQuadIndexCount() const { return _quadIndexCount; }
 
     // Which nodes asked to draw, in order, for traversal tests that queue no commands.
     void recordDraw(const Node* node) { _draws.push_back(node); }
@@ -106,7 +108,12 @@ protected:
     void processTrianglesCommand(TrianglesCommand* command);
     void flush();
     void drawQueuedTriangles();
-    void appendCommandGeometry(const TrianglesCommand* command);
+    // Writes the command's vertices, carried into world space, to `vertexOut` at the filled vertex
+    // count, and its indices (offset by that count) to the index array unless `withIndices` is false.
+    void appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* vertexOut, bool withIndices);
+    // Makes the quad index buffer hold the quad pattern for at least `indexCount` indices; false when
+    // it cannot.
+    bool ensureQuadIndices(int indexCount);
     void closeMeshBatch();
 
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
@@ -118,6 +125,10 @@ protected:
     std::vector<GLushort> _indices;
     GLuint _vao = 0;
     GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+    // The quad pattern, uploaded once and grown when a flush needs more: batches made only of quads
+    // draw from it and upload no indices.
+    GLuint _quadIndexBuffer = 0;
+    int _quadIndexCount = 0;
     bool _useVAO = false;
     bool _buffersCreated = false;
     std::vector<TriangleBatch> _triBatchesToDraw;  // its size is the batch capacity

@@ -7,6 +7,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/StencilStateManager.h"
+#include "engine/scene/ChildWalk.h"
 
 namespace dk {
 
@@ -137,16 +138,16 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, std::u
     renderer->addCommand(&_afterDrawStencilCmd);
 
     sortChildren();
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     std::size_t i = 0;
     for (; i < children.size(); ++i) {
-        Node* child = children.at(i);
+        Node* child = children[i];
         if (child->getLocalZOrder() >= 0) break;
         if (child->getParent() == this) child->visit(renderer, _modelViewTransform, flags);
     }
     if (isVisibleToVisitingCamera()) draw(renderer, _modelViewTransform, flags);
     for (; i < children.size(); ++i) {
-        Node* child = children.at(i);
+        Node* child = children[i];
         if (child->getParent() == this) child->visit(renderer, _modelViewTransform, flags);
     }
 

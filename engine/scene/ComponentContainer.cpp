@@ -12,9 +12,18 @@ ComponentContainer::~ComponentContainer() = default;
 
 template <class F>
 void ComponentContainer::forEachComponent(F&& f) {
-    Vector<Component*> components(_components.size());
-    for (auto& [name, component] : _components) components.pushBack(component);
-    for (Component* component : components) f(component);
+    std::vector<RefPtr<Component>> nested;
+    const bool outermost = !_walking;
+    std::vector<RefPtr<Component>>& components = outermost ? _walkBuffer : nested;
+    components.clear();
+    components.reserve(_components.size());
+    for (auto& [name, component] : _components) components.push_back(component);
+    _walking = true;
+    for (const RefPtr<Component>& component : components) f(component.get());
+    if (!outermost) return;
+    _walking = false;
+    // The references go now: a component released here may release the last hold on its owner.
+    components.clear();
 }
 
 Component* ComponentContainer::get(const std::string& name) const {

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/base/RefPtr.h"
 
@@ -35,12 +36,15 @@ public:
     bool isEmpty() const { return _components.empty(); }
 
 private:
-    // Retained copies, so a hook that adds or removes components does not break the walk.
+    // Walks retained copies, so a hook that adds or removes components does not break the walk. The
+    // outermost walk reuses one buffer; a walk started from inside another takes its own.
     template <class F>
     void forEachComponent(F&& f);
 
     std::unordered_map<std::string, RefPtr<Component>> _components;
     Node* _owner;
+    std::vector<RefPtr<Component>> _walkBuffer;
+    bool _walking = false;
 };
 
 }  // namespace dk

@@ -153,19 +153,24 @@ bool DrawNode::ensureCapacity(Buffer& buffer, long long more) {
 
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
     if (!renderer) return;
+    // The callbacks read the frame's transform from the node: bound once, they allocate nothing.
+    _drawTransform = transform;
+    _drawFlags = flags;
     if (_triangles.count > 0) {
         _customCommand.init(_globalZOrder, transform, flags);
-        _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+        if (!_customCommand.func) _customCommand.func = [this] { onDraw(_drawTransform, _drawFlags); };
         renderer->addCommand(&_customCommand);
     }
     if (_points.count > 0) {
         _customCommandGLPoint.init(_globalZOrder, transform, flags);
-        _customCommandGLPoint.func = [this, transform, flags] { onDrawGLPoint(transform, flags); };
+        if (!_customCommandGLPoint.func)
+            _customCommandGLPoint.func = [this] { onDrawGLPoint(_drawTransform, _drawFlags); };
         renderer->addCommand(&_customCommandGLPoint);
     }
     if (_lines.count > 0) {
         _customCommandGLLine.init(_globalZOrder, transform, flags);
-        _customCommandGLLine.func = [this, transform, flags] { onDrawGLLine(transform, flags); };
+        if (!_customCommandGLLine.func)
+            _customCommandGLLine.func = [this] { onDrawGLLine(_drawTransform, _drawFlags); };
         renderer->addCommand(&_customCommandGLLine);
     }
 }

@@ -99,6 +99,9 @@ protected:
     CustomCommand _customCommand;
     CustomCommand _customCommandGLPoint;
     CustomCommand _customCommandGLLine;
+    // The model-view and flags of the last draw, for the commands' callbacks.
+    Mat4 _drawTransform;
+    std::uint32_t _drawFlags = 0;
     bool _usesVAO = false;
     float _lineWidth;
     float _defaultLineWidth;

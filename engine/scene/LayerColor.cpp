@@ -74,7 +74,10 @@ void LayerColor::updateColor() {
 
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
     _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    // The callback reads the frame's transform from the node: bound once, it allocates nothing.
+    _drawTransform = transform;
+    _drawFlags = flags;
+    if (!_customCommand.func) _customCommand.func = [this] { onDraw(_drawTransform, _drawFlags); };
     renderer->addCommand(&_customCommand);
 
     for (int i = 0; i < 4; ++i) {

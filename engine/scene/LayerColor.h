@@ -49,6 +49,9 @@ protected:
     Vec2 _squareVertices[4];
     Color4F _squareColors[4];
     CustomCommand _customCommand;
+    // The model-view and flags of the last draw, for the command's callback.
+    Mat4 _drawTransform;
+    std::uint32_t _drawFlags = 0;
     Vec3 _noMVPVertices[4];
 };
 

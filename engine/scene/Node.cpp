@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <new>
 #include <regex>
 
@@ -16,6 +17,7 @@
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/ChildWalk.h"
 #include "engine/scene/ComponentContainer.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SortNodes.h"
@@ -159,9 +161,16 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::sortChildren() {
     if (!_reorderChildDirty) return;
+    willChangeChildList(_children);
     sortNodes(_children);
     _reorderChildDirty = false;
     _eventDispatcher->setDirtyForNode(this);
+}
+
+void Node::willChangeChildList(const Vector<Node*>& list) const {
+    for (ChildWalk* walk = _childWalks; walk; walk = walk->_next) {
+        if (walk->_list == &list) walk->keepCopy();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -486,7 +495,9 @@ void Node::detachChild(Node* child, std::ptrdiff_t, bool cleanup) {
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
     const std::ptrdiff_t index = _children.getIndex(child);
-    if (index >= 0) _children.erase(static_cast<std::size_t>(index));
+    if (index < 0) return;
+    willChangeChildList(_children);
+    _children.erase(static_cast<std::size_t>(index));
 }
 
 void Node::removeChildByTag(int tag, bool cleanup) {
@@ -500,7 +511,8 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 void Node::removeAllChildren() { removeAllChildren(true); }
 
 void Node::removeAllChildren(bool cleanup) {
-    const Vector<Node*> children = childrenSnapshot();
+    // Its own retained list: the second pass needs the children this call started with.
+    const Vector<Node*> children = _children;
     for (Node* child : children) {
         if (child->_parent != this) continue;
         if (_running) {
@@ -511,6 +523,7 @@ void Node::removeAllChildren(bool cleanup) {
         child->setParent(nullptr);
     }
     // Only the children this call detached leave; one added by a hook meanwhile stays.
+    willChangeChildList(_children);
     for (Node* child : children) {
         if (child->_parent == nullptr) _children.eraseObject(child);
     }
@@ -547,7 +560,7 @@ void Node::onEnter() {
     if (onEnterCallback) onEnterCallback();
     if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
     _isTransitionFinished = false;
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->onEnter();
     }
@@ -558,7 +571,7 @@ void Node::onEnter() {
 void Node::onEnterTransitionEnd() {
     if (onEnterTransitionDidFinishCallback) onEnterTransitionDidFinishCallback();
     _isTransitionFinished = true;
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->onEnterTransitionEnd();
     }
@@ -566,7 +579,7 @@ void Node::onEnterTransitionEnd() {
 
 void Node::onExitTransitionBegin() {
     if (onExitTransitionDidStartCallback) onExitTransitionDidStartCallback();
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->onExitTransitionBegin();
     }
@@ -577,7 +590,7 @@ void Node::onExit() {
     if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
     pause();
     _running = false;
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->onExit();
     }
@@ -586,7 +599,7 @@ void Node::onExit() {
 void Node::cleanup() {
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->cleanup();
     }
@@ -649,7 +662,7 @@ void Node::update(float delta) {
 }
 
 void Node::updateTransform() {
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->updateTransform();
     }
@@ -806,6 +819,11 @@ AffineTransform Node::getWorldToNodeAffineTransform() const {
 }
 
 void Node::setAdditionalTransform(const Mat4* additional) {
+    // The same matrix again changes nothing: marking it would make everything that follows this
+    // node's transform (a camera's culling above all) redo its work every frame.
+    if (additional && _additionalTransform &&
+        std::memcmp(_additionalTransform[0].m, additional->m, sizeof additional->m) == 0)
+        return;
     if (additional) {
         if (!_additionalTransform) {
             _additionalTransform = std::make_unique<Mat4[]>(2);
@@ -862,16 +880,16 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t 
     const bool drawable = isVisibleToVisitingCamera();
     if (!_children.empty()) {
         sortChildren();
-        const Vector<Node*> children = childrenSnapshot();
+        const ChildWalk children(*this, _children);
         std::size_t i = 0;
         for (; i < children.size(); ++i) {
-            Node* child = children.at(i);
+            Node* child = children[i];
             if (child->getLocalZOrder() >= 0) break;
             if (child->_parent == this) child->visit(renderer, _modelViewTransform, flags);
         }
         if (drawable) draw(renderer, _modelViewTransform, flags);
         for (; i < children.size(); ++i) {
-            Node* child = children.at(i);
+            Node* child = children[i];
             if (child->_parent == this) child->visit(renderer, _modelViewTransform, flags);
         }
     } else if (drawable) {
@@ -917,7 +935,7 @@ Mat4 Node::computeModelViewTransform(const Mat4& parentTransform) {
 void Node::setCameraMask(std::uint16_t mask, bool applyChildren) {
     _cameraMask = mask;
     if (!applyChildren) return;
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->setCameraMask(mask, true);
     }
@@ -941,7 +959,7 @@ void Node::applyParentOpacity(std::uint8_t parentOpacity) {
     _displayedOpacity = scaledByte(_realOpacity, parentOpacity);
     updateColor();
     if (!_cascadeOpacityEnabled) return;
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->applyParentOpacity(_displayedOpacity);
     }
@@ -959,7 +977,7 @@ void Node::setOpacityCascading(bool cascading) {
 
 void Node::resetCascadedOpacity() {
     _displayedOpacity = _realOpacity;
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->applyParentOpacity(255);
     }
@@ -982,7 +1000,7 @@ void Node::applyParentColor(const Color3B& parentColor) {
     _displayedColor.b = scaledByte(_realColor.b, parentColor.b);
     updateColor();
     if (!_cascadeColorEnabled) return;
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->applyParentColor(_displayedColor);
     }
@@ -1000,7 +1018,7 @@ void Node::setColorCascading(bool cascading) {
 
 void Node::resetCascadedColor() {
     // Unlike opacity, the node's own displayed colour is left as it is.
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->_parent == this) child->applyParentColor(Color3B::WHITE);
     }

@@ -22,6 +22,7 @@ namespace dk {
 class Action;
 class ActionManager;
 class Camera;
+class ChildWalk;
 class Component;
 class ComponentContainer;
 class Director;
@@ -343,8 +344,10 @@ protected:
 
     // Sets the three flags that make the transform, its inverse and the model-view stale.
     void markTransformChanged() const;
-    // Retained copy of the children for a walk whose callbacks may change the list.
-    Vector<Node*> childrenSnapshot() const { return _children; }
+    // Hands every walk running over `list` (one of this node's child lists) its own copy of the list
+    // as it stood; every removal or reordering of the list's elements calls it first. Appending needs
+    // no call: walks stop at the length the list had when they began.
+    void willChangeChildList(const Vector<Node*>& list) const;
     bool isAncestorOrSelf(const Node* node) const;
     // True (after a log line and a debug assertion) when `child` cannot join this node's children:
     // null, this node, an ancestor, or a node that already has a parent.
@@ -409,6 +412,11 @@ protected:
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
     std::uint16_t _cameraMask = 1;
+
+private:
+    friend class ChildWalk;
+    // The walks going over this node's child lists, latest first.
+    mutable ChildWalk* _childWalks = nullptr;
 };
 
 // Does the screen point, seen through the camera, fall inside the rectangle of the node whose

@@ -245,7 +245,10 @@ void ProgressTimer::updateBar() {
 void ProgressTimer::draw(Renderer* renderer, const Mat4& transform, std::uint32_t flags) {
     if (!_vertexData || !_sprite) return;
     _customCommand.init(_globalZOrder, transform, flags);
-    _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
+    // The callback reads the frame's transform from the node: bound once, it allocates nothing.
+    _drawTransform = transform;
+    _drawFlags = flags;
+    if (!_customCommand.func) _customCommand.func = [this] { onDraw(_drawTransform, _drawFlags); };
     renderer->addCommand(&_customCommand);
 }
 

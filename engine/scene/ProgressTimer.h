@@ -86,6 +86,9 @@ private:
     int _vertexCount = 0;
     std::unique_ptr<V2F_C4B_T2F[]> _vertexData;
     CustomCommand _customCommand;
+    // The model-view and flags of the last draw, for the command's callback.
+    Mat4 _drawTransform;
+    std::uint32_t _drawFlags = 0;
 };
 
 }  // namespace dk

@@ -5,6 +5,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
+#include "engine/scene/ChildWalk.h"
 #include "engine/scene/SortNodes.h"
 
 namespace dk {
@@ -71,6 +72,7 @@ void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
+    willChangeChildList(_protectedChildren);
     _protectedChildren.eraseObject(child);
 }
 
@@ -81,7 +83,8 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    const Vector<Node*> children = _protectedChildren;
+    // Once the list changes the walk holds the children it started with: the second pass needs them.
+    const ChildWalk children(*this, _protectedChildren);
     for (Node* child : children) {
         if (child->getParent() != this) continue;
         if (_running) {
@@ -91,6 +94,7 @@ void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
         if (cleanup) child->cleanup();
         child->setParent(nullptr);
     }
+    willChangeChildList(_protectedChildren);
     for (Node* child : children) {
         if (child->getParent() == nullptr) _protectedChildren.eraseObject(child);
     }
@@ -105,6 +109,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
 
 void ProtectedNode::sortAllProtectedChildren() {
     if (!_reorderProtectedChildDirty) return;
+    willChangeChildList(_protectedChildren);
     sortNodes(_protectedChildren);
     _reorderProtectedChildDirty = false;
 }
@@ -118,28 +123,28 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
 
     sortChildren();
     sortAllProtectedChildren();
-    const Vector<Node*> children = _children;
-    const Vector<Node*> protectedChildren = _protectedChildren;
+    const ChildWalk children(*this, _children);
+    const ChildWalk protectedChildren(*this, _protectedChildren);
 
     std::size_t i = 0;
     for (; i < children.size(); ++i) {
-        Node* child = children.at(i);
+        Node* child = children[i];
         if (child->getLocalZOrder() >= 0) break;
         if (child->getParent() == this) child->visit(renderer, _modelViewTransform, flags);
     }
     std::size_t j = 0;
     for (; j < protectedChildren.size(); ++j) {
-        Node* child = protectedChildren.at(j);
+        Node* child = protectedChildren[j];
         if (child->getLocalZOrder() >= 0) break;
         if (child->getParent() == this) child->visit(renderer, _modelViewTransform, flags);
     }
     if (isVisibleToVisitingCamera()) draw(renderer, _modelViewTransform, flags);
     for (; j < protectedChildren.size(); ++j) {
-        Node* child = protectedChildren.at(j);
+        Node* child = protectedChildren[j];
         if (child->getParent() == this) child->visit(renderer, _modelViewTransform, flags);
     }
     for (; i < children.size(); ++i) {
-        Node* child = children.at(i);
+        Node* child = children[i];
         if (child->getParent() == this) child->visit(renderer, _modelViewTransform, flags);
     }
 
@@ -148,7 +153,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, std::
 
 void ProtectedNode::onEnter() {
     Node::onEnter();
-    const Vector<Node*> children = _protectedChildren;
+    const ChildWalk children(*this, _protectedChildren);
     for (Node* child : children) {
         if (child->getParent() == this) child->onEnter();
     }
@@ -156,7 +161,7 @@ void ProtectedNode::onEnter() {
 
 void ProtectedNode::onEnterTransitionEnd() {
     Node::onEnterTransitionEnd();
-    const Vector<Node*> children = _protectedChildren;
+    const ChildWalk children(*this, _protectedChildren);
     for (Node* child : children) {
         if (child->getParent() == this) child->onEnterTransitionEnd();
     }
@@ -164,7 +169,7 @@ void ProtectedNode::onEnterTransitionEnd() {
 
 void ProtectedNode::onExitTransitionBegin() {
     Node::onExitTransitionBegin();
-    const Vector<Node*> children = _protectedChildren;
+    const ChildWalk children(*this, _protectedChildren);
     for (Node* child : children) {
         if (child->getParent() == this) child->onExitTransitionBegin();
     }
@@ -172,7 +177,7 @@ void ProtectedNode::onExitTransitionBegin() {
 
 void ProtectedNode::onExit() {
     Node::onExit();
-    const Vector<Node*> children = _protectedChildren;
+    const ChildWalk children(*this, _protectedChildren);
     for (Node* child : children) {
         if (child->getParent() == this) child->onExit();
     }
@@ -180,7 +185,7 @@ void ProtectedNode::onExit() {
 
 void ProtectedNode::cleanup() {
     Node::cleanup();
-    const Vector<Node*> children = _protectedChildren;
+    const ChildWalk children(*this, _protectedChildren);
     for (Node* child : children) {
         if (child->getParent() == this) child->cleanup();
     }
@@ -189,7 +194,7 @@ void ProtectedNode::cleanup() {
 void ProtectedNode::setCameraMask(std::uint16_t mask, bool applyChildren) {
     Node::setCameraMask(mask, applyChildren);
     if (!applyChildren) return;
-    const Vector<Node*> children = _protectedChildren;
+    const ChildWalk children(*this, _protectedChildren);
     for (Node* child : children) {
         if (child->getParent() == this) child->setCameraMask(mask, true);
     }
@@ -197,7 +202,7 @@ void ProtectedNode::setCameraMask(std::uint16_t mask, bool applyChildren) {
 
 void ProtectedNode::setGlobalZOrder(float z) {
     Node::setGlobalZOrder(z);
-    const Vector<Node*> children = _protectedChildren;
+    const ChildWalk children(*this, _protectedChildren);
     for (Node* child : children) child->setGlobalZOrder(z);
 }
 
@@ -205,13 +210,13 @@ void ProtectedNode::applyParentOpacity(std::uint8_t parentOpacity) {
     _displayedOpacity = static_cast<std::uint8_t>(_realOpacity * parentOpacity / 255.0);
     updateColor();
     if (_cascadeOpacityEnabled) {
-        const Vector<Node*> children = _children;
+        const ChildWalk children(*this, _children);
         for (Node* child : children) {
             if (child->getParent() == this) child->applyParentOpacity(_displayedOpacity);
         }
     }
     // Protected children always follow the node, cascading or not.
-    const Vector<Node*> protectedChildren = _protectedChildren;
+    const ChildWalk protectedChildren(*this, _protectedChildren);
     for (Node* child : protectedChildren) {
         if (child->getParent() == this) child->applyParentOpacity(_displayedOpacity);
     }
@@ -223,12 +228,12 @@ void ProtectedNode::applyParentColor(const Color3B& parentColor) {
     _displayedColor.b = static_cast<std::uint8_t>(_realColor.b * parentColor.b / 255.0);
     updateColor();
     if (_cascadeColorEnabled) {
-        const Vector<Node*> children = _children;
+        const ChildWalk children(*this, _children);
         for (Node* child : children) {
             if (child->getParent() == this) child->applyParentColor(_displayedColor);
         }
     }
-    const Vector<Node*> protectedChildren = _protectedChildren;
+    const ChildWalk protectedChildren(*this, _protectedChildren);
     for (Node* child : protectedChildren) {
         if (child->getParent() == this) child->applyParentColor(_displayedColor);
     }
@@ -236,22 +241,22 @@ void ProtectedNode::applyParentColor(const Color3B& parentColor) {
 
 void ProtectedNode::resetCascadedOpacity() {
     _displayedOpacity = _realOpacity;
-    const Vector<Node*> children = _children;
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->getParent() == this) child->applyParentOpacity(255);
     }
-    const Vector<Node*> protectedChildren = _protectedChildren;
+    const ChildWalk protectedChildren(*this, _protectedChildren);
     for (Node* child : protectedChildren) {
         if (child->getParent() == this) child->applyParentOpacity(255);
     }
 }
 
 void ProtectedNode::resetCascadedColor() {
-    const Vector<Node*> children = _children;
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (child->getParent() == this) child->applyParentColor(Color3B::WHITE);
     }
-    const Vector<Node*> protectedChildren = _protectedChildren;
+    const ChildWalk protectedChildren(*this, _protectedChildren);
     for (Node* child : protectedChildren) {
         if (child->getParent() == this) child->applyParentColor(Color3B::WHITE);
     }

@@ -10,6 +10,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureAtlas.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/ChildWalk.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteBatchNode.h"
 #include "engine/text/FontAtlas.h"
@@ -107,16 +108,16 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, std::uint32_t
         drawSelf(visible, renderer, flags);
     } else {
         sortChildren();
-        const Vector<Node*> children = childrenSnapshot();
+        const ChildWalk children(*this, _children);
         std::size_t i = 0;
         for (; i < children.size(); ++i) {
-            Node* child = children.at(i);
+            Node* child = children[i];
             if (child->getLocalZOrder() >= 0) break;
             if (child->getParent() == this) child->visit(renderer, _modelViewTransform, flags);
         }
         drawSelf(visible, renderer, flags);
         for (; i < children.size(); ++i) {
-            Node* child = children.at(i);
+            Node* child = children[i];
             if (child->getParent() == this) child->visit(renderer, _modelViewTransform, flags);
         }
     }

@@ -11,6 +11,7 @@
 #include "engine/core/events/Touch.h"
 #include "engine/core/math/Rect.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/ChildWalk.h"
 #include "engine/scene/Component.h"
 #include "engine/widgets/LayoutComponent.h"
 #include "engine/widgets/LayoutProtocol.h"
@@ -329,7 +330,7 @@ void Widget::setContentSize(const Size& size) {
 
 void Widget::onSizeChanged() {
     if (_usingLayoutComponent) return;
-    const Vector<Node*> children = childrenSnapshot();
+    const ChildWalk children(*this, _children);
     for (Node* child : children) {
         if (auto* widget = dynamic_cast<Widget*>(child)) widget->updateSizeAndPosition(_contentSize);
     }
@@ -504,7 +505,7 @@ Widget* Widget::clone() {
 }
 
 void Widget::copyClonedWidgetChildren(Widget* model) {
-    const Vector<Node*> children = model->childrenSnapshot();
+    const ChildWalk children(*model, model->_children);
     for (Node* child : children) {
         auto* widget = dynamic_cast<Widget*>(child);
         if (widget == nullptr) continue;

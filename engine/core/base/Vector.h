@@ -67,6 +67,8 @@ public:
 
     // Null when the index is out of range.
     T at(std::size_t index) const { return index < _data.size() ? _data[index] : nullptr; }
+    // Unchecked: the index must be below size().
+    T operator[](std::size_t index) const { return _data[index]; }
     T front() const { return _data.empty() ? nullptr : _data.front(); }
     T back() const { return _data.empty() ? nullptr : _data.back(); }
 

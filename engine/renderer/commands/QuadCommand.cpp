@@ -49,6 +49,8 @@ void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* glPr
         triangles.indexCount = indexCount;
     }
     TrianglesCommand::init(globalOrder, textureID, glProgramState, blendType, triangles, mv, flags);
+    // The shared array holds the quad pattern from its first index on (a refused command holds nothing).
+    _quadPattern = true;
 }
 
 void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, BlendFunc blendType,

@@ -12,6 +12,21 @@ namespace {
 void putLE(unsigned char* out, std::uint64_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
 }
+
+// Looked at index by index only for a few quads (a sprite's one); a quad command declares its own.
+constexpr std::int32_t kCheckedQuadIndices = 6 * 4;
+
+bool followsQuadPattern(const TrianglesCommand::Triangles& t) {
+    if (t.vertCount == 0 && t.indexCount == 0) return true;  // nothing to draw fits any pattern
+    if (!t.indices || t.vertCount <= 0 || t.vertCount % 4 != 0 || t.indexCount != t.vertCount / 4 * 6 ||
+        t.indexCount > kCheckedQuadIndices)
+        return false;
+    static constexpr unsigned short kQuad[6] = {0, 1, 2, 3, 2, 1};
+    for (std::int32_t k = 0; k < t.indexCount; ++k) {
+        if (t.indices[k] != k / 6 * 4 + kQuad[k % 6]) return false;
+    }
+    return true;
+}
 }  // namespace
 
 std::uint32_t TrianglesCommand::computeMaterialId(GLuint textureID, BlendFunc blend, const GLProgramState* state) {
@@ -30,6 +45,7 @@ void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState*
     _triangles = triangles;
     // Trailing indices that do not make a whole triangle are ignored.
     if (_triangles.indexCount % 3 != 0) _triangles.indexCount -= _triangles.indexCount % 3;
+    _quadPattern = followsQuadPattern(_triangles);
     _mv = mv;
     if (_textureID == textureID && _blendType == blendType && _glProgramState == glProgramState) return;
     _textureID = textureID;

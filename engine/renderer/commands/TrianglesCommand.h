@@ -41,6 +41,9 @@ public:
     void applyMaterial();
 
     std::uint32_t getMaterialId() const { return _materialID; }
+    // Whether the indices are the quad pattern over the vertices (quad i: 4i, 4i+1, 4i+2, 4i+3, 4i+2,
+    // 4i+1), so the renderer can draw them from its constant quad index buffer.
+    bool isQuadPattern() const { return _quadPattern; }
     GLuint getTextureID() const { return _textureID; }
     // Borrowed: the command does not retain its state; its node keeps it alive.
     GLProgramState* getGLProgramState() const { return _glProgramState; }
@@ -66,6 +69,7 @@ protected:
     Triangles _triangles;
     Mat4 _mv;
     GLuint _alphaTextureID = 0;
+    bool _quadPattern = false;
 };
 
 }  // namespace dk

@@ -274,9 +274,10 @@ void ParticleSystemQuad::updateParticleQuads() {
 }
 
 void ParticleSystemQuad::postStep() {
-    if (!_buffersVBO[0] || !_quads) return;
+    // Only the live particles' quads are drawn; the slots past them need not follow every frame.
+    const GLsizeiptr count = std::clamp<std::int32_t>(_particleCount, 0, std::max<std::int32_t>(_totalParticles, 0));
+    if (!_buffersVBO[0] || !_quads || count == 0) return;
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    const GLsizeiptr count = std::max<std::int32_t>(_totalParticles, 0);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F_Quad)) * count, _quads.get());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }

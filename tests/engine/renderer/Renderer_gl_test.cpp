@@ -367,6 +367,56 @@ TEST_F(RendererGLTest, MeshesOfOneMaterialShareTheirBindings) {
 }
 
 // The same frame through the mapped VAO path and the plain path.
+// Frames of more and more quads on a grid, each its own colour: every flush that needs more of the
+// quad pattern than was uploaded grows it and still draws every quad.
+TEST_F(RendererGLTest, QuadsPastTheUploadedIndexRangeAreAllDrawn) {
+    const GLuint tex = makeWhiteTexture();
+    Mat4 ortho;
+    Mat4::createOrthographicOffCenter(0, 1500, 0, 750, -1024, 1024, &ortho);
+    const auto colourOf = [](int i) {
+        return Color4B(GLubyte(40 + i * 37 % 200), GLubyte(40 + i * 91 % 200), GLubyte(40 + i * 13 % 200), 255);
+    };
+    struct Step {
+        int quads;
+        int columns;
+        float cell;  // grid pitch in pixels; each quad fills the middle of its cell
+    };
+    const Step steps[] = {{10, 10, 100.0f}, {1000, 50, 30.0f}, {5000, 100, 15.0f}};
+    int uploaded = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.quads);
+        std::vector<QuadDraw> quads(std::size_t(step.quads));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        _director->loadProjectionMatrix(ortho, 0);
+        const float side = step.cell * 0.6f;
+        for (int i = 0; i < step.quads; ++i) {
+            const float x = float(i % step.columns) * step.cell + step.cell * 0.2f;
+            const float y = float(i / step.columns) * step.cell + step.cell * 0.2f;
+            quads[std::size_t(i)].init(0, tex, textureState(), Rect(x, y, side, side), colourOf(i));
+            renderer()->addCommand(&quads[std::size_t(i)].command);
+        }
+        EXPECT_EQ(renderCountingDraws(), 1) << "one material: one draw of every quad";
+        EXPECT_EQ(renderer()->getDrawnVertices(), step.quads * 6);
+        EXPECT_GE(renderer()->getQuadIndexCount(), step.quads * 6);
+        EXPECT_GT(renderer()->getQuadIndexCount(), uploaded) << "the range grew for this frame";
+        uploaded = renderer()->getQuadIndexCount();
+
+        const test::Frame frame = readFrame();
+        int wrong = 0;
+        for (int i = 0; i < step.quads; ++i) {
+            const int cx = int(float(i % step.columns) * step.cell + step.cell * 0.5f);
+            const int cy = int(float(i / step.columns) * step.cell + step.cell * 0.5f);
+            const Color4B c = colourOf(i);
+            if (!test::near(frame.at(cx, cy), RGBA{c.r, c.g, c.b, 255}, 1)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "quads missing from the frame";
+        if (step.quads == 5000) {
+            EXPECT_TRUE(frame.writePng("renderer_quads_past_index_range.png"));
+        }
+    }
+}
+
 TEST_F(RendererGLTest, VaoPathAndPlainPathDrawTheSamePixels) {
     Configuration* conf = Configuration::getInstance();
     ASSERT_TRUE(renderer()->usesVAO()) << "the fixture offers VAOs and mapped buffers";

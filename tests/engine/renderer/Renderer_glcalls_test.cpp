@@ -68,23 +68,27 @@ TEST_P(RendererUploadTest, BatchesGoThroughTheMappedVAOOnlyWithBothExtensions) {
     const auto draw = GLCallRecorder::named("glDrawElements")[0];
     EXPECT_EQ(draw.args[1], 12.0);
 
+    // Quads only: their indices come from the quad pattern, uploaded on first use.
     const auto uploads = GLCallRecorder::named("glBufferData");
-    ASSERT_EQ(uploads.size(), 2u) << "vertices, then indices";
-    EXPECT_EQ(GLenum(uploads[0].args[0]), GLenum(GL_ARRAY_BUFFER));
-    EXPECT_EQ(uploads[0].args[1], 8.0 * 24);
-    EXPECT_EQ(GLenum(uploads[1].args[0]), GLenum(GL_ELEMENT_ARRAY_BUFFER));
-    EXPECT_EQ(uploads[1].args[1], 12.0 * 2);
+    ASSERT_EQ(uploads.size(), 2u) << "the quad pattern, then the vertices";
+    EXPECT_EQ(GLenum(uploads[0].args[0]), GLenum(GL_ELEMENT_ARRAY_BUFFER));
+    EXPECT_EQ(uploads[0].args[1], 256.0 * 6 * 2) << "room for 256 quads";
+    EXPECT_EQ(GLenum(uploads[0].args[3]), GLenum(GL_STATIC_DRAW));
+    EXPECT_EQ(renderer.getQuadIndexCount(), 256 * 6);
+    const auto vertexUpload = uploads[1];
+    EXPECT_EQ(GLenum(vertexUpload.args[0]), GLenum(GL_ARRAY_BUFFER));
+    EXPECT_EQ(vertexUpload.args[1], 8.0 * 24);
     if (expectVAO) {
         // Orphaned, then written through a write-only mapping; the VAO holds the attribute layout.
-        EXPECT_EQ(uploads[0].args[2], 0.0) << "no data: the old storage is orphaned";
+        EXPECT_EQ(vertexUpload.args[2], 0.0) << "no data: the old storage is orphaned";
         ASSERT_EQ(GLCallRecorder::count("glMapBufferOES"), 1u);
         EXPECT_EQ(GLenum(GLCallRecorder::named("glMapBufferOES")[0].args[1]), GLenum(GL_WRITE_ONLY_OES));
         EXPECT_EQ(GLCallRecorder::count("glUnmapBufferOES"), 1u);
         EXPECT_EQ(GLCallRecorder::count("glVertexAttribPointer"), 0u);
         EXPECT_GE(GLCallRecorder::count("glBindVertexArrayOES"), 2u) << "bound for the draw, unbound after";
     } else {
-        EXPECT_NE(uploads[0].args[2], 0.0);
-        EXPECT_EQ(GLenum(uploads[0].args[3]), GLenum(GL_DYNAMIC_DRAW));
+        EXPECT_NE(vertexUpload.args[2], 0.0);
+        EXPECT_EQ(GLenum(vertexUpload.args[3]), GLenum(GL_DYNAMIC_DRAW));
         EXPECT_EQ(GLCallRecorder::count("glMapBufferOES"), 0u);
         for (const auto& c : GLCallRecorder::named("glBindVertexArrayOES"))
             EXPECT_EQ(c.args[0], 0.0) << "only the default vertex array state is used";
@@ -104,6 +108,41 @@ TEST_P(RendererUploadTest, BatchesGoThroughTheMappedVAOOnlyWithBothExtensions) {
     std::memcpy(indices, indexBytes.data(), sizeof indices);
     const GLushort expected[12] = {0, 1, 2, 3, 2, 1, 4, 5, 6, 7, 6, 5};
     for (int i = 0; i < 12; ++i) EXPECT_EQ(indices[i], expected[i]) << i;
+    const GLuint quadIndexBuffer = lastBound(GL_ELEMENT_ARRAY_BUFFER);
+
+    // The next frame of quads uploads its vertices only and draws from the same indices.
+    renderer.addCommand(&a.command);
+    renderer.addCommand(&b.command);
+    GLCallRecorder::clearCalls();
+    renderer.render();
+    ASSERT_EQ(GLCallRecorder::count("glBufferData"), 1u);
+    EXPECT_EQ(GLenum(GLCallRecorder::named("glBufferData")[0].args[0]), GLenum(GL_ARRAY_BUFFER));
+    EXPECT_EQ(lastBound(GL_ELEMENT_ARRAY_BUFFER), quadIndexBuffer);
+    EXPECT_EQ(GLCallRecorder::count("glDrawElements"), 1u);
+
+    // A command with indices of its own makes the flush upload every index, offset as before.
+    V3F_C4B_T2F fan[3];
+    GLushort fanIndices[3] = {2, 1, 0};
+    TrianglesCommand triangle;
+    triangle.init(0, 7, nullptr, BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+                  TrianglesCommand::Triangles{fan, fanIndices, 3, 3}, mv, 0);
+    EXPECT_FALSE(triangle.isQuadPattern());
+    renderer.addCommand(&a.command);
+    renderer.addCommand(&triangle);
+    GLCallRecorder::clearCalls();
+    renderer.render();
+    const auto mixed = GLCallRecorder::named("glBufferData");
+    ASSERT_EQ(mixed.size(), 2u) << "vertices, then indices";
+    EXPECT_EQ(GLenum(mixed[1].args[0]), GLenum(GL_ELEMENT_ARRAY_BUFFER));
+    EXPECT_EQ(mixed[1].args[1], 9.0 * 2);
+    const GLuint ownIndices = lastBound(GL_ELEMENT_ARRAY_BUFFER);
+    EXPECT_NE(ownIndices, quadIndexBuffer);
+    const auto& mixedBytes = GLCallRecorder::bufferContents(ownIndices);
+    ASSERT_GE(mixedBytes.size(), 9u * 2);
+    GLushort mixedIndices[9];
+    std::memcpy(mixedIndices, mixedBytes.data(), sizeof mixedIndices);
+    const GLushort expectedMixed[9] = {0, 1, 2, 3, 2, 1, 6, 5, 4};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(mixedIndices[i], expectedMixed[i]) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, RendererUploadTest,

@@ -177,7 +177,7 @@ TEST_F(ParticleQuadTest, MovedEmitterLeavesFreeAndRelativeParticlesBehind) {
     }
 }
 
-TEST_F(ParticleQuadTest, PostStepUploadsEveryQuadOfTheCapacity) {
+TEST_F(ParticleQuadTest, PostStepUploadsOnlyTheLiveParticlesQuads) {
     QuadSystem* s = makeQuadSystem(4);
     s->setStartSize(8.0f);
     s->setEndSize(8.0f);
@@ -187,10 +187,17 @@ TEST_F(ParticleQuadTest, PostStepUploadsEveryQuadOfTheCapacity) {
     const std::vector<GLCall> uploads = GLCallRecorder::named("glBufferSubData");
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].args.at(1), 0.0);
-    EXPECT_EQ(uploads[0].args.at(2), static_cast<double>(4 * sizeof(V3F_C4B_T2F_Quad)));
+    EXPECT_EQ(uploads[0].args.at(2), static_cast<double>(2 * sizeof(V3F_C4B_T2F_Quad)));
     const std::vector<unsigned char>& bytes = GLCallRecorder::bufferContents(s->getVertexBuffer());
-    ASSERT_EQ(bytes.size(), 4 * sizeof(V3F_C4B_T2F_Quad));
-    EXPECT_EQ(std::memcmp(bytes.data(), s->getQuads(), bytes.size()), 0);
+    ASSERT_GE(bytes.size(), 2 * sizeof(V3F_C4B_T2F_Quad));
+    EXPECT_EQ(std::memcmp(bytes.data(), s->getQuads(), 2 * sizeof(V3F_C4B_T2F_Quad)), 0);
+
+    // No live particle, no upload.
+    QuadSystem* idle = makeQuadSystem(4);
+    GLCallRecorder::clearCalls();
+    idle->update(0.0f);
+    EXPECT_EQ(idle->getParticleCount(), 0);
+    EXPECT_EQ(GLCallRecorder::count("glBufferSubData"), 0u);
 }
 
 TEST_F(ParticleQuadTest, DrawSubmitsOnlyWithLiveParticlesAndATexture) {

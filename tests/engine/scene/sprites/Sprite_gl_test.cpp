@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -227,6 +228,78 @@ TEST_F(SpriteGLTest, ASpriteOutsideTheWindowIsNotDrawnUntilItMovesBack) {
     EXPECT_EQ(_view->lastFrame().at(300, 300), (RGBA{255, 255, 255, 255}));
     tick();  // still drawn once nothing moves
     EXPECT_EQ(renderer->getDrawnVertices(), emptyScene + 6);
+}
+
+// A sprite whose last visibility verdict a test can overwrite, to see whether the next frame tests
+// it again.
+class VerdictSprite : public Sprite {
+public:
+    static VerdictSprite* create() {
+        auto* sprite = new VerdictSprite();
+        if (!sprite->init()) {
+            delete sprite;
+            return nullptr;
+        }
+        sprite->autorelease();
+        return sprite;
+    }
+    void forgetVerdict() { _insideBounds = false; }
+};
+
+TEST_F(SpriteGLTest, ASpriteIsTestedAgainOnlyWhenItOrItsCameraMoves) {
+    Scene* scene = Scene::create();
+    _director->runWithScene(scene);
+    tick();
+    Renderer* renderer = _director->getRenderer();
+    const std::int64_t emptyScene = renderer->getDrawnVertices();
+    Camera* camera = scene->getDefaultCamera();
+    const Vec3 cameraHome = camera->getPosition3D();
+
+    VerdictSprite* sprite = VerdictSprite::create();
+    sprite->setTextureRect(Rect(0, 0, 50, 50));
+    sprite->setPosition(300, 300);
+    scene->addChild(sprite);
+    tick();
+    ASSERT_TRUE(sprite->isInsideBounds());
+
+    // Neither it nor the camera moved: the (overwritten) verdict stands and nothing is drawn.
+    sprite->forgetVerdict();
+    tick();
+    EXPECT_FALSE(sprite->isInsideBounds());
+    EXPECT_EQ(renderer->getDrawnVertices(), emptyScene);
+
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool inside;
+        int x;  // a window column the sprite covers when drawn, -1 for none
+    } cases[] = {
+        {"the sprite moves within the window", [&] { sprite->setPosition(320, 300); }, true, 320},
+        {"the sprite moves out of the window", [&] { sprite->setPosition(-500, 300); }, false, -1},
+        {"the sprite moves back", [&] { sprite->setPosition(300, 300); }, true, 300},
+        {"the camera moves the sprite out of view", [&] { camera->setPosition3D(cameraHome + Vec3(2000, 0, 0)); },
+         false, -1},
+        {"the camera moves back", [&] { camera->setPosition3D(cameraHome); }, true, 300},
+        {"the camera moves a little", [&] { camera->setPosition3D(cameraHome + Vec3(-40, 0, 0)); }, true, 340},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A verdict the frame must overturn or confirm: the opposite of the right one.
+        if (c.inside) sprite->forgetVerdict();
+        c.change();
+        tick();
+        EXPECT_EQ(sprite->isInsideBounds(), c.inside);
+        EXPECT_EQ(renderer->getDrawnVertices(), emptyScene + (c.inside ? 6 : 0));
+        if (c.x >= 0) {
+            EXPECT_EQ(_view->lastFrame().at(c.x, 300), (RGBA{255, 255, 255, 255}));
+        }
+    }
+    EXPECT_TRUE(_view->lastFrame().writePng("sprite_retested_after_camera_move.png"));
+
+    // Once the camera has stopped, the verdict stands again.
+    sprite->forgetVerdict();
+    tick();
+    EXPECT_FALSE(sprite->isInsideBounds());
 }
 
 // A colour texture with a separate alpha companion (its red channel is the alpha): the sprite draws
