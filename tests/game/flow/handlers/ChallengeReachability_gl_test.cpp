@@ -1,0 +1,190 @@
+// Every challenge of the catalogue played for real, headless, by a player who finds each throw as
+// the computer opponent does: from the ball's release point it tries apex points above the basket
+// on a copy of the field's static world and throws the first whose ball goes in, then plays the
+// match frame by frame under the challenge's rules. Each challenge must be met before its clock
+// ends; a challenge that cannot be met under these rules is a catalogue fault.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Scheduler.h"
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/app/XJLocalMatch.h"
+#include "game/flow/handlers/XJChallengeRules.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/effects/TargetActor.h"
+#include "game/match/model/XJGameConfiguration.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/presentation/XJNodeTimer.h"
+#include "tests/assets/GameData.h"
+#include "tests/game/match/MatchGLTest.h"
+
+namespace {
+
+using gamedata::Point;
+
+std::vector<std::string> challengeKeys() {
+    std::vector<std::string> keys;
+    for (const auto& item : gamedata::challenges()) keys.push_back(item->key);
+    return keys;
+}
+
+// The layout with the basket's parts moved by `offset`, as the moving hoop carries them.
+XJGameItemField shiftBasket(XJGameItemField l, Point offset) {
+    auto moves = [](const std::string& k) {
+        return k == "EBackboard" || k == "EBasketHoop" || k == "SBasketS01" || k == "SBasketS02" || k == "SForbidden";
+    };
+    for (auto& e : l.edges) {
+        if (moves(e.key))
+            for (auto& p : e.points) p += offset;
+    }
+    for (auto& s : l.sensors) {
+        if (moves(s.key))
+            for (auto& p : s.points) p += offset;
+    }
+    for (auto& s : l.staticBodies) {
+        if (s.key == "SBBasketHoop") {
+            s.x += offset.x;
+            s.y += offset.y;
+        }
+    }
+    return l;
+}
+
+Point hoopCentre(const XJGameItemField& l) {
+    for (const auto& s : l.sensors) {
+        if (s.key == "SBasketS01" && s.points.size() >= 2) return (s.points[0] + s.points[1]) * 0.5f;
+    }
+    return {};
+}
+
+bool probeScores(const XJGameItemField& l, float gravity, Point release, Point apex) {
+    auto w = gamedata::buildWorld(l, gravity);
+    w->throwBall(release, gamedata::throwVelocity(release, apex, gravity));
+    for (int i = 0; i < int(4.0f / gamedata::kTimeStep) && !w->listener->scored; ++i) w->frame();
+    return w->listener->scored;
+}
+
+// The apex of a throw from `release` that goes in on the probe world: heights above the rim, each
+// with the apex placed so the plain parabola drops into the hoop, nudged sideways; a candidate whose
+// neighbours a few points either side also score is preferred, as the real ball spins and meets the
+// net. Without any, the plain parabola's apex.
+Point findApex(const XJGameItemField& l, float gravity, Point release) {
+    const Point hoop = hoopCentre(l);
+    const XJStaticBodyModel* rim = gamedata::staticBody(l, "SBBasketHoop");
+    const float rimY = rim ? rim->y : hoop.y;
+    Point first(-1, -1);
+    for (float rise : {80.f, 130.f, 190.f, 260.f, 340.f}) {
+        const float apexY = std::max(rimY, release.y) + rise;
+        const float k = std::sqrt((apexY - hoop.y) / (apexY - release.y));
+        const float apexX = (hoop.x + release.x * k) / (1 + k);
+        for (float nudge : {0.f, -15.f, 15.f, -30.f, 30.f, -50.f, 50.f, -80.f, 80.f, -120.f, 120.f}) {
+            const Point apex(apexX + nudge, apexY);
+            if (!probeScores(l, gravity, release, apex)) continue;
+            if (probeScores(l, gravity, release, apex + Point(-6, 0)) &&
+                probeScores(l, gravity, release, apex + Point(6, 0)))
+                return apex;
+            if (first.x < 0) first = apex;
+        }
+    }
+    if (first.x >= 0) return first;
+    const float apexY = std::max(rimY, release.y) + 190.0f;
+    return {(hoop.x + release.x) * 0.5f, apexY};
+}
+
+class ChallengeReachability : public matchtest::MatchGLTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override {
+        MatchGLTest::SetUp();
+        if (HasFatalFailure()) return;
+        for (const char* name : {"classic_f", "street_f"}) {
+            const std::string base = matchtest::resDir() + "/sd/" + name;
+            dk::Texture2D* texture = _director->getTextureCache()->addImage(base + ".webp");
+            ASSERT_NE(texture, nullptr) << base;
+            dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(base + ".plist", texture);
+        }
+    }
+    void TearDown() override {
+        match_.reset();
+        MatchGLTest::TearDown();
+    }
+
+    std::shared_ptr<XJGameController> match_;
+};
+
+TEST_P(ChallengeReachability, IsMetBeforeItsClockEnds) {
+    auto item = gamedata::findItem(GetParam());
+    ASSERT_NE(item, nullptr);
+    const XJGameItemField layout = gamedata::layoutOf(*item);
+    const XJStaticBodyModel* layoutHoop = gamedata::staticBody(layout, "SBBasketHoop");
+    ASSERT_NE(layoutHoop, nullptr);
+
+    XJGameConfiguration configuration;
+    configuration.field = item;
+    std::string error;
+    match_ = XJLocalMatch::start(configuration, XJMatchMode::challenge, &error);
+    ASSERT_NE(match_, nullptr) << error;
+    XJGameController& match = *match_;
+    const auto context = match.getGame()->getContext();
+    const float gravity = context->model.field.gravity;
+
+    XJChallengeRules rules;
+    rules.setController(&match);
+    rules.readLimits(context->model.field);
+    bool ended = false;
+    int timeLeft = -1;
+    rules.onMet = [&] {
+        timeLeft = match.getGame()->getNodeTimer()->getTime();
+        match.setThrowsBlocked(true);
+        match.clockTimerStop();
+    };
+    rules.onFailed = [&] { match.setThrowsBlocked(true); };
+    match.onBallThrown = [&](int n) { rules.onBallThrown(n); };
+    match.onBallScored = [&](int n, bool clean) { rules.onBallScored(n, clean); };
+    match.onBallMissed = [&](int n) { rules.onBallMissed(n); };
+    match.onGameEnded = [&](bool) { ended = true; };
+    rules.updateAttemptsDisplay();
+
+    // The scene's entrance needs drawn frames; from then on the match runs on its scheduler alone.
+    for (int i = 0; i < 120 && context->state == XJMatchState::created; ++i) _director->mainLoop();
+    ASSERT_NE(context->state, XJMatchState::created) << "the match scene never came on screen";
+
+    const int maxFrames = (context->model.field.maxTime + 10) * 60;
+    int throws = 0;
+    for (int frame = 0; frame < maxFrames && !ended && !rules.isMet() && !rules.isFailed(); ++frame) {
+        auto player = match.getLocalPlayer();
+        // One ball at a time, thrown from where the match placed it.
+        if (context->state == XJMatchState::playing && !match.areThrowsBlocked() && rules.getBallsInFlight() == 0 &&
+            player->getBallsInFlight() == 0) {
+            const Point offset = match.getBasketPosition() - Point(layoutHoop->x, layoutHoop->y);
+            const Point release = player->getBallIndicator()->getPosition() + _director->getVisibleOrigin();
+            const Point apex = findApex(shiftBasket(layout, offset), gravity, release);
+            match.getAimMarker()->setPosition(apex - _director->getVisibleOrigin());
+            match.onTouchEnded(nullptr, nullptr);
+            ++throws;
+        }
+        _director->getScheduler()->update(1.0f / 60.0f);
+        dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    EXPECT_TRUE(rules.isMet()) << GetParam() << ": " << rules.getBasketsCounted() << " of "
+                               << rules.getTargetBaskets() << " baskets, score target " << rules.getTargetScore()
+                               << ", " << rules.getAttemptsLeft() << " attempts left after " << throws << " throws"
+                               << (rules.isFailed() ? ", failed" : "") << (ended ? ", clock ended" : "");
+    if (rules.isMet()) {
+        EXPECT_GT(timeLeft, 0);
+    }
+    std::printf("%s: met with %.2f s left after %d throws\n", GetParam().c_str(), timeLeft / 100.0, throws);
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, ChallengeReachability, ::testing::ValuesIn(challengeKeys()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
