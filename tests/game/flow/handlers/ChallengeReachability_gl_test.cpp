@@ -66,38 +66,64 @@ Point hoopCentre(const XJGameItemField& l) {
     return {};
 }
 
+// The probe's contact rules, also noting whether the ball touched rim or backboard: a clean-shot
+// challenge counts only clean baskets.
+class ProbeListener : public gamedata::Listener {
+public:
+    bool touchedRim = false;
+    void BeginContact(b2Contact* c) override {
+        for (b2Fixture* f : {c->GetFixtureA(), c->GetFixtureB()}) {
+            const auto* t = reinterpret_cast<const gamedata::Tag*>(f->GetUserData().pointer);
+            if (t && (t->name == "EBasketHoop" || t->name == "EBackboard" || t->name == "SBBasketHoop"))
+                touchedRim = true;
+        }
+        gamedata::Listener::BeginContact(c);
+    }
+};
+
 bool probeScores(const XJGameItemField& l, float gravity, Point release, Point apex) {
     auto w = gamedata::buildWorld(l, gravity);
+    auto listener = std::make_unique<ProbeListener>();
+    ProbeListener* probe = listener.get();
+    w->listener = std::move(listener);
+    w->world->SetContactListener(probe);
     w->throwBall(release, gamedata::throwVelocity(release, apex, gravity));
-    for (int i = 0; i < int(4.0f / gamedata::kTimeStep) && !w->listener->scored; ++i) w->frame();
-    return w->listener->scored;
+    for (int i = 0; i < int(4.0f / gamedata::kTimeStep) && !probe->scored; ++i) w->frame();
+    return probe->scored && (!l.field.cleanShot || !probe->touchedRim);
 }
 
-// The apex of a throw from `release` that goes in on the probe world: heights above the rim, each
-// with the apex placed so the plain parabola drops into the hoop, nudged sideways; a candidate whose
-// neighbours a few points either side also score is preferred, as the real ball spins and meets the
-// net. Without any, the plain parabola's apex.
+// The apex of a throw from `release` that goes in on the probe world. For a few heights above the
+// rim, apex points are tried every few points sideways of the one whose plain parabola drops into
+// the hoop; the middle of the widest run of scoring points is thrown, since the real ball spins
+// and meets the net. Without any, the plain parabola's apex.
 Point findApex(const XJGameItemField& l, float gravity, Point release) {
     const Point hoop = hoopCentre(l);
     const XJStaticBodyModel* rim = gamedata::staticBody(l, "SBBasketHoop");
     const float rimY = rim ? rim->y : hoop.y;
-    Point first(-1, -1);
-    for (float rise : {80.f, 130.f, 190.f, 260.f, 340.f}) {
+    constexpr float kStep = 5.0f;
+    constexpr int kReach = 34;  // steps either side
+    Point best;
+    int bestRun = 0;
+    for (float rise : {190.f, 260.f, 130.f, 340.f, 80.f}) {
         const float apexY = std::max(rimY, release.y) + rise;
         const float k = std::sqrt((apexY - hoop.y) / (apexY - release.y));
         const float apexX = (hoop.x + release.x * k) / (1 + k);
-        for (float nudge : {0.f, -15.f, 15.f, -30.f, 30.f, -50.f, 50.f, -80.f, 80.f, -120.f, 120.f}) {
-            const Point apex(apexX + nudge, apexY);
-            if (!probeScores(l, gravity, release, apex)) continue;
-            if (probeScores(l, gravity, release, apex + Point(-6, 0)) &&
-                probeScores(l, gravity, release, apex + Point(6, 0)))
-                return apex;
-            if (first.x < 0) first = apex;
+        int run = 0;
+        for (int i = -kReach; i <= kReach + 1; ++i) {
+            const bool scores = i <= kReach && probeScores(l, gravity, release, Point(apexX + float(i) * kStep, apexY));
+            if (scores) {
+                ++run;
+                continue;
+            }
+            if (run > bestRun) {
+                bestRun = run;
+                best = Point(apexX + (float(i) - 1.0f - float(run - 1) * 0.5f) * kStep, apexY);
+            }
+            run = 0;
         }
     }
-    if (first.x >= 0) return first;
-    const float apexY = std::max(rimY, release.y) + 190.0f;
-    return {(hoop.x + release.x) * 0.5f, apexY};
+    if (bestRun > 0) return best;
+    return {(hoop.x + release.x) * 0.5f, std::max(rimY, release.y) + 190.0f};
 }
 
 class ChallengeReachability : public matchtest::MatchGLTest, public ::testing::WithParamInterface<std::string> {
@@ -174,14 +200,15 @@ TEST_P(ChallengeReachability, IsMetBeforeItsClockEnds) {
         _director->getScheduler()->update(1.0f / 60.0f);
         dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     }
-    EXPECT_TRUE(rules.isMet()) << GetParam() << ": " << rules.getBasketsCounted() << " of "
-                               << rules.getTargetBaskets() << " baskets, score target " << rules.getTargetScore()
-                               << ", " << rules.getAttemptsLeft() << " attempts left after " << throws << " throws"
-                               << (rules.isFailed() ? ", failed" : "") << (ended ? ", clock ended" : "");
+    EXPECT_TRUE(rules.isMet()) << GetParam() << ": " << rules.getBasketsCounted() << " of " << rules.getTargetBaskets()
+                               << " baskets, score target " << rules.getTargetScore() << ", " << rules.getAttemptsLeft()
+                               << " attempts left after " << throws << " throws" << (rules.isFailed() ? ", failed" : "")
+                               << (ended ? ", clock ended" : "");
     if (rules.isMet()) {
         EXPECT_GT(timeLeft, 0);
     }
-    std::printf("%s: met with %.2f s left after %d throws\n", GetParam().c_str(), timeLeft / 100.0, throws);
+    if (rules.isMet())
+        std::printf("%s: met with %.2f s left after %d throws\n", GetParam().c_str(), timeLeft / 100.0, throws);
 }
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, ChallengeReachability, ::testing::ValuesIn(challengeKeys()),

@@ -289,8 +289,8 @@ TEST_F(ChallengeRules, CleanBasketsOnACleanShotChallengeAddOnePointAndSwish) {
         int points;
         std::vector<std::string> sounds;
     };
-    for (const Case& c : {Case{"cleanShot", true, 1, {"swish"}}, Case{"cleanShot", false, 0, {}},
-                          Case{"ch_meteors", true, 0, {}}}) {
+    for (const Case& c :
+         {Case{"cleanShot", true, 1, {"swish"}}, Case{"cleanShot", false, 0, {}}, Case{"ch_meteors", true, 0, {}}}) {
         SCOPED_TRACE(std::string(c.key) + (c.clean ? " clean" : " rim"));
         start(c.key, {.baskets = 5});
         sound_.player->calls.clear();
