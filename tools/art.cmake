@@ -2,6 +2,7 @@
 #   assets/sheets/<sheet>/*.svg   -> res/hd/<sheet>.webp + .plist (scale 2), res/sd/... (scale 1)
 #   assets/pictures/<path>.svg     -> res/hd/<path> (scale 2) and res/sd/<path> (scale 1), <path>
 #                                     ending in .png or .webp
+#   assets/shared_pictures/<path>.svg -> res/<path> (scale 1), the same file for every device
 #   assets/particles/<list>.txt    -> res/particles/<list>.plist (+ <list>.png unless embedded)
 #   assets/sounds/<name>.txt       -> res/audio/<name>.mp3
 # Each output depends only on its own sources and its generator, so the build redoes only what changed.
@@ -89,6 +90,20 @@ foreach(src IN LISTS picture_sources)
     COMMENT "Drawing picture ${rel}"
     VERBATIM)
   list(APPEND art_outputs ${outs})
+endforeach()
+
+# Pictures every device shows at the same point size (the game scales them by the content scale
+# itself): one pixel per point, once, into res/<path>.
+file(GLOB_RECURSE shared_picture_sources CONFIGURE_DEPENDS ${DK_ASSETS_DIR}/shared_pictures/*.svg)
+foreach(src IN LISTS shared_picture_sources)
+  file(RELATIVE_PATH rel ${DK_ASSETS_DIR}/shared_pictures ${src})
+  string(REGEX REPLACE "\\.svg$" "" rel "${rel}")
+  add_custom_command(OUTPUT ${DK_RES_DIR}/${rel}
+    COMMAND ${art_env} $<TARGET_FILE:dk_picture> ${src} ${DK_RES_DIR}/${rel}
+    DEPENDS dk_picture ${src}
+    COMMENT "Drawing picture ${rel}"
+    VERBATIM)
+  list(APPEND art_outputs ${DK_RES_DIR}/${rel})
 endforeach()
 
 # Contact sheets of things a single sheet does not show side by side: the four backdrops at half

@@ -8,6 +8,8 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/base/RefPtr.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "game/app/GameState.h"
 #include "game/app/XJLocalMatch.h"
 #include "game/app/XJTextKeys.h"
 #include "game/gui/GUIUtilities.h"
@@ -15,15 +17,18 @@
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJMatchModel.h"
+#include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMenu.h"
 #include "game/menus/XJMenuSounds.h"
 #include "game/menus/headers/LogoHeader.h"
 #include "game/menus/model/XJMenuGroup.h"
 #include "game/menus/model/XJMenuItem.h"
+#include "game/menus/sugar/XJMenuSugar.h"
 #include "game/presentation/PWVideoObjC.h"
 #include "game/presentation/VisibleRect.h"
 #include "game/presentation/XJAlert.h"
+#include "game/presentation/screens/XJProfileNode.h"
 #include "game/services/Analytics.h"
 #include "game/services/ExternalService.h"
 #include "game/services/MainMenuPromo.h"
@@ -158,7 +163,7 @@ std::function<void()> XJMainMenuScene::rateOrCall(const std::function<void()>& a
 void XJMainMenuScene::quickMatchClick() {
     auto configuration = XJGameConfiguration::createDefault();
     if (!configuration) return;
-    if (auto classic = XJLocalMatch::findItem(kQuickMatchField)) configuration->field = classic;
+    if (auto classic = XJLocalMatch::findItem(kQuickMatchField)) configuration->fieldItem = classic;
     std::string error;
     auto controller = XJLocalMatch::start(*configuration, XJMatchMode::local, &error);
     if (!controller) {
@@ -186,9 +191,26 @@ void XJMainMenuScene::challengesClick() {}
 void XJMainMenuScene::iaClick() {}
 void XJMainMenuScene::leaderboardsClick() {}
 void XJMainMenuScene::achievementsClick() {}
-void XJMainMenuScene::profileClick() {}
-void XJMainMenuScene::settingsClick() {}
+
+void XJMainMenuScene::profileClick() {
+    logAnalyticsEvent("menu_profile", {});
+    GameState* state = GameState::getInstance();
+    auto player = std::make_shared<XJPlayerModel>();
+    player->alias = state->getPlayerName();
+    player->setAvatar(state->getAvatarSprite());
+    XJProfileNode::showDialog(player, state->stats);
+}
+
+void XJMainMenuScene::settingsClick() {
+    logAnalyticsEvent("menu_settings", {});
+    XJMenuSugar::showMainMenuSettings(menu_);
+}
+
+void XJMainMenuScene::moreGamesClick() {
+    logAnalyticsEvent("menu_moregames", {});
+    XJMenuSugar::showMoreGamesMenu(menu_);
+}
+
 void XJMainMenuScene::feedbackClick() {}
-void XJMainMenuScene::moreGamesClick() {}
 void XJMainMenuScene::howToPlayClick() {}
 void XJMainMenuScene::startInvitedMatch(const std::shared_ptr<varko::multiplayer::MultiplayerMatch>&) {}

@@ -5,7 +5,7 @@
 // already playing) and gives the promotional picture its chance. Built once and kept for the run.
 //
 // Until the match handlers exist, "mm_quick" plays a local match on the classic field and comes
-// back here three seconds after it ends; the other entries' operations do nothing yet.
+// back here three seconds after it ends; the other match entries do nothing yet.
 #include <functional>
 #include <memory>
 

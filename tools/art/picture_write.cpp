@@ -5,6 +5,8 @@
 // painted pictures).
 //
 // dk_picture SOURCE.svg HD_OUT SD_OUT
+// dk_picture SOURCE.svg OUT           one pixel per point, for pictures every device shows at the
+//                                     same point size (the game scales them by the content scale)
 #include "tools/art/PlistWriter.h"
 #include "tools/art/Raster.h"
 
@@ -39,15 +41,21 @@ bool writePicture(const Image& img, const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s SOURCE.svg HD_OUT SD_OUT\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s SOURCE.svg HD_OUT SD_OUT | SOURCE.svg OUT\n", argv[0]);
         return 2;
     }
     const std::string source = argv[1];
-    const std::pair<double, std::string> passes[] = {{2.0, argv[2]}, {1.0, argv[3]}};
-    // Render both before writing either, so a broken source leaves nothing behind.
-    std::vector<Image> images(2);
-    for (int i = 0; i < 2; ++i) {
+    std::vector<std::pair<double, std::string>> passes;
+    if (argc == 4) {
+        passes = {{2.0, argv[2]}, {1.0, argv[3]}};
+    } else {
+        passes = {{1.0, argv[2]}};
+    }
+    const int count = static_cast<int>(passes.size());
+    // Render all before writing any, so a broken source leaves nothing behind.
+    std::vector<Image> images(passes.size());
+    for (int i = 0; i < count; ++i) {
         std::string error;
         if (!rasterizeSvg(source, passes[i].first, images[i], error)) {
             std::fprintf(stderr, "%s: %s\n", source.c_str(), error.c_str());
@@ -59,7 +67,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count; ++i) {
         bleedColour(images[i], 2);
         if (!writePicture(images[i], passes[i].second)) return 1;
     }

@@ -3,6 +3,7 @@
 #include <new>
 #include <utility>
 
+#include "engine/core/base/Log.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/events/Touch.h"
 #include "engine/scene/DrawNode.h"
@@ -251,6 +252,10 @@ void XJMenuGroupNode::scrollToPercent(float percent) {
 void XJMenuGroupNode::onInfoButton() {
     if (group_->infoButtonMode != 3 || !infoNode_) return;
     XJMenuItemNode* shown = infoNode_->getItemNode();
-    if (!shown || shown->getItem()->link.empty()) return;
+    if (!shown) return;
+    if (shown->getItem()->link.empty()) {
+        dk::log("menu: \"%s\" has no link to open", shown->getItem()->title.c_str());
+        return;
+    }
     XJUtilities::openURL(shown->getItem()->link.c_str());
 }
