@@ -154,7 +154,7 @@ TEST_P(ChallengeReachability, IsMetBeforeItsClockEnds) {
     ASSERT_NE(layoutHoop, nullptr);
 
     XJGameConfiguration configuration;
-    configuration.field = item;
+    configuration.fieldItem = item;
     std::string error;
     match_ = XJLocalMatch::start(configuration, XJMatchMode::challenge, &error);
     ASSERT_NE(match_, nullptr) << error;

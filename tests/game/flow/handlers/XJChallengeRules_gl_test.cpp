@@ -60,7 +60,7 @@ protected:
         copy->field.ballsPerAttempt = limits.ballsPerAttempt;
         copy->field.minScore = limits.score;
         XJGameConfiguration configuration;
-        configuration.field = copy;
+        configuration.fieldItem = copy;
         std::string error;
         match_ = XJLocalMatch::start(configuration, XJMatchMode::challenge, &error);
         ASSERT_NE(match_, nullptr) << error;
