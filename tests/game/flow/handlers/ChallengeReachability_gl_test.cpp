@@ -25,105 +25,19 @@
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
+#include "tests/game/flow/handlers/ChallengeThrows.h"
 #include "tests/game/match/MatchGLTest.h"
 
 namespace {
 
+using challengetest::findApex;
+using challengetest::shiftBasket;
 using gamedata::Point;
 
 std::vector<std::string> challengeKeys() {
     std::vector<std::string> keys;
     for (const auto& item : gamedata::challenges()) keys.push_back(item->key);
     return keys;
-}
-
-// The layout with the basket's parts moved by `offset`, as the moving hoop carries them.
-XJGameItemField shiftBasket(XJGameItemField l, Point offset) {
-    auto moves = [](const std::string& k) {
-        return k == "EBackboard" || k == "EBasketHoop" || k == "SBasketS01" || k == "SBasketS02" || k == "SForbidden";
-    };
-    for (auto& e : l.edges) {
-        if (moves(e.key))
-            for (auto& p : e.points) p += offset;
-    }
-    for (auto& s : l.sensors) {
-        if (moves(s.key))
-            for (auto& p : s.points) p += offset;
-    }
-    for (auto& s : l.staticBodies) {
-        if (s.key == "SBBasketHoop") {
-            s.x += offset.x;
-            s.y += offset.y;
-        }
-    }
-    return l;
-}
-
-Point hoopCentre(const XJGameItemField& l) {
-    for (const auto& s : l.sensors) {
-        if (s.key == "SBasketS01" && s.points.size() >= 2) return (s.points[0] + s.points[1]) * 0.5f;
-    }
-    return {};
-}
-
-// The probe's contact rules, also noting whether the ball touched rim or backboard: a clean-shot
-// challenge counts only clean baskets.
-class ProbeListener : public gamedata::Listener {
-public:
-    bool touchedRim = false;
-    void BeginContact(b2Contact* c) override {
-        for (b2Fixture* f : {c->GetFixtureA(), c->GetFixtureB()}) {
-            const auto* t = reinterpret_cast<const gamedata::Tag*>(f->GetUserData().pointer);
-            if (t && (t->name == "EBasketHoop" || t->name == "EBackboard" || t->name == "SBBasketHoop"))
-                touchedRim = true;
-        }
-        gamedata::Listener::BeginContact(c);
-    }
-};
-
-bool probeScores(const XJGameItemField& l, float gravity, Point release, Point apex) {
-    auto w = gamedata::buildWorld(l, gravity);
-    auto listener = std::make_unique<ProbeListener>();
-    ProbeListener* probe = listener.get();
-    w->listener = std::move(listener);
-    w->world->SetContactListener(probe);
-    w->throwBall(release, gamedata::throwVelocity(release, apex, gravity));
-    for (int i = 0; i < int(4.0f / gamedata::kTimeStep) && !probe->scored; ++i) w->frame();
-    return probe->scored && (!l.field.cleanShot || !probe->touchedRim);
-}
-
-// The apex of a throw from `release` that goes in on the probe world. For a few heights above the
-// rim, apex points are tried every few points sideways of the one whose plain parabola drops into
-// the hoop; the middle of the widest run of scoring points is thrown, since the real ball spins
-// and meets the net. Without any, the plain parabola's apex.
-Point findApex(const XJGameItemField& l, float gravity, Point release) {
-    const Point hoop = hoopCentre(l);
-    const XJStaticBodyModel* rim = gamedata::staticBody(l, "SBBasketHoop");
-    const float rimY = rim ? rim->y : hoop.y;
-    constexpr float kStep = 5.0f;
-    constexpr int kReach = 34;  // steps either side
-    Point best;
-    int bestRun = 0;
-    for (float rise : {190.f, 260.f, 130.f, 340.f, 80.f}) {
-        const float apexY = std::max(rimY, release.y) + rise;
-        const float k = std::sqrt((apexY - hoop.y) / (apexY - release.y));
-        const float apexX = (hoop.x + release.x * k) / (1 + k);
-        int run = 0;
-        for (int i = -kReach; i <= kReach + 1; ++i) {
-            const bool scores = i <= kReach && probeScores(l, gravity, release, Point(apexX + float(i) * kStep, apexY));
-            if (scores) {
-                ++run;
-                continue;
-            }
-            if (run > bestRun) {
-                bestRun = run;
-                best = Point(apexX + (float(i) - 1.0f - float(run - 1) * 0.5f) * kStep, apexY);
-            }
-            run = 0;
-        }
-    }
-    if (bestRun > 0) return best;
-    return {(hoop.x + release.x) * 0.5f, std::max(rimY, release.y) + 190.0f};
 }
 
 class ChallengeReachability : public matchtest::MatchGLTest, public ::testing::WithParamInterface<std::string> {
