@@ -13,26 +13,25 @@ std::shared_ptr<XJGameConfiguration> XJGameConfiguration::createDefault() {
 
 std::shared_ptr<XJGameContext> XJGameConfiguration::createGameContext() const {
     if (!fieldItem) return nullptr;
+    const XJGameItemField& field = *fieldItem;
     auto context = std::make_shared<XJGameContext>();
     auto& model = context->model;
     char gravity[64];
-    std::snprintf(gravity, sizeof gravity, "%f", static_cast<double>(fieldItem->field.gravity));
-    model.definitions["field"] = fieldItem->key;
-    model.definitions["fieldBkgImg"] = fieldItem->image;
+    std::snprintf(gravity, sizeof gravity, "%f", static_cast<double>(field.field.gravity));
+    model.definitions["field"] = field.key;
+    model.definitions["fieldBkgImg"] = field.image;
     model.definitions["gravity"] = gravity;
 
-    if (!fieldItem->field.fileName.empty()) {
-        XJGameItemCatalog::loadFieldLayout(fieldItem->field.fileName, *fieldItem);
-    }
+    if (!field.field.fileName.empty()) XJGameItemCatalog::loadFieldLayout(field.field.fileName, *fieldItem);
 
     // Whole field model, then the world lists the layout gave the item.
-    model.field = fieldItem->field;
-    model.field.spawnAreas = fieldItem->spawnAreas;
-    model.edges = fieldItem->edges;
-    model.forces = fieldItem->forces;
-    model.sensors = fieldItem->sensors;
-    model.obstacles = fieldItem->obstacles;
-    model.staticBodies = fieldItem->staticBodies;
+    model.field = field.field;
+    model.field.spawnAreas = field.spawnAreas;
+    model.edges = field.edges;
+    model.forces = field.forces;
+    model.sensors = field.sensors;
+    model.obstacles = field.obstacles;
+    model.staticBodies = field.staticBodies;
     if (extraObstacles) {
         for (const auto& item : obstacleItems) {
             if (item) model.obstacles.push_back(item->obstacle);

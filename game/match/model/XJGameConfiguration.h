@@ -12,19 +12,18 @@
 
 class XJGameConfiguration {
 public:
-    // The local player's part of the choice.
+    // The player part of a configuration, which the match flow turns into a player model.
     struct PlayerSetup {
         std::shared_ptr<XJGameItemBody> ball;
         std::string alias;
-        // Baskets the player starts with.
         int inShots = 0;
     };
 
-    // The field or challenge played.
     std::shared_ptr<XJGameItemField> fieldItem;
     bool extraObstacles = false;
-    bool againstComputer = false;
-    // The field submenu lists the fields made for play against the computer.
+    // The online flow plays against a computer opponent instead of searching for a player.
+    bool vsComputer = false;
+    // The field menu lists the fields for play against the computer.
     bool computerFields = false;
     std::vector<std::shared_ptr<XJGameItemObstacle>> obstacleItems;
     PlayerSetup playerSetup;

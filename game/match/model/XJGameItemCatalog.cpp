@@ -99,6 +99,17 @@ void addMeteorites(XJGameItemCatalog::Obstacles& list, int kind, int count) {
     }
 }
 
+// An attempt of two balls or more throws its second ball from the layout's second spawn area, so
+// such an entry needs a layout with at least two. A layout that cannot be read is left to the
+// match build, which reports it by name.
+bool hasSpawnAreasForItsAttempts(const XJGameItemField& item, std::string& why) {
+    if (item.field.ballsPerAttempt < 2) return true;
+    XJGameItemField layout = item;
+    if (!XJGameItemCatalog::loadFieldLayout(item.field.fileName, layout) || layout.spawnAreas.size() >= 2) return true;
+    why = "\"numBallsAttempt\" asks for two balls an attempt but the layout has a single spawn area";
+    return false;
+}
+
 bool layoutFail(const std::string& fileName, const char* why) {
     dk::log("field layout %s refused: %s", fileName.c_str(), why);
     return false;
@@ -157,7 +168,9 @@ void XJGameItemCatalog::parseFields(const std::string& path, Fields& list) {
     int index = 0;
     for (const auto& e : fields->value.GetArray()) {
         std::string why;
-        if (auto item = readField(e, why))
+        auto item = readField(e, why);
+        if (item && !hasSpawnAreasForItsAttempts(*item, why)) item = nullptr;
+        if (item)
             list.push_back(std::move(item));
         else
             dk::log("%s: field %d skipped: %s", path.c_str(), index, why.c_str());

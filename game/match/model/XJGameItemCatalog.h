@@ -25,7 +25,8 @@ public:
     static const Fields& getChallenges();
     // Appends the well-formed items of one field list file; a malformed element is skipped with a
     // log line. Absent "gravity" and "ballLifeTime" take -9.8 and 4; a gravity that is not a finite
-    // negative number refuses the item.
+    // negative number refuses the item, as does an entry of two or more balls an attempt whose
+    // layout has a single spawn area.
     static void parseFields(const std::string& path, Fields& list);
     // One meteorite list for every call; each of the kinds 1 and 2 is added once, on its first call.
     static const Obstacles& getObstacles(int kind, int count);

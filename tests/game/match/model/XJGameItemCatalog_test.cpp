@@ -4,6 +4,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/world/XJShapeCache.h"
@@ -163,6 +165,30 @@ TEST(XJGameItemCatalog, ParseFieldsRefusesDeeplyNestedFiles) {
     }
 }
 
+TEST(XJGameItemCatalog, TwoBallEntriesNeedALayoutWithTwoSpawnAreas) {
+    LayoutDir dir;
+    const std::string spawn = "{\"shape\": {\"v\": [0,0,100,0,100,50,0,50]}, \"x\": 200, \"y\": 10}";
+    dir.write("one.json", std::string("{\"bodies\": [") + kHoop + "]}");
+    dir.write("two.json", std::string("{\"bodies\": [") + kHoop + "], \"spawns\": [" + spawn + ", " + spawn + "]}");
+    auto entry = [](const char* key, const char* layout, int balls) {
+        return std::string("{\"key\": \"") + key +
+            "\", \"fieldType\": \"classic\", \"img\": \"f.png\", \"fileName\": \"" + layout +
+            "\", \"minCanastas\": 3, \"maxAttempts\": 5, \"numBallsAttempt\": " + std::to_string(balls) +
+            ", \"maxTime\": 60, \"minScore\": -1}";
+    };
+    // A layout that cannot be read is the match build's to report, not the catalogue's.
+    const std::string text = "{\"fields\": [" + entry("oneBall", "one.json", 1) + ", " +
+        entry("twoOnOne", "one.json", 2) + ", " + entry("threeOnOne", "one.json", 3) + ", " +
+        entry("twoOnTwo", "two.json", 2) + ", " + entry("twoUnread", "absent.json", 2) + "]}";
+    XJGameItemCatalog::Fields list;
+    XJGameItemCatalog::parseFields("fields/" + dir.write("list.json", text), list);
+    std::vector<std::string> keys;
+    for (const auto& item : list) keys.push_back(item->key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"oneBall", "twoOnTwo", "twoUnread"}));
+    // The reader only looked at the layout: the item's world lists stay for the match to fill.
+    for (const auto& item : list) EXPECT_TRUE(item->spawnAreas.empty()) << item->key;
+}
+
 TEST(XJGameItemCatalog, ShippedCataloguesLoad) {
     matchtest::ScopedSearchPaths paths({matchtest::resDir()});
     const auto& fields = XJGameItemCatalog::getFields();
@@ -173,6 +199,9 @@ TEST(XJGameItemCatalog, ShippedCataloguesLoad) {
             XJGameItemField copy = *item;
             EXPECT_TRUE(XJGameItemCatalog::loadFieldLayout(copy.field.fileName, copy)) << copy.field.fileName;
             EXPECT_FALSE(copy.spawnAreas.empty()) << copy.field.fileName;
+            if (copy.field.ballsPerAttempt >= 2) {
+                EXPECT_GE(copy.spawnAreas.size(), 2u) << copy.field.fileName;
+            }
         }
     }
 }
