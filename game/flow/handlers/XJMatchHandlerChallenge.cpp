@@ -6,7 +6,7 @@
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/presentation/XJHUD.h"
+#include "game/presentation/hud/XJHUD.h"
 #include "game/services/ExternalService.h"
 
 XJMatchHandlerChallenge::XJMatchHandlerChallenge(std::shared_ptr<XJGameConfiguration> configuration)

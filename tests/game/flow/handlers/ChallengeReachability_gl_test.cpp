@@ -23,7 +23,7 @@
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/presentation/XJNodeTimer.h"
+#include "game/presentation/hud/XJNodeTimer.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/flow/handlers/ChallengeThrows.h"
 #include "tests/game/match/MatchGLTest.h"

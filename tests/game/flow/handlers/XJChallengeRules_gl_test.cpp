@@ -19,7 +19,7 @@
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/presentation/XJHUD.h"
+#include "game/presentation/hud/XJHUD.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/presentation/screens/ResultsFixture.h"
