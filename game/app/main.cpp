@@ -6,7 +6,8 @@
 //   --frames=N          end after N frames
 //   --screenshot=PATH   with --frames, write the last frame as a PNG before ending
 //   --window=WxH        a window of W x H pixels instead of the largest 2:1 window the display holds
-//   --scripted-throw    once the main menu is on screen, click its quick match; once play has started,
+//   --scripted-throw    once the main menu is on screen, click its quick match, then the field menu's
+//                       first field; once play has started,
 //                       drag the mouse and release it as a player aiming at the hoop would; the
 //                       events go through the window's own input path
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: match").
@@ -243,11 +244,13 @@ private:
     }
 
     // Half a second after the main menu came on screen (its fade is over), a click on its quick
-    // match entry: pressed in one frame, released in the next.
+    // match entry, then, half a second after the field menu has opened, one on its first field
+    // (classic): each pressed in one frame and released in the next.
     void scriptClick() {
-        if (clickStep_ > 1) return;
+        if (clickStep_ > 3) return;
         auto* menu = dynamic_cast<XJMainMenuScene*>(dk::Director::getInstance()->getRunningScene());
-        dk::Node* entry = menu ? quickMatchEntry(menu) : nullptr;
+        dk::Node* entry = nullptr;
+        if (menu && menu->getMenu()) entry = clickStep_ < 2 ? firstEntry(menu->getMenu()) : fieldEntry(menu->getMenu());
         if (!entry) {
             menuFrames_ = 0;
             return;
@@ -255,19 +258,23 @@ private:
         if (++menuFrames_ < 30) return;
         const dk::Size size = entry->getContentSize();
         const dk::Vec2 at = sceneToWindow(entry->convertNodeToWorld(dk::Vec2(size.width / 2.0f, size.height / 2.0f)));
-        pushMouse(clickStep_ == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, at);
+        pushMouse(clickStep_ % 2 == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, at);
         if (clickStep_ == 1) dk::log("menu: scripted click on the quick match");
+        if (clickStep_ == 3) dk::log("menu: scripted click on the first field");
         ++clickStep_;
+        if (clickStep_ == 2) menuFrames_ = 0;
     }
 
-    // The first entry of the first page, once its node is built.
-    static dk::Node* quickMatchEntry(XJMainMenuScene* menu) {
-        XJMenu* tabs = menu->getMenu();
+    // The first entry of the menu's first page, once its node is built.
+    static dk::Node* firstEntry(XJMenu* tabs) {
         if (!tabs || tabs->getPages().empty()) return nullptr;
         const auto& group = tabs->getPages().front()->getGroup();
         if (!group || group->items.empty()) return nullptr;
         return group->items.front()->node;
     }
+
+    // The first field of the open field menu.
+    static dk::Node* fieldEntry(XJMenu* tabs) { return firstEntry(tabs->getSubmenu()); }
 
     // One step a frame: press below the aim point, move up to it, release. The aim point is the
     // apex of a parabola from the ball that comes down through the middle of the ring.

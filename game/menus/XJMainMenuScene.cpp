@@ -6,17 +6,14 @@
 #include <vector>
 
 #include "engine/core/Director.h"
-#include "engine/core/base/Log.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/GameState.h"
-#include "game/app/XJLocalMatch.h"
 #include "game/app/XJTextKeys.h"
+#include "game/flow/handlers/XJMatchHandlerLocal.h"
 #include "game/gui/GUIUtilities.h"
-#include "game/match/control/XJGameController.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJGameConfiguration.h"
-#include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMenu.h"
@@ -37,8 +34,6 @@
 namespace {
 
 constexpr char kScreenName[] = "screen_main_menu";
-constexpr char kQuickMatchField[] = "classic";
-constexpr char kQuickMatchReturnKey[] = "quickMatchReturn";
 
 struct Entry {
     const char* titleKey;
@@ -161,28 +156,20 @@ std::function<void()> XJMainMenuScene::rateOrCall(const std::function<void()>& a
 }
 
 void XJMainMenuScene::quickMatchClick() {
+    logAnalyticsEvent("menu_quickMatch", {});
     auto configuration = XJGameConfiguration::createDefault();
-    if (!configuration) return;
-    if (auto classic = XJLocalMatch::findItem(kQuickMatchField)) configuration->fieldItem = classic;
-    std::string error;
-    auto controller = XJLocalMatch::start(*configuration, XJMatchMode::local, &error);
-    if (!controller) {
-        dk::log("match: cannot start: %s", error.c_str());
-        return;
-    }
-    // The previous match goes now, not from inside its own callback.
-    quickMatch_ = controller;
-    // The field scene's change releases the menu's on-screen reference: the match keeps the menu
-    // until it is back.
-    dk::RefPtr<XJMainMenuScene> self(this);
-    controller->onGameEnded = [self](bool) {
-        XJUtilities::unschedule(kQuickMatchReturnKey);
-        XJUtilities::timeout(kReturnDelay, kQuickMatchReturnKey, [self] {
-            GUIUtilities::transitionScene(self.get(), true);
-            // Back on screen, the menu no longer needs the match to keep it.
-            if (self->quickMatch_) self->quickMatch_->onGameEnded = nullptr;
-        });
+    XJMenuSugar::GameSettingsOptions options;
+    options.configuration = configuration;
+    std::weak_ptr<bool> alive = alive_;
+    options.callback = [this, alive, configuration](bool play) {
+        auto scene = alive.lock();
+        if (!play || !scene || !*scene) return;
+        // The one before is released, not exited: its match was left before this tap.
+        localHandler = std::make_shared<XJMatchHandlerLocal>(configuration);
+        localHandler->menuScene = this;
+        localHandler->run();
     };
+    XJMenuSugar::showFieldsMenu(menu_, options);
 }
 
 // Filled by the match handlers and the submenus.

@@ -4,8 +4,8 @@
 // question, receives accepted invitations, and on every arrival starts the theme (unless it is
 // already playing) and gives the promotional picture its chance. Built once and kept for the run.
 //
-// Until the match handlers exist, "mm_quick" plays a local match on the classic field and comes
-// back here three seconds after it ends; the other match entries do nothing yet.
+// "mm_quick" opens the field menu and plays a quick match on the chosen field; the other match
+// entries do nothing yet.
 #include <functional>
 #include <memory>
 
@@ -13,7 +13,10 @@
 
 class CInterstitial;
 class LogoHeader;
-class XJGameController;
+class XJMatchHandlerChallenge;
+class XJMatchHandlerLocal;
+class XJMatchHandlerOnline;
+class XJMatchHandlerTutorial;
 class XJMenu;
 namespace varko::multiplayer {
 class MultiplayerMatch;
@@ -55,11 +58,12 @@ public:
     LogoHeader* getHeader() const { return header_; }
     CInterstitial* getPromoImage() const { return promoImage_; }
     XJMenu* getMenu() const { return menu_; }
-    // The quick match being played or last played; null before the first.
-    const std::shared_ptr<XJGameController>& getQuickMatch() const { return quickMatch_; }
 
-    // Seconds the field stays on screen after a quick match ends, before the menu comes back.
-    static constexpr float kReturnDelay = 3.0f;
+    // The handler of each kind last started from here; each stays until the next of its kind.
+    std::shared_ptr<XJMatchHandlerLocal> localHandler;
+    std::shared_ptr<XJMatchHandlerOnline> onlineHandler;
+    std::shared_ptr<XJMatchHandlerChallenge> challengeHandler;
+    std::shared_ptr<XJMatchHandlerTutorial> tutorialHandler;
 
 protected:
     XJMainMenuScene() = default;
@@ -71,8 +75,6 @@ private:
     CInterstitial* promoImage_ = nullptr;
     // A child; the match flow closes its open submenu when a match is left.
     XJMenu* menu_ = nullptr;
-    // The quick match being played or last played.
-    std::shared_ptr<XJGameController> quickMatch_;
     // Lets callbacks held elsewhere (the invitation receiver) tell whether this scene still exists.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

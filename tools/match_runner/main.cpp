@@ -30,11 +30,13 @@
 #include "engine/scene/Scene.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/XJLoader.h"
-#include "game/app/XJLocalMatch.h"
+#include "game/flow/handlers/XJMatchHandler.h"
+#include "game/flow/handlers/XJMatchHandlerLocal.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJGameItemField.h"
+#include "game/match/world/XJGameContext.h"
 #include "tools/match_runner/MatchSummary.h"
 #include "tools/match_runner/ResidentMemory.h"
 
@@ -120,6 +122,29 @@ bool loadResources(const std::string& folder, dk::Director::Clock::time_point& n
     return done;
 }
 
+// The field, else the challenge, of the catalogue with that key; null when there is none.
+std::shared_ptr<XJGameItemField> findItem(const std::string& key) {
+    for (const auto* list : {&XJGameItemCatalog::getFields(), &XJGameItemCatalog::getChallenges()}) {
+        for (const auto& item : *list) {
+            if (item && item->key == key) return item;
+        }
+    }
+    return nullptr;
+}
+
+// A challenge's start as the game makes it (context, local player, challenge mode, controller),
+// without the challenge's own rules.
+class ChallengeRun : public XJMatchHandler {
+public:
+    using XJMatchHandler::XJMatchHandler;
+    void run() override {
+        prepareGame();
+        if (context) context->players.push_back(createLocalPlayerModel(configuration->playerSetup));
+        setMatchMode(static_cast<int>(XJMatchMode::challenge));
+        showGame();
+    }
+};
+
 // The application the director expects; the tool drives the frames itself.
 class RunnerApp : public dk::Application {
 public:
@@ -148,26 +173,35 @@ int run(const Options& options, int summaryFd) {
     int status = 0;
     std::string summary;
     {
+        std::shared_ptr<XJMatchHandler> handler;
         std::shared_ptr<XJGameController> controller;
         if (!loadResources(options.res, now)) {
             std::fprintf(stderr, "match_runner: no generated resources in %s\n", options.res.c_str());
             status = 1;
-        } else if (auto item = XJLocalMatch::findItem(options.field); !item) {
+        } else if (auto item = findItem(options.field); !item) {
             std::fprintf(stderr, "match_runner: no field or challenge \"%s\" in the catalogue\n",
                          options.field.c_str());
             status = 1;
         } else {
-            XJGameConfiguration configuration;
-            configuration.fieldItem = item;
+            auto configuration = std::make_shared<XJGameConfiguration>();
+            configuration->fieldItem = item;
             bool challenge = false;
             for (const auto& c : XJGameItemCatalog::getChallenges()) challenge = challenge || c == item;
-            std::string error;
-            controller =
-                XJLocalMatch::start(configuration, challenge ? XJMatchMode::challenge : XJMatchMode::local, &error);
-            if (!controller) {
-                std::fprintf(stderr, "match_runner: the match of \"%s\" cannot be built: %s\n", options.field.c_str(),
-                             error.c_str());
+            if (challenge)
+                handler = std::make_shared<ChallengeRun>(configuration);
+            else
+                handler = std::make_shared<XJMatchHandlerLocal>(configuration);
+            handler->run();
+            // A controller the handler could not build is left without its callbacks; the reason
+            // is already printed.
+            controller = handler->controller;
+            if (!controller || !controller->onGameEnded) {
+                std::fprintf(stderr, "\nmatch_runner: the match of \"%s\" cannot be built\n", options.field.c_str());
+                controller = nullptr;
                 status = 1;
+            } else {
+                // The tool measures play: it records no statistics and shows no results.
+                controller->onGameEnded = nullptr;
             }
         }
         if (controller) {
@@ -182,6 +216,7 @@ int run(const Options& options, int summaryFd) {
             summary = match_runner::summarize(*controller, int(options.frames), resident);
             controller->stopGame();
             controller.reset();
+            handler.reset();
         }
     }
     director->end();

@@ -23,6 +23,7 @@
 #include "game/app/XJLoader.h"
 #include "game/app/XJLocalization.h"
 #include "game/app/XJSettings.h"
+#include "game/flow/handlers/XJMatchHandlerLocal.h"
 #include "game/gui/GUILabel.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJGameController.h"
@@ -261,7 +262,7 @@ TEST_F(MainMenu, FeedbackNeverWaitsForTheRatingQuestion) {
     rate->getPolicy()->reset();
 }
 
-TEST_F(MainMenu, QuickMatchPlaysOnTheClassicFieldAndComesBackAfterTheEnd) {
+TEST_F(MainMenu, QuickMatchOpensTheFieldMenuAndPlaysTheChosenFieldUntilItIsLeft) {
     XJMainMenuScene* scene = arrive();
     ASSERT_NE(scene, nullptr);
     ASSERT_TRUE(loadStartupResources());
@@ -269,15 +270,26 @@ TEST_F(MainMenu, QuickMatchPlaysOnTheClassicFieldAndComesBackAfterTheEnd) {
     if (auto policy = XJRateController::getInstance()->getPolicy()) policy->reset();
     item(scene, 0, 0)->onClick();
     run(0.5);
-    const auto& match = scene->getQuickMatch();
+    EXPECT_EQ(analytics->count("event menu_quickMatch"), 1);
+    XJMenu* fields = scene->getMenu()->getSubmenu();
+    ASSERT_NE(fields, nullptr) << "the field menu opens first";
+    EXPECT_EQ(scene->localHandler, nullptr) << "no match before a field is chosen";
+
+    // The field menu's play action on its first field.
+    fields->getPages().front()->getGroup()->items.front()->onSelectedClick();
+    ASSERT_NE(scene->localHandler, nullptr);
+    const auto& match = scene->localHandler->controller;
     ASSERT_NE(match, nullptr);
     EXPECT_EQ(match->getGame()->getContext()->model.field.key, "classic");
+    EXPECT_EQ(scene->localHandler->menuScene, scene);
+    run(0.5);
     EXPECT_NE(dk::Director::getInstance()->getRunningScene(), scene) << "the field is on screen";
 
+    // Left without finishing: straight back to the top of the menu.
     match->stopGame();
-    run(XJMainMenuScene::kReturnDelay + 0.5);
+    run(0.5);
     EXPECT_EQ(dk::Director::getInstance()->getRunningScene(), scene) << "back on the menu";
-    EXPECT_FALSE(match->onGameEnded) << "the match no longer holds the menu";
+    EXPECT_EQ(scene->getMenu()->getSubmenu(), nullptr);
 }
 
 TEST_F(MainMenu, MainMenuPictures) {
