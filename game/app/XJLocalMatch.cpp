@@ -31,7 +31,7 @@ std::shared_ptr<XJGameController> start(const XJGameConfiguration& configuration
     auto context = configuration.createGameContext();
     if (!context) return fail("no field chosen");
 
-    std::shared_ptr<XJGameItemBody> ball = configuration.ball;
+    std::shared_ptr<XJGameItemBody> ball = configuration.playerSetup.ball;
     if (!ball && !XJGameItemCatalog::getBalls().empty()) ball = XJGameItemCatalog::getBalls().front();
     if (!ball) return fail("the catalogue has no ball");
 

@@ -13,7 +13,8 @@
 // clang-format off
 
 #define XJ_TEXT_KEYS_LOADING(X) \
-    X(loading_game)
+    X(loading_game) \
+    X(game_load_failed)
 
 // The main menu's tabs and entries, and its exit question.
 #define XJ_TEXT_KEYS_MAIN_MENU(X) \

@@ -158,7 +158,7 @@ std::function<void()> XJMainMenuScene::rateOrCall(const std::function<void()>& a
 void XJMainMenuScene::quickMatchClick() {
     auto configuration = XJGameConfiguration::createDefault();
     if (!configuration) return;
-    if (auto classic = XJLocalMatch::findItem(kQuickMatchField)) configuration->field = classic;
+    if (auto classic = XJLocalMatch::findItem(kQuickMatchField)) configuration->fieldItem = classic;
     std::string error;
     auto controller = XJLocalMatch::start(*configuration, XJMatchMode::local, &error);
     if (!controller) {

@@ -158,7 +158,7 @@ int run(const Options& options, int summaryFd) {
             status = 1;
         } else {
             XJGameConfiguration configuration;
-            configuration.field = item;
+            configuration.fieldItem = item;
             bool challenge = false;
             for (const auto& c : XJGameItemCatalog::getChallenges()) challenge = challenge || c == item;
             std::string error;

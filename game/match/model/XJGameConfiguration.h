@@ -1,6 +1,7 @@
 #pragma once
 // What the player chose for the next match; builds a fresh match context on demand.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/match/model/XJGameItemBody.h"
@@ -11,11 +12,21 @@
 
 class XJGameConfiguration {
 public:
-    std::shared_ptr<XJGameItemField> field;
+    // The player part of a configuration, which the match flow turns into a player model.
+    struct PlayerSetup {
+        std::shared_ptr<XJGameItemBody> ball;
+        std::string alias;
+        int inShots = 0;
+    };
+
+    std::shared_ptr<XJGameItemField> fieldItem;
     bool extraObstacles = false;
-    bool againstComputer = false;
+    // The online flow plays against a computer opponent instead of searching for a player.
+    bool vsComputer = false;
+    // The field menu lists the fields for play against the computer.
+    bool computerFields = false;
     std::vector<std::shared_ptr<XJGameItemObstacle>> obstacleItems;
-    std::shared_ptr<XJGameItemBody> ball;
+    PlayerSetup playerSetup;
     std::shared_ptr<XJGameItemOnlineLevel> onlineLevel;
 
     // Field = the first field of the catalogue (none when the catalogue is empty).

@@ -294,7 +294,7 @@ TEST(XJMultiplayerMatchDecode, EveryShippedFieldsHandshakeFitsTheLimits) {
     for (const auto& field : fields) {
         SCOPED_TRACE(field->key);
         XJGameConfiguration config;
-        config.field = field;
+        config.fieldItem = field;
         config.extraObstacles = true;
         config.obstacleItems = XJGameItemCatalog::getObstacles(1, 10);
         const auto context = config.createGameContext();

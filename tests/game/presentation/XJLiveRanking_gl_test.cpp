@@ -416,8 +416,8 @@ TEST_F(LiveRankingMatch, ThePanelOverAClassicMatchHighlightsTheLocalRow) {
 
     // The classic tutorial's mode shows the ranking whoever is signed in.
     XJGameConfiguration config;
-    config.field = gamedata::findItem("classic");
-    ASSERT_NE(config.field, nullptr);
+    config.fieldItem = gamedata::findItem("classic");
+    ASSERT_NE(config.fieldItem, nullptr);
     auto context = config.createGameContext();
     context->model.mode = XJMatchMode::tutorial;
     context->players.push_back(matchtest::basketballPlayerModel("local", XJPlayerKind::local));
@@ -464,8 +464,8 @@ TEST_F(LiveRankingMatch, ThePanelOverAClassicMatchHighlightsTheLocalRow) {
 TEST_F(LiveRankingMatch, AnAnswerAfterTheMatchWasTornDownTouchesNothing) {
     dk::test::ScopedGameCenter center;
     XJGameConfiguration config;
-    config.field = gamedata::findItem("classic");
-    ASSERT_NE(config.field, nullptr);
+    config.fieldItem = gamedata::findItem("classic");
+    ASSERT_NE(config.fieldItem, nullptr);
     auto context = config.createGameContext();
     context->model.mode = XJMatchMode::tutorial;
     context->players.push_back(matchtest::basketballPlayerModel("local", XJPlayerKind::local));

@@ -80,8 +80,8 @@ protected:
                 });
         }
         XJGameConfiguration config;
-        config.field = gamedata::findItem(key);
-        ASSERT_NE(config.field, nullptr) << key;
+        config.fieldItem = gamedata::findItem(key);
+        ASSERT_NE(config.fieldItem, nullptr) << key;
         context_ = config.createGameContext();
         context_->model.mode = XJMatchMode::tutorial;
         context_->model.tutorial = true;

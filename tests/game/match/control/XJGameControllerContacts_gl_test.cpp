@@ -95,7 +95,7 @@ protected:
         auto item = gamedata::findItem(field);
         ASSERT_NE(item, nullptr);
         XJGameConfiguration config;
-        config.field = std::make_shared<XJGameItemField>(*item);
+        config.fieldItem = std::make_shared<XJGameItemField>(*item);
         context_ = config.createGameContext();
         ASSERT_NE(context_, nullptr);
         context_->model.mode = mode;

@@ -90,7 +90,7 @@ protected:
                const std::function<void()>& beforeInit = {}) {
         matchtest::ScopedSearchPaths paths({matchtest::resDir()});
         auto config = XJGameConfiguration::createDefault();
-        ASSERT_TRUE(config && config->field);
+        ASSERT_TRUE(config && config->fieldItem);
         context_ = config->createGameContext();
         ASSERT_TRUE(context_);
         ASSERT_FALSE(XJGameItemCatalog::getBalls().empty());

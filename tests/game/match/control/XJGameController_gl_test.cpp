@@ -74,8 +74,8 @@ protected:
     // The field's context in the mode, with a local player and optionally a computer.
     static std::shared_ptr<XJGameContext> contextFor(const std::string& key, XJMatchMode mode, bool computer = false) {
         XJGameConfiguration config;
-        config.field = gamedata::findItem(key);
-        if (!config.field) return nullptr;
+        config.fieldItem = gamedata::findItem(key);
+        if (!config.fieldItem) return nullptr;
         auto context = config.createGameContext();
         context->model.mode = mode;
         context->players.push_back(playerModel("local", XJPlayerKind::local));

@@ -14,20 +14,20 @@ namespace {
 TEST(XJGameConfiguration, DefaultBuildsTheFirstShippedField) {
     matchtest::ScopedSearchPaths paths({matchtest::resDir()});
     auto config = XJGameConfiguration::createDefault();
-    ASSERT_NE(config->field, nullptr);
-    EXPECT_EQ(config->field, XJGameItemCatalog::getFields().front());
+    ASSERT_NE(config->fieldItem, nullptr);
+    EXPECT_EQ(config->fieldItem, XJGameItemCatalog::getFields().front());
     auto context = config->createGameContext();
     ASSERT_NE(context, nullptr);
     const auto& model = context->model;
-    EXPECT_EQ(model.field.key, config->field->field.key);
-    EXPECT_EQ(model.field.fileName, config->field->field.fileName);
-    EXPECT_EQ(model.field.maxTime, config->field->field.maxTime);
+    EXPECT_EQ(model.field.key, config->fieldItem->field.key);
+    EXPECT_EQ(model.field.fileName, config->fieldItem->field.fileName);
+    EXPECT_EQ(model.field.maxTime, config->fieldItem->field.maxTime);
     ASSERT_EQ(model.definitions.size(), 3u);
     auto it = model.definitions.begin();
     EXPECT_EQ(it->first, "field");
-    EXPECT_EQ(it->second, config->field->key);
+    EXPECT_EQ(it->second, config->fieldItem->key);
     EXPECT_EQ((++it)->first, "fieldBkgImg");
-    EXPECT_EQ(it->second, config->field->image);
+    EXPECT_EQ(it->second, config->fieldItem->image);
     EXPECT_EQ((++it)->first, "gravity");
     EXPECT_EQ(it->second, "-9.800000");
     EXPECT_FALSE(model.edges.empty());
@@ -48,9 +48,9 @@ TEST(XJGameConfiguration, ExtraObstaclesFollowTheLayoutsOnlyWhenSet) {
     matchtest::ScopedSearchPaths paths({dir});
 
     XJGameConfiguration config;
-    config.field = XJGameItemField::create("f", "classic", "f.png", false);
-    config.field->field.fileName = "one.json";
-    config.field->field.gravity = -3.5f;
+    config.fieldItem = XJGameItemField::create("f", "classic", "f.png", false);
+    config.fieldItem->field.fileName = "one.json";
+    config.fieldItem->field.gravity = -3.5f;
     for (int i = 0; i < 10; ++i) {
         config.obstacleItems.push_back(
             XJGameItemObstacle::create("m" + std::to_string(i), "jf_meteorite01.png", false, 1, 1.0f));
@@ -75,12 +75,12 @@ TEST(XJGameConfiguration, ExtraObstaclesFollowTheLayoutsOnlyWhenSet) {
 TEST(XJGameConfiguration, EmptyFileNameUsesTheItemsCurrentLists) {
     XJGameConfiguration config;
     EXPECT_EQ(config.createGameContext(), nullptr);
-    config.field = XJGameItemField::create("f", "jupiter", "f.png", false);
+    config.fieldItem = XJGameItemField::create("f", "jupiter", "f.png", false);
     auto empty = config.createGameContext();
     EXPECT_TRUE(empty->model.edges.empty());
     EXPECT_EQ(empty->model.field.type, XJFieldModel::jupiter);
-    config.field->edges.resize(2);
-    config.field->spawnAreas.push_back({{1, 2}, {3, 4}});
+    config.fieldItem->edges.resize(2);
+    config.fieldItem->spawnAreas.push_back({{1, 2}, {3, 4}});
     auto filled = config.createGameContext();
     EXPECT_EQ(filled->model.edges.size(), 2u);
     ASSERT_EQ(filled->model.field.spawnAreas.size(), 1u);

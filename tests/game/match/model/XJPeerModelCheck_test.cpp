@@ -140,7 +140,7 @@ TEST(XJPeerModelCheck, EveryFieldAndChallengeOfTheGameWithEachBallPasses) {
     for (const auto* list : {&XJGameItemCatalog::getFields(), &XJGameItemCatalog::getChallenges()}) {
         for (const auto& item : *list) {
             XJGameConfiguration config;
-            config.field = item;
+            config.fieldItem = item;
             auto context = config.createGameContext();
             ASSERT_NE(context, nullptr) << item->key;
             for (const auto& ball : XJGameItemCatalog::getBalls()) {

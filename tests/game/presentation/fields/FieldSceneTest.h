@@ -134,8 +134,8 @@ protected:
     // The field's context in the mode with one local player.
     static std::shared_ptr<XJGameContext> contextFor(const std::string& key, XJMatchMode mode) {
         XJGameConfiguration config;
-        config.field = gamedata::findItem(key);
-        if (!config.field) return nullptr;
+        config.fieldItem = gamedata::findItem(key);
+        if (!config.fieldItem) return nullptr;
         auto context = config.createGameContext();
         context->model.mode = mode;
         context->players.push_back(matchtest::basketballPlayerModel("local", XJPlayerKind::local));
