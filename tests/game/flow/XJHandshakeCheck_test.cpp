@@ -37,7 +37,7 @@ public:
         handshake.player->level = 1;
         handshake.player->ball = std::make_shared<XJBodyModel>(XJGameItemCatalog::getBalls().back()->body);
         XJGameConfiguration config;
-        config.field = XJGameItemCatalog::getFields().front();
+        config.fieldItem = XJGameItemCatalog::getFields().front();
         auto context = config.createGameContext();
         EXPECT_NE(context, nullptr);
         if (context) handshake.model = context->model;
