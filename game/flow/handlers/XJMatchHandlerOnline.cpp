@@ -21,6 +21,19 @@
 using varko::multiplayer::MultiplayerError;
 using varko::multiplayer::MultiplayerMatch;
 
+namespace {
+
+// A reason may quote the peer's text: it is logged on one line, without control characters.
+std::string printable(std::string text) {
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) c = '?';
+    }
+    return text;
+}
+
+}  // namespace
+
 XJMatchHandlerOnline::MatchEvents XJMatchHandlerOnline::MatchEvents::web() {
     MatchEvents events;
     events.expectedTimeForMatch = [](const XJMultiplayerRequest& request,
@@ -239,7 +252,7 @@ void XJMatchHandlerOnline::processHandshakeReived(const std::shared_ptr<rapidjso
     auto record = std::make_shared<PlayerState>();
     std::string why;
     if (!match || !XJHandshakeCheck::accept(document, senderId, situation, record->handshake, &why)) {
-        dk::log("Handshake from a peer dropped: %s", match ? why.c_str() : "no match");
+        dk::log("Handshake from a peer dropped: %s", match ? printable(why).c_str() : "no match");
         return;
     }
     record->connected = true;

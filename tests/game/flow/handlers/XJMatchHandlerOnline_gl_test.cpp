@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -405,6 +406,10 @@ TEST_F(OnlineHandlerTest, HandshakesThatMayNotJoinAreDroppedWithALogLine) {
          [](XJMessageHandshake& h) { h.player->level = 2; },
          {"peer", "me"}},
         {"a model with ptm 0", "peer", [](XJMessageHandshake& h) { h.model.ptm = 0; }, {"peer", "me"}},
+        {"an unknown field whose key breaks the log line",
+         "peer",
+         [](XJMessageHandshake& h) { h.model.field.key = "x\nforged line"; },
+         {"peer", "me"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -417,6 +422,7 @@ TEST_F(OnlineHandlerTest, HandshakesThatMayNotJoinAreDroppedWithALogLine) {
         const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(online.getPlayers().size(), 1u);
         EXPECT_NE(out.find("Handshake from a peer dropped"), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
         EXPECT_TRUE(match->infoRequests.empty());
         online.exit(false);
         tick();
