@@ -4,6 +4,9 @@
 // searches through the platform facade, asks the match-event service how long the wait will be,
 // and exchanges handshakes until every player is known and ready. A peer's handshake is believed
 // only as far as XJHandshakeCheck goes. Main thread only.
+//
+// Stand-in beyond that point: the pre-match, the game, rematches, the reactions to a lost player and
+// the substitute or computer opponent are marked hooks that only record what happened.
 #include <cstdint>
 #include <functional>
 #include <memory>
