@@ -112,7 +112,7 @@ void XJNetworkUtils::post(const std::string& body,
 
 void XJNetworkUtils::expectedTimeForMatch(const XJMultiplayerRequest& request,
                                           const std::function<void(const ExpectedTimeData&)>& callback) {
-    const bool allowBot = request.substituteAllowed;
+    const bool allowBot = request.allowBot;
     // The reply and the timer share one flag: whichever comes first answers, the other does nothing.
     auto answered = std::make_shared<bool>(false);
     auto answer = [answered, callback](const ExpectedTimeData& data) {

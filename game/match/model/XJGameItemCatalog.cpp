@@ -207,7 +207,7 @@ const XJGameItemCatalog::OnlineLevels& XJGameItemCatalog::getOnlineLevels() {
             auto item = XJGameItemOnlineLevel::create(s.key, s.title, s.image);
             item->request.level = s.level;
             item->request.group = s.key;
-            item->request.substituteAllowed = s.substitute;
+            item->request.allowBot = s.substitute;
             out.push_back(std::move(item));
         }
         return out;

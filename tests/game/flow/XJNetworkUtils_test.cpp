@@ -46,7 +46,7 @@ XJMultiplayerRequest matchRequest(const std::string& group, int maxPlayers, bool
     XJMultiplayerRequest request;
     request.group = group;
     request.maxPlayers = maxPlayers;
-    request.substituteAllowed = allowBot;
+    request.allowBot = allowBot;
     return request;
 }
 

@@ -247,7 +247,7 @@ TEST(XJGameItemCatalog, MeteoritesAreBuiltOncePerKindWithinTheirRanges) {
     }
 }
 
-TEST(XJGameItemCatalog, OnlineLevels) {
+TEST(XJGameItemCatalog, OnlineLevelsCarryTheirRequestsAndOnlyAmateurAllowsASubstitute) {
     const auto& levels = XJGameItemCatalog::getOnlineLevels();
     ASSERT_EQ(levels.size(), 3u);
     const char* keys[] = {"amateur", "professional", "superstar"};
@@ -256,10 +256,12 @@ TEST(XJGameItemCatalog, OnlineLevels) {
         EXPECT_EQ(levels[i]->title, std::string("level ") + keys[i]);
         EXPECT_EQ(levels[i]->request.level, i + 1);
         EXPECT_EQ(levels[i]->request.group, keys[i]);
-        EXPECT_EQ(levels[i]->request.substituteAllowed, i == 0);
+        EXPECT_EQ(levels[i]->request.allowBot, i == 0);
         EXPECT_EQ(levels[i]->request.minPlayers, 2);
         EXPECT_EQ(levels[i]->request.maxPlayers, 2);
         EXPECT_TRUE(levels[i]->request.autoMatch);
+        EXPECT_FALSE(levels[i]->request.longerBotWait);
+        EXPECT_FALSE(levels[i]->request.invitation);
     }
     EXPECT_EQ(levels[2]->image, "cup_gold.jpg");
 }

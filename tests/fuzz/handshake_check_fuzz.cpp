@@ -1,0 +1,45 @@
+// Arbitrary bytes as the text of a peer's handshake through the check that decides whether it joins
+// the match. What is taken up carries a player of the searched level with a cleaned alias; what is
+// refused says why.
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/files/FileUtils.h"
+#include "game/flow/XJHandshakeCheck.h"
+#include "game/match/model/XJPlayerModel.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // scripts/fuzz runs from the build folder: the catalogue the model is held against is there.
+    dk::FileUtils::getInstance()->setSearchPaths({"res"});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    auto document = XJMessage::createDocument();
+    document->Parse(reinterpret_cast<const char*>(data), size);
+    if (document->HasParseError()) return 0;
+
+    XJMultiplayerRequest request;
+    request.level = 1;
+    XJHandshakeCheck::Situation situation;
+    situation.matchPlayerIds = {"peer", "me"};
+    situation.localId = "me";
+    situation.gathering = true;
+    situation.request = &request;
+
+    XJMessageHandshake handshake;
+    std::string why;
+    if (!XJHandshakeCheck::accept(document, "peer", situation, handshake, &why)) {
+        if (why.empty()) std::abort();
+        return 0;
+    }
+    if (!handshake.player || handshake.player->level != request.level || !handshake.player->ball) std::abort();
+    const std::string& alias = handshake.player->alias;
+    if (alias.size() > XJPlayerModel::kMaxAliasBytes) std::abort();
+    for (unsigned char c : alias) {
+        if (c < 0x20 || c == 0x7F) std::abort();
+    }
+    return 0;
+}

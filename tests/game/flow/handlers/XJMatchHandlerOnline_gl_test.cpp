@@ -1,0 +1,508 @@
+// The online handler from the menu's request to "every player known and ready", on the offscreen
+// context at a fixed 1/64 s step, over a recording multiplayer service, fake platform matches and a
+// scripted match-event service: the wait shown and the substitute's timer, the search and its
+// errors, invitations, the handshakes taken up and those dropped, the broadcast, and leaving. The
+// versus screen is written as versus_searching.png (the countdown) and versus_found.png (the
+// opponent revealed).
+#include "game/flow/handlers/XJMatchHandlerOnline.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/Scheduler.h"
+#include "game/flow/XJMultiplayerMatch.h"
+#include "game/gui/GUILabel.h"
+#include "game/match/model/XJGameConfiguration.h"
+#include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/presentation/XJAlert.h"
+#include "game/presentation/screens/XJVersusScene.h"
+#include "game/services/ExternalService.h"
+#include "tests/game/flow/handlers/FakeOnlineMatch.h"
+#include "tests/game/flow/handlers/HandlerTestSupport.h"
+#include "tests/support/RecordingMultiplayerMatch.h"
+#include "tests/support/RecordingMultiplayerService.h"
+#include "tests/support/ScriptedGameCenter.h"
+#include "varko/utils/Json.h"
+
+namespace {
+
+using onlinetest::FakeOnlineMatch;
+using OnlineState = XJMatchHandlerOnline::OnlineState;
+using varko::multiplayer::MultiplayerError;
+using ExpectedTimeData = XJNetworkUtils::ExpectedTimeData;
+
+// The match-event service as the test answers it.
+struct ScriptedEvents {
+    std::vector<std::function<void(const ExpectedTimeData&)>> starts;
+    std::vector<XJNetworkUtils::Reason> ends;
+
+    XJMatchHandlerOnline::MatchEvents events() {
+        XJMatchHandlerOnline::MatchEvents e;
+        e.expectedTimeForMatch = [this](const XJMultiplayerRequest&,
+                                        const std::function<void(const ExpectedTimeData&)>& callback) {
+            starts.push_back(callback);
+        };
+        e.endMatch = [this](const XJMultiplayerRequest&, XJNetworkUtils::Reason reason) { ends.push_back(reason); };
+        return e;
+    }
+    void answer(int eta, bool allowBot, int maxEta = 0, int maxBotEta = 0, int botEta = 0) {
+        ExpectedTimeData data;
+        data.eta = eta;
+        data.allowBot = allowBot;
+        data.maxEta = maxEta;
+        data.maxBotEta = maxBotEta;
+        data.botEta = botEta;
+        ASSERT_FALSE(starts.empty());
+        starts.back()(data);
+    }
+};
+
+// The handler with its substitute's arrival counted.
+class CountingOnline : public XJMatchHandlerOnline {
+public:
+    using XJMatchHandlerOnline::XJMatchHandlerOnline;
+    int fallbacks = 0;
+
+protected:
+    void fallbackFakeMltplr() override {
+        ++fallbacks;
+        XJMatchHandlerOnline::fallbackFakeMltplr();
+    }
+};
+
+class OnlineHandlerTest : public handlertest::HandlerTest {
+protected:
+    void SetUp() override {
+        HandlerTest::SetUp();
+        if (HasFatalFailure()) return;
+        gameCenter = std::make_unique<dk::test::ScopedGameCenter>();
+        service = std::make_shared<dk::test::RecordingMultiplayerService>();
+        ExternalService::getInstance()->multiplayerService = service;
+        configuration = configurationFor("classic");
+        configuration->playerSetup.ball = XJGameItemCatalog::getBalls().front();
+    }
+    void TearDown() override {
+        handler.reset();
+        HandlerTest::TearDown();
+        ExternalService::getInstance()->multiplayerService = nullptr;
+        gameCenter.reset();
+    }
+
+    static XJMultiplayerRequest amateur() { return XJGameItemCatalog::getOnlineLevels().front()->request; }
+
+    CountingOnline& start(const XJMultiplayerRequest& request) {
+        handler = makeHandler<CountingOnline>(request, configuration);
+        handler->matchEvents = web.events();
+        handler->run();
+        tick();
+        return *handler;
+    }
+
+    // The platform answers the last search with a match of these players.
+    std::shared_ptr<FakeOnlineMatch> found(std::vector<std::string> ids = {"peer", "me"}) {
+        auto match = std::make_shared<FakeOnlineMatch>("me", std::move(ids));
+        EXPECT_FALSE(service->searches.empty());
+        if (!service->searches.empty()) service->searches.back().callback(match, MultiplayerError{});
+        return match;
+    }
+
+    // A handshake as this program sends it, from a player who searched the same level.
+    XJMessageHandshake peerHandshake(const std::string& alias = "Ana", int level = 1) {
+        XJMessageHandshake handshake;
+        handshake.random1 = 321;
+        handshake.random2 = 654;
+        handshake.invited = false;
+        handshake.player = std::make_shared<XJPlayerModel>();
+        handshake.player->playerId = "claims to be someone";
+        handshake.player->alias = alias;
+        handshake.player->level = level;
+        handshake.player->ball = std::make_shared<XJBodyModel>(XJGameItemCatalog::getBalls().back()->body);
+        auto context = configuration->createGameContext();
+        EXPECT_NE(context, nullptr);
+        if (context) handshake.model = context->model;
+        return handshake;
+    }
+
+    // The document as the platform hands it over: enciphered, from the sender.
+    void deliver(const std::shared_ptr<rapidjson::Document>& document, const std::string& sender,
+                 varko::multiplayer::MultiplayerMatch* match) {
+        auto wire = std::make_shared<dk::test::RecordingMultiplayerMatch>(sender);
+        XJMultiplayerMatch(wire).send(document);
+        ASSERT_EQ(wire->sends.size(), 1u);
+        handler->onDataReceived(match, wire->sends.front().data, sender);
+    }
+
+    // How many handshakes the match has sent so far.
+    static int handshakesSent(const FakeOnlineMatch& match) {
+        int n = 0;
+        for (const auto& send : match.sends) {
+            auto document = XJMultiplayerMatch::decode(send.data);
+            if (XJMessage::getType(document) == XJMessageHandshake::kType) ++n;
+        }
+        return n;
+    }
+
+    // The scheduler alone, a fixed step at a time, for long waits with nothing to look at.
+    void advance(double seconds) {
+        for (double t = 0.0; t + 1e-9 < seconds; t += kStep) _director->getScheduler()->update(float(kStep));
+    }
+
+    XJVersusScene* versus() const { return handler->versusScene; }
+    // The countdown's "mm:ss" in seconds; -1 while none is shown.
+    int shownSeconds() const {
+        GUILabel* label = versus()->getExpectedTimeLabel();
+        if (!label) return -1;
+        const std::string text = label->getString();
+        if (text.size() < 5 || text[text.size() - 3] != ':') return -1;
+        return std::stoi(text.substr(text.size() - 5, 2)) * 60 + std::stoi(text.substr(text.size() - 2));
+    }
+
+    std::unique_ptr<dk::test::ScopedGameCenter> gameCenter;
+    std::shared_ptr<dk::test::RecordingMultiplayerService> service;
+    std::shared_ptr<XJGameConfiguration> configuration;
+    std::shared_ptr<CountingOnline> handler;
+    ScriptedEvents web;
+};
+
+}  // namespace
+
+namespace {
+
+TEST_F(OnlineHandlerTest, ARandomOpponentSearchShowsTheVersusScreenSearchesAndAsksForTheWait) {
+    CountingOnline& online = start(amateur());
+    EXPECT_EQ(online.getOnlineState(), OnlineState::Searching);
+    ASSERT_EQ(service->searches.size(), 1u);
+    EXPECT_TRUE(service->searches[0].automatic);
+    EXPECT_EQ(web.starts.size(), 1u);
+    ASSERT_NE(versus(), nullptr);
+    ASSERT_EQ(versus()->getPlayers().size(), 2u) << "one panel per player slot";
+
+    ASSERT_EQ(online.getPlayers().size(), 1u);
+    const auto& local = online.getPlayers().front();
+    EXPECT_EQ(local, online.getLocalPlayerState());
+    EXPECT_EQ(local->stage, 2);
+    EXPECT_TRUE(local->connected);
+    EXPECT_FALSE(local->handshake.invited);
+    EXPECT_GE(local->handshake.random1, 1);
+    EXPECT_LE(local->handshake.random1, 100000);
+    EXPECT_GE(local->handshake.random2, 1);
+    EXPECT_LE(local->handshake.random2, 100000);
+    ASSERT_TRUE(local->handshake.player);
+    EXPECT_EQ(local->handshake.player->kind, XJPlayerKind::local);
+    EXPECT_EQ(local->handshake.player->level, 1);
+}
+
+TEST_F(OnlineHandlerTest, TheEstimateSetsTheWaitTheCountdownAndTheSubstitutesTimer) {
+    struct Case {
+        const char* name;
+        int eta;
+        bool allowBot;
+        int maxEta;
+        int fallback;
+        bool timer;
+    };
+    const Case cases[] = {
+        {"eta 45, no substitute", 45, false, 0, 45, false},
+        {"eta 200 is cut to 120", 200, false, 0, 120, false},
+        {"no estimate takes the bound of 90", -1, false, 90, 90, false},
+        {"a long wait with a substitute takes 30", 100, true, 0, 30, true},
+        {"eta 50 with a substitute", 50, true, 0, 50, true},
+        {"eta 10 is raised to 30", 10, false, 0, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingOnline& online = start(amateur());
+        web.answer(c.eta, c.allowBot, c.maxEta);
+        EXPECT_EQ(online.getFallbackDelay(), c.fallback);
+        EXPECT_EQ(online.getRequest().allowBot, c.allowBot) << "the answer decides";
+        EXPECT_TRUE(online.isMatchEndPending());
+        EXPECT_GE(shownSeconds(), c.fallback + 3);
+        EXPECT_LE(shownSeconds(), c.fallback + 8);
+        advance(c.fallback - 0.5);
+        EXPECT_EQ(handler->fallbacks, 0);
+        advance(1.0);
+        EXPECT_EQ(handler->fallbacks, c.timer ? 1 : 0);
+        handler->exit(false);
+        tick();
+    }
+}
+
+TEST_F(OnlineHandlerTest, TheSubstituteIsCalledAfterThirtySecondsAndTheSearchEndsAsBot) {
+    start(amateur());
+    web.answer(100, true);
+    advance(29.9);
+    EXPECT_EQ(handler->fallbacks, 0);
+    EXPECT_EQ(service->cancels, 0);
+    EXPECT_TRUE(web.ends.empty());
+    advance(0.2);
+    EXPECT_EQ(handler->fallbacks, 1);
+    EXPECT_EQ(service->cancels, 1) << "the search stops for the substitute";
+    EXPECT_EQ(web.ends, std::vector<XJNetworkUtils::Reason>{XJNetworkUtils::REASON_BOT});
+}
+
+TEST_F(OnlineHandlerTest, AnEstimateAfterTheMatchWasFoundOnlyArmsTheEndEvent) {
+    CountingOnline& online = start(amateur());
+    found();
+    EXPECT_EQ(online.getOnlineState(), OnlineState::Matched);
+    EXPECT_TRUE(web.ends.empty()) << "no start was answered yet";
+    web.answer(100, true);
+    EXPECT_EQ(shownSeconds(), -1) << "still the searching text";
+    EXPECT_EQ(versus()->getRemainingSeconds(), 0);
+    EXPECT_TRUE(online.isMatchEndPending());
+    advance(31.0);
+    EXPECT_EQ(handler->fallbacks, 0) << "no substitute once a match is found";
+    online.exit(false);
+    EXPECT_EQ(web.ends, std::vector<XJNetworkUtils::Reason>{XJNetworkUtils::REASON_EXIT});
+}
+
+TEST_F(OnlineHandlerTest, InvitationsAndTheMatchmakerScreenSendNoStartEvent) {
+    XJMultiplayerRequest friends = amateur();
+    friends.autoMatch = false;
+    friends.allowBot = false;
+    start(friends);
+    EXPECT_TRUE(web.starts.empty());
+    ASSERT_EQ(service->searches.size(), 1u);
+    EXPECT_FALSE(service->searches[0].automatic) << "the platform's matchmaker screen";
+    EXPECT_TRUE(handler->getLocalPlayerState()->handshake.invited);
+    handler->exit(false);
+    tick();
+
+    XJMultiplayerRequest invited;
+    invited.invitation = std::make_shared<FakeOnlineMatch>("me", std::vector<std::string>{"friend", "me"});
+    start(invited);
+    EXPECT_TRUE(web.starts.empty());
+    EXPECT_TRUE(handler->getLocalPlayerState()->handshake.invited);
+}
+
+TEST_F(OnlineHandlerTest, AnInvitationIsTakenUpAfterAFifthOfASecondWithTheHandshakeAtOnce) {
+    auto match = std::make_shared<FakeOnlineMatch>("me", std::vector<std::string>{"friend", "me"});
+    XJMultiplayerRequest invited;
+    invited.invitation = match;
+    CountingOnline& online = start(invited);
+    EXPECT_TRUE(service->searches.empty()) << "no search with an invitation";
+    run(0.15);
+    EXPECT_EQ(match->starts, 0);
+    run(0.1);
+    EXPECT_EQ(online.getOnlineState(), OnlineState::Matched);
+    EXPECT_EQ(match->starts, 1);
+    EXPECT_EQ(match->listeners.size(), 1u);
+    EXPECT_EQ(handshakesSent(*match), 1);
+    EXPECT_EQ(online.getLocalPlayerState()->handshake.player->playerId, "me");
+    EXPECT_TRUE(web.ends.empty());
+}
+
+TEST_F(OnlineHandlerTest, AMatchmakingErrorOffersRetryAndExitAndRetrySearchesOnceMore) {
+    start(amateur());
+    service->searches.back().callback(nullptr, MultiplayerError{7, "The network went away"});
+    tick();
+    auto* alert = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getTitle(), "ERROR");
+    EXPECT_EQ(alert->getMessage(), "The network went away");
+    EXPECT_EQ(alert->getButtonTexts(), (std::vector<std::string>{"RETRY", "EXIT"}));
+    EXPECT_EQ(handler->getOnlineState(), OnlineState::Searching);
+    alert->pressButton(0);
+    run(0.5);
+    EXPECT_EQ(service->searches.size(), 2u);
+    EXPECT_EQ(XJDialog::getOpenCount(), 0);
+}
+
+TEST_F(OnlineHandlerTest, ExitFromTheMatchmakingErrorLeavesTheSearch) {
+    start(amateur());
+    web.answer(45, false);
+    service->searches.back().callback(nullptr, MultiplayerError{7, "no"});
+    auto* alert = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+    ASSERT_NE(alert, nullptr);
+    alert->pressButton(1);
+    run(0.5);
+    EXPECT_EQ(service->searches.size(), 1u);
+    EXPECT_EQ(service->cancels, 1);
+    EXPECT_EQ(web.ends, std::vector<XJNetworkUtils::Reason>{XJNetworkUtils::REASON_EXIT});
+}
+
+TEST_F(OnlineHandlerTest, LeavingTheSearchCancelsItAndSendsOneEndOnlyAfterAnAnsweredStart) {
+    start(amateur());
+    handler->exit(false);
+    EXPECT_EQ(service->cancels, 1);
+    EXPECT_EQ(service->finishes, 0);
+    EXPECT_TRUE(web.ends.empty()) << "the start was never answered";
+    handler->exit(false);
+    EXPECT_EQ(service->cancels, 1) << "once per search";
+
+    start(amateur());
+    web.answer(45, false);
+    handler->exit(false);
+    handler->exit(false);
+    EXPECT_EQ(web.ends, std::vector<XJNetworkUtils::Reason>{XJNetworkUtils::REASON_EXIT});
+    // A late answer of the search finds the handler gone from it.
+    service->searches.back().callback(std::make_shared<FakeOnlineMatch>("me", std::vector<std::string>{"me"}), {});
+    EXPECT_EQ(handler->getOnlineState(), OnlineState::Searching);
+}
+
+TEST_F(OnlineHandlerTest, StoppingTheSearchWithAPeerKnownFinishesIt) {
+    CountingOnline& online = start(amateur());
+    auto match = found();
+    deliver(peerHandshake().toJson(), "peer", match.get());
+    ASSERT_EQ(online.getPlayers().size(), 2u);
+    online.stopMatchmaking();
+    online.stopMatchmaking();
+    EXPECT_EQ(service->finishes, 1);
+    EXPECT_EQ(service->cancels, 0);
+}
+
+TEST_F(OnlineHandlerTest, APeersHandshakeMakesItAReadyRemotePlayerAndThePlayersAreComplete) {
+    CountingOnline& online = start(amateur());
+    auto match = found();
+    deliver(peerHandshake().toJson(), "peer", match.get());
+    ASSERT_EQ(online.getPlayers().size(), 2u);
+    const auto peer = online.getPlayers()[1];
+    EXPECT_EQ(peer->stage, 1);
+    EXPECT_EQ(peer->handshake.player->playerId, "peer") << "the platform's id, not the handshake's";
+    EXPECT_EQ(peer->handshake.player->kind, XJPlayerKind::remote);
+    EXPECT_EQ(peer->handshake.random1, 321);
+    ASSERT_EQ(match->infoRequests.size(), 1u);
+    EXPECT_EQ(match->infoRequests[0], std::vector<std::string>{"peer"});
+    EXPECT_TRUE(match->avatarsAsked);
+    EXPECT_EQ(online.findPlayerState("peer"), peer);
+    EXPECT_EQ(online.findPlayerState("me"), online.getLocalPlayerState());
+    EXPECT_EQ(online.findPlayerState("nobody"), nullptr);
+
+    match->answerInfo({}, MultiplayerError{3, "no info"});
+    EXPECT_EQ(peer->stage, 2) << "ready without the info";
+    EXPECT_EQ(online.getOnlineState(), OnlineState::PreMatch);
+    // A repeated handshake changes nothing.
+    deliver(peerHandshake("Other").toJson(), "peer", match.get());
+    EXPECT_EQ(online.getPlayers().size(), 2u);
+    EXPECT_EQ(peer->handshake.player->alias, "Ana");
+}
+
+TEST_F(OnlineHandlerTest, TheLocalEchoIsTheLocalRecordAndIsIgnored) {
+    CountingOnline& online = start(amateur());
+    auto match = found();
+    ASSERT_EQ(match->sends.size(), 1u);
+    handler->onDataReceived(match.get(), match->sends[0].data, "me");
+    EXPECT_EQ(online.getPlayers().size(), 1u);
+    EXPECT_TRUE(match->infoRequests.empty());
+}
+
+TEST_F(OnlineHandlerTest, HandshakesThatMayNotJoinAreDroppedWithALogLine) {
+    struct Case {
+        const char* name;
+        std::string sender;
+        std::function<void(XJMessageHandshake&)> change;
+        std::vector<std::string> ids;
+    };
+    const Case cases[] = {
+        {"an id not in the match", "stranger", [](XJMessageHandshake&) {}, {"peer", "me"}},
+        {"level 2 against a search of level 1",
+         "peer",
+         [](XJMessageHandshake& h) { h.player->level = 2; },
+         {"peer", "me"}},
+        {"a model with ptm 0", "peer", [](XJMessageHandshake& h) { h.model.ptm = 0; }, {"peer", "me"}},
+        {"an unknown field whose key breaks the log line",
+         "peer",
+         [](XJMessageHandshake& h) { h.model.field.key = "x\nforged line"; },
+         {"peer", "me"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingOnline& online = start(amateur());
+        auto match = found(c.ids);
+        XJMessageHandshake handshake = peerHandshake();
+        c.change(handshake);
+        testing::internal::CaptureStdout();
+        deliver(handshake.toJson(), c.sender, match.get());
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(online.getPlayers().size(), 1u);
+        EXPECT_NE(out.find("Handshake from a peer dropped"), std::string::npos) << out;
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line: " << out;
+        EXPECT_TRUE(match->infoRequests.empty());
+        online.exit(false);
+        tick();
+    }
+
+    // A third remote player in a match for two.
+    CountingOnline& online = start(amateur());
+    auto match = found({"peer", "third", "me"});
+    deliver(peerHandshake().toJson(), "peer", match.get());
+    testing::internal::CaptureStdout();
+    deliver(peerHandshake("Third").toJson(), "third", match.get());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(online.getPlayers().size(), 2u);
+    EXPECT_NE(out.find("full"), std::string::npos) << out;
+}
+
+TEST_F(OnlineHandlerTest, ALongAliasWithControlCharactersIsCutTo32CleanBytes) {
+    CountingOnline& online = start(amateur());
+    auto match = found();
+    std::string alias;
+    while (alias.size() < 200) alias += "Zo\x01\x7F\xC3\xA9";
+    deliver(peerHandshake(alias).toJson(), "peer", match.get());
+    ASSERT_EQ(online.getPlayers().size(), 2u);
+    const std::string& got = online.getPlayers()[1]->handshake.player->alias;
+    EXPECT_LE(got.size(), 32u);
+    EXPECT_GE(got.size(), 30u);
+    for (unsigned char ch : got) EXPECT_FALSE(ch < 0x20 || ch == 0x7F) << int(ch);
+    EXPECT_EQ(got.substr(0, 8), "Zo\xC3\xA9Zo\xC3\xA9");
+}
+
+TEST_F(OnlineHandlerTest, TheHandshakeGoesOutAtSetUpAndEveryTwoSecondsUntilTheBroadcastStops) {
+    CountingOnline& online = start(amateur());
+    auto match = found();
+    EXPECT_EQ(handshakesSent(*match), 1);
+    EXPECT_TRUE(online.isBroadcasting());
+    advance(1.9);
+    EXPECT_EQ(handshakesSent(*match), 1);
+    advance(0.2);
+    EXPECT_EQ(handshakesSent(*match), 2);
+    deliver(peerHandshake().toJson(), "peer", match.get());
+    match->answerInfo({});
+    ASSERT_EQ(online.getOnlineState(), OnlineState::PreMatch);
+    advance(2.0);
+    EXPECT_EQ(handshakesSent(*match), 3) << "on through the pre-match";
+    // Every handshake is the one document, "et" 0.
+    auto first = XJMultiplayerMatch::decode(match->sends.front().data);
+    auto last = XJMultiplayerMatch::decode(match->sends.back().data);
+    EXPECT_EQ(varko::jsonToString(*first), varko::jsonToString(*last));
+    online.stopHandshakeBroadcast();  // what the game's start does
+    advance(6.0);
+    EXPECT_EQ(handshakesSent(*match), 3);
+}
+
+TEST_F(OnlineHandlerTest, EveryRunStartsWithoutThePlayersOfTheLastOne) {
+    CountingOnline& online = start(amateur());
+    auto match = found();
+    deliver(peerHandshake().toJson(), "peer", match.get());
+    ASSERT_EQ(online.getPlayers().size(), 2u);
+    online.exit(false);
+    tick();
+    online.run();
+    EXPECT_EQ(online.getPlayers().size(), 1u);
+    EXPECT_EQ(online.getPlayers().front(), online.getLocalPlayerState());
+}
+
+TEST_F(OnlineHandlerTest, TheVersusScreenCountsDownThenRevealsTheOpponent) {
+    start(amateur());
+    web.answer(45, false);
+    run(1.0);
+    const dk::test::Frame& searching = tick();
+    EXPECT_TRUE(searching.writePng("versus_searching.png"));
+    EXPECT_GE(shownSeconds(), 47);
+    EXPECT_LE(shownSeconds(), 52);
+
+    auto match = found();
+    deliver(peerHandshake("Ana Lucía").toJson(), "peer", match.get());
+    match->answerInfo({{"peer", "Ana Lucía", "locale/almond589.dat"}});
+    run(2.0);
+    EXPECT_TRUE(tick().writePng("versus_found.png"));
+    EXPECT_EQ(handler->getOnlineState(), OnlineState::PreMatch);
+}
+
+}  // namespace
