@@ -15,7 +15,6 @@
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
-#include "game/app/XJLocalMatch.h"
 #include "game/flow/handlers/XJChallengeRules.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
@@ -27,6 +26,7 @@
 #include "tests/assets/GameData.h"
 #include "tests/game/flow/handlers/ChallengeThrows.h"
 #include "tests/game/match/MatchGLTest.h"
+#include "tests/game/match/StartMatch.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ TEST_P(ChallengeReachability, IsMetBeforeItsClockEnds) {
     XJGameConfiguration configuration;
     configuration.fieldItem = item;
     std::string error;
-    match_ = XJLocalMatch::start(configuration, XJMatchMode::challenge, &error);
+    match_ = matchtest::startMatch(configuration, XJMatchMode::challenge, &error);
     ASSERT_NE(match_, nullptr) << error;
     XJGameController& match = *match_;
     const auto context = match.getGame()->getContext();

@@ -11,7 +11,6 @@
 
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
-#include "game/app/XJLocalMatch.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
@@ -21,7 +20,9 @@
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "tests/assets/GameData.h"
+#include "tests/game/flow/handlers/HudReadings.h"
 #include "tests/game/match/MatchGLTest.h"
+#include "tests/game/match/StartMatch.h"
 #include "tests/game/presentation/screens/ResultsFixture.h"
 
 namespace {
@@ -62,7 +63,7 @@ protected:
         XJGameConfiguration configuration;
         configuration.fieldItem = copy;
         std::string error;
-        match_ = XJLocalMatch::start(configuration, XJMatchMode::challenge, &error);
+        match_ = matchtest::startMatch(configuration, XJMatchMode::challenge, &error);
         ASSERT_NE(match_, nullptr) << error;
         if (spawnAreas > 0) {
             ASSERT_EQ(field().spawnAreas.size(), std::size_t(spawnAreas)) << key;
@@ -262,11 +263,11 @@ TEST_F(ChallengeRules, ALevelChallengesScoreboardCountsDownTheAttempts) {
     rules_.updateAttemptsDisplay();
     XJHUD* hud = match_->getHUD();
     ASSERT_NE(hud, nullptr);
-    ASSERT_FALSE(hud->getShownScores().empty());
-    EXPECT_EQ(hud->getShownScores()[0], 3);
+    ASSERT_NE(hud->getScoreboard(0), nullptr);
+    EXPECT_EQ(handlertest::shownScore(hud), 3);
     for (int left : {2, 1, 0}) {
         loseBall(throwBall());
-        EXPECT_EQ(hud->getShownScores()[0], left);
+        EXPECT_EQ(handlertest::shownScore(hud), left);
     }
     // A challenge that is not a level keeps its points on the board.
     match_.reset();
@@ -279,7 +280,7 @@ TEST_F(ChallengeRules, ALevelChallengesScoreboardCountsDownTheAttempts) {
 TEST_F(ChallengeRules, UnlimitedAttemptsOnALevelShowMinusOne) {
     start("level_01", {.baskets = 5});
     rules_.updateAttemptsDisplay();
-    EXPECT_EQ(match_->getHUD()->getShownScores()[0], -1);
+    EXPECT_EQ(handlertest::shownScore(match_->getHUD()), -1);
 }
 
 TEST_F(ChallengeRules, CleanBasketsOnACleanShotChallengeAddOnePointAndSwish) {

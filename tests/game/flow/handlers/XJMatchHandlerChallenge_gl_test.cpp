@@ -32,6 +32,7 @@
 #include "game/presentation/screens/XJResultsScene.h"
 #include "tests/game/flow/handlers/ChallengeThrows.h"
 #include "tests/game/flow/handlers/HandlerTestSupport.h"
+#include "tests/game/flow/handlers/HudReadings.h"
 #include "varko/utils/Json.h"
 
 namespace {
@@ -128,10 +129,10 @@ TEST_F(ChallengeHandler, RunStartsTheChallengeModeWithTheLimitsOfItsField) {
     EXPECT_EQ(rules.getBallsPerAttempt(), 2);
     EXPECT_EQ(rules.getTargetScore(), -1);
     // A level's scoreboard shows the attempts from the start.
-    ASSERT_FALSE(handler->controller->getHUD()->getShownScores().empty());
-    EXPECT_EQ(handler->controller->getHUD()->getShownScores()[0], 9);
+    ASSERT_NE(handler->controller->getHUD()->getScoreboard(0), nullptr);
+    EXPECT_EQ(handlertest::shownScore(handler->controller->getHUD()), 9);
     throwBall(*handler);
-    EXPECT_EQ(handler->controller->getHUD()->getShownScores()[0], 8);
+    EXPECT_EQ(handlertest::shownScore(handler->controller->getHUD()), 8);
 }
 
 TEST_F(ChallengeHandler, EachVerdictEndsTheMatchOnceWithItsPictureSoundRecordAndResults) {
@@ -174,7 +175,7 @@ TEST_F(ChallengeHandler, EachVerdictEndsTheMatchOnceWithItsPictureSoundRecordAnd
         sounds->player->calls.clear();
         c.script(*handler);
         EXPECT_TRUE(handler->controller->areThrowsBlocked());
-        EXPECT_EQ(handler->controller->getHUD()->getLastMatchEndKind(), c.met ? 0 : 1);
+        EXPECT_EQ(handlertest::endKind(handler->controller->getHUD()), c.met ? 0 : 1);
         EXPECT_EQ(verdicts("win"), c.met ? 1 : 0);
         EXPECT_EQ(verdicts("lose"), c.met ? 0 : 1);
         EXPECT_EQ(handler->isChallengeMet(), c.met);
@@ -313,7 +314,7 @@ TEST_F(ChallengeFlow, AChallengeChosenInTheSubmenuIsPlayedMetRecordedMarkedAndRe
 
     playUntilVerdict(*handler, false);
     ASSERT_TRUE(handler->isChallengeMet());
-    EXPECT_EQ(handler->controller->getHUD()->getLastMatchEndKind(), 0) << "the win picture";
+    EXPECT_EQ(handlertest::endKind(handler->controller->getHUD()), 0) << "the win picture";
     EXPECT_EQ(verdicts("win"), 1);
     EXPECT_NE(entry->getCompletedMark(), nullptr) << "the open submenu marks the entry at once";
     std::vector<std::string> stored;
@@ -337,7 +338,7 @@ TEST_F(ChallengeFlow, AFailedChallengeShowsTheLosePictureAndReportsNo) {
 
     playUntilVerdict(*handler, true);
     ASSERT_TRUE(handler->getRules().isFailed());
-    EXPECT_EQ(handler->controller->getHUD()->getLastMatchEndKind(), 1) << "the lose picture";
+    EXPECT_EQ(handlertest::endKind(handler->controller->getHUD()), 1) << "the lose picture";
     EXPECT_EQ(verdicts("lose"), 1);
     EXPECT_TRUE(GameState::getInstance()->stats.completedChallenges.empty());
     ASSERT_TRUE(runUntilResults());
