@@ -32,6 +32,7 @@
 #include "game/presentation/screens/XJVersusScene.h"
 #include "game/services/Analytics.h"
 #include "game/services/ExternalService.h"
+#include "game/services/XJAchievementManager.h"
 #include "game/services/XJRateController.h"
 
 namespace {
@@ -114,11 +115,18 @@ void XJMatchHandler::wireController(XJGameController& game) {
     game.onBallThrown = [this, alive](int ballNumber) {
         if (!alive.expired()) onBallThrown(ballNumber);
     };
+    // Only a local match counts baskets in a row towards the streak achievement.
     game.onBallScored = [this, alive](int ballNumber, bool clean) {
-        if (!alive.expired()) onBallScored(ballNumber, clean);
+        if (alive.expired()) return;
+        onBallScored(ballNumber, clean);
+        if (getMatchMode() != XJMatchMode::local) return;
+        if (auto achievements = ExternalService::getInstance()->achievementManager) achievements->onBasketScored();
     };
     game.onBallMissed = [this, alive](int ballNumber) {
-        if (!alive.expired()) onBallMissed(ballNumber);
+        if (alive.expired()) return;
+        onBallMissed(ballNumber);
+        if (getMatchMode() != XJMatchMode::local) return;
+        if (auto achievements = ExternalService::getInstance()->achievementManager) achievements->resetBasketStreak();
     };
     game.onReplayRequest = [this, alive] {
         if (alive.expired()) return;
@@ -176,6 +184,7 @@ void XJMatchHandler::exit(bool showResults) {
     const bool closesSubmenu = mode == XJMatchMode::local || mode == XJMatchMode::online ||
         mode == XJMatchMode::onlineSubstitute || mode == XJMatchMode::computer;
     if (closesSubmenu && menuScene && menuScene->getMenu()) menuScene->getMenu()->closeSubmenu(false);
+    if (auto achievements = ExternalService::getInstance()->achievementManager) achievements->resetCounters();
 }
 
 void XJMatchHandler::showResults() {

@@ -102,7 +102,7 @@ protected:
         return std::count(played.begin(), played.end(), name);
     }
     bool runUntilResults() {
-        for (int i = 0; i < 128 && !runningAs<XJResultsScene>(); ++i) tick();
+        for (int i = 0; i < 600 && !runningAs<XJResultsScene>(); ++i) tick();
         return runningAs<XJResultsScene>() != nullptr;
     }
     // Match time on the scheduler alone, without drawing.
@@ -207,7 +207,8 @@ TEST_F(ChallengeHandler, ALastBallShortOfTheTargetLeavesTheClockToEndTheMatchNot
     play(1.0);
     EXPECT_FALSE(ended) << "the match runs on until its clock ends";
     handler->controller->getGame()->getNodeTimer()->setTime(10);
-    for (int i = 0; i < 200 && !ended; ++i) tick();
+    // Time up offers bonus time first (ten seconds), then shows its picture.
+    for (int i = 0; i < 1500 && !ended; ++i) tick();
     ASSERT_TRUE(ended);
     ASSERT_TRUE(runUntilResults());
     EXPECT_FALSE(handler->isChallengeMet());

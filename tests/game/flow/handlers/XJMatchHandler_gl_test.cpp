@@ -18,6 +18,7 @@
 #include "game/presentation/hud/XJHUD.h"
 #include "game/presentation/screens/XJResultsScene.h"
 #include "game/presentation/screens/XJVersusScene.h"
+#include "game/services/XJAchievementManager.h"
 #include "tests/game/flow/handlers/HandlerTestSupport.h"
 
 namespace {
@@ -254,6 +255,37 @@ TEST_F(MatchHandlerScreens, TheVersusSceneShowsThePlayersAndItsBackLeavesTheMatc
     versus->handleBack();
     ASSERT_TRUE(runUntilShown(menu.get()));
     EXPECT_EQ(menu->getMenu()->getSubmenu(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Baskets in a row count only in a local match; a lost ball ends the streak and leaving the match
+// resets both counters.
+TEST_F(MatchHandlerScreens, OnlyALocalMatchCountsBasketsInARowAndLeavingResetsTheCounters) {
+    auto service = ExternalService::getInstance();
+    const auto saved = service->achievementManager;
+    service->achievementManager = std::make_shared<XJAchievementManager>();
+    const struct {
+        XJMatchMode mode;
+        int streak;
+    } cases[] = {{XJMatchMode::local, 2}, {XJMatchMode::challenge, 0}};
+    for (const auto& c : cases) {
+        service->achievementManager->resetCounters();
+        auto handler = startMatch(c.mode);
+        ASSERT_NE(handler->controller, nullptr);
+        handler->controller->onBallScored(0, false);
+        handler->controller->onBallScored(0, true);
+        EXPECT_EQ(service->achievementManager->getBasketStreak(), c.streak) << int(c.mode);
+        handler->controller->onBallMissed(0);
+        EXPECT_EQ(service->achievementManager->getBasketStreak(), 0) << int(c.mode);
+        handler->controller->onBallScored(0, false);
+        handler->exit(false);
+        EXPECT_EQ(service->achievementManager->getBasketStreak(), 0) << int(c.mode);
+        run(0.5);
+    }
+    service->achievementManager = saved;
 }
 
 }  // namespace
