@@ -8,11 +8,9 @@
 #include <chrono>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "game/app/XJLoader.h"
 #include "game/app/XJLoaderScene.h"
-#include "game/gui/GUIButton.h"
 #include "game/gui/GUILabel.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
@@ -21,7 +19,6 @@
 #include "game/presentation/XJDialog.h"
 #include "tests/game/app/PlayerLanguage.h"
 #include "tests/game/app/StartupTestSupport.h"
-#include "tests/game/gui/LabelFit.h"
 #include "tests/game/menus/MainMenuTexts.h"
 #include "tests/game/presentation/DialogTestScreen.h"
 
@@ -58,15 +55,6 @@ protected:
     }
 };
 
-// What a reader notices of a label: its text shrunk far below its size, or any part of it lost.
-void expectWholeAndNearItsSize(GUILabel* label, float fontSize, const LanguageFile& file) {
-    ASSERT_NE(label, nullptr);
-    const guitest::LabelFit fit = guitest::measureLabel(label, fontSize);
-    EXPECT_TRUE(fit.whole()) << fit;
-    EXPECT_GE(fit.shrink, 0.8f) << fit;
-    EXPECT_EQ(fit.font, file.labelFont()) << fit;
-}
-
 void expectLoadingSceneReadable(XJLoaderScene* loading, const LanguageFile& file) {
     SCOPED_TRACE("loading scene");
     GUILabel* text = loading->getTextLabel();
@@ -79,38 +67,6 @@ void expectLoadingSceneReadable(XJLoaderScene* loading, const LanguageFile& file
     // The text hangs from the bar's left end, the percentage from its right end: at least one
     // font size of air between them, with the widest percentage.
     EXPECT_LE(text->getBoundingBox().getMaxX() + GUIUtilities::FONT_SIZE_165, percent->getBoundingBox().getMinX());
-}
-
-void expectExitQuestionReadable(XJAlert* alert, const LanguageFile& file) {
-    SCOPED_TRACE("exit question");
-    ASSERT_NE(alert, nullptr);
-    menutest::expectTranslation(alert->getTitle(), file, "Exit");
-    EXPECT_EQ(alert->getMessage(), file.text("exit_ask"));
-    EXPECT_EQ(alert->getButtonTexts(), (std::vector<std::string>{file.upper("Exit"), file.upper("Cancel")}));
-
-    GUILabel* title = alert->getTitleLabel();
-    GUILabel* message = alert->getMessageLabel();
-    ASSERT_NE(title, nullptr);
-    ASSERT_NE(message, nullptr);
-    expectWholeAndNearItsSize(title, 1.1f * GUIUtilities::FONT_SIZE_250, file);
-    EXPECT_EQ(guitest::measureLabel(title, 1.1f * GUIUtilities::FONT_SIZE_250).lines, 1);
-    expectWholeAndNearItsSize(message, GUIUtilities::FONT_SIZE_250, file);
-
-    const dk::Size box = title->getParent()->getContentSize();
-    EXPECT_LE(title->getBoundingBox().getMaxY(), box.height) << "the title leaves the box";
-    const auto& buttons = alert->getButtons();
-    ASSERT_EQ(buttons.size(), 2u);
-    float rowTop = 0.0f;
-    for (GUIButton* button : buttons) {
-        SCOPED_TRACE(button->getLabel()->getString());
-        menutest::expectWholeOnOneLine(button->getLabel(), GUIUtilities::FONT_SIZE_200, file);
-        const dk::Rect face = button->getBoundingBox();
-        EXPECT_GE(face.getMinX(), 0.0f) << "the button leaves the box";
-        EXPECT_LE(button->getLabel()->getBoundingBox().getMaxX(), button->getContentSize().width)
-            << "the text leaves its button";
-        rowTop = std::max(rowTop, face.getMaxY());
-    }
-    EXPECT_GE(message->getBoundingBox().getMinY(), rowTop) << "the message runs into the buttons";
 }
 
 TEST_P(LaunchInLanguage, LoadingSceneMainMenuAndExitQuestionSpeakThePlayersLanguage) {
@@ -146,7 +102,7 @@ TEST_P(LaunchInLanguage, LoadingSceneMainMenuAndExitQuestionSpeakThePlayersLangu
 
     backKey();
     run(0.5);
-    expectExitQuestionReadable(dynamic_cast<XJAlert*>(XJDialog::getTopDialog()), file);
+    menutest::expectExitQuestionReadable(dynamic_cast<XJAlert*>(XJDialog::getTopDialog()), file);
     EXPECT_TRUE(tick().writePng("exit_alert_" + file.code() + ".png"));
 }
 

@@ -1,7 +1,7 @@
 // The main menu as the player of each of the twelve languages reads it, each in a process whose
 // LANG is that player's: every tab and entry title is the language's own text, in its font, whole
-// and at its size, the tabs apart and the words inside their entries. main_menu_pages_<code>.png
-// shows the three pages one above the other.
+// and at its size, the tabs apart and the words inside their entries; the exit question whole in
+// its box. main_menu_pages_<code>.png shows the three pages one above the other.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,9 +11,12 @@
 #include "game/gui/GUIUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/menus/XJMenu.h"
+#include "game/presentation/XJAlert.h"
+#include "game/presentation/XJDialog.h"
 #include "tests/game/app/PlayerLanguage.h"
 #include "tests/game/menus/MainMenuTexts.h"
 #include "tests/game/menus/MenuTestSupport.h"
+#include "tests/game/presentation/DialogTestScreen.h"
 
 namespace {
 
@@ -34,6 +37,7 @@ protected:
     }
     void TearDown() override {
         if (!langtest::inChild()) return;
+        dialogtest::closeEveryDialog();
         menuScene_ = nullptr;
         MenuTest::TearDown();
     }
@@ -66,7 +70,7 @@ protected:
     dk::RefPtr<XJMainMenuScene> menuScene_;
 };
 
-TEST_P(MainMenuInLanguage, TabAndEntryTitlesAreTheLanguagesOwnAndFitWhole) {
+TEST_P(MainMenuInLanguage, TitlesAndTheExitQuestionAreTheLanguagesOwnAndFitWhole) {
     if (!langtest::inChild()) {
         langtest::runAsPlayerOf(GetParam());
         return;
@@ -78,6 +82,10 @@ TEST_P(MainMenuInLanguage, TabAndEntryTitlesAreTheLanguagesOwnAndFitWhole) {
     ASSERT_NE(scene, nullptr);
     menutest::expectMainMenuReadable(scene, file);
     writePages("main_menu_pages_" + file.code() + ".png");
+
+    backKey();
+    run(0.5);
+    menutest::expectExitQuestionReadable(dynamic_cast<XJAlert*>(XJDialog::getTopDialog()), file);
 }
 
 INSTANTIATE_TEST_SUITE_P(TwelveLanguages, MainMenuInLanguage, ::testing::ValuesIn(langtest::kLanguages),

@@ -2,12 +2,14 @@
 // What a player reads on the main menu in a language: every tab and entry title is the language
 // file's text upper-cased (never the key), in the language's font, drawn whole at the size the menu
 // asks for; the tabs stand apart from one another inside their strip, and the words of each entry
-// stay inside the entry.
+// stay inside the entry. The exit question likewise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "game/gui/GUIButton.h"
 #include "game/gui/GUILabel.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
@@ -17,6 +19,7 @@
 #include "game/menus/model/XJMenuItem.h"
 #include "game/menus/nodes/XJMenuGroupNode.h"
 #include "game/menus/nodes/XJMenuItemNode.h"
+#include "game/presentation/XJAlert.h"
 #include "tests/game/app/PlayerLanguage.h"
 #include "tests/game/gui/LabelFit.h"
 
@@ -34,7 +37,10 @@ inline const char* const kEntryKeys[3][4] = {
 inline void expectTranslation(const std::string& shown, const langtest::LanguageFile& file, const std::string& key) {
     EXPECT_FALSE(file.text(key).empty()) << key << " has no text in " << file.code();
     EXPECT_EQ(shown, file.upper(key));
-    EXPECT_NE(shown, langtest::upperIn(key, file.locale())) << "the key shows";
+    // Some English texts are their own keys ("Exit").
+    if (file.text(key) != key) {
+        EXPECT_NE(shown, langtest::upperIn(key, file.locale())) << "the key shows";
+    }
 }
 
 // A label that shows all of its text on one line at the size it was made with, in the font of the
@@ -116,6 +122,49 @@ inline void expectMainMenuReadable(XJMainMenuScene* scene, const langtest::Langu
             expectEntryReadable(nodes[i], file, kEntryKeys[p][i]);
         }
     }
+}
+
+// Labels in fixed boxes may shrink their font a little, never lose a letter.
+inline void expectWholeAndNearItsSize(GUILabel* label, float fontSize, const langtest::LanguageFile& file) {
+    ASSERT_NE(label, nullptr);
+    const guitest::LabelFit fit = guitest::measureLabel(label, fontSize);
+    EXPECT_TRUE(fit.whole()) << fit;
+    EXPECT_GE(fit.shrink, 0.8f) << fit;
+    EXPECT_EQ(fit.font, file.labelFont()) << fit;
+}
+
+// The question the back key asks at the top level: title, message and buttons whole, the
+// buttons inside the box and below the message.
+inline void expectExitQuestionReadable(XJAlert* alert, const langtest::LanguageFile& file) {
+    SCOPED_TRACE("exit question");
+    ASSERT_NE(alert, nullptr);
+    expectTranslation(alert->getTitle(), file, "Exit");
+    EXPECT_EQ(alert->getMessage(), file.text("exit_ask"));
+    EXPECT_EQ(alert->getButtonTexts(), (std::vector<std::string>{file.upper("Exit"), file.upper("Cancel")}));
+
+    GUILabel* title = alert->getTitleLabel();
+    GUILabel* message = alert->getMessageLabel();
+    ASSERT_NE(title, nullptr);
+    ASSERT_NE(message, nullptr);
+    expectWholeAndNearItsSize(title, 1.1f * GUIUtilities::FONT_SIZE_250, file);
+    EXPECT_EQ(guitest::measureLabel(title, 1.1f * GUIUtilities::FONT_SIZE_250).lines, 1);
+    expectWholeAndNearItsSize(message, GUIUtilities::FONT_SIZE_250, file);
+
+    const dk::Size box = title->getParent()->getContentSize();
+    EXPECT_LE(title->getBoundingBox().getMaxY(), box.height) << "the title leaves the box";
+    const auto& buttons = alert->getButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    float rowTop = 0.0f;
+    for (GUIButton* button : buttons) {
+        SCOPED_TRACE(button->getLabel()->getString());
+        expectWholeOnOneLine(button->getLabel(), GUIUtilities::FONT_SIZE_200, file);
+        const dk::Rect face = button->getBoundingBox();
+        EXPECT_GE(face.getMinX(), 0.0f) << "the button leaves the box";
+        EXPECT_LE(button->getLabel()->getBoundingBox().getMaxX(), button->getContentSize().width)
+            << "the text leaves its button";
+        rowTop = std::max(rowTop, face.getMaxY());
+    }
+    EXPECT_GE(message->getBoundingBox().getMinY(), rowTop) << "the message runs into the buttons";
 }
 
 }  // namespace menutest
