@@ -8,6 +8,21 @@
 namespace {
 
 const char* const kFallbackFile = "en.json";
+const char* const kTurkishFile = "tu.json";
+
+// Every i becomes İ (U+0130), whose capital is itself. The byte of i never occurs inside another
+// character's UTF-8 sequence.
+std::string withDottedCapitalI(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == 'i')
+            out += "\xC4\xB0";
+        else
+            out += c;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -57,7 +72,7 @@ void XJLocalization::loadFile(const std::string& name) {
         if (name != kFallbackFile) loadFile(kFallbackFile);
         return;
     }
-    loadText(text);
+    if (loadText(text)) dottedCapitalI_ = name == kTurkishFile;
 }
 
 bool XJLocalization::loadText(const std::string& text) {
@@ -75,5 +90,6 @@ std::string XJLocalization::get(const std::string& key, bool upperCase) const {
             text.assign(member->value.GetString(), member->value.GetStringLength());
         }
     }
-    return upperCase ? varko::toUpper(text) : text;
+    if (!upperCase) return text;
+    return varko::toUpper(dottedCapitalI_ ? withDottedCapitalI(text) : text);
 }

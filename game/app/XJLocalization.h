@@ -27,7 +27,8 @@ public:
     // Loads the file of the running application's language (English without an application).
     void load();
     // Reads "lang/" + name; a missing or empty file falls back to "en.json", and when that one is
-    // missing or empty too the table stays as it was.
+    // missing or empty too the table stays as it was. The Turkish file's texts take Turkish
+    // capitals.
     void loadFile(const std::string& name);
     // Makes the parsed text the table. Text that is not strict JSON in UTF-8 is refused and the
     // previous table stays (false). Any JSON root is taken; only an object has texts.
@@ -39,4 +40,7 @@ public:
 
 private:
     rapidjson::Document table_;
+    // Turkish writes the capital of i with its dot (İ); the common mapping gives the dotless I,
+    // which is another letter there.
+    bool dottedCapitalI_ = false;
 };

@@ -40,40 +40,12 @@ namespace {
 
 using startuptest::RecordingAnalytics;
 
-// A launch on a frame of the given size, with a fresh settings folder and a recording analytics
-// client; the application object is the process's application while the test runs.
-class Launch : public startuptest::LaunchScreenTest {
-protected:
-    Launch(int width, int height) : LaunchScreenTest(width, height) {}
-
-    void SetUp() override {
-        LaunchScreenTest::SetUp();
-        if (HasFatalFailure()) return;
-        dk::UserDefault::destroyInstance();
-        files_->setWritablePath(dk::test::makeTempDir(std::string("launch-") +
-                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                                "/");
-        setAnalyticsClient(analytics_);
-        application_ = std::make_unique<AppDelegate>();
-    }
-    void TearDown() override {
-        setAnalyticsClient(nullptr);
-        LaunchScreenTest::TearDown();
-        // Last: its end also ends the autorelease pools the fixture has just emptied.
-        application_.reset();
-        dk::UserDefault::destroyInstance();
-    }
-
-    std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
-    std::unique_ptr<AppDelegate> application_;
-};
-
-class WideLaunch : public Launch {
+class WideLaunch : public startuptest::Launch {
 protected:
     WideLaunch() : Launch(1500, 750) {}
 };
 
-class NarrowLaunch : public Launch {
+class NarrowLaunch : public startuptest::Launch {
 protected:
     NarrowLaunch() : Launch(1000, 500) {}
 };

@@ -2,7 +2,8 @@
 // What the start-up tests stand on: the screen and resource tree of a launch at a chosen frame size
 // (the search paths and content scale the application sets for it), a loading scene that records
 // every progress it is shown, a texture cache whose images come back when the test says, and an
-// analytics client that records what it is told.
+// analytics client that records what it is told; and the launch itself, through the application
+// object.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -52,6 +53,9 @@ protected:
         _view->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::NO_BORDER);
         VisibleRect::refresh();
         AppDelegate::setSearchPaths(_view);
+        // A launch loads its sheets for its own search paths; frames kept from the standard ones
+        // would point into the wrong pictures.
+        dk::SpriteFrameCache::destroyInstance();
         XJLocalization::getInstance()->loadFile("en.json");
     }
     void TearDown() override {
@@ -150,6 +154,34 @@ public:
     std::vector<Event> events;
     std::vector<std::string> calls;
     std::function<void(const std::string&)> onEvent;
+};
+
+// A launch on a frame of the given size, with a fresh settings folder and a recording analytics
+// client; the application object is the process's application while the test runs.
+class Launch : public LaunchScreenTest {
+protected:
+    Launch(int width, int height) : LaunchScreenTest(width, height) {}
+
+    void SetUp() override {
+        LaunchScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        dk::UserDefault::destroyInstance();
+        files_->setWritablePath(dk::test::makeTempDir(std::string("launch-") +
+                                                      ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                "/");
+        setAnalyticsClient(analytics_);
+        application_ = std::make_unique<AppDelegate>();
+    }
+    void TearDown() override {
+        setAnalyticsClient(nullptr);
+        LaunchScreenTest::TearDown();
+        // Last: its end also ends the autorelease pools the fixture has just emptied.
+        application_.reset();
+        dk::UserDefault::destroyInstance();
+    }
+
+    std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
+    std::unique_ptr<AppDelegate> application_;
 };
 
 }  // namespace startuptest

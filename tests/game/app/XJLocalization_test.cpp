@@ -165,6 +165,52 @@ TEST_F(Localization, LocalizeReadsTheGamesTable) {
     EXPECT_EQ(XJUtilities::localize("five", false), "five");
 }
 
+TEST_F(Localization, TurkishCapitalsKeepTheDotOfI) {
+    const std::string texts = R"({"Guest": "Misafir", "online": "Çevrimiçi oyna", "Exit": "Çıkış", "İ": "İzmir"})";
+    writeLang("tu.json", texts);
+    writeLang("fr.json", texts);
+    struct Case {
+        const char* file;
+        const char* key;
+        bool upper;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"tu.json", "Guest", true, "MİSAFİR"},
+        {"tu.json", "online", true, "ÇEVRİMİÇİ OYNA"},
+        {"tu.json", "Exit", true, "ÇIKIŞ"},
+        {"tu.json", "İ", true, "İZMİR"},
+        {"tu.json", "Guest", false, "Misafir"},
+        {"tu.json", "nokey", true, "NOKEY"},
+        {"tu.json", "mm_profile", true, "MM_PROFİLE"},
+        // Every other language keeps the common capitals.
+        {"fr.json", "Guest", true, "MISAFIR"},
+        {"fr.json", "İ", true, "İZMIR"},
+    };
+    for (const auto& c : cases) {
+        XJLocalization localization;
+        localization.loadFile(c.file);
+        EXPECT_EQ(localization.get(c.key, c.upper), c.text) << c.file << " " << c.key << " " << c.upper;
+    }
+
+    // A Turkish file that is missing gives the English texts, with their own capitals.
+    ASSERT_TRUE(fu->removeFile(at("lang/tu.json")));
+    writeLang("en.json", texts);
+    XJLocalization english;
+    english.loadFile("tu.json");
+    EXPECT_EQ(english.get("Guest", true), "MISAFIR");
+    // A Turkish file that does not parse leaves the table, and its capitals, as they were.
+    writeLang("tu.json", "{");
+    english.loadFile("tu.json");
+    EXPECT_EQ(english.get("Guest", true), "MISAFIR");
+    XJLocalization turkish;
+    writeLang("tu.json", texts);
+    turkish.loadFile("tu.json");
+    writeLang("tu.json", "{");
+    turkish.loadFile("tu.json");
+    EXPECT_EQ(turkish.get("Guest", true), "MİSAFİR");
+}
+
 TEST_F(Localization, TheFontFollowsTheFilesChineseSwitchOnce) {
     struct Case {
         const char* file;  // the language file's text
