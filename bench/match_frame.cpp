@@ -44,6 +44,7 @@
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
+#include "tools/match_runner/HeadlessStartup.h"
 
 namespace {
 
@@ -91,39 +92,8 @@ std::string defaultResources() {
 }
 
 // The match of one field or challenge: this device's player and a computer opponent.
-std::shared_ptr<XJGameItemField> findItem(const std::string& key) {
-    for (const auto* list : {&XJGameItemCatalog::getFields(), &XJGameItemCatalog::getChallenges()}) {
-        for (const auto& item : *list) {
-            if (item && item->key == key) return item;
-        }
-    }
-    return nullptr;
-}
-
-// The game's start-up resources from `folder` through its loader, frames advancing `now` until the
-// sheet images are back from the loader thread.
-bool loadResources(const std::string& folder, dk::Director::Clock::time_point& now) {
-    dk::Director* director = dk::Director::getInstance();
-    const bool wide = director->getOpenGLView()->getFrameSize().width >= 1500.0f;
-    std::vector<std::string> paths;
-    if (wide) paths.push_back(folder + "/hd");
-    paths.push_back(folder + "/sd");
-    paths.push_back(folder);
-    dk::FileUtils::getInstance()->setSearchPaths(paths);
-    director->setContentScaleFactor(wide ? 2.0f : 1.0f);
-    XJLoader loader;
-    bool done = false;
-    loader.loadResources(AppDelegate::startupResources(), [&done] { done = true; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-        now += std::chrono::microseconds(1000000 / 60);
-        director->mainLoop();
-    }
-    return done && !XJGameItemCatalog::getFields().empty();
-}
-
 std::shared_ptr<XJGameController> startMatch(const std::string& key, std::string* error) {
-    const auto item = findItem(key);
+    const auto item = match_runner::findFieldOrChallenge(key);
     if (!item) {
         *error = "no such field or challenge in the catalogue";
         return nullptr;
@@ -269,7 +239,7 @@ int main(int argc, char** argv) {
     // Frames are not paced by a display: each advances the match's time by one refresh.
     auto now = dk::Director::Clock::time_point(std::chrono::seconds(1));
     dk::Director::setClockSource([&now] { return now; });
-    if (!loadResources(options.res, now)) {
+    if (!match_runner::loadStartupResources(options.res, now) || XJGameItemCatalog::getFields().empty()) {
         std::fprintf(stderr, "match_frame: no generated resources in %s\n", options.res.c_str());
         return 1;
     }

@@ -37,6 +37,7 @@
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJGameItemField.h"
 #include "game/match/world/XJGameContext.h"
+#include "tools/match_runner/HeadlessStartup.h"
 #include "tools/match_runner/MatchSummary.h"
 #include "tools/match_runner/ResidentMemory.h"
 
@@ -90,48 +91,6 @@ std::string defaultResourceFolder() {
     return (exe.parent_path() / "res").string();
 }
 
-// The game's start-up resources from `folder` (its hd pictures on a frame at least 1500 pixels
-// wide), through the game's loader, with frames advancing `now` until all are in. False, with a
-// log line, when the folder holds no field catalogue.
-bool loadResources(const std::string& folder, dk::Director::Clock::time_point& now) {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / "fields" / "main_fields.json", error)) {
-        dk::log("resources: %s holds no field catalogue (fields/main_fields.json)", folder.c_str());
-        return false;
-    }
-    dk::Director* director = dk::Director::getInstance();
-    const bool wide = director->getOpenGLView()->getFrameSize().width >= 1500.0f;
-    std::vector<std::string> paths;
-    if (wide) paths.push_back(folder + "/hd");
-    paths.push_back(folder + "/sd");
-    paths.push_back(folder);
-    dk::FileUtils::getInstance()->setSearchPaths(paths);
-    director->setContentScaleFactor(wide ? 2.0f : 1.0f);
-
-    XJLoader loader;
-    bool done = false;
-    loader.loadResources(AppDelegate::startupResources(), [&done] { done = true; });
-    // The sheet images come back from the loader thread on later frames, as fast as it decodes them.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-        now += std::chrono::microseconds(1000000 / 60);
-        director->mainLoop();
-        if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    if (!done) dk::log("resources: the start-up resources did not all come in");
-    return done;
-}
-
-// The field, else the challenge, of the catalogue with that key; null when there is none.
-std::shared_ptr<XJGameItemField> findItem(const std::string& key) {
-    for (const auto* list : {&XJGameItemCatalog::getFields(), &XJGameItemCatalog::getChallenges()}) {
-        for (const auto& item : *list) {
-            if (item && item->key == key) return item;
-        }
-    }
-    return nullptr;
-}
-
 // A challenge's start as the game makes it (context, local player, challenge mode, controller),
 // without the challenge's own rules.
 class ChallengeRun : public XJMatchHandler {
@@ -175,10 +134,10 @@ int run(const Options& options, int summaryFd) {
     {
         std::shared_ptr<XJMatchHandler> handler;
         std::shared_ptr<XJGameController> controller;
-        if (!loadResources(options.res, now)) {
+        if (!match_runner::loadStartupResources(options.res, now)) {
             std::fprintf(stderr, "match_runner: no generated resources in %s\n", options.res.c_str());
             status = 1;
-        } else if (auto item = findItem(options.field); !item) {
+        } else if (auto item = match_runner::findFieldOrChallenge(options.field); !item) {
             std::fprintf(stderr, "match_runner: no field or challenge \"%s\" in the catalogue\n",
                          options.field.c_str());
             status = 1;

@@ -4,6 +4,9 @@
 // match frame by frame under the challenge's rules. Each challenge must be met before its clock
 // ends; a challenge that cannot be met under these rules is a catalogue fault.
 #include <gtest/gtest.h>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 
 #include <cmath>
 #include <memory>
@@ -20,6 +23,7 @@
 #include "game/match/control/XJPlayer.h"
 #include "game/match/effects/TargetActor.h"
 #include "game/match/model/XJGameConfiguration.h"
+#include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/hud/XJNodeTimer.h"
@@ -66,6 +70,11 @@ TEST_P(ChallengeReachability, IsMetBeforeItsClockEnds) {
     const XJGameItemField layout = gamedata::layoutOf(*item);
     const XJStaticBodyModel* layoutHoop = gamedata::staticBody(layout, "SBBasketHoop");
     ASSERT_NE(layoutHoop, nullptr);
+
+    // The moving hoop and the spawn points draw at random: a fixed seed makes the run repeatable.
+    std::srand(7);
+    auto generator = std::make_shared<std::mt19937>(7u);
+    XJUtilities::setRandomSource([generator] { return static_cast<std::uint32_t>((*generator)()); });
 
     XJGameConfiguration configuration;
     configuration.fieldItem = item;
