@@ -216,7 +216,13 @@ TEST_F(ShareTest, WithoutTheWindowTheShareFailsAndSaysSo) {
                                     [&](const varko::Share::Result& r, const varko::Share::Error& e) {
                                         outcome = Outcome{r, e};
                                     });
-    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    // The video comes back for the fixture's tear-down; a busy X server can refuse a first try.
+    bool restored = false;
+    for (int i = 0; i < 50 && !restored; ++i) {
+        restored = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!restored) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(restored) << SDL_GetError();
     ASSERT_TRUE(outcome);
     EXPECT_FALSE(outcome->result.completed);
     EXPECT_TRUE(outcome->result.activityType.empty());
