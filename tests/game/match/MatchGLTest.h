@@ -3,8 +3,12 @@
 // shape cache. The fixture's controller goes before the sheet it draws from.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
+#include <string>
 
+#include "engine/renderer/TextureCache.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
 #include "game/match/control/XJGameController.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/GameplaySheet.h"
@@ -25,6 +29,16 @@ protected:
         controller_.reset();
         sheet_.reset();
         RendererTest::TearDown();
+    }
+
+    // The field scenes' sheets of the small-resolution tree, by name ("classic_f", ...).
+    void loadFieldSheets(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            const std::string base = matchtest::resDir() + "/sd/" + name;
+            dk::Texture2D* texture = _director->getTextureCache()->addImage(base + ".webp");
+            ASSERT_NE(texture, nullptr) << base;
+            dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(base + ".plist", texture);
+        }
     }
 
     std::unique_ptr<ScopedGameplaySheet> sheet_;

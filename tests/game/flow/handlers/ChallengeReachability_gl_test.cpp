@@ -49,12 +49,8 @@ protected:
     void SetUp() override {
         MatchGLTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* name : {"classic_f", "street_f"}) {
-            const std::string base = matchtest::resDir() + "/sd/" + name;
-            dk::Texture2D* texture = _director->getTextureCache()->addImage(base + ".webp");
-            ASSERT_NE(texture, nullptr) << base;
-            dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(base + ".plist", texture);
-        }
+        loadFieldSheets({"classic_f", "street_f"});
+        if (HasFatalFailure()) return;
     }
     void TearDown() override {
         match_.reset();

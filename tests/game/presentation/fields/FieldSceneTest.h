@@ -39,12 +39,8 @@ protected:
     void SetUp() override {
         MatchGLTest::SetUp();
         if (HasFatalFailure()) return;
-        for (const char* name : {"classic_f", "street_f", "jupiter_f", "storm_f"}) {
-            const std::string base = matchtest::resDir() + "/sd/" + name;
-            dk::Texture2D* texture = _director->getTextureCache()->addImage(base + ".webp");
-            ASSERT_NE(texture, nullptr) << base;
-            dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(base + ".plist", texture);
-        }
+        loadFieldSheets({"classic_f", "street_f", "jupiter_f", "storm_f"});
+        if (HasFatalFailure()) return;
         // The start-up loader registers the fire every match attaches.
         XJParticleManager::getInstance()->addParticleSystem(XJParticleManager::kFireFile, XJParticleManager::kFire);
         seed(7);
