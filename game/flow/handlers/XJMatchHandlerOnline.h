@@ -78,8 +78,16 @@ public:
     void checkAllPlayersReady();
     void stopMatchmaking();
     void reportMatchEnd(XJNetworkUtils::Reason reason);
+    // The substitute's timer, armed and cancelled only when the request allows a substitute.
     void startFallbackTimeout();
     void cancelFallbackTimeout();
+    // The opponent's record: the computer under its localised name and picture, else a generated
+    // handle that no player of the match has; ready from the start.
+    std::shared_ptr<PlayerState> createSubstitutePlayer(bool vsComputer);
+    // With a computer-driven player, every record plays a freshly built match model.
+    void refreshComputerModel();
+    // Pairs the loopback matches and, when the pair arrives during this run, starts the game on it.
+    void findFallbackMatch();
     void handlePlayerDisconnected(const std::shared_ptr<PlayerState>& player);
 
     const XJMultiplayerRequest& getRequest() const { return request_; }
@@ -99,6 +107,8 @@ protected:
     virtual void fallbackFakeMltplr();
     // Every player is known and ready: the pre-match pause, then the game.
     virtual void startOnlinePreMatch();
+    // The game starts on the players' matches.
+    void startOnlineGame();
     // A player asked for a rematch.
     virtual void onPlayAgainMessage(const std::shared_ptr<PlayerState>& player);
 
