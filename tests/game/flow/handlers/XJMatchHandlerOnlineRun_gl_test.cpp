@@ -6,6 +6,8 @@
 // to a few seconds on a quarter-size context; online_match.png shows a full-size match in play.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +55,7 @@ protected:
         savedStats = GameState::getInstance()->stats;
     }
     void TearDown() override {
+        XJUtilities::setRandomSource(nullptr);
         OnlineHandlerTest::TearDown();
         XJUtilities::unschedule(XJMatchHandlerOnline::kForceFinishTimer);
         GameState::getInstance()->stats = savedStats;
@@ -431,6 +434,19 @@ TEST_F(OnlineRunTest, APeerLostInThePreMatchAndBackWithinTwoSecondsStartsAtTheNe
     EXPECT_EQ(handler->getOnlineState(), OnlineState::Playing);
 }
 
+TEST_F(OnlineRunTest, AMatchFailureInThePreMatchIsShownAndTheStartWaits) {
+    toPreMatch(peerHandshake());
+    handler->matchFailed(match.get(), varko::multiplayer::MultiplayerError{5, ""});
+    EXPECT_EQ(versusText(), "Error: ");
+    XJAlert* alert = topAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getMessage(), XJUtilities::localize(XJTextKeys::online_connection_lost, true));
+    alert->pressButton(0);
+    wait(5.0);
+    EXPECT_FALSE(handler->controller) << "the player is lost: no game";
+    EXPECT_EQ(_director->getRunningScene(), versus()) << "closing the dialog does nothing more";
+}
+
 TEST_F(OnlineRunTest, APeerThatNeverComesBackIsWaitedForUntilThePlayerLeaves) {
     toPreMatch(peerHandshake());
     handler->onPlayerStateChanged(match.get(), "peer", 2);
@@ -476,6 +492,60 @@ TEST_F(OnlineRunTest, LeavingAfterAskingForARematchAsksForNothingMore) {
     EXPECT_EQ(match->sends.size(), sends) << "the pending request is not sent";
     peerPlayAgain();
     EXPECT_EQ(handler->getOnlineState(), OnlineState::Ended);
+}
+
+TEST_F(OnlineRunTest, TheSubstituteDecidesOnFourRematchesByTheResultAndDeclinesEveryLaterOne) {
+    double draw = 0.5;
+    XJUtilities::setRandomSource([&draw] { return static_cast<std::uint32_t>(draw * 4294967295.0); });
+    struct Game {
+        int local, opponent;
+        double draw;
+        bool accepts;
+    };
+    // Accepted when the draw is at most 0.3 after a win and at most 0.8 otherwise; never a fifth time.
+    const Game games[] = {
+        {0, 100, 0.79, true}, {100, 0, 0.29, true}, {50, 50, 0.79, true}, {0, 100, 0.5, true}, {0, 100, 0.0, false}};
+    toPreMatch(peerHandshake());
+    // The opponent plays as the substitute does: a computer player, the match in mode 2.
+    peerModel()->kind = XJPlayerKind::computer;
+    handler->setMatchMode(static_cast<int>(XJMatchMode::onlineSubstitute));
+    int n = 0;
+    for (const Game& g : games) {
+        SCOPED_TRACE(++n);
+        ASSERT_TRUE(waitFor([this] { return handler->controller && handler->controller->isClockStarted(); }, 8.0));
+        EXPECT_EQ(analytics->count("online_multiplayer isFake=YES"), n);
+        handler->localPlayer->score = g.local;
+        peerModel()->score = g.opponent;
+        draw = g.draw;
+        handler->finishOnlineGame();
+        EXPECT_EQ(handler->getSubstituteRematches(), std::min(n, 4));
+        EXPECT_EQ(handler->doesSubstituteAccept(), g.accepts);
+        ASSERT_TRUE(waitFor([this] { return runningAs<XJResultsScene>() != nullptr; }, 2.0));
+        draw = 0.5;  // the answer comes 1 + 3 x 0.5 s after the request
+        handler->playAgain();
+        if (g.accepts) {
+            wait(2.4);
+            EXPECT_EQ(handler->getOnlineState(), OnlineState::Ended);
+            ASSERT_TRUE(waitFor([this] { return handler->getOnlineState() == OnlineState::Playing; }, 0.3));
+        } else {
+            wait(2.6);
+            EXPECT_EQ(handler->getOnlineState(), OnlineState::Ended);
+            EXPECT_EQ(versusText(), text(XJTextKeys::online_opponent_disconnected));
+        }
+    }
+    XJUtilities::setRandomSource(nullptr);
+
+    // After a win a draw above 0.3 declines.
+    draw = 0.31;
+    XJUtilities::setRandomSource([&draw] { return static_cast<std::uint32_t>(draw * 4294967295.0); });
+    toPreMatch(peerHandshake());
+    peerModel()->kind = XJPlayerKind::computer;
+    handler->setMatchMode(static_cast<int>(XJMatchMode::onlineSubstitute));
+    ASSERT_TRUE(waitFor([this] { return handler->controller && handler->controller->isClockStarted(); }, 8.0));
+    handler->localPlayer->score = 100;
+    handler->finishOnlineGame();
+    EXPECT_FALSE(handler->doesSubstituteAccept());
+    XJUtilities::setRandomSource(nullptr);
 }
 
 // A full-size frame of a match in play: the peer's ball in the air.
