@@ -26,9 +26,8 @@ using varko::multiplayer::MultiplayerMatch;
 namespace {
 
 constexpr const char* kComputerAvatarFrame = "avatarComputer.png";
-// The substitute's versus screen shows the opponent for kPreMatchDelay + kLoopbackDelay seconds.
-constexpr float kPreMatchDelay = 1.5f;
-constexpr float kLoopbackDelay = 2.5f;
+// The substitute's versus screen shows the opponent for this long, then the pre-match delay.
+constexpr float kOpponentShownDelay = 1.5f;
 
 // Without a loopback pair the match cannot be played: the player is told and leaves.
 void showFallbackFailure(std::function<void()> leave) {
@@ -65,9 +64,9 @@ void XJMatchHandlerOnline::fallbackFakeMltplr() {
     }
     refreshComputerModel();
 
-    timeout(kPreMatchDelay, kPreMatchTimer, [this] {
+    timeout(kOpponentShownDelay, kPreMatchTimer, [this] {
         if (!versusScene) return;
-        timeout(kLoopbackDelay, kPreMatchDelayTimer, [this] { findFallbackMatch(); });
+        timeout(kPreMatchDelay, kPreMatchDelayTimer, [this] { findFallbackMatch(); });
     });
 }
 

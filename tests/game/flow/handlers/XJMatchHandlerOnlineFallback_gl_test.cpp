@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
@@ -35,44 +36,18 @@
 #include "game/presentation/screens/XJResultsScene.h"
 #include "game/presentation/screens/XJVersusPlayer.h"
 #include "game/presentation/screens/XJVersusScene.h"
-#include "tests/game/flow/handlers/HandlerTestSupport.h"
-#include "tests/support/RecordingMultiplayerService.h"
-#include "tests/support/ScriptedGameCenter.h"
+#include "tests/game/flow/handlers/OnlineHandlerTest.h"
 #include "tests/support/TestPaths.h"
 #include "varko/multiplayer/MultiplayerLoopback.h"
 
 namespace {
 
-using OnlineState = XJMatchHandlerOnline::OnlineState;
+using onlinetest::OnlineState;
 using varko::multiplayer::MultiplayerLoopback;
 using varko::multiplayer::MultiplayerMatch;
-using ExpectedTimeData = XJNetworkUtils::ExpectedTimeData;
 
 // Seconds on the match clock: enough for the computer to throw a few times.
 constexpr int kMatchSeconds = 5;
-
-// The match-event service as the test answers it.
-struct RecordedEvents {
-    std::vector<std::function<void(const ExpectedTimeData&)>> estimates;
-    std::vector<XJNetworkUtils::Reason> ends;
-
-    XJMatchHandlerOnline::MatchEvents events() {
-        XJMatchHandlerOnline::MatchEvents e;
-        e.expectedTimeForMatch = [this](const XJMultiplayerRequest&,
-                                        const std::function<void(const ExpectedTimeData&)>& callback) {
-            estimates.push_back(callback);
-        };
-        e.endMatch = [this](const XJMultiplayerRequest&, XJNetworkUtils::Reason reason) { ends.push_back(reason); };
-        return e;
-    }
-    void answer(int eta, bool allowBot) {
-        ExpectedTimeData data;
-        data.eta = eta;
-        data.allowBot = allowBot;
-        ASSERT_FALSE(estimates.empty());
-        estimates.back()(data);
-    }
-};
 
 // A real loopback service that counts the pairings asked of it.
 class CountingLoopback : public varko::multiplayer::MultiplayerServiceLoopback {
@@ -103,14 +78,14 @@ public:
     int pairings = 0;
 };
 
-class FallbackMatchTest : public handlertest::HandlerTest {
+class FallbackMatchTest : public onlinetest::OnlineHandlerTest {
 protected:
     // The field scenes are slow under the software rasteriser: a quarter of the pixels.
     int contextWidth() const override { return 750; }
     int contextHeight() const override { return 375; }
 
     void SetUp() override {
-        HandlerTest::SetUp();
+        OnlineHandlerTest::SetUp();
         if (HasFatalFailure()) return;
         // The game's own design resolution on the smaller window, and a menu laid out for it.
         _view->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::NO_BORDER);
@@ -129,51 +104,34 @@ protected:
         auto* facade = ExternalService::getInstance();
         keptSettings_ = facade->settings;
         facade->settings = std::make_shared<XJSettings>();
-        gameCenter_ = std::make_unique<dk::test::ScopedGameCenter>();
-        service = std::make_shared<dk::test::RecordingMultiplayerService>();
-        facade->multiplayerService = service;
         keptLoopback_ = facade->loopbackServices;
         loopback = {std::make_shared<CountingLoopback>(), std::make_shared<CountingLoopback>()};
         facade->loopbackServices = {loopback[0], loopback[1]};
 
-        configuration = std::make_shared<XJGameConfiguration>();
         // A copy of the field with a short clock; the catalogue's own item stays as it is.
-        auto field = gamedata::findItem("classic");
-        ASSERT_NE(field, nullptr);
-        auto shortField = std::make_shared<XJGameItemField>(*field);
+        ASSERT_NE(configuration->fieldItem, nullptr);
+        auto shortField = std::make_shared<XJGameItemField>(*configuration->fieldItem);
         shortField->field.maxTime = kMatchSeconds;
         configuration->fieldItem = shortField;
-        configuration->playerSetup.ball = XJGameItemCatalog::getBalls().front();
     }
 
     void TearDown() override {
         XJUtilities::setRandomSource(nullptr);
-        handler.reset();
-        HandlerTest::TearDown();
+        OnlineHandlerTest::TearDown();
         auto* facade = ExternalService::getInstance();
         facade->loopbackServices = keptLoopback_;
-        facade->multiplayerService = nullptr;
         facade->settings = keptSettings_;
-        gameCenter_.reset();
         GameState::getInstance()->stats = keptStats_;
         dk::UserDefault::destroyInstance();
         dk::FileUtils::getInstance()->setWritablePath(keptWritablePath_);
     }
 
-    static XJMultiplayerRequest amateur() { return XJGameItemCatalog::getOnlineLevels().front()->request; }
-
+    using OnlineHandlerTest::start;
     XJMatchHandlerOnline& start(const XJMultiplayerRequest& request, bool vsComputer) {
         configuration->vsComputer = vsComputer;
-        handler = makeHandler<XJMatchHandlerOnline>(request, configuration);
-        handler->matchEvents = web.events();
-        handler->run();
-        return *handler;
+        return start(request);
     }
 
-    // The scheduler alone, a fixed step at a time, for waits with nothing to look at.
-    void advance(double seconds) {
-        for (double t = 0.0; t + 1e-9 < seconds; t += kStep) _director->getScheduler()->update(float(kStep));
-    }
     // Frames until `done` holds, at most `seconds` long.
     bool runUntil(const std::function<bool()>& done, double seconds) {
         for (double t = 0.0; t < seconds && !done(); t += kStep) tick();
@@ -214,25 +172,20 @@ protected:
     static const GameState::GameStats& stats() { return GameState::getInstance()->stats; }
     static int machineGames() { return stats().machineWins + stats().machineDraws + stats().machineLosses; }
 
-    std::shared_ptr<dk::test::RecordingMultiplayerService> service;
     std::vector<std::shared_ptr<CountingLoopback>> loopback;
-    std::shared_ptr<XJGameConfiguration> configuration;
-    std::shared_ptr<XJMatchHandlerOnline> handler;
-    RecordedEvents web;
 
 private:
     std::string keptWritablePath_;
     GameState::GameStats keptStats_;
     std::shared_ptr<XJSettings> keptSettings_;
     std::vector<std::shared_ptr<varko::multiplayer::MultiplayerServiceLoopback>> keptLoopback_;
-    std::unique_ptr<dk::test::ScopedGameCenter> gameCenter_;
 };
 
 TEST_F(FallbackMatchTest, AgainstTheComputerNothingIsSearchedAndTheOpponentIsTheLocalisedComputer) {
     XJMatchHandlerOnline& online = start(amateur(), true);
     EXPECT_EQ(online.versusScene, nullptr) << "no versus screen";
     EXPECT_TRUE(service->searches.empty()) << "no search";
-    EXPECT_TRUE(web.estimates.empty());
+    EXPECT_TRUE(web.starts.empty());
     EXPECT_TRUE(web.ends.empty()) << "no web event";
     EXPECT_EQ(loopback[0]->pairings, 1) << "the pair is asked for at once";
 
@@ -277,6 +230,10 @@ TEST_F(FallbackMatchTest, AgainstTheComputerNothingIsSearchedAndTheOpponentIsThe
 }
 
 TEST_F(FallbackMatchTest, TheComputerMatchPlaysToTheResultsAndAReplayIsANewMatchOnANewPair) {
+    // A replayable match: the computer's difficulty, release points and pauses come from these.
+    const unsigned seed = 2;
+    XJUtilities::setRandomSource([engine = std::make_shared<std::mt19937>(seed)] { return (*engine)(); });
+    std::srand(seed);
     XJMatchHandlerOnline& online = start(amateur(), true);
     ASSERT_TRUE(runUntil([&] { return online.controller != nullptr; }, 1.0));
     auto match = online.controller;
