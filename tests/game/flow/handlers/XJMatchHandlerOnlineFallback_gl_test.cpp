@@ -1,7 +1,7 @@
 // The online handler's matches without a second device, over the real loopback pair, on a
 // half-size offscreen context (the design resolution stays 1500 x 750) at a fixed 1/64 s step, with
 // a short match clock: the match against the computer from the menu's request to the results and a
-// replay on a new pair (computer_results.png), and the substitute opponent after the wait estimate's
+// replay on a new pair (computer_results.png), no pair to play on, and the substitute opponent after the wait estimate's
 // delay, with its versus screen (substitute_versus.png), its id, a search without a substitute,
 // leaving before the game, and its rematch answers.
 #include <gtest/gtest.h>
@@ -22,6 +22,7 @@
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "game/app/GameState.h"
 #include "game/app/XJSettings.h"
+#include "game/app/XJTextKeys.h"
 #include "game/flow/FakeOpponentNames.h"
 #include "game/flow/XJMultiplayerMatch.h"
 #include "game/flow/handlers/XJMatchHandlerOnline.h"
@@ -227,6 +228,21 @@ TEST_F(FallbackMatchTest, AgainstTheComputerNothingIsSearchedAndTheOpponentIsThe
     EXPECT_EQ(opponent->match->getMatch(), loopback[1]->getCurrentMatch());
     EXPECT_EQ(online.getPlayers()[1]->match, nullptr) << "the opponent's record keeps no wrapper";
     EXPECT_EQ(online.controller->getOpponents().size(), 1u) << "the computer plays the second model";
+}
+
+TEST_F(FallbackMatchTest, WithoutALoopbackPairThePlayerIsToldAndLeaves) {
+    ExternalService::getInstance()->loopbackServices.clear();
+    XJMatchHandlerOnline& online = start(amateur(), true);
+    run(0.5);
+    XJAlert* alert = topAlert();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getTitle(), "ERROR");
+    EXPECT_EQ(alert->getMessage(), XJUtilities::localize(XJTextKeys::online_connection_lost, true));
+    EXPECT_EQ(online.controller, nullptr);
+    alert->pressButton(0);
+    ASSERT_TRUE(runUntilShown(menu.get()));
+    EXPECT_EQ(online.controller, nullptr) << "no game";
+    EXPECT_EQ(machineGames(), 0);
 }
 
 TEST_F(FallbackMatchTest, TheComputerMatchPlaysToTheResultsAndAReplayIsANewMatchOnANewPair) {
