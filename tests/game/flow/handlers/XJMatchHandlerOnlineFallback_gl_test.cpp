@@ -1,9 +1,9 @@
 // The online handler's matches without a second device, over the real loopback pair, on a
 // half-size offscreen context (the design resolution stays 1500 x 750) at a fixed 1/64 s step, with
 // a short match clock: the match against the computer from the menu's request to the results and a
-// replay on a new pair (computer_results.png), no pair to play on, and the substitute opponent after the wait estimate's
-// delay, with its versus screen (substitute_versus.png), its id, a search without a substitute,
-// leaving before the game, and its rematch answers.
+// replay on a new pair (computer_results.png), no pair to play on, and the substitute opponent after
+// the wait estimate's delay, with its versus screen (substitute_versus.png), its id, a search without
+// a substitute, leaving before the game, and its rematch answers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
