@@ -102,9 +102,15 @@ protected:
     // What a tap on the entry does (through the rating wrapper, which asks nothing in a fresh run).
     void click(EntryAt at) { entry(at)->onClick(); }
 
-    // The open submenu's entry at `index`, played as a second tap on a selected entry plays it.
+    // The top submenu's entry at `index`, played as a second tap on a selected entry plays it.
+    // The submenu on top (the obstacle levels open over the challenge list), or null.
+    XJMenu* topSubmenu() const {
+        XJMenu* top = menu->getMenu()->getSubmenu();
+        while (top && top->getSubmenu()) top = top->getSubmenu();
+        return top;
+    }
     std::shared_ptr<XJMenuItem> submenuEntry(int index) const {
-        XJMenu* submenu = menu->getMenu()->getSubmenu();
+        XJMenu* submenu = topSubmenu();
         if (!submenu || submenu->getPages().empty()) return nullptr;
         const auto& items = submenu->getPages().front()->getGroup()->items;
         return index < int(items.size()) ? items[std::size_t(index)] : nullptr;
