@@ -96,6 +96,8 @@ private:
     void leaveForInvitation(XJMatchHandler* handler);
     // The callback, run only while this scene exists: for answers that may come after it is gone.
     std::function<void()> whileAlive(std::function<void()> callback) const;
+    // A chooser's answer: the action when the player asked to play, nothing when he went back.
+    std::function<void(bool)> onPlay(std::function<void()> action) const;
 
     // The logo bar, not owned: the menu holds it.
     LogoHeader* header_ = nullptr;
