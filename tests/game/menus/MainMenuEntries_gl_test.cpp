@@ -193,6 +193,14 @@ TEST_F(MainMenuEntries, TheComputerMatchNeedsNeitherANetworkNorASignIn) {
     EXPECT_TRUE(handler->getRequest().autoMatch);
     EXPECT_EQ(handler->getRequest().level, XJGameItemCatalog::getOnlineLevels().front()->request.level);
     EXPECT_TRUE(service->searches.empty()) << "no matchmaking against the computer";
+
+    // The computer plays the second player of a match on the chosen field.
+    ASSERT_TRUE(runUntil([&] { return handler->controller && runningMatch() == handler->controller.get(); }, 3.0));
+    const auto& match = handler->controller;
+    EXPECT_EQ(match->getMode(), XJMatchMode::computer);
+    EXPECT_EQ(match->getOpponents().size(), 1u);
+    EXPECT_EQ(handler->getOnlineState(), XJMatchHandlerOnline::OnlineState::Playing);
+    EXPECT_TRUE(runUntil([&] { return match->isClockStarted(); }, 5.0)) << "the clock runs after the 3-2-1";
 }
 
 TEST_F(MainMenuEntries, LeaderboardsAndAchievementsOpenTheGameServicesScreens) {
