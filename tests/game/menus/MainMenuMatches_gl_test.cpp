@@ -1,8 +1,8 @@
 // The main menu's match entries played through on the offscreen context at a fixed 1/64 s step,
 // from a fresh installation: the tutorial before the first quick match and never again, the masters
 // tutorial before the first level challenge (never before other challenges), the "level_tutorial"
-// challenge, the how-to-play entry, and an accepted invitation that leaves the running match (no
-// results, nothing recorded) for the invited one.
+// challenge, the how-to-play entry, and an accepted invitation that stops a running search or leaves
+// the running match (no results, nothing recorded) for the invited one.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -252,6 +252,26 @@ TEST_F(MainMenuMatches, AnAcceptedInvitationLeavesTheRunningMatchWithoutResultsT
         gameCenter->service->local.isAuthenticated = true;
         run(0.5);
     }
+}
+
+TEST_F(MainMenuMatches, AnAcceptedInvitationStopsARunningSearchFirst) {
+    click(kOnline);
+    run(0.4);
+    auto searching = menu->onlineHandler;
+    ASSERT_NE(searching, nullptr);
+    ASSERT_EQ(service->searches.size(), 1u);
+    ASSERT_EQ(searching->getOnlineState(), XJMatchHandlerOnline::OnlineState::Searching);
+    std::weak_ptr<XJMatchHandlerOnline> previous = searching;
+    searching.reset();
+
+    auto invitation = std::make_shared<onlinetest::FakeOnlineMatch>("me", std::vector<std::string>{"friend", "me"});
+    ExternalService::getInstance()->onInvitationLoaded(service.get(), invitation, {});
+    EXPECT_EQ(service->cancels, 1) << "the search is given up";
+    EXPECT_TRUE(previous.expired()) << "and its handler let go";
+    ASSERT_NE(menu->onlineHandler, nullptr);
+    EXPECT_EQ(menu->onlineHandler->getRequest().invitation, invitation);
+    EXPECT_EQ(service->searches.size(), 1u) << "no second search for the invitation";
+    ASSERT_TRUE(runUntilShown(menu->onlineHandler->versusScene));
 }
 
 }  // namespace
