@@ -7,10 +7,12 @@
 //   --screenshot=PATH   with --frames, write the last frame as a PNG before ending
 //   --window=WxH        a window of W x H pixels instead of the largest 2:1 window the display holds
 //   --scripted-throw    once the main menu is on screen, click its quick match, then the field menu's
-//                       first field; once play has started,
+//                       first field; when the tutorial comes first (a fresh installation), click
+//                       "SKIP" on its first panel; once play has started,
 //                       drag the mouse and release it as a player aiming at the hoop would; the
 //                       events go through the window's own input path
-// Every change of screen is logged ("scene: loading", "scene: menu", "scene: match").
+// Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
+// "scene: match").
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <png.h>
@@ -45,6 +47,9 @@
 #include "game/menus/nodes/XJMenuGroupNode.h"
 #include "game/menus/nodes/XJMenuItemNode.h"
 #include "game/presentation/VisibleRect.h"
+#include "game/presentation/XJAlert.h"
+#include "game/presentation/XJDialog.h"
+#include "game/presentation/XJImgLoaderScene.h"
 #include "game/presentation/fields/XJGameplayScene.h"
 #include "game/presentation/hud/XJNodeTimer.h"
 
@@ -189,7 +194,11 @@ private:
     static const char* sceneName(dk::Scene* scene) {
         if (dynamic_cast<XJLoaderScene*>(scene)) return "loading";
         if (dynamic_cast<XJMainMenuScene*>(scene)) return "menu";
-        if (dynamic_cast<XJGameplayScene*>(scene)) return "match";
+        if (auto* field = dynamic_cast<XJGameplayScene*>(scene)) {
+            const XJGameController* match = field->getController();
+            return match && match->getMode() == XJMatchMode::tutorial ? "tutorial" : "match";
+        }
+        if (dynamic_cast<XJImgLoaderScene*>(scene)) return "waiting";
         return "other";
     }
 
@@ -232,6 +241,7 @@ private:
         logMatch();
         if (options_.scriptedThrow) {
             scriptClick();
+            scriptSkipTutorial();
             scriptThrow();
         }
         if (options_.frames > 0 && drawn_ == options_.frames) {
@@ -263,6 +273,26 @@ private:
         if (clickStep_ == 3) dk::log("menu: scripted click on the first field");
         ++clickStep_;
         if (clickStep_ == 2) menuFrames_ = 0;
+    }
+
+    // Half a second after the tutorial's first panel came up (the tutorial comes before the first
+    // quick match of a fresh installation), a click on its "SKIP": pressed in one frame, released in
+    // the next.
+    void scriptSkipTutorial() {
+        if (skipStep_ > 1) return;
+        XJGameController* match = runningMatch();
+        auto* panel = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+        if (!match || match->getMode() != XJMatchMode::tutorial || !panel || panel->getButtons().size() != 2) {
+            panelFrames_ = 0;
+            return;
+        }
+        if (++panelFrames_ < 30) return;
+        const dk::Node* skip = panel->getButtons().at(1);
+        const dk::Size size = skip->getContentSize();
+        const dk::Vec2 at = sceneToWindow(skip->convertNodeToWorld(dk::Vec2(size.width / 2.0f, size.height / 2.0f)));
+        pushMouse(skipStep_ == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, at);
+        if (skipStep_ == 1) dk::log("tutorial: scripted click on skip");
+        ++skipStep_;
     }
 
     // The first entry of the menu's first page, once its node is built.
@@ -343,6 +373,8 @@ private:
     int loggedScore_ = 0;
     int menuFrames_ = 0;
     int clickStep_ = 0;
+    int panelFrames_ = 0;
+    int skipStep_ = 0;
     int throwStep_ = 0;
     dk::Vec2 dragFrom_, dragTo_;
 };
