@@ -23,7 +23,7 @@
 #include "tests/game/flow/handlers/HudReadings.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/StartMatch.h"
-#include "tests/game/presentation/screens/ResultsFixture.h"
+#include "tests/support/RecordedSounds.h"
 
 namespace {
 
@@ -95,7 +95,7 @@ protected:
 
     std::shared_ptr<XJGameController> match_;
     XJChallengeRules rules_;
-    screentest::RecordedSound sound_;
+    dk::test::RecordedSounds sound_;
     int met_ = 0;
     int failed_ = 0;
 };
