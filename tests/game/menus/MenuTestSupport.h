@@ -34,9 +34,8 @@ protected:
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;
-        dk::Texture2D* texture = _director->getTextureCache()->addImage("gameplay.webp");
-        ASSERT_NE(texture, nullptr);
-        dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gameplay.plist", texture);
+        loadSheets({"gameplay"});
+        if (HasFatalFailure()) return;
         sounds = std::make_unique<RecordedSounds>();
         XJMenuSounds::set(sounds->manager.get());
         scene = dk::RefPtr<dk::Scene>(dk::Scene::create());

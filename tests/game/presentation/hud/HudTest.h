@@ -40,9 +40,8 @@ protected:
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;
-        dk::Texture2D* texture = _director->getTextureCache()->addImage("gameplay.webp");
-        ASSERT_NE(texture, nullptr);
-        dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gameplay.plist", texture);
+        loadSheets({"gameplay"});
+        if (HasFatalFailure()) return;
 
         XJSoundManager::setInstance(sounds_.manager.get());
 

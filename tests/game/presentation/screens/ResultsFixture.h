@@ -41,9 +41,8 @@ protected:
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;
-        dk::Texture2D* texture = _director->getTextureCache()->addImage("gameplay.webp");
-        ASSERT_NE(texture, nullptr);
-        dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gameplay.plist", texture);
+        loadSheets({"gameplay"});
+        if (HasFatalFailure()) return;
         XJLocalization::getInstance()->loadFile("en.json");
         setAnalyticsClient(analytics);
     }
