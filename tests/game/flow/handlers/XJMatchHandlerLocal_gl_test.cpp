@@ -70,9 +70,12 @@ protected:
         ASSERT_TRUE(facade->isLoggedIn());
     }
     void TearDown() override {
-        menu->localHandler = nullptr;
-        menu->tutorialHandler = nullptr;
+        if (menu) {
+            menu->localHandler = nullptr;
+            menu->tutorialHandler = nullptr;
+        }
         HandlerTest::TearDown();
+        if (!store) return;  // nothing of the returning player was set up
         auto* facade = ExternalService::getInstance();
         facade->settings = savedSettings;
         facade->gameCenterService = savedCenter;
