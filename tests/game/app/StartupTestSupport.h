@@ -24,6 +24,7 @@
 #include "game/app/XJLocalization.h"
 #include "game/presentation/VisibleRect.h"
 #include "game/services/Analytics.h"
+#include "game/services/AnalyticsClient.h"
 #include "tests/game/gui/GUITestScene.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/TestPaths.h"
