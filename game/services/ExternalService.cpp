@@ -412,14 +412,22 @@ void ExternalService::showRewardedVideo(bool /*flag*/, const std::function<void(
 
 bool ExternalService::isRewardedVideoReady() const { return rewardedVideo && rewardedVideo->isReady(); }
 
-void ExternalService::tryShowInterstitial(const std::shared_ptr<XJGameContext>& /*context*/,
+void ExternalService::tryShowInterstitial(const std::shared_ptr<XJGameContext>& context,
                                           const std::function<void(bool)>& callback) {
-    if (callback) callback(false);
+    if (adService) {
+        adService->tryShowInterstitial(AdProvider::Interstitial::general, context, callback);
+    } else if (callback) {
+        callback(false);
+    }
 }
 
-void ExternalService::tryShowStandardInterstitial(const std::shared_ptr<XJGameContext>& /*context*/,
+void ExternalService::tryShowStandardInterstitial(const std::shared_ptr<XJGameContext>& context,
                                                   const std::function<void(bool)>& callback) {
-    if (callback) callback(false);
+    if (adService) {
+        adService->tryShowInterstitial(AdProvider::Interstitial::standard, context, callback);
+    } else if (callback) {
+        callback(false);
+    }
 }
 
 void ExternalService::showInterstitial(const std::shared_ptr<varko::ads::AdInterstitial>& ad,

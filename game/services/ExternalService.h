@@ -2,9 +2,9 @@
 // The game's one door to the platform's services: start-up, sign-in, the local player's identity,
 // matchmaking, the loopback pairing for the substitute opponent and invitations, the game service's
 // screens, score and achievement reports, the leaderboard scores of the live ranking, and the ad
-// entry points. No ad object is ever made, so interstitials are never shown and a rewarded video is
-// granted at once; the ad listener operations act only when an ad reports to the facade. Main
-// thread only.
+// entry points. No ad provider or ad object is ever made, so interstitials are never shown and a
+// rewarded video is granted at once; the ad listener operations act only when an ad reports to the
+// facade. Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,6 +13,7 @@
 
 #include "game/match/model/XJMultiplayerRequest.h"
 #include "game/presentation/XJAlert.h"
+#include "game/services/AdProvider.h"
 #include "game/services/XJLeaderboardManager.h"
 #include "game/services/XJServiceFactories.h"
 #include "game/services/XJWeakNodeRef.h"
@@ -107,8 +108,8 @@ public:
     void showRewardedVideo(bool flag, const std::function<void(bool)>& callback);
     // A rewarded video exists and is ready: never here.
     bool isRewardedVideoReady() const;
-    // No ad provider exists: `callback`, when set, learns false before the call returns, and no
-    // pacing policy is counted.
+    // Without an ad provider `callback`, when set, learns false before the call returns, and no
+    // pacing policy is counted; with one, the provider decides and answers.
     void tryShowInterstitial(const std::shared_ptr<XJGameContext>& context, const std::function<void(bool)>& callback);
     void tryShowStandardInterstitial(const std::shared_ptr<XJGameContext>& context,
                                      const std::function<void(bool)>& callback);
@@ -152,6 +153,9 @@ public:
     // What initializeSocial makes its services with; the platform's unless replaced before it runs.
     XJServiceFactories serviceFactories = XJServiceFactories::platform();
 
+    // The ad network every interstitial request goes through first; nothing makes one, so it stays
+    // null.
+    std::shared_ptr<AdProvider> adService;
     // The ad objects and their pacing; nothing makes them, so they stay null.
     std::shared_ptr<varko::ads::AdInterstitial> standardInterstitial;
     std::shared_ptr<varko::ads::AdInterstitial> videoInterstitial;

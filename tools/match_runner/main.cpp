@@ -5,7 +5,8 @@
 //
 // --headless draws on SDL's offscreen driver, so no window is shown (the sprites still need a GL
 // context). --res names the resource folder; by default "res" beside the executable. Fields are
-// played in the local mode, challenges in the challenge mode. Time advances by 1/60 s per frame.
+// played in the local mode, challenges in the challenge mode, each through the game's own handler.
+// Time advances by 1/60 s per frame.
 // --resident-at reads the process's resident memory after frame F (counted from 1); the summary
 // lists the readings.
 // Exit status: 0 with the summary; 1 when the match cannot be built; 2 for bad options.
@@ -31,6 +32,7 @@
 #include "game/app/AppDelegate.h"
 #include "game/app/XJLoader.h"
 #include "game/flow/handlers/XJMatchHandler.h"
+#include "game/flow/handlers/XJMatchHandlerChallenge.h"
 #include "game/flow/handlers/XJMatchHandlerLocal.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/model/XJGameConfiguration.h"
@@ -91,19 +93,6 @@ std::string defaultResourceFolder() {
     return (exe.parent_path() / "res").string();
 }
 
-// A challenge's start as the game makes it (context, local player, challenge mode, controller),
-// without the challenge's own rules.
-class ChallengeRun : public XJMatchHandler {
-public:
-    using XJMatchHandler::XJMatchHandler;
-    void run() override {
-        prepareGame();
-        if (context) context->players.push_back(createLocalPlayerModel(configuration->playerSetup));
-        setMatchMode(static_cast<int>(XJMatchMode::challenge));
-        showGame();
-    }
-};
-
 // The application the director expects; the tool drives the frames itself.
 class RunnerApp : public dk::Application {
 public:
@@ -147,7 +136,7 @@ int run(const Options& options, int summaryFd) {
             bool challenge = false;
             for (const auto& c : XJGameItemCatalog::getChallenges()) challenge = challenge || c == item;
             if (challenge)
-                handler = std::make_shared<ChallengeRun>(configuration);
+                handler = std::make_shared<XJMatchHandlerChallenge>(configuration);
             else
                 handler = std::make_shared<XJMatchHandlerLocal>(configuration);
             handler->run();

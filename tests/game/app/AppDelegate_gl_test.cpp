@@ -38,7 +38,7 @@
 
 namespace {
 
-using startuptest::RecordingAnalytics;
+using RecordingAnalytics = dk::test::RecordingAnalyticsClient;
 
 class WideLaunch : public startuptest::Launch {
 protected:
@@ -69,7 +69,7 @@ void watchResolutionEvent(RecordingAnalytics& analytics, AtTheEvent* at) {
 
 std::vector<RecordingAnalytics::Event> eventsNamed(const RecordingAnalytics& analytics, const std::string& name) {
     std::vector<RecordingAnalytics::Event> found;
-    for (const auto& event : analytics.events)
+    for (const auto& event : analytics.logged)
         if (event.name == name) found.push_back(event);
     return found;
 }
@@ -86,7 +86,7 @@ TEST_F(WideLaunch, TheResolutionEventGoesOutOnceAfterTheServicesAndBeforeAnyReso
     EXPECT_FALSE(at.anyResource);
     const auto& calls = analytics_->calls;
     const auto config = std::find(calls.begin(), calls.end(), "initRemoteConfig");
-    const auto event = std::find(calls.begin(), calls.end(), "event resolution_device");
+    const auto event = std::find(calls.begin(), calls.end(), "event resolution_device isLRD=no");
     ASSERT_NE(config, calls.end());
     EXPECT_LT(config, event) << "the analytics client starts inside the services' start";
 

@@ -1,9 +1,9 @@
 #pragma once
 // What the start-up tests stand on: the screen and resource tree of a launch at a chosen frame size
 // (the search paths and content scale the application sets for it), a loading scene that records
-// every progress it is shown, a texture cache whose images come back when the test says, and an
-// analytics client that records what it is told; and the launch itself, through the application
-// object.
+// every progress it is shown and a texture cache whose images come back when the test says; and the
+// launch itself, through the application object, with an analytics client that records what it is
+// told.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +26,7 @@
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsClient.h"
 #include "tests/game/gui/GUITestScene.h"
+#include "tests/support/RecordingAnalytics.h"
 #include "tests/support/TestPaths.h"
 
 namespace startuptest {
@@ -124,38 +125,6 @@ public:
     std::vector<Request> pending;
 };
 
-// Keeps the events logged and, at each, what the test wanted to know about that moment.
-class RecordingAnalytics : public AnalyticsClient {
-public:
-    bool createApp() override {
-        calls.push_back("createApp");
-        return true;
-    }
-    void initRemoteConfig() override { calls.push_back("initRemoteConfig"); }
-    void logEvent(const std::string& name, const Parameters& parameters) override {
-        events.push_back({name, parameters});
-        calls.push_back("event " + name);
-        if (onEvent) onEvent(name);
-    }
-    void setCurrentScreen(const std::string&) override {}
-    void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
-    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override {
-        return std::make_shared<RemoteConfigFetch>();
-    }
-    bool activateRemoteConfig() override { return false; }
-    bool getRemoteConfigBool(const std::string&) override { return false; }
-    std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
-    std::string getRemoteConfigString(const std::string&) override { return {}; }
-
-    struct Event {
-        std::string name;
-        Parameters parameters;
-    };
-    std::vector<Event> events;
-    std::vector<std::string> calls;
-    std::function<void(const std::string&)> onEvent;
-};
-
 // A launch on a frame of the given size, with a fresh settings folder and a recording analytics
 // client; the application object is the process's application while the test runs.
 class Launch : public LaunchScreenTest {
@@ -180,7 +149,8 @@ protected:
         dk::UserDefault::destroyInstance();
     }
 
-    std::shared_ptr<RecordingAnalytics> analytics_ = std::make_shared<RecordingAnalytics>();
+    std::shared_ptr<dk::test::RecordingAnalyticsClient> analytics_ =
+        std::make_shared<dk::test::RecordingAnalyticsClient>();
     std::unique_ptr<AppDelegate> application_;
 };
 

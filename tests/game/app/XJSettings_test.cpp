@@ -17,10 +17,8 @@
 #include "game/services/AnalyticsClient.h"
 #include "game/services/linux/AnalyticsClientLinux.h"
 #include "tests/game/app/AppTestSupport.h"
-#include "tests/support/RecordingAudioPlayer.h"
+#include "tests/support/RecordedSounds.h"
 #include "tests/support/TestFiles.h"
-
-using dk::test::RecordingAudioPlayer;
 
 namespace {
 
@@ -80,26 +78,10 @@ private:
     }
 };
 
-// A sound manager over a recording player, past the point where the facade starts forwarding.
-struct RecordedSound {
-    RecordedSound() {
-        auto owned = std::make_unique<RecordingAudioPlayer>();
-        player = owned.get();
-        audio = std::make_unique<dkaudio::SimpleAudioEngine>(std::move(owned),
-                                                             [](const std::string& n) { return "/res/" + n; });
-        audio->preloadEffect("warmup.mp3");
-        manager = std::make_unique<XJSoundManager>(audio.get(), [] { return 0.5; });
-        player->calls.clear();
-    }
-    RecordingAudioPlayer* player = nullptr;
-    std::unique_ptr<dkaudio::SimpleAudioEngine> audio;
-    std::unique_ptr<XJSoundManager> manager;
-};
-
 // What a later launch reads: the flags, the sound switches and the used names.
 std::string nextLaunch() {
     return apptest::inSecondProcess([] {
-        RecordedSound sound;
+        dk::test::RecordedSounds sound;
         XJSettings settings(sound.manager.get());
         settings.load();
         return std::string("fl=") + (settings.firstLaunch ? "1" : "0") + " tut=" + (settings.tutorialDone ? "1" : "0") +
@@ -122,7 +104,7 @@ protected:
         StoreFixture::TearDown();
     }
 
-    RecordedSound sound;
+    dk::test::RecordedSounds sound;
     std::shared_ptr<FakeClient> client;
     std::unique_ptr<XJSettings> settings;
 };

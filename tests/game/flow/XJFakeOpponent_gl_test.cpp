@@ -19,6 +19,7 @@
 #include "game/match/support/XJUtilities.h"
 #include "game/services/ExternalService.h"
 #include "tests/game/gui/GUITestScene.h"
+#include "tests/support/ScopedPrivateStore.h"
 #include "tests/support/TestPaths.h"
 #include "varko/utils/Json.h"
 
@@ -36,8 +37,7 @@ protected:
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;
-        dk::UserDefault::destroyInstance();
-        dk::FileUtils::getInstance()->setWritablePath(dk::test::makeTempDir("fake-opponent") + "/");
+        store_ = std::make_unique<dk::test::ScopedPrivateStore>("fake-opponent");
         auto* facade = ExternalService::getInstance();
         keptSettings_ = facade->settings;
         facade->settings = std::make_shared<XJSettings>();
@@ -47,7 +47,7 @@ protected:
     void TearDown() override {
         XJUtilities::setRandomSource(nullptr);
         ExternalService::getInstance()->settings = keptSettings_;
-        dk::UserDefault::destroyInstance();
+        store_.reset();
         GUISceneTest::TearDown();
     }
 
@@ -59,6 +59,7 @@ protected:
     static std::vector<std::int32_t>& used() { return ExternalService::getInstance()->settings->usedBots; }
 
     std::shared_ptr<XJSettings> keptSettings_;
+    std::unique_ptr<dk::test::ScopedPrivateStore> store_;
 };
 
 }  // namespace

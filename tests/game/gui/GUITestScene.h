@@ -4,6 +4,7 @@
 // touches and keys sent the way the platform sends them.
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,11 +33,8 @@ protected:
         _director->setContentScaleFactor(1.0f);
         const std::string res = matchtest::resDir();
         paths_ = std::make_unique<matchtest::ScopedSearchPaths>(std::vector<std::string>{res + "/sd", res});
-        for (const char* sheet : {"menu", "menu_items", "menu_challenges"}) {
-            dk::Texture2D* texture = _director->getTextureCache()->addImage(std::string(sheet) + ".webp");
-            ASSERT_NE(texture, nullptr) << sheet;
-            dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(sheet) + ".plist", texture);
-        }
+        loadSheets({"menu", "menu_items", "menu_challenges"});
+        if (HasFatalFailure()) return;
         GUIUtilities::initFontSizes();
     }
     void TearDown() override {
@@ -44,6 +42,16 @@ protected:
         SceneFrameTest::TearDown();
         paths_.reset();
         dk::Director::setClockSource(nullptr);
+    }
+
+    // Sprite sheets of the generated resources ("gameplay" is gameplay.webp with gameplay.plist)
+    // into the sprite-frame cache.
+    void loadSheets(std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            dk::Texture2D* texture = _director->getTextureCache()->addImage(std::string(name) + ".webp");
+            ASSERT_NE(texture, nullptr) << name;
+            dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(std::string(name) + ".plist", texture);
+        }
     }
 
     // One frame `seconds` after the last; what was on screen at its swap.

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/events/Touch.h"
 #include "engine/core/files/FileUtils.h"
@@ -24,50 +23,19 @@
 #include "game/menus/model/XJMenuGroup.h"
 #include "game/menus/model/XJMenuItem.h"
 #include "tests/game/gui/GUITestScene.h"
-#include "tests/support/RecordingAudioPlayer.h"
+#include "tests/support/RecordedSounds.h"
 
 namespace menutest {
 
-// A sound manager over a recording player, past the point where the facade starts forwarding.
-struct RecordedSounds {
-    RecordedSounds() {
-        auto owned = std::make_unique<dk::test::RecordingAudioPlayer>();
-        player = owned.get();
-        audio = std::make_unique<dkaudio::SimpleAudioEngine>(std::move(owned),
-                                                             [](const std::string& n) { return "/res/" + n; });
-        audio->preloadEffect("warmup.mp3");
-        manager = std::make_unique<XJSoundManager>(audio.get(), [] { return 0.5; });
-        player->calls.clear();
-    }
-    // The effect names played, in order ("tab", "back" ...).
-    std::vector<std::string> effects() const {
-        std::vector<std::string> names;
-        for (const auto& call : player->callsOf("playEffect")) names.push_back(shortName(call.path));
-        return names;
-    }
-    std::vector<std::string> music() const {
-        std::vector<std::string> names;
-        for (const auto& call : player->callsOf("playMusic")) names.push_back(shortName(call.path));
-        return names;
-    }
-    static std::string shortName(const std::string& path) {
-        std::string name = path.substr(path.find_last_of('/') + 1);
-        return name.substr(0, name.rfind(".mp3"));
-    }
-
-    dk::test::RecordingAudioPlayer* player = nullptr;
-    std::unique_ptr<dkaudio::SimpleAudioEngine> audio;
-    std::unique_ptr<XJSoundManager> manager;
-};
+using dk::test::RecordedSounds;
 
 class MenuTest : public guitest::GUISceneTest {
 protected:
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;
-        dk::Texture2D* texture = _director->getTextureCache()->addImage("gameplay.webp");
-        ASSERT_NE(texture, nullptr);
-        dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gameplay.plist", texture);
+        loadSheets({"gameplay"});
+        if (HasFatalFailure()) return;
         sounds = std::make_unique<RecordedSounds>();
         XJMenuSounds::set(sounds->manager.get());
         scene = dk::RefPtr<dk::Scene>(dk::Scene::create());

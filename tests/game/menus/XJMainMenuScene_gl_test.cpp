@@ -44,27 +44,11 @@
 #include "game/services/XJRateController.h"
 #include "tests/game/menus/MenuTestSupport.h"
 #include "tests/game/presentation/DialogTestScreen.h"
+#include "tests/support/RecordingAnalytics.h"
 
 namespace {
 
 using dk::Vec2;
-
-class RecordingAnalytics : public AnalyticsClient {
-public:
-    bool createApp() override { return true; }
-    void initRemoteConfig() override {}
-    void logEvent(const std::string& name, const Parameters&) override { calls.push_back("event " + name); }
-    void setCurrentScreen(const std::string& name) override { calls.push_back("screen " + name); }
-    void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
-    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override { return nullptr; }
-    bool activateRemoteConfig() override { return false; }
-    bool getRemoteConfigBool(const std::string&) override { return false; }
-    std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
-    std::string getRemoteConfigString(const std::string&) override { return {}; }
-
-    int count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
-    std::vector<std::string> calls;
-};
 
 class MainMenu : public menutest::MenuTest {
 protected:
@@ -120,7 +104,8 @@ protected:
     }
     static XJAlert* topAlert() { return dynamic_cast<XJAlert*>(XJDialog::getTopDialog()); }
 
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    std::shared_ptr<dk::test::RecordingAnalyticsClient> analytics =
+        std::make_shared<dk::test::RecordingAnalyticsClient>();
     std::shared_ptr<XJSettings> settings;
     std::shared_ptr<XJSettings> savedSettings;
     dk::RefPtr<XJMainMenuScene> menuScene;
@@ -275,7 +260,7 @@ TEST_F(MainMenu, QuickMatchOpensTheFieldMenuAndPlaysTheChosenFieldUntilItIsLeft)
     settings->tutorialDone = true;  // the tutorial that comes first has its own checks
     item(scene, 0, 0)->onClick();
     run(0.5);
-    EXPECT_EQ(analytics->count("event menu_quickMatch"), 1);
+    EXPECT_EQ(analytics->count("menu_quickMatch"), 1);
     XJMenu* fields = scene->getMenu()->getSubmenu();
     ASSERT_NE(fields, nullptr) << "the field menu opens first";
     EXPECT_EQ(scene->localHandler, nullptr) << "no match before a field is chosen";

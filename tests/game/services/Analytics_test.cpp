@@ -8,37 +8,15 @@
 #include <vector>
 
 #include "game/services/AnalyticsClient.h"
+#include "tests/support/RecordingAnalytics.h"
 
 namespace {
-
-class RecordingClient : public AnalyticsClient {
-public:
-    bool createApp() override {
-        calls.push_back("createApp");
-        return true;
-    }
-    void initRemoteConfig() override { calls.push_back("initRemoteConfig"); }
-    void logEvent(const std::string& name, const Parameters& parameters) override {
-        std::string line = "event " + name;
-        for (const auto& [key, value] : parameters) line += " " + key + "=" + value;
-        calls.push_back(line);
-    }
-    void setCurrentScreen(const std::string& name) override { calls.push_back("screen " + name); }
-    void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
-    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override { return nullptr; }
-    bool activateRemoteConfig() override { return false; }
-    bool getRemoteConfigBool(const std::string&) override { return false; }
-    std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
-    std::string getRemoteConfigString(const std::string&) override { return {}; }
-
-    std::vector<std::string> calls;
-};
 
 class Analytics : public ::testing::Test {
 protected:
     void SetUp() override { setAnalyticsClient(client); }
     void TearDown() override { setAnalyticsClient(nullptr); }
-    std::shared_ptr<RecordingClient> client = std::make_shared<RecordingClient>();
+    std::shared_ptr<dk::test::RecordingAnalyticsClient> client = std::make_shared<dk::test::RecordingAnalyticsClient>();
 };
 
 using Calls = std::vector<std::string>;

@@ -1,7 +1,7 @@
 // The facade's half that reports to the game service and answers the ad callers: score and
 // achievement reports, the service's screens behind the sign-in, scores loaded from the machine's
-// own game service, the ad entry points that answer at once, and the dormant interstitial path
-// driven by a fake ad as an ad network would drive it.
+// own game service, the ad entry points that answer at once or hand the request to an ad provider,
+// and the dormant interstitial path driven by a fake ad as an ad network would drive it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,12 +15,15 @@
 #include "engine/core/Scheduler.h"
 #include "game/app/XJSettings.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/world/XJGameContext.h"
 #include "game/presentation/XJDialog.h"
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsClient.h"
 #include "game/services/ExternalService.h"
 #include "game/services/XJPolicyController.h"
 #include "tests/game/app/AppTestSupport.h"
+#include "tests/support/RecordingAdProvider.h"
+#include "tests/support/RecordingAnalytics.h"
 #include "tests/support/RecordingAudioPlayer.h"
 #include "tests/support/ScriptedGameCenter.h"
 #include "varko/ads/AdInterstitial.h"
@@ -67,28 +70,6 @@ struct ScoreAnswers {
             failures.push_back(failed);
         };
     }
-};
-
-class RecordingAnalytics : public AnalyticsClient {
-public:
-    bool createApp() override { return true; }
-    void initRemoteConfig() override {}
-    void logEvent(const std::string& name, const Parameters& parameters) override {
-        std::string line = name;
-        for (const auto& [key, value] : parameters) line += " " + key + "=" + value;
-        events.push_back(line);
-    }
-    void setCurrentScreen(const std::string&) override {}
-    void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
-    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override {
-        return std::make_shared<RemoteConfigFetch>();
-    }
-    bool activateRemoteConfig() override { return false; }
-    bool getRemoteConfigBool(const std::string&) override { return false; }
-    std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
-    std::string getRemoteConfigString(const std::string&) override { return {}; }
-
-    std::vector<std::string> events;
 };
 
 // An ad as an ad network's wrapper would drive it: ready or not as the test says, recording what
@@ -195,6 +176,25 @@ TEST_F(FacadeReports, AdsAnswerBeforeTheCallReturns) {
     EXPECT_FALSE(facade->isRewardedVideoReady());
 }
 
+TEST_F(FacadeReports, AnAdProviderDecidesEveryInterstitialRequestOfItsKind) {
+    auto provider = std::make_shared<dk::test::RecordingAdProvider>();
+    provider->answerAtOnce = false;
+    facade->adService = provider;
+    const auto context = std::make_shared<XJGameContext>();
+    Answers answers;
+    facade->tryShowInterstitial(context, answers.callback());
+    facade->tryShowStandardInterstitial(nullptr, answers.callback());
+    EXPECT_TRUE(answers.values.empty()) << "the provider answers, not the facade";
+    ASSERT_EQ(provider->requests.size(), 2u);
+    EXPECT_EQ(provider->requests[0].kind, AdProvider::Interstitial::general);
+    EXPECT_EQ(provider->requests[0].context, context);
+    EXPECT_EQ(provider->requests[1].kind, AdProvider::Interstitial::standard);
+    EXPECT_EQ(provider->requests[1].context, nullptr);
+    provider->requests[1].callback(true);
+    provider->requests[0].callback(false);
+    EXPECT_EQ(answers.values, (std::vector<bool>{true, false}));
+}
+
 namespace {
 
 // The facade over a music-playing sound manager, a recording player and analytics, with one fake
@@ -234,7 +234,8 @@ protected:
     std::shared_ptr<FakeAd> ad = std::make_shared<FakeAd>();
     std::shared_ptr<XJPolicyController> policy =
         std::make_shared<XJPolicyController>("video_test", 5, true, false, 0.0f);
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    std::shared_ptr<dk::test::RecordingAnalyticsClient> analytics =
+        std::make_shared<dk::test::RecordingAnalyticsClient>();
 };
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "game/services/AnalyticsClient.h"
 #include "game/services/ExternalService.h"
 #include "tests/game/presentation/DialogTestScreen.h"
+#include "tests/support/RecordingAnalytics.h"
 #include "tests/support/RecordingGameCenter.h"
 #include "tests/support/RecordingMultiplayerMatch.h"
 #include "tests/support/RecordingMultiplayerService.h"
@@ -30,34 +31,6 @@ using dk::test::RecordingMultiplayerService;
 using varko::multiplayer::MultiplayerError;
 using Error = varko::gamecenter::GameCenterService::Error;
 using MatchPtr = ExternalService::MatchPtr;
-
-class RecordingAnalytics : public AnalyticsClient {
-public:
-    bool createApp() override {
-        calls.push_back("createApp");
-        return true;
-    }
-    void initRemoteConfig() override { calls.push_back("initRemoteConfig"); }
-    void logEvent(const std::string& name, const Parameters& parameters) override {
-        std::string line = name;
-        for (const auto& [key, value] : parameters) line += " " + key + "=" + value;
-        events.push_back(line);
-    }
-    void setCurrentScreen(const std::string&) override {}
-    void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
-    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override {
-        calls.push_back("fetch");
-        return std::make_shared<RemoteConfigFetch>();
-    }
-    bool activateRemoteConfig() override { return false; }
-    bool getRemoteConfigBool(const std::string&) override { return false; }
-    std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
-    std::string getRemoteConfigString(const std::string&) override { return {}; }
-
-    std::vector<std::string> events;
-    // The client's other calls, and what the test adds in between.
-    std::vector<std::string> calls;
-};
 
 // A facade of its own per test, made with the given services (null: the platform has none).
 class TestFacade : public ExternalService {
@@ -119,7 +92,8 @@ protected:
         center->local.isAuthenticated = true;
     }
 
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    std::shared_ptr<dk::test::RecordingAnalyticsClient> analytics =
+        std::make_shared<dk::test::RecordingAnalyticsClient>();
     std::shared_ptr<RecordingGameCenter> center = std::make_shared<RecordingGameCenter>();
     std::shared_ptr<RecordingMultiplayerService> multiplayer = std::make_shared<RecordingMultiplayerService>();
     std::unique_ptr<TestFacade> facade;

@@ -16,31 +16,12 @@
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsClient.h"
 #include "tests/game/services/InterstitialFixture.h"
+#include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestPaths.h"
 
 namespace dk::test {
 namespace {
-
-class RecordingAnalytics : public AnalyticsClient {
-public:
-    bool createApp() override { return true; }
-    void initRemoteConfig() override {}
-    void logEvent(const std::string& name, const Parameters& parameters) override {
-        std::string line = name;
-        for (const auto& [key, value] : parameters) line += " " + key + "=" + value;
-        events.push_back(line);
-    }
-    void setCurrentScreen(const std::string&) override {}
-    void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
-    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override { return nullptr; }
-    bool activateRemoteConfig() override { return false; }
-    bool getRemoteConfigBool(const std::string&) override { return false; }
-    std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
-    std::string getRemoteConfigString(const std::string&) override { return {}; }
-
-    std::vector<std::string> events;
-};
 
 // Does on every arrival what the main menu does with its promotion.
 class MenuStandIn : public Scene {
@@ -123,7 +104,8 @@ protected:
     XJSettings settings;
     RefPtr<MenuStandIn> menu;
     RefPtr<Scene> other;
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
+    std::shared_ptr<dk::test::RecordingAnalyticsClient> analytics =
+        std::make_shared<dk::test::RecordingAnalyticsClient>();
     std::string openerLog;
     std::unique_ptr<ScopedEnv> path;
 };

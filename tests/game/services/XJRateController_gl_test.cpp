@@ -25,7 +25,7 @@
 #include "game/services/XJRateController.h"
 #include "tests/game/gui/GUITestScene.h"
 #include "tests/game/presentation/DialogTestScreen.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/ScopedPrivateStore.h"
 
 namespace {
 
@@ -51,12 +51,7 @@ protected:
         if (HasFatalFailure()) return;
         closeEveryDialog();
         // The store in a fresh folder, as a first launch finds it.
-        dk::UserDefault::destroyInstance();
-        savedWritable_ = dk::FileUtils::getInstance()->getWritablePath();
-        dk::FileUtils::getInstance()->setWritablePath(
-            dk::test::makeTempDir(std::string("rate-") +
-                                  ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            "/");
+        store_ = std::make_unique<dk::test::ScopedPrivateStore>("rate");
         // The English texts, as the game loads them.
         std::ifstream file(std::string(DK_TEST_SOURCE_DIR) + "/../assets/lang/en.json");
         const std::string english((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -70,13 +65,12 @@ protected:
         // Answered while the controller still exists; nothing stays for the next test.
         closeEveryDialog();
         XJLocalization::getInstance()->loadText("{}");
-        dk::UserDefault::destroyInstance();
-        dk::FileUtils::getInstance()->setWritablePath(savedWritable_);
+        store_.reset();
         GUISceneTest::TearDown();
     }
 
     HostScreen* host_ = nullptr;
-    std::string savedWritable_;
+    std::unique_ptr<dk::test::ScopedPrivateStore> store_;
 };
 
 // A player's view after the fifth match: the court behind dimmed, the light box in the middle with

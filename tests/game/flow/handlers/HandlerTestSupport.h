@@ -64,9 +64,8 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         if (HasFatalFailure()) return;
-        dk::Texture2D* texture = _director->getTextureCache()->addImage("classic_f.webp");
-        ASSERT_NE(texture, nullptr);
-        dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("classic_f.plist", texture);
+        loadSheets({"classic_f"});
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(gamedata::loadShapes());
         menutest::loadGreyScale();
         XJLocalization::getInstance()->loadFile("en.json");

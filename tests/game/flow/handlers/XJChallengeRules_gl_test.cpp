@@ -20,19 +20,15 @@
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "tests/assets/GameData.h"
+#include "tests/game/flow/handlers/ChallengeLimits.h"
 #include "tests/game/flow/handlers/HudReadings.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/StartMatch.h"
-#include "tests/game/presentation/screens/ResultsFixture.h"
+#include "tests/support/RecordedSounds.h"
 
 namespace {
 
-struct Limits {
-    int baskets = -1;
-    int attempts = -1;
-    int ballsPerAttempt = 1;
-    int score = -1;
-};
+using challengetest::Limits;
 
 class ChallengeRules : public matchtest::MatchGLTest {
 protected:
@@ -49,13 +45,8 @@ protected:
 
     // The challenge `key` of the catalogue with its limits replaced, played in the challenge mode.
     void start(const std::string& key, Limits limits, int spawnAreas = 0) {
-        auto item = gamedata::findItem(key);
-        ASSERT_NE(item, nullptr) << key;
-        auto copy = std::make_shared<XJGameItemField>(*item);
-        copy->field.minBaskets = limits.baskets;
-        copy->field.maxAttempts = limits.attempts;
-        copy->field.ballsPerAttempt = limits.ballsPerAttempt;
-        copy->field.minScore = limits.score;
+        auto copy = challengetest::withLimits(key, limits);
+        ASSERT_NE(copy, nullptr) << key;
         XJGameConfiguration configuration;
         configuration.fieldItem = copy;
         std::string error;
@@ -95,7 +86,7 @@ protected:
 
     std::shared_ptr<XJGameController> match_;
     XJChallengeRules rules_;
-    screentest::RecordedSound sound_;
+    dk::test::RecordedSounds sound_;
     int met_ = 0;
     int failed_ = 0;
 };

@@ -30,6 +30,7 @@
 #include "game/presentation/hud/XJHUD.h"
 #include "game/presentation/hud/XJNodeTimer.h"
 #include "game/presentation/screens/XJResultsScene.h"
+#include "tests/game/flow/handlers/ChallengeLimits.h"
 #include "tests/game/flow/handlers/ChallengeThrows.h"
 #include "tests/game/flow/handlers/HandlerTestSupport.h"
 #include "tests/game/flow/handlers/HudReadings.h"
@@ -37,12 +38,7 @@
 
 namespace {
 
-struct Limits {
-    int baskets = -1;
-    int attempts = -1;
-    int ballsPerAttempt = 1;
-    int score = -1;
-};
+using challengetest::Limits;
 
 class ChallengeHandler : public handlertest::HandlerTest {
 protected:
@@ -62,14 +58,9 @@ protected:
 
     // The challenge `key` with its limits replaced, started and on screen.
     std::shared_ptr<XJMatchHandlerChallenge> start(const std::string& key, Limits limits) {
-        auto item = gamedata::findItem(key);
-        EXPECT_NE(item, nullptr) << key;
-        if (!item) return nullptr;
-        auto copy = std::make_shared<XJGameItemField>(*item);
-        copy->field.minBaskets = limits.baskets;
-        copy->field.maxAttempts = limits.attempts;
-        copy->field.ballsPerAttempt = limits.ballsPerAttempt;
-        copy->field.minScore = limits.score;
+        auto copy = challengetest::withLimits(key, limits);
+        EXPECT_NE(copy, nullptr) << key;
+        if (!copy) return nullptr;
         auto configuration = std::make_shared<XJGameConfiguration>();
         configuration->fieldItem = copy;
         auto handler = makeHandler<XJMatchHandlerChallenge>(configuration);

@@ -1,16 +1,19 @@
 // The quick match from the main menu to the results and back, with real taps on the real menu:
 // the field menu, the match on the chosen field, the end of the clock, the results with one panel,
 // a replay, the main-menu button, and the offline statistics of each finished match (and of none
-// left through the pause menu). The tutorial handler beside it: no statistics, no results, and
-// the hand-back with false. quick_match_field.png, quick_match_play.png and quick_match_results.png
-// show the screens along the way.
+// left through the pause menu); the score on the machine's own leaderboard and the interstitial
+// asked for at every start. The tutorial handler beside it: no statistics, no results, no
+// interstitial and the hand-back with false. quick_match_field.png, quick_match_play.png and
+// quick_match_results.png show the screens along the way.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/files/UserDefault.h"
 #include "game/app/GameState.h"
+#include "game/app/XJSettings.h"
 #include "game/flow/handlers/XJMatchHandlerLocal.h"
 #include "game/flow/handlers/XJMatchHandlerTutorial.h"
 #include "game/gui/GUIButton.h"
@@ -24,28 +27,61 @@
 #include "game/presentation/XJImgLoaderScene.h"
 #include "game/presentation/fields/XJGameplayScene.h"
 #include "game/presentation/screens/XJResultsScene.h"
+#include "game/services/XJLeaderboardManager.h"
 #include "tests/game/flow/handlers/HandlerTestSupport.h"
+#include "tests/support/RecordingAdProvider.h"
+#include "tests/support/ScopedPrivateStore.h"
+#include "varko/gamecenter/linux/LinuxGameCenterService.h"
 
 namespace {
 
 using dk::Vec2;
 
+// A returning player on this machine: a store of the test's own in which the tutorial has been
+// played (so the menu's quick match starts the match at once), the statistics from zero, and the
+// machine's own game service signed in, with the leaderboards.
 class QuickMatch : public handlertest::HandlerTest {
 protected:
     void SetUp() override {
         HandlerTest::SetUp();
         if (HasFatalFailure()) return;
+        store = std::make_unique<dk::test::ScopedPrivateStore>("quick-match");
         savedStats = GameState::getInstance()->stats;
+        GameState::getInstance()->stats = GameState::GameStats();
+        dk::UserDefault* values = dk::UserDefault::getInstance();
         // Rated already: the entries act at once, without the opinion question.
-        dk::UserDefault::getInstance()->setBoolForKey("xj_rated_v_1", true);
+        values->setBoolForKey("xj_rated_v_1", true);
+        values->setBoolForKey("tut", true);
+        values->flush();
+
+        auto* facade = ExternalService::getInstance();
+        savedSettings = facade->settings;
+        savedCenter = facade->gameCenterService;
+        savedBoards = facade->leaderboardManager;
+        auto settings = std::make_shared<XJSettings>(sounds->manager.get());
+        settings->tutorialDone = true;
+        facade->settings = settings;
+        auto center = varko::gamecenter::LinuxGameCenterService::create();
+        ASSERT_NE(center, nullptr);
+        facade->gameCenterService = center;
+        facade->leaderboardManager = std::make_shared<XJLeaderboardManager>();
+        center->login(nullptr);
+        run(0.1);
+        ASSERT_TRUE(facade->isLoggedIn());
     }
     void TearDown() override {
-        dk::UserDefault::getInstance()->setBoolForKey("xj_rated_v_1", false);
-        menu->localHandler = nullptr;
-        menu->tutorialHandler = nullptr;
+        if (menu) {
+            menu->localHandler = nullptr;
+            menu->tutorialHandler = nullptr;
+        }
         HandlerTest::TearDown();
+        if (!store) return;  // nothing of the returning player was set up
+        auto* facade = ExternalService::getInstance();
+        facade->settings = savedSettings;
+        facade->gameCenterService = savedCenter;
+        facade->leaderboardManager = savedBoards;
         GameState::getInstance()->stats = savedStats;
-        GameState::getInstance()->stats.save();
+        store.reset();
     }
 
     void tapNode(const dk::Node* node) {
@@ -53,6 +89,24 @@ protected:
         tap(node->convertNodeToWorld(Vec2(size.width / 2, size.height / 2)));
     }
     static XJMenuGroupNode* page(XJMenu* m) { return m ? m->getPages().front() : nullptr; }
+
+    // Quick match: the field menu, opened over the main menu.
+    XJMenu* openFieldMenu() {
+        tapNode(page(menu->getMenu())->getItemNodes()[0]);
+        run(0.8);
+        return menu->getMenu()->getSubmenu();
+    }
+    // "classic", the first field, tapped (a second tap when the first only selected it); the
+    // handler the menu started, or null.
+    XJMatchHandlerLocal* playFirstField(XJMenu* fields) {
+        tapNode(page(fields)->getItemNodes()[0]);
+        run(0.1);
+        if (!menu->localHandler) {
+            run(0.6);
+            tapNode(page(fields)->getItemNodes()[0]);
+        }
+        return menu->localHandler.get();
+    }
 
     // Until the scene of that type runs (at most four seconds).
     template <class T>
@@ -73,30 +127,50 @@ protected:
         return runningAs<XJResultsScene>() != nullptr;
     }
 
+    // The local player's score today on the leaderboard, read as the live ranking reads it; -1
+    // when he has none there.
+    int leaderboardScore(const std::string& leaderboardId) {
+        struct Answer {
+            bool given = false;
+            bool failed = false;
+            int score = -1;
+        };
+        auto answer = std::make_shared<Answer>();
+        auto* facade = ExternalService::getInstance();
+        const std::string local = facade->getPlayerId();
+        facade->loadScores(leaderboardId, {},
+                           [answer, local](std::vector<XJLeaderboardManager::ScoreInfo> list, bool failed) {
+                               answer->given = true;
+                               answer->failed = failed;
+                               for (const auto& entry : list) {
+                                   if (entry.playerId == local) answer->score = entry.score;
+                               }
+                           });
+        for (int i = 0; i < 32 && !answer->given; ++i) tick();
+        EXPECT_TRUE(answer->given);
+        EXPECT_FALSE(answer->failed);
+        return answer->score;
+    }
+
     const GameState::GameStats& stats() const { return GameState::getInstance()->stats; }
 
+    std::unique_ptr<dk::test::ScopedPrivateStore> store;
     GameState::GameStats savedStats;
+    std::shared_ptr<XJSettings> savedSettings;
+    std::shared_ptr<varko::gamecenter::GameCenterService> savedCenter;
+    std::shared_ptr<XJLeaderboardManager> savedBoards;
 };
 
 TEST_F(QuickMatch, FromTheMenuThroughTheFieldMenuToTheResultsAndBackToTheTop) {
     const int gamesBefore = stats().offlineGames;
 
     // Quick match: the field menu opens over the main menu.
-    tapNode(page(menu->getMenu())->getItemNodes()[0]);
-    run(0.8);
-    XJMenu* fields = menu->getMenu()->getSubmenu();
+    XJMenu* fields = openFieldMenu();
     ASSERT_NE(fields, nullptr);
     EXPECT_EQ(analytics->count("menu_quickMatch"), 1);
     ASSERT_TRUE(tick().writePng("quick_match_field.png"));
 
-    // "classic", the first field, tapped (a second tap when the first only selected it).
-    tapNode(page(fields)->getItemNodes()[0]);
-    run(0.1);
-    if (!menu->localHandler) {
-        run(0.6);
-        tapNode(page(fields)->getItemNodes()[0]);
-    }
-    ASSERT_NE(menu->localHandler, nullptr);
+    ASSERT_NE(playFirstField(fields), nullptr);
     auto match = menu->localHandler->controller;
     ASSERT_NE(match, nullptr);
     EXPECT_EQ(match->getGame()->getContext()->model.field.key, "classic");
@@ -131,6 +205,80 @@ TEST_F(QuickMatch, FromTheMenuThroughTheFieldMenuToTheResultsAndBackToTheTop) {
     EXPECT_EQ(stats().offlineGames, gamesBefore + 2);
     EXPECT_EQ(menu->getMenu()->getSubmenu(), nullptr);
     EXPECT_EQ(analytics->count("field_selected field_type=classic"), 2);
+}
+
+TEST_F(QuickMatch, EachFinishedQuickMatchPutsTheScoreOfTheStatisticsOnTheFieldsLeaderboard) {
+    ASSERT_EQ(leaderboardScore(XJLeaderboardManager::kClassicLeaderboard), -1) << "a fresh leaderboard";
+    XJMenu* fields = openFieldMenu();
+    ASSERT_NE(fields, nullptr);
+    XJMatchHandlerLocal* handler = playFirstField(fields);
+    ASSERT_NE(handler, nullptr);
+
+    // The first match ends on 37, the replay on 52: the leaderboard follows the best of both.
+    for (const int score : {37, 52}) {
+        SCOPED_TRACE(score);
+        auto match = handler->controller;
+        ASSERT_NE(match, nullptr);
+        ASSERT_TRUE(runUntilShown(match->getScene()));
+        run(4.0);  // the countdown, then play
+        match->getLocalPlayer()->getScoreModel()->setScore(score);
+        XJResultsScene* results = timeRunsOut(*match);
+        ASSERT_NE(results, nullptr);
+        run(0.5);
+        EXPECT_EQ(stats().lastMatch.score, score);
+        EXPECT_EQ(stats().offlineBestScore, score);
+        EXPECT_EQ(leaderboardScore(XJLeaderboardManager::kClassicLeaderboard), stats().lastMatch.score);
+        if (score == 37) tapNode(results->getFooterButtons()[0]);  // play again
+    }
+    EXPECT_EQ(stats().offlineGames, 2);
+    EXPECT_EQ(leaderboardScore(XJLeaderboardManager::kStreetLeaderboard), -1) << "only the field played";
+}
+
+TEST_F(QuickMatch, AQuickMatchAsksForAnInterstitialAtEveryStartAndReplayAndTheTutorialNever) {
+    dk::test::ScopedRecordingAdProvider ads;
+    using Interstitial = AdProvider::Interstitial;
+
+    // The start waits for the ad's answer before the match is built.
+    ads->answerAtOnce = false;
+    XJMenu* fields = openFieldMenu();
+    ASSERT_NE(fields, nullptr);
+    XJMatchHandlerLocal* handler = playFirstField(fields);
+    ASSERT_NE(handler, nullptr);
+    ASSERT_EQ(ads->requests.size(), 1u);
+    EXPECT_EQ(ads->requests[0].kind, Interstitial::general);
+    EXPECT_EQ(ads->requests[0].context, handler->context);
+    EXPECT_EQ(handler->controller, nullptr) << "no match before the ad has answered";
+    ads->answerAtOnce = true;
+    ads->requests[0].callback(true);
+    ASSERT_NE(handler->controller, nullptr);
+
+    // The end asks once before the results; the replay asks again, for its new match.
+    ASSERT_TRUE(runUntilShown(handler->controller->getScene()));
+    run(1.0);
+    XJResultsScene* results = timeRunsOut(*handler->controller);
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(ads->requests.size(), 2u);
+    run(1.0);
+    tapNode(results->getFooterButtons()[0]);  // play again
+    ASSERT_EQ(ads->requests.size(), 3u);
+    EXPECT_EQ(ads->requests[2].kind, Interstitial::general);
+    EXPECT_EQ(ads->requests[2].context, handler->context);
+    EXPECT_NE(ads->requests[2].context, ads->requests[0].context) << "a new match";
+    ASSERT_TRUE(runUntilShown(handler->controller->getScene()));
+    run(1.0);
+    ASSERT_NE(timeRunsOut(*handler->controller), nullptr);
+    EXPECT_EQ(ads->requests.size(), 4u);
+    run(1.0);
+
+    // The tutorial, started and left, asks for none.
+    ads->requests.clear();
+    auto tutorial = makeHandler<XJMatchHandlerTutorial>(configurationFor("classic"));
+    tutorial->run();
+    ASSERT_NE(tutorial->controller, nullptr);
+    ASSERT_TRUE(runUntilShown(tutorial->controller->getScene()));
+    tutorial->onGameEnded(true);
+    ASSERT_TRUE(runUntilShown(menu.get()));
+    EXPECT_TRUE(ads->requests.empty());
 }
 
 TEST_F(QuickMatch, AMatchLeftThroughThePauseMenuRecordsNothing) {

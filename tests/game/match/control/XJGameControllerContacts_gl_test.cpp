@@ -41,7 +41,7 @@
 #include "tests/assets/GameData.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
-#include "tests/support/RecordingAudioPlayer.h"
+#include "tests/support/RecordedSounds.h"
 #include "tests/support/RendererFixture.h"
 #include "tests/support/ScriptedGameCenter.h"
 
@@ -61,13 +61,6 @@ protected:
     void SetUp() override {
         MatchGLTest::SetUp();
         if (HasFatalFailure()) return;
-
-        auto recording = std::make_unique<dk::test::RecordingAudioPlayer>();
-        audioPlayer_ = recording.get();
-        audio_ = std::make_unique<dkaudio::SimpleAudioEngine>(std::move(recording),
-                                                              [](const std::string& n) { return "/res/" + n; });
-        audio_->preloadEffect("warmup.mp3");
-        sounds_ = std::make_unique<XJSoundManager>(audio_.get(), [] { return 0.5; });
 
         auto* dispatcher = _director->getEventDispatcher();
         dispatcher->setEnabled(true);
@@ -108,11 +101,11 @@ protected:
 
         controller_ = std::make_unique<XJGameController>();
         controller_->init(context_);
-        controller_->setSoundManager(sounds_.get());
+        controller_->setSoundManager(sounds_.manager.get());
         controller_->onBallScored = [this](int number, bool clean) { scored_.push_back({number, clean}); };
-        for (const auto& obstacle : game().getObstacles()) obstacle->setSoundManager(sounds_.get());
+        for (const auto& obstacle : game().getObstacles()) obstacle->setSoundManager(sounds_.manager.get());
         ASSERT_NE(controller_->getWorld(), nullptr);
-        audioPlayer_->calls.clear();
+        sounds_.player->calls.clear();
     }
 
     static std::shared_ptr<XJPlayerModel> playerModel(const std::string& id, XJPlayerKind kind) {
@@ -167,16 +160,14 @@ protected:
     }
     int effects(const std::string& name) const {
         int n = 0;
-        for (const auto& c : audioPlayer_->callsOf("playEffect")) n += c.path == "/res/audio/" + name + ".mp3";
+        for (const auto& c : sounds_.player->callsOf("playEffect")) n += c.path == "/res/audio/" + name + ".mp3";
         return n;
     }
     int clock() { return game().getNodeTimer()->getTime(); }
     int score(int index = 0) { return player(index).getScoreModel()->getScore(); }
     int swishes(int index = 0) { return player(index).getScoreModel()->getSwishes(); }
 
-    dk::test::RecordingAudioPlayer* audioPlayer_ = nullptr;
-    std::unique_ptr<dkaudio::SimpleAudioEngine> audio_;
-    std::unique_ptr<XJSoundManager> sounds_;
+    dk::test::RecordedSounds sounds_;
     std::vector<dk::RefPtr<dk::EventListenerCustom>> listeners_;
     std::map<std::string, int> events_;
     std::shared_ptr<XJGameContext> context_;

@@ -37,6 +37,7 @@
 #include "tests/game/menus/MenuTestSupport.h"
 #include "tests/game/menus/sugar/MainMenuOnScreen.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedPrivateStore.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
@@ -50,6 +51,8 @@ protected:
     void SetUp() override {
         MenuTest::SetUp();
         if (HasFatalFailure()) return;
+        // The switches' effect is read back by a second process from the file.
+        store = std::make_unique<dk::test::ScopedPrivateStore>("panels");
         menutest::loadGreyScale();
         XJLocalization::getInstance()->loadFile("en.json");
         dk::UserDefault::getInstance()->setStringForKey(MoreGamesItem::kBaseURLKey, "");
@@ -65,6 +68,7 @@ protected:
         }
         dk::UserDefault::getInstance()->setStringForKey(MoreGamesItem::kBaseURLKey, "");
         menu.reset();
+        store.reset();
         XJLocalization::getInstance()->loadText("{}");
         MenuTest::TearDown();
     }
@@ -104,6 +108,7 @@ protected:
         tick();
     }
 
+    std::unique_ptr<dk::test::ScopedPrivateStore> store;
     std::unique_ptr<menutest::MainMenuOnScreen> menu;
 };
 

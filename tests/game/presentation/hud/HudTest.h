@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
@@ -26,7 +25,7 @@
 #include "game/presentation/hud/XJNodeTimer.h"
 #include "tests/game/gui/GUITestScene.h"
 #include "tests/game/presentation/DialogTestScreen.h"
-#include "tests/support/RecordingAudioPlayer.h"
+#include "tests/support/RecordedSounds.h"
 
 namespace hudtest {
 
@@ -41,16 +40,10 @@ protected:
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;
-        dk::Texture2D* texture = _director->getTextureCache()->addImage("gameplay.webp");
-        ASSERT_NE(texture, nullptr);
-        dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gameplay.plist", texture);
+        loadSheets({"gameplay"});
+        if (HasFatalFailure()) return;
 
-        auto recording = std::make_unique<dk::test::RecordingAudioPlayer>();
-        audioPlayer_ = recording.get();
-        audio_ = std::make_unique<dkaudio::SimpleAudioEngine>(std::move(recording),
-                                                              [](const std::string& n) { return "/res/" + n; });
-        sounds_ = std::make_unique<XJSoundManager>(audio_.get(), [] { return 0.5; });
-        XJSoundManager::setInstance(sounds_.get());
+        XJSoundManager::setInstance(sounds_.manager.get());
 
         // The texts a player reads, in English.
         XJLocalization::getInstance()->loadFile("en.json");
@@ -69,17 +62,7 @@ protected:
     }
 
     // The effects played so far, by name ("audio/peep01.mp3" is "peep01"), in order.
-    std::vector<std::string> effects() const {
-        std::vector<std::string> names;
-        const std::string prefix = "/res/audio/";
-        for (const auto& call : audioPlayer_->callsOf("playEffect")) {
-            std::string name = call.path;
-            if (name.rfind(prefix, 0) == 0) name = name.substr(prefix.size());
-            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0) name.resize(name.size() - 4);
-            names.push_back(name);
-        }
-        return names;
-    }
+    std::vector<std::string> effects() const { return sounds_.effects(); }
     int count(const std::string& effect) const {
         int n = 0;
         for (const auto& name : effects()) n += name == effect;
@@ -141,9 +124,7 @@ protected:
     std::shared_ptr<XJGameContext> context_;
     std::shared_ptr<XJGame> game_;
     std::unique_ptr<XJGameController> controller_;
-    dk::test::RecordingAudioPlayer* audioPlayer_ = nullptr;
-    std::unique_ptr<dkaudio::SimpleAudioEngine> audio_;
-    std::unique_ptr<XJSoundManager> sounds_;
+    dk::test::RecordedSounds sounds_;
 };
 
 }  // namespace hudtest

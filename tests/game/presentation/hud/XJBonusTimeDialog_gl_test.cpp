@@ -25,33 +25,18 @@
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsClient.h"
 #include "tests/game/presentation/hud/HudTest.h"
+#include "tests/support/RecordingAnalytics.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-class RecordingAnalytics : public AnalyticsClient {
-public:
-    bool createApp() override { return true; }
-    void initRemoteConfig() override {}
-    void logEvent(const std::string& name, const Parameters&) override { events.push_back(name); }
-    void setCurrentScreen(const std::string&) override {}
-    void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
-    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override { return nullptr; }
-    bool activateRemoteConfig() override { return false; }
-    bool getRemoteConfigBool(const std::string&) override { return false; }
-    std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
-    std::string getRemoteConfigString(const std::string&) override { return {}; }
-
-    Lines events;
-};
 
 class BonusOffer : public hudtest::HudTest {
 protected:
     void SetUp() override {
         HudTest::SetUp();
         if (HasFatalFailure()) return;
-        analytics_ = std::make_shared<RecordingAnalytics>();
+        analytics_ = std::make_shared<dk::test::RecordingAnalyticsClient>();
         setAnalyticsClient(analytics_);
     }
     void TearDown() override {
@@ -71,7 +56,7 @@ protected:
     }
     static std::string number(const XJBonusTimeDialog* panel) { return panel->getCountdownLabel()->getString(); }
 
-    std::shared_ptr<RecordingAnalytics> analytics_;
+    std::shared_ptr<dk::test::RecordingAnalyticsClient> analytics_;
     Lines answers_;
 };
 

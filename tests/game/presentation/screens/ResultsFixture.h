@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/SimpleAudioEngine.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
@@ -22,55 +21,10 @@
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsClient.h"
 #include "tests/game/gui/GUITestScene.h"
-#include "tests/support/RecordingAudioPlayer.h"
+#include "tests/support/RecordedSounds.h"
+#include "tests/support/RecordingAnalytics.h"
 
 namespace screentest {
-
-class RecordingAnalytics : public AnalyticsClient {
-public:
-    bool createApp() override { return true; }
-    void initRemoteConfig() override {}
-    void logEvent(const std::string& name, const Parameters& parameters) override {
-        std::string line = name;
-        for (const auto& [key, value] : parameters) line += " " + key + "=" + value;
-        events.push_back(line);
-    }
-    void setCurrentScreen(const std::string& name) override { screens.push_back(name); }
-    void setRemoteConfigDefaults(const RemoteConfigValues&) override {}
-    std::shared_ptr<RemoteConfigFetch> fetchRemoteConfig(std::int64_t) override { return nullptr; }
-    bool activateRemoteConfig() override { return false; }
-    bool getRemoteConfigBool(const std::string&) override { return false; }
-    std::int64_t getRemoteConfigInt(const std::string&) override { return 0; }
-    std::string getRemoteConfigString(const std::string&) override { return {}; }
-
-    std::vector<std::string> events;
-    std::vector<std::string> screens;
-};
-
-// A sound manager over a recording player.
-struct RecordedSound {
-    RecordedSound() {
-        auto owned = std::make_unique<dk::test::RecordingAudioPlayer>();
-        player = owned.get();
-        audio = std::make_unique<dkaudio::SimpleAudioEngine>(std::move(owned),
-                                                             [](const std::string& n) { return "/res/" + n; });
-        audio->preloadEffect("warmup.mp3");
-        manager = std::make_unique<XJSoundManager>(audio.get(), [] { return 0.5; });
-        player->calls.clear();
-    }
-    // The short names of the effects played, in order.
-    std::vector<std::string> effects() const {
-        std::vector<std::string> names;
-        for (const auto& call : player->callsOf("playEffect")) {
-            std::string name = call.path.substr(call.path.rfind('/') + 1);
-            names.push_back(name.substr(0, name.rfind('.')));
-        }
-        return names;
-    }
-    dk::test::RecordingAudioPlayer* player = nullptr;
-    std::unique_ptr<dkaudio::SimpleAudioEngine> audio;
-    std::unique_ptr<XJSoundManager> manager;
-};
 
 struct PlayerSetup {
     XJPlayerKind kind = XJPlayerKind::local;
@@ -87,9 +41,8 @@ protected:
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;
-        dk::Texture2D* texture = _director->getTextureCache()->addImage("gameplay.webp");
-        ASSERT_NE(texture, nullptr);
-        dk::SpriteFrameCache::getInstance()->addSpriteFramesWithFile("gameplay.plist", texture);
+        loadSheets({"gameplay"});
+        if (HasFatalFailure()) return;
         XJLocalization::getInstance()->loadFile("en.json");
         setAnalyticsClient(analytics);
     }
@@ -127,8 +80,9 @@ protected:
         return node->convertNodeToWorld(dk::Vec2(size.width / 2.0f, size.height / 2.0f));
     }
 
-    std::shared_ptr<RecordingAnalytics> analytics = std::make_shared<RecordingAnalytics>();
-    RecordedSound sound;
+    std::shared_ptr<dk::test::RecordingAnalyticsClient> analytics =
+        std::make_shared<dk::test::RecordingAnalyticsClient>();
+    dk::test::RecordedSounds sound;
 };
 
 }  // namespace screentest

@@ -20,7 +20,7 @@
 #include "game/services/linux/XJGameServiceScreens.h"
 #include "tests/game/gui/GUITestScene.h"
 #include "tests/game/presentation/DialogTestScreen.h"
-#include "tests/support/TestPaths.h"
+#include "tests/support/ScopedPrivateStore.h"
 #include "varko/gamecenter/linux/LinuxGameCenterService.h"
 #include "varko/utils/Text.h"
 
@@ -57,8 +57,7 @@ protected:
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;
-        dk::UserDefault::destroyInstance();
-        dk::FileUtils::getInstance()->setWritablePath(dk::test::makeTempDir("service-screens") + "/");
+        store_ = std::make_unique<dk::test::ScopedPrivateStore>("service-screens");
         XJLocalization::getInstance()->loadFile("en.json");
         host_ = dialogtest::HostScreen::create();
         ASSERT_NE(host_, nullptr);
@@ -79,7 +78,7 @@ protected:
         facade_.reset();
         service_.reset();
         XJLocalization::getInstance()->loadText("{}");
-        dk::UserDefault::destroyInstance();
+        store_.reset();
         GUISceneTest::TearDown();
     }
 
@@ -97,6 +96,7 @@ protected:
     std::shared_ptr<LinuxGameCenterService> service_;
     std::shared_ptr<XJGameServiceScreens> screens_;
     std::unique_ptr<TestFacade> facade_;
+    std::unique_ptr<dk::test::ScopedPrivateStore> store_;
 };
 
 }  // namespace
