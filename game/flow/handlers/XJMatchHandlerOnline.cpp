@@ -5,16 +5,24 @@
 
 #include "engine/core/base/Log.h"
 #include "engine/scene/sprites/Sprite.h"
+#include "game/app/GameState.h"
 #include "game/app/XJTextKeys.h"
 #include "game/flow/PWMessagePlayAgain.h"
 #include "game/flow/XJHandshakeCheck.h"
+#include "game/flow/XJMessageScoreSync.h"
 #include "game/flow/XJWaitEstimate.h"
+#include "game/flow/handlers/XJPlayerOrder.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/XJUtilities.h"
+#include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/screens/XJVersusScene.h"
+#include "game/services/Analytics.h"
 #include "game/services/ExternalService.h"
 #include "varko/multiplayer/MultiplayerMatch.h"
 
@@ -212,7 +220,8 @@ void XJMatchHandlerOnline::onMessage(const std::shared_ptr<rapidjson::Document>&
     if (type == XJMessage::kTypePlayerLeft && player) {
         if (player == localPlayerState_) {
             XJMatchHandler::onMessage(document, senderId);
-        } else {
+        } else if (player->connected) {
+            // The platform may already have said so: one loss, one reaction.
             player->connected = false;
             handlePlayerDisconnected(player);
         }
@@ -292,6 +301,10 @@ void XJMatchHandlerOnline::checkAllPlayersReady() {
     }
     if (ready < request_.maxPlayers) return;
     onlineState_ = OnlineState::PreMatch;
+    const XJPlayerOrder order({request_.autoMatch, request_.invitation != nullptr},
+                              localPlayerState_ ? &localPlayerState_->handshake : nullptr);
+    std::sort(players_.begin(), players_.end(),
+              [&order](const auto& a, const auto& b) { return order(a->handshake, b->handshake); });
     startOnlinePreMatch();
 }
 
@@ -323,8 +336,22 @@ void XJMatchHandlerOnline::cancelFallbackTimeout() {
 void XJMatchHandlerOnline::handlePlayerDisconnected(const std::shared_ptr<PlayerState>& player) {
     if (!player || player == localPlayerState_) return;
     playerLost_ = true;
-    // STAND-IN: what a lost player means once the players are ready (the message on the versus
-    // screen, the error dialog during play) comes with the online match run.
+    switch (onlineState_) {
+        case OnlineState::PreMatch:
+        case OnlineState::Ended:
+            // Seen while the game start waits for a reconnect, or when the player asks for a rematch.
+            showVersusMessage(XJTextKeys::online_opponent_disconnected);
+            break;
+        case OnlineState::Playing:
+            if (controller && !controller->isFinished()) {
+                errorDialog(XJUtilities::localize(XJTextKeys::online_opponent_disconnected),
+                            guarded([this] { stopAfterFailure(true); }));
+            }
+            break;
+        case OnlineState::Searching:
+        case OnlineState::Matched:
+            break;
+    }
 }
 
 void XJMatchHandlerOnline::onPlayerStateChanged(MultiplayerMatch* /*match*/, const std::string& playerId, int state) {
@@ -342,8 +369,24 @@ void XJMatchHandlerOnline::onPlayerStateChanged(MultiplayerMatch* /*match*/, con
 void XJMatchHandlerOnline::matchFailed(MultiplayerMatch* /*match*/, const MultiplayerError& error) {
     playerLost_ = true;
     if (versusScene) versusScene->showMessage("Error: " + error.message);
-    // STAND-IN: the error dialog of a failure during the pre-match or the game comes with the online
-    // match run.
+    if (onlineState_ == OnlineState::Playing) {
+        if (controller && !controller->isFinished()) {
+            errorDialog(error.message, guarded([this] { stopAfterFailure(false); }));
+        }
+    } else if (onlineState_ == OnlineState::PreMatch) {
+        errorDialog(error.message, nullptr);
+    }
+}
+
+void XJMatchHandlerOnline::stopAfterFailure(bool disconnected) {
+    if (!controller) return;
+    const auto winner = context ? context->getWinner() : nullptr;
+    const auto game = controller->getGame();
+    if (disconnected && winner && winner == localPlayer && game) {
+        game->markWinner();
+        controller->setFinished(true);
+    }
+    controller->stopGame();
 }
 
 void XJMatchHandlerOnline::exit(bool showResults) {
@@ -357,7 +400,14 @@ void XJMatchHandlerOnline::exit(bool showResults) {
         }
         runToken_.reset();
         cancelFallbackTimeout();
+        // Nothing of this run may go on after the player has left: no start retried, no rematch
+        // asked for or answered.
+        unschedule(kReconnectTimer);
+        unschedule(kSendPlayAgainTimer);
+        unschedule(kSubstituteAnswerTimer);
     }
+    // A pending forced finish would end a game that is over or left.
+    XJUtilities::unschedule(kForceFinishTimer);
     unschedule(kPreMatchTimer);
     unschedule(kPreMatchDelayTimer);
     unschedule(kHandshakeTimer);
@@ -373,11 +423,181 @@ void XJMatchHandlerOnline::fallbackFakeMltplr() {
     dk::log("The computer-driven opponent is not available yet");
 }
 
+void XJMatchHandlerOnline::showVersusMessage(const std::string& key) {
+    if (versusScene) versusScene->showMessage(XJUtilities::localize(key));
+}
+
 void XJMatchHandlerOnline::startOnlinePreMatch() {
-    // STAND-IN: the players' order, the pre-match pause and the game come with the online match run.
+    if (!context || players_.size() < 2) return;
+    const auto& first = players_[0];
+    const auto& second = players_[1];
+    context->players.clear();
+    context->model = first->handshake.model;
+    context->players.push_back(first->handshake.player);
+    context->players.push_back(second->handshake.player);
+    setMatchMode(static_cast<int>(XJMatchMode::online));
+    timeout(kPreMatchDelay, kPreMatchDelayTimer, [this] { startOnlineGame(); });
+}
+
+void XJMatchHandlerOnline::startOnlineGame() {
+    if (playerLost_) {
+        // A fresh wait each time: this may run inside the wait's own timer.
+        unschedule(kReconnectTimer);
+        timeout(kReconnectWait, kReconnectTimer, [this] { startOnlineGame(); });
+        return;
+    }
+    const XJMatchMode mode = getMatchMode();
+    if (mode == XJMatchMode::online || mode == XJMatchMode::onlineSubstitute) {
+        logAnalyticsEvent("online_multiplayer", {{"isFake", mode == XJMatchMode::online ? "NO" : "YES"}});
+    }
+    for (const auto& player : players_) player->wantsRematch = false;
+    stopHandshakeBroadcast();
+    showVersusMessage(XJTextKeys::online_starting_game);
+    onlineState_ = OnlineState::Playing;
+    showGame();
+}
+
+void XJMatchHandlerOnline::onBallDeactivated() {
+    // A ball whose life ends after the player left belongs to no game any more.
+    if (!runToken_ || !context || !controller || context->model.mode != XJMatchMode::online ||
+        context->state != XJMatchState::timeUp) {
+        return;
+    }
+    const auto game = controller->getGame();
+    if (!game) return;
+    const auto local = controller->getLocalPlayer();
+    if (local && local->getBallsInFlight() == 0 && !finalScoreSent_) sendFinalScore();
+    if (game->getBallsInFlight() > 0 || controller->isFinished()) return;
+    if (remoteFinalScore_) {
+        finishOnlineGame();
+        return;
+    }
+    // Armed again while pending, it keeps its first deadline. It ends only the game of this run.
+    std::weak_ptr<int> alive = runToken_;
+    XJUtilities::timeout(kForceFinishDelay, kForceFinishTimer, [this, alive] {
+        if (alive.expired()) return;
+        if (controller && !controller->isFinished()) finishOnlineGame();
+    });
+}
+
+void XJMatchHandlerOnline::sendFinalScore() {
+    finalScoreSent_ = true;
+    const auto local = controller ? controller->getLocalPlayer() : nullptr;
+    const auto score = local ? local->getScoreModel() : nullptr;
+    XJMessageScoreSync message;
+    if (score) {
+        message.action.score = score->getScore();
+        message.action.inShots = score->getInShots();
+        message.action.totalShots = score->getTotalShots();
+    }
+    message.action.final = true;
+    if (localPlayer && localPlayer->match) localPlayer->match->send(message.toJson());
+}
+
+void XJMatchHandlerOnline::onRemoteFinalScore() {
+    remoteFinalScore_ = true;
+    if (finalScoreSent_ && controller && !controller->isFinished()) finishOnlineGame();
+}
+
+void XJMatchHandlerOnline::finishOnlineGame() {
+    XJUtilities::unschedule(kForceFinishTimer);
+    if (controller) controller->finishGame();
+}
+
+void XJMatchHandlerOnline::onGameEnded(bool finished) {
+    if (finished) {
+        recordResult();
+        onlineState_ = OnlineState::Ended;
+        decideSubstituteRematch();
+    }
+    exit(finished);
+}
+
+void XJMatchHandlerOnline::recordResult() {
+    const auto game = controller ? controller->getGame() : nullptr;
+    const auto local = game ? game->getLocalPlayer() : nullptr;
+    const auto score = local ? local->getScoreModel() : nullptr;
+    if (!score) return;
+    const auto opponent = game->getOpponentPlayer();
+    const auto opponentScore = opponent ? opponent->getScoreModel() : nullptr;
+    GameState::MatchResult result;
+    result.score = score->getScore();
+    result.baskets = score->getInShots();
+    result.shots = score->getTotalShots();
+    result.swishes = score->getSwishes();
+    result.accuracy = static_cast<float>(score->getAccuracy());
+    result.opponentScore = opponentScore ? opponentScore->getScore() : 0;
+    if (getMatchMode() == XJMatchMode::computer) {
+        GameState::getInstance()->stats.addMachineMatch(result);
+    } else {
+        GameState::getInstance()->stats.addOnlineMatch(result);
+    }
+}
+
+void XJMatchHandlerOnline::decideSubstituteRematch() {
+    if (!context || context->players.empty() || getMatchMode() != XJMatchMode::onlineSubstitute) return;
+    const auto& last = context->players.back();
+    if (!last || last->kind != XJPlayerKind::computer) return;
+    if (substituteRematches_ >= kMaxSubstituteRematches) {
+        substituteAccepts_ = false;
+        return;
+    }
+    ++substituteRematches_;
+    const auto game = controller ? controller->getGame() : nullptr;
+    const auto local = game ? game->getLocalPlayer() : nullptr;
+    const bool won = local && local->isWinner();
+    const float chance = won ? kSubstituteAcceptsAfterWin : kSubstituteAcceptsOtherwise;
+    substituteAccepts_ = XJUtilities::random01() <= static_cast<double>(chance);
+}
+
+void XJMatchHandlerOnline::playAgain() {
+    XJUtilities::unschedule(kForceFinishTimer);
+    if (configuration->vsComputer) {
+        run();
+        return;
+    }
+    showVersus();
+    if (playerLost_) {
+        showVersusMessage(XJTextKeys::online_opponent_disconnected);
+        return;
+    }
+    showVersusMessage(XJTextKeys::online_waiting_opponent);
+    if (context) {
+        for (const auto& model : context->players) {
+            if (!model) continue;
+            model->score = 0;
+            model->inShots = 0;
+            model->totalShots = 0;
+        }
+    }
+    timeout(kSendPlayAgainDelay, kSendPlayAgainTimer, [this] {
+        if (localPlayerState_ && localPlayerState_->match)
+            localPlayerState_->match->send(PWMessagePlayAgain().toJson());
+    });
+    if (getMatchMode() == XJMatchMode::onlineSubstitute) {
+        const float delay =
+            kSubstituteAnswerDelay + kSubstituteAnswerSpread * static_cast<float>(XJUtilities::random01());
+        timeout(delay, kSubstituteAnswerTimer, [this] {
+            if (substituteAccepts_ && !players_.empty()) {
+                onPlayAgainMessage(players_.back());
+            } else {
+                showVersusMessage(XJTextKeys::online_opponent_disconnected);
+            }
+        });
+    }
+    finalScoreSent_ = false;
+    remoteFinalScore_ = false;
 }
 
 void XJMatchHandlerOnline::onPlayAgainMessage(const std::shared_ptr<PlayerState>& player) {
-    // STAND-IN: rematches come with the online match run.
-    if (player) player->wantsRematch = true;
+    if (!player) return;
+    player->wantsRematch = true;
+    const bool everyone =
+        std::all_of(players_.begin(), players_.end(), [](const auto& record) { return record->wantsRematch; });
+    if (everyone) {
+        startOnlineGame();
+        return;
+    }
+    showVersusMessage(player == localPlayerState_ ? XJTextKeys::online_waiting_opponent
+                                                  : XJTextKeys::online_opponent_play_again);
 }

@@ -3,10 +3,12 @@
 // the platform's matchmaker screen, or by an accepted invitation. It shows the versus screen,
 // searches through the platform facade, asks the match-event service how long the wait will be,
 // and exchanges handshakes until every player is known and ready. A peer's handshake is believed
-// only as far as XJHandshakeCheck goes. Main thread only.
+// only as far as XJHandshakeCheck goes. Then the players are put in one order (XJPlayerOrder) whose
+// first player's match model is played, a short pre-match pause runs, the game starts, the final
+// scores are exchanged once the clock has run out, the result is recorded, rematches are arranged
+// and lost players and failed matches end the game. Main thread only.
 //
-// Stand-in beyond that point: the pre-match, the game, rematches, the reactions to a lost player and
-// the substitute or computer opponent are marked hooks that only record what happened.
+// Stand-in: the substitute and computer opponents (fallbackFakeMltplr) only end the search.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,8 +49,25 @@ public:
     static constexpr const char* kFallbackTimer = "fallbackFakeMult";
     static constexpr const char* kPreMatchTimer = "preMatch";
     static constexpr const char* kPreMatchDelayTimer = "prematch-delay";
+    static constexpr const char* kReconnectTimer = "waitPreMatchReconnect";
+    static constexpr const char* kSendPlayAgainTimer = "send_PlayAgain_msg";
+    static constexpr const char* kSubstituteAnswerTimer = "playagain";
+    // A timer of the utility singleton: its key is shared by the whole program.
+    static constexpr const char* kForceFinishTimer = "mp_force_finish";
     static constexpr float kInvitationDelay = 0.2f;
     static constexpr float kHandshakePeriod = 2.0f;
+    static constexpr float kPreMatchDelay = 2.5f;
+    static constexpr float kReconnectWait = 2.0f;
+    static constexpr float kSendPlayAgainDelay = 1.0f;
+    static constexpr float kForceFinishDelay = 8.0f;
+    // The substitute answers a rematch request after 1 s plus up to 3 s more.
+    static constexpr float kSubstituteAnswerDelay = 1.0f;
+    static constexpr float kSubstituteAnswerSpread = 3.0f;
+    // The substitute decides on at most this many rematches and declines every later one.
+    static constexpr std::int32_t kMaxSubstituteRematches = 4;
+    // How likely the substitute accepts the next rematch, after a local win and otherwise.
+    static constexpr float kSubstituteAcceptsAfterWin = 0.3f;
+    static constexpr float kSubstituteAcceptsOtherwise = 0.8f;
     static constexpr std::int32_t kMaxRandom = 100000;
 
     XJMatchHandlerOnline(const XJMultiplayerRequest& request, std::shared_ptr<XJGameConfiguration> configuration);
@@ -60,8 +79,17 @@ public:
                      const varko::multiplayer::MultiplayerError& error) override;
     // Starts matchmaking, or the match against the computer; every run starts without players.
     void run() override;
+    // A finished game is recorded before the results; an unfinished one leaves.
+    void onGameEnded(bool finished) override;
+    // Leaving (false) also ends the search, the platform match and every pending step of this run.
     void exit(bool showResults) override;
     void onMessage(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId) override;
+    // At time-up in an online game: the local final score goes out once the local balls are down,
+    // and the game finishes when every ball is down and the peer's final score is in, or 8 s later.
+    void onBallDeactivated() override;
+    void onRemoteFinalScore() override;
+    // The results screen's play again: a new match against the computer, else a rematch request.
+    void playAgain() override;
 
     void searchOnlineMatch();
     void estimateWaitingTime();
@@ -80,7 +108,18 @@ public:
     void reportMatchEnd(XJNetworkUtils::Reason reason);
     void startFallbackTimeout();
     void cancelFallbackTimeout();
+    // Every player is known and ready: the first player's match model, then the pre-match pause.
+    void startOnlinePreMatch();
+    // The first game and every rematch; waits while a player is lost.
+    void startOnlineGame();
+    void sendFinalScore();
+    void finishOnlineGame();
+    // A player asked for a rematch (the local player's own request comes back as one).
+    void onPlayAgainMessage(const std::shared_ptr<PlayerState>& player);
     void handlePlayerDisconnected(const std::shared_ptr<PlayerState>& player);
+    // Ends the game after a lost player or a failed match: a recorded win only when the local player
+    // is strictly ahead after a disconnect, otherwise unrecorded.
+    void stopAfterFailure(bool disconnected);
 
     const XJMultiplayerRequest& getRequest() const { return request_; }
     OnlineState getOnlineState() const { return onlineState_; }
@@ -91,19 +130,25 @@ public:
     bool isBroadcasting() const { return broadcasting_; }
     bool isPlayerLost() const { return playerLost_; }
     bool isMatchmakingStopped() const { return matchmakingStopped_; }
+    bool isFinalScoreSent() const { return finalScoreSent_; }
+    bool isRemoteFinalScore() const { return remoteFinalScore_; }
+    std::int32_t getSubstituteRematches() const { return substituteRematches_; }
+    bool doesSubstituteAccept() const { return substituteAccepts_; }
 
     MatchEvents matchEvents = MatchEvents::web();
 
 protected:
     // The substitute opponent takes the missing player's place, or the computer plays.
     virtual void fallbackFakeMltplr();
-    // Every player is known and ready: the pre-match pause, then the game.
-    virtual void startOnlinePreMatch();
-    // A player asked for a rematch.
-    virtual void onPlayAgainMessage(const std::shared_ptr<PlayerState>& player);
 
 private:
     void showMatchmakingError(const std::string& message);
+    // The localised text on the versus screen, when there is one.
+    void showVersusMessage(const std::string& key);
+    // The finished game in the statistics of online matches or of matches against the computer.
+    void recordResult();
+    // After a game against the substitute: whether it will accept the next rematch.
+    void decideSubstituteRematch();
 
     XJMultiplayerRequest request_;
     // A new one every run; answers of the search and of the estimate hold it weakly.

@@ -84,7 +84,9 @@ XJGameController::XJGameController() = default;
 XJGameController::~XJGameController() {
     cancelCountdown();
     if (!destroyed_) {
+        // A rematch hands the same wrapper to the next controller before this one goes.
         for (const auto& match : matches_) {
+            if (match->getDelegate() != this) continue;
             match->stop();
             match->setDelegate(nullptr);
         }

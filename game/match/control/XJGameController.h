@@ -93,6 +93,9 @@ public:
     void addBonusTime(int seconds);
     void finishGame();
     void stopGame();
+    // Whether the match ended with a result; stopGame reports it to onGameEnded.
+    bool isFinished() const { return finished_; }
+    void setFinished(bool finished) { finished_ = finished; }
     void pauseGame();
     void resumeGame();
     void initAppEventListeners();
