@@ -7,7 +7,8 @@
 //   --screenshot=PATH   with --frames or --until, write the last frame as a PNG before ending
 //   --window=WxH        a window of W x H pixels instead of the largest 2:1 window the display holds
 //   --scripted-throw    once the main menu is on screen, click its quick match, then the field menu's
-//                       first field; once play has started,
+//                       first field; when the tutorial comes first (a fresh installation), click
+//                       "SKIP" on its first panel; once play has started,
 //                       drag the mouse and release it as a player aiming at the hoop would; the
 //                       events go through the window's own input path
 //   --scripted-online=N once the main menu is on screen, click its online entry (a random opponent);
@@ -15,9 +16,10 @@
 //   --answer-dialogs    a second after an alert opens, click its first button
 //   --until=NAME        end a second after the screen NAME (as logged) or, for "dialog", an alert
 //                       first came on screen; with --screenshot, write the last frame before ending
-// Every change of screen is logged ("scene: loading", "scene: menu", "scene: versus", "scene: match",
-// "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in a match its players, its model,
-// its clock and score, and every throw of any player with its release point and velocity.
+// Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
+// "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
+// a match its players, its model, its clock and score, and every throw of any player with its
+// release point and velocity.
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <box2d/box2d.h>
@@ -60,6 +62,7 @@
 #include "game/presentation/VisibleRect.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/XJDialog.h"
+#include "game/presentation/XJImgLoaderScene.h"
 #include "game/presentation/fields/XJGameplayScene.h"
 #include "game/presentation/hud/XJNodeTimer.h"
 #include "game/presentation/screens/XJResultsScene.h"
@@ -228,8 +231,12 @@ private:
         if (dynamic_cast<XJLoaderScene*>(scene)) return "loading";
         if (dynamic_cast<XJMainMenuScene*>(scene)) return "menu";
         if (dynamic_cast<XJVersusScene*>(scene)) return "versus";
-        if (dynamic_cast<XJGameplayScene*>(scene)) return "match";
+        if (auto* field = dynamic_cast<XJGameplayScene*>(scene)) {
+            const XJGameController* match = field->getController();
+            return match && match->getMode() == XJMatchMode::tutorial ? "tutorial" : "match";
+        }
         if (dynamic_cast<XJResultsScene*>(scene)) return "results";
+        if (dynamic_cast<XJImgLoaderScene*>(scene)) return "waiting";
         return "other";
     }
 
@@ -344,6 +351,7 @@ private:
         logMatch();
         if (options_.scriptedThrow || options_.scriptedOnline) {
             scriptClick();
+            scriptSkipTutorial();
             scriptThrow();
         }
         if (options_.answerDialogs) answerDialog();
@@ -392,6 +400,23 @@ private:
         const dk::Size size = node->getContentSize();
         const dk::Vec2 at = sceneToWindow(node->convertNodeToWorld(dk::Vec2(size.width / 2.0f, size.height / 2.0f)));
         pushMouse(press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, at);
+    }
+
+    // Half a second after the tutorial's first panel came up (the tutorial comes before the first
+    // quick match of a fresh installation), a click on its "SKIP": pressed in one frame, released in
+    // the next.
+    void scriptSkipTutorial() {
+        if (skipStep_ > 1) return;
+        XJGameController* match = runningMatch();
+        auto* panel = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+        if (!match || match->getMode() != XJMatchMode::tutorial || !panel || panel->getButtons().size() != 2) {
+            panelFrames_ = 0;
+            return;
+        }
+        if (++panelFrames_ < 30) return;
+        clickOn(panel->getButtons().at(1), skipStep_ == 0);
+        if (skipStep_ == 1) dk::log("tutorial: scripted click on skip");
+        ++skipStep_;
     }
 
     // The entry at `index` of the menu's first page, once its node is built.
@@ -499,6 +524,8 @@ private:
     long dialogFrames_ = 0;
     int menuFrames_ = 0;
     int clickStep_ = 0;
+    int panelFrames_ = 0;
+    int skipStep_ = 0;
     int throwStep_ = 0;
     long throwsDone_ = 0;
     long framesSinceThrow_ = 0;

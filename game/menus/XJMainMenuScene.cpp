@@ -10,7 +10,10 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/GameState.h"
 #include "game/app/XJTextKeys.h"
+#include "game/flow/handlers/XJMatchHandlerChallenge.h"
 #include "game/flow/handlers/XJMatchHandlerLocal.h"
+#include "game/flow/handlers/XJMatchHandlerOnline.h"
+#include "game/flow/handlers/XJMatchHandlerTutorial.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJGameConfiguration.h"
@@ -155,29 +158,15 @@ std::function<void()> XJMainMenuScene::rateOrCall(const std::function<void()>& a
     return [action] { XJRateController::getInstance()->tryRate(action); };
 }
 
-void XJMainMenuScene::quickMatchClick() {
-    logAnalyticsEvent("menu_quickMatch", {});
-    auto configuration = XJGameConfiguration::createDefault();
-    XJMenuSugar::GameSettingsOptions options;
-    options.configuration = configuration;
-    std::weak_ptr<bool> alive = alive_;
-    options.callback = [this, alive, configuration](bool play) {
-        auto scene = alive.lock();
-        if (!play || !scene || !*scene) return;
-        // The one before is released, not exited: its match was left before this tap.
-        localHandler = std::make_shared<XJMatchHandlerLocal>(configuration);
-        localHandler->menuScene = this;
-        localHandler->run();
-    };
-    XJMenuSugar::showFieldsMenu(menu_, options);
+void XJMainMenuScene::leaderboardsClick() {
+    logAnalyticsEvent("menu_leaderboards", {});
+    ExternalService::getInstance()->showLeaderboard();
 }
 
-// Filled by the match handlers and the submenus.
-void XJMainMenuScene::onlineClick(bool) {}
-void XJMainMenuScene::challengesClick() {}
-void XJMainMenuScene::iaClick() {}
-void XJMainMenuScene::leaderboardsClick() {}
-void XJMainMenuScene::achievementsClick() {}
+void XJMainMenuScene::achievementsClick() {
+    logAnalyticsEvent("menu_achievements", {});
+    ExternalService::getInstance()->showAchievements();
+}
 
 void XJMainMenuScene::profileClick() {
     logAnalyticsEvent("menu_profile", {});
@@ -198,6 +187,19 @@ void XJMainMenuScene::moreGamesClick() {
     XJMenuSugar::showMoreGamesMenu(menu_);
 }
 
-void XJMainMenuScene::feedbackClick() {}
-void XJMainMenuScene::howToPlayClick() {}
-void XJMainMenuScene::startInvitedMatch(const std::shared_ptr<varko::multiplayer::MultiplayerMatch>&) {}
+void XJMainMenuScene::feedbackClick() {
+    logAnalyticsEvent("menu_feedback", {});
+    XJAlert* alert = XJAlert::create();
+    if (!alert) return;
+    alert->initWithTitle(XJUtilities::localize(XJTextKeys::dialog_feedback_t, true),
+                         XJUtilities::localize(XJTextKeys::dialog_feedback_d));
+    alert->addButton(XJUtilities::localize(XJTextKeys::dialog_send_feedback, true), nullptr);
+    alert->onDismiss = [](int result) {
+        // Cancel, and the back key's -1, only close the question.
+        if (result != 0) return;
+        logAnalyticsEvent("send_feedback_ok_btn", {});
+        XJUtilities::openFeedbackMail();
+    };
+    alert->addCancelButton();
+    alert->show(true, nullptr);
+}

@@ -4,15 +4,21 @@
 // question, receives accepted invitations, and on every arrival starts the theme (unless it is
 // already playing) and gives the promotional picture its chance. Built once and kept for the run.
 //
-// "mm_quick" opens the field menu and plays a quick match on the chosen field; the other match
-// entries do nothing yet.
+// Each entry logs its analytics event. The match entries fill a fresh configuration through the
+// field or challenge menu and start the handler of their mode, the tutorial or the masters tutorial
+// first the first time; the others open the game service's screens, the profile, the settings, the
+// page of other games and the feedback question.
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "game/gui/GUIScene.h"
+#include "game/match/model/XJMultiplayerRequest.h"
 
 class CInterstitial;
 class LogoHeader;
+class XJGameConfiguration;
+class XJMatchHandler;
 class XJMatchHandlerChallenge;
 class XJMatchHandlerLocal;
 class XJMatchHandlerOnline;
@@ -53,7 +59,18 @@ public:
     void feedbackClick();
     void moreGamesClick();
     void howToPlayClick();
+    // An accepted invitation: every match still held is left first (no results), then the
+    // invitation's match is played without a sign-in step.
     void startInvitedMatch(const std::shared_ptr<varko::multiplayer::MultiplayerMatch>& match);
+    // At once against the computer; otherwise after a sign-in, under the game service's alias.
+    void startOnlineMatch(XJMultiplayerRequest request, const std::shared_ptr<XJGameConfiguration>& configuration);
+    // The action at once once the tutorial was started once; otherwise the tutorial on the classic
+    // field first, and the action when the player leaves it.
+    void showTutorialOrCall(const std::function<void()>& action);
+    // The same with the masters tutorial, for the challenges whose key names a level.
+    void showMastersTutorialOrCall(const std::string& key, const std::function<void()>& action);
+    // The masters tutorial with the player's configuration; leaving it comes back here.
+    void startMastersTutorial(const std::shared_ptr<XJGameConfiguration>& configuration);
 
     LogoHeader* getHeader() const { return header_; }
     CInterstitial* getPromoImage() const { return promoImage_; }
@@ -69,6 +86,17 @@ protected:
     XJMainMenuScene() = default;
 
 private:
+    // Stores the handler in its kind's member (the one before is released, not called), points it
+    // back here and runs it.
+    template <class Handler>
+    void startHandler(std::shared_ptr<Handler>& member, std::shared_ptr<Handler> handler);
+    // A tutorial handler on `configuration`; `then`, when set, runs after the player leaves it.
+    void startTutorial(const std::shared_ptr<XJGameConfiguration>& configuration, std::function<void()> then);
+    // Leaves a held handler's match as the player would, for an accepted invitation.
+    void leaveForInvitation(XJMatchHandler* handler);
+    // The callback, run only while this scene exists: for answers that may come after it is gone.
+    std::function<void()> whileAlive(std::function<void()> callback) const;
+
     // The logo bar, not owned: the menu holds it.
     LogoHeader* header_ = nullptr;
     // The promotional layer, a child made on the first arrival with a complete configuration.

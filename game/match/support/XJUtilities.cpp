@@ -59,6 +59,29 @@ std::function<std::uint32_t()>& randomSource() {
     return source;
 }
 
+std::function<bool()>& connectivitySource() {
+    static std::function<bool()> source;
+    return source;
+}
+
+bool networkInterfaceUp() {
+    bool up = false;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) == 0) {
+        for (const ifaddrs* a = list; a; a = a->ifa_next) {
+            if (!a->ifa_addr) continue;
+            const int family = a->ifa_addr->sa_family;
+            if (family != AF_INET && family != AF_INET6) continue;
+            if ((a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK)) {
+                up = true;
+                break;
+            }
+        }
+        freeifaddrs(list);
+    }
+    return up;
+}
+
 std::uint32_t secureRandom32() {
     if (const auto& source = randomSource()) return source();
     std::uint32_t r = 0;
@@ -345,24 +368,14 @@ bool XJUtilities::isLowResDevice() {
 }
 
 bool XJUtilities::isConnected() {
-    bool up = false;
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) == 0) {
-        for (const ifaddrs* a = list; a; a = a->ifa_next) {
-            if (!a->ifa_addr) continue;
-            const int family = a->ifa_addr->sa_family;
-            if (family != AF_INET && family != AF_INET6) continue;
-            if ((a->ifa_flags & IFF_UP) && (a->ifa_flags & IFF_RUNNING) && !(a->ifa_flags & IFF_LOOPBACK)) {
-                up = true;
-                break;
-            }
-        }
-        freeifaddrs(list);
-    }
+    const auto& source = connectivitySource();
+    const bool up = source ? source() : networkInterfaceUp();
     std::printf("is connected: %d\n", up ? 1 : 0);
     std::fflush(stdout);
     return up;
 }
+
+void XJUtilities::setConnectivitySource(std::function<bool()> source) { connectivitySource() = std::move(source); }
 
 bool XJUtilities::isOpenableURL(const std::string& url) { return dk::DesktopURLOpener::isOpenable(url); }
 

@@ -89,6 +89,9 @@ public:
 
     // Writes "is connected: 1" or "0" and answers whether a non-loopback network interface is up.
     static bool isConnected();
+    // Replaces the interfaces' answer behind isConnected (the line is still written), so a test can
+    // stand for a machine without a network; an empty function restores it. Main thread only.
+    static void setConnectivitySource(std::function<bool()> source);
 
     // Opens an http, https or mailto address with the desktop's opener; anything else is refused.
     static bool openURL(const char* url);

@@ -1,6 +1,7 @@
 // The built game under the offscreen driver: it opens on the loading scene, goes on to the main menu,
-// whose quick match starts a local match on the classic field, draws frames, writes a screenshot, is played
-// with the mouse, and ends with 0 when asked to or when its window is closed.
+// whose quick match starts (after the tutorial of a fresh installation) a local match on the classic
+// field, draws frames, writes a screenshot, is played with the mouse, and ends with 0 when asked to or
+// when its window is closed.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "tests/support/ChildProcess.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -188,19 +190,26 @@ std::vector<int> logged(const std::string& out, const std::string& what) {
     return values;
 }
 
-// A player clicks the menu's quick match, then drags the mouse up to an aim point and lets go: the ball
-// drops through the hoop, the score counts it, and the clock runs.
+// On a fresh installation a player clicks the menu's quick match and the first field, skips the
+// tutorial that comes first, then drags the mouse up to an aim point and lets go: the ball drops
+// through the hoop, the score counts it, and the clock runs.
 TEST(DunkoraExecutable, TheFirstMatchIsPlayedWithTheMouse) {
     const std::string shot = dk::test::outputPath("first_match.png");
     unlink(shot.c_str());
+    // A settings folder of its own: nothing says the tutorial was ever played.
+    dk::test::ScopedEnv fresh("XDG_DATA_HOME", dk::test::makeTempDir("first-match-data"));
     const auto run = dk::test::runProcess(
-        DK_GAME_EXECUTABLE, {"--frames=1200", "--screenshot=" + shot, "--scripted-throw"}, std::chrono::seconds(240));
+        DK_GAME_EXECUTABLE, {"--frames=1500", "--screenshot=" + shot, "--scripted-throw"}, std::chrono::seconds(240));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
-    EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu", "match"})) << run.out;
+    EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu", "tutorial", "waiting", "match"}))
+        << run.out;
     const auto click = run.out.find("menu: scripted click on the quick match");
     ASSERT_NE(click, std::string::npos) << run.out;
-    EXPECT_LT(click, run.out.find("scene: match"));
+    const auto skip = run.out.find("tutorial: scripted click on skip");
+    ASSERT_NE(skip, std::string::npos) << run.out;
+    EXPECT_LT(click, skip);
+    EXPECT_LT(skip, run.out.find("scene: match"));
     EXPECT_NE(run.out.find("match: scripted throw released"), std::string::npos) << run.out;
     const std::vector<int> states = logged(run.out, "state");
     EXPECT_NE(std::find(states.begin(), states.end(), 2), states.end()) << run.out;

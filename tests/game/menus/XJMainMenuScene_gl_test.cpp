@@ -252,7 +252,11 @@ TEST_F(MainMenu, FeedbackNeverWaitsForTheRatingQuestion) {
     ASSERT_TRUE(rate->getPolicy()->isSatisfied());
 
     item(scene, 2, 1)->onClick();  // "mm_feedback"
-    EXPECT_EQ(XJDialog::getOpenCount(), 0) << "no rating question first";
+    EXPECT_EQ(XJDialog::getOpenCount(), 1);
+    ASSERT_NE(topAlert(), nullptr);
+    EXPECT_EQ(topAlert()->getTitle(), XJUtilities::localize("dialog_feedback_t", true)) << "no rating question first";
+    dialogtest::closeEveryDialog();
+    run(0.3);
 
     item(scene, 2, 0)->onClick();  // "mm_settings"
     XJAlert* question = topAlert();
@@ -268,6 +272,7 @@ TEST_F(MainMenu, QuickMatchOpensTheFieldMenuAndPlaysTheChosenFieldUntilItIsLeft)
     ASSERT_TRUE(loadStartupResources());
     dk::UserDefault::getInstance()->setBoolForKey("xj_rated_v_1", false);
     if (auto policy = XJRateController::getInstance()->getPolicy()) policy->reset();
+    settings->tutorialDone = true;  // the tutorial that comes first has its own checks
     item(scene, 0, 0)->onClick();
     run(0.5);
     EXPECT_EQ(analytics->count("event menu_quickMatch"), 1);
