@@ -14,8 +14,9 @@
 //   --scripted-online=N once the main menu is on screen, click its online entry (a random opponent);
 //                       once play has started, throw N balls as above, each when one is ready
 //   --answer-dialogs    a second after an alert opens, click its first button
-//   --until=NAME        end a second after the screen NAME (as logged) or, for "dialog", an alert
-//                       first came on screen; with --screenshot, write the last frame before ending
+//   --play-again        a second after the results screen came on, click its "play again"
+//   --until=NAME[:N]    end a second after the screen NAME (as logged) or, for "dialog", an alert
+//                       came on screen for the Nth time (the first when N is left out)
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
 // "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
 // a match its players, its model, its clock and score, and every throw of any player with its
@@ -83,7 +84,9 @@ struct Options {
     bool scriptedOnline = false;
     long throws = 0;
     bool answerDialogs = false;
+    bool playAgain = false;
     std::string until;
+    long untilCount = 1;
     bool ok = true;
 };
 
@@ -123,8 +126,17 @@ Options parseOptions(int argc, char** argv) {
                 options.ok = false;
         } else if (arg == "--answer-dialogs") {
             options.answerDialogs = true;
+        } else if (arg == "--play-again") {
+            options.playAgain = true;
         } else if (arg.rfind("--until=", 0) == 0 && arg.size() > 8) {
             options.until = arg.substr(8);
+            if (const std::size_t colon = options.until.find(':'); colon != std::string::npos) {
+                char* end = nullptr;
+                const char* count = options.until.c_str() + colon + 1;
+                options.untilCount = std::strtol(count, &end, 10);
+                if (end == count || *end != '\0' || options.untilCount < 1 || colon == 0) options.ok = false;
+                options.until.resize(colon);
+            }
         } else {
             options.ok = false;
         }
@@ -246,7 +258,8 @@ private:
     }
 
     void reached(const char* what) {
-        if (endFrame_ == 0 && options_.until == what) endFrame_ = drawn_ + kSettleFrames;
+        if (endFrame_ == 0 && options_.until == what && ++untilSeen_ == options_.untilCount)
+            endFrame_ = drawn_ + kSettleFrames;
     }
 
     void logScene() {
@@ -355,6 +368,7 @@ private:
             scriptThrow();
         }
         if (options_.answerDialogs) answerDialog();
+        if (options_.playAgain) scriptPlayAgain();
         const bool framesDone = options_.frames > 0 && drawn_ == options_.frames;
         if (framesDone || (endFrame_ > 0 && drawn_ == endFrame_)) {
             if (!options_.screenshot.empty() && !writeFrame(options_.screenshot)) {
@@ -439,6 +453,21 @@ private:
                     alert->getButtonTexts().empty() ? "" : alert->getButtonTexts().front().c_str());
     }
 
+    // A second after a results screen came on, its first footer button, "play again", is pressed, and
+    // released a frame later.
+    void scriptPlayAgain() {
+        auto* results = dynamic_cast<XJResultsScene*>(dk::Director::getInstance()->getRunningScene());
+        if (results != resultsSeen_) {
+            resultsSeen_ = results;
+            resultsFrames_ = 0;
+        }
+        if (!results || results->getFooterButtons().empty()) return;
+        ++resultsFrames_;
+        if (resultsFrames_ != kSettleFrames && resultsFrames_ != kSettleFrames + 1) return;
+        clickOn(results->getFooterButtons().front(), resultsFrames_ == kSettleFrames);
+        if (resultsFrames_ == kSettleFrames + 1) dk::log("results: scripted click on play again");
+    }
+
     // One step a frame: press below the aim point, move up to it, release. The aim point is the
     // apex of a parabola from the ball that comes down through the middle of the ring. The next
     // throw waits for a ball and a second of play.
@@ -512,6 +541,7 @@ private:
     Options options_;
     long drawn_ = 0;
     long endFrame_ = 0;
+    long untilSeen_ = 0;
     bool failed_ = false;
     // Compared only, never used.
     dk::Scene* loggedScene_ = nullptr;
@@ -522,6 +552,9 @@ private:
     int loggedScore_ = 0;
     std::vector<int> throwsSeen_;
     long dialogFrames_ = 0;
+    // Compared only, never used.
+    XJResultsScene* resultsSeen_ = nullptr;
+    long resultsFrames_ = 0;
     int menuFrames_ = 0;
     int clickStep_ = 0;
     int panelFrames_ = 0;
@@ -544,8 +577,8 @@ int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     if (!options.ok) {
         std::fprintf(stderr,
-                     "usage: %s [--frames=N] [--until=SCREEN] [--screenshot=PATH] [--window=WxH]\n"
-                     "       [--scripted-throw | --scripted-online=THROWS] [--answer-dialogs]\n",
+                     "usage: %s [--frames=N] [--until=SCREEN[:N]] [--screenshot=PATH] [--window=WxH]\n"
+                     "       [--scripted-throw | --scripted-online=THROWS] [--answer-dialogs] [--play-again]\n",
                      argv[0]);
         return 2;
     }

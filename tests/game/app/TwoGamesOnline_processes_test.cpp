@@ -344,4 +344,110 @@ TEST_F(TwoGamesOnline, AWholeMatchPlaysAlikeOnBothSidesAndEachRecordsTheOtherSid
     EXPECT_EQ(statsA.onlineTotalShots, 3);
 }
 
+// The text both sides show when the other has gone.
+constexpr const char* kOpponentGone = "Your opponent has left the match.";
+
+// How many times the text is in the log.
+std::size_t countOf(const std::string& log, const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+    return n;
+}
+
+// A's final score never reaches B: A ends as soon as B's arrives, B on its own 8 s after its last
+// ball, and both keep the match.
+TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
+    bool dropped = false;
+    proxy_->setFilter([&](FrameProxy::Direction direction, const Frame& frame) {
+        if (!dropped && direction == kFromA && messageType(frame) == 3) {
+            dropped = true;
+            return FrameProxy::Verdict::drop();
+        }
+        return FrameProxy::Verdict::forward();
+    });
+    startBoth(1, 1);
+    Clock::time_point resultsA, resultsB;
+    const bool done = relayUntil([&] {
+        const auto now = Clock::now();
+        if (resultsA == Clock::time_point() && a_.logged("scene: results")) resultsA = now;
+        if (resultsB == Clock::time_point() && b_.logged("scene: results")) resultsB = now;
+        return bothEnded();
+    });
+    ASSERT_TRUE(done) << describe();
+    EXPECT_EQ(a_.status, 0) << describe();
+    EXPECT_EQ(b_.status, 0) << describe();
+    EXPECT_TRUE(dropped);
+    ASSERT_NE(resultsA, Clock::time_point()) << describe();
+    ASSERT_NE(resultsB, Clock::time_point()) << describe();
+    const double late = std::chrono::duration<double>(resultsB - resultsA).count();
+    EXPECT_GT(late, 6.5) << describe();
+    EXPECT_LT(late, 11.0) << describe();
+    const auto statsA = a_.stats(), statsB = b_.stats();
+    EXPECT_EQ(statsA.onlineWins + statsA.onlineDraws + statsA.onlineLosses, 1);
+    EXPECT_EQ(statsB.onlineWins + statsB.onlineDraws + statsB.onlineLosses, 1);
+}
+
+// The connection breaks two seconds after A's first basket, B without a point: both tell their
+// player the opponent has gone; once the player closes the message, A, ahead, has won and sees the
+// results, B goes back to the menu with nothing recorded.
+TEST_F(TwoGamesOnline, ACutConnectionShowsTheErrorAndOnlyTheSideAheadRecordsAWin) {
+    startBoth(3, 0, {"--until=results", "--answer-dialogs"}, {"--until=menu:2", "--answer-dialogs"});
+    bool cut = false;
+    Clock::time_point scored;
+    const bool done = relayUntil([&] {
+        if (!cut) {
+            if (scored == Clock::time_point() && a_.logged("match: score ")) scored = Clock::now();
+            if (scored != Clock::time_point() && Clock::now() - scored > std::chrono::seconds(2)) {
+                proxy_->cutAll();
+                cut = true;
+            }
+        }
+        return bothEnded();
+    });
+    ASSERT_TRUE(done) << describe();
+    ASSERT_TRUE(cut) << "A never scored" << describe();
+    EXPECT_EQ(a_.status, 0) << describe();
+    EXPECT_EQ(b_.status, 0) << describe();
+    const std::string logA = a_.log(), logB = b_.log();
+    EXPECT_EQ(countOf(logA, kOpponentGone), 1u) << describe();
+    EXPECT_EQ(countOf(logB, kOpponentGone), 1u) << describe();
+    EXPECT_GT(logA.find("scene: results"), logA.find(kOpponentGone)) << describe();
+    EXPECT_EQ(logB.find("scene: results"), std::string::npos) << describe();
+    EXPECT_EQ(countOf(logB, "scene: menu"), 2u) << describe();
+    const auto statsA = a_.stats(), statsB = b_.stats();
+    EXPECT_EQ(statsA.onlineWins, 1);
+    EXPECT_EQ(statsA.onlineDraws + statsA.onlineLosses, 0);
+    EXPECT_EQ(statsB.onlineWins + statsB.onlineDraws + statsB.onlineLosses, 0);
+}
+
+// B's process dies in the middle of the game: A tells its player the opponent has gone.
+TEST_F(TwoGamesOnline, AKilledOpponentIsShownAsGone) {
+    startBoth(1, 0, {"--until=dialog"}, {});
+    ASSERT_TRUE(relayUntil([&] { return a_.logged("match: state 2") && b_.logged("match: state 2"); })) << describe();
+    b_.kill(SIGKILL);
+    ASSERT_TRUE(relayUntil([&] { return !a_.running(); }, std::chrono::seconds(60))) << describe();
+    EXPECT_EQ(a_.status, 0) << describe();
+    const std::string logA = a_.log();
+    EXPECT_EQ(countOf(logA, kOpponentGone), 1u) << describe();
+    EXPECT_EQ(logA.find("scene: results"), std::string::npos) << describe();
+}
+
+// After the first game both players ask for another: the second starts on both, with the same
+// players in the same order.
+TEST_F(TwoGamesOnline, BothPressingPlayAgainStartsASecondGameOnBoth) {
+    startBoth(1, 1, {"--play-again", "--until=match:2"}, {"--play-again", "--until=match:2"});
+    ASSERT_TRUE(relayUntil([&] { return bothEnded(); })) << describe();
+    EXPECT_EQ(a_.status, 0) << describe();
+    EXPECT_EQ(b_.status, 0) << describe();
+    for (const Game* game : {&a_, &b_}) {
+        SCOPED_TRACE(game->name);
+        const std::string log = game->log();
+        EXPECT_EQ(countOf(log, "results: scripted click on play again"), 1u) << describe();
+        EXPECT_EQ(countOf(log, "scene: match"), 2u) << describe();
+        const auto games = matches(log, "match: mode 1 players (\\S+ \\S+)");
+        ASSERT_EQ(games.size(), 2u) << describe();
+        EXPECT_EQ(games[0][1], games[1][1]);
+    }
+}
+
 }  // namespace
