@@ -63,6 +63,12 @@ std::function<void()> XJMainMenuScene::whileAlive(std::function<void()> callback
     };
 }
 
+std::function<void(bool)> XJMainMenuScene::onPlay(std::function<void()> action) const {
+    return [run = whileAlive(std::move(action))](bool play) {
+        if (play) run();
+    };
+}
+
 template <class Handler>
 void XJMainMenuScene::startHandler(std::shared_ptr<Handler>& member, std::shared_ptr<Handler> handler) {
     // The one before is released without a call: its match was left before the player could tap
@@ -87,12 +93,11 @@ void XJMainMenuScene::quickMatchClick() {
     auto configuration = XJGameConfiguration::createDefault();
     XJMenuSugar::GameSettingsOptions options;
     options.configuration = configuration;
-    options.callback = [this, configuration](bool play) {
-        if (!play) return;
+    options.callback = onPlay([this, configuration] {
         showTutorialOrCall([this, configuration] {
             startHandler(localHandler, std::make_shared<XJMatchHandlerLocal>(configuration));
         });
-    };
+    });
     XJMenuSugar::showFieldsMenu(menu_, options);
 }
 
@@ -157,15 +162,14 @@ void XJMainMenuScene::iaClick() {
     configuration->computerFields = true;
     XJMenuSugar::GameSettingsOptions options;
     options.configuration = configuration;
-    options.callback = [this, configuration](bool play) {
-        if (!play) return;
+    options.callback = onPlay([this, configuration] {
         configuration->onlineLevel = firstOnlineLevel();
         configuration->playerSetup.ball = firstBall();
         configuration->vsComputer = true;
         XJMultiplayerRequest request = firstLevelRequest();
         request.autoMatch = true;
         startOnlineMatch(std::move(request), configuration);
-    };
+    });
     XJMenuSugar::showFieldsMenu(menu_, options);
 }
 
@@ -175,8 +179,7 @@ void XJMainMenuScene::challengesClick() {
     configuration->playerSetup.ball = firstBall();
     XJMenuSugar::GameSettingsOptions options;
     options.configuration = configuration;
-    options.callback = [this, configuration](bool play) {
-        if (!play) return;
+    options.callback = onPlay([this, configuration] {
         const std::string key = configuration->fieldItem ? configuration->fieldItem->key : std::string();
         if (key == kMastersTutorial) {
             startMastersTutorial(configuration);
@@ -185,7 +188,7 @@ void XJMainMenuScene::challengesClick() {
         showMastersTutorialOrCall(key, [this, configuration] {
             startHandler(challengeHandler, std::make_shared<XJMatchHandlerChallenge>(configuration));
         });
-    };
+    });
     XJMenuSugar::showChallengesMenu(menu_, options, XJMenuSugar::challengeList);
 }
 

@@ -64,7 +64,7 @@ public:
     void startInvitedMatch(const std::shared_ptr<varko::multiplayer::MultiplayerMatch>& match);
     // At once against the computer; otherwise after a sign-in, under the game service's alias.
     void startOnlineMatch(XJMultiplayerRequest request, const std::shared_ptr<XJGameConfiguration>& configuration);
-    // The action at once once the tutorial was started once; otherwise the tutorial on the classic
+    // The action at once when the tutorial was started before; otherwise the tutorial on the classic
     // field first, and the action when the player leaves it.
     void showTutorialOrCall(const std::function<void()>& action);
     // The same with the masters tutorial, for the challenges whose key names a level.
@@ -96,6 +96,8 @@ private:
     void leaveForInvitation(XJMatchHandler* handler);
     // The callback, run only while this scene exists: for answers that may come after it is gone.
     std::function<void()> whileAlive(std::function<void()> callback) const;
+    // A chooser's answer: the action when the player asked to play, nothing when he went back.
+    std::function<void(bool)> onPlay(std::function<void()> action) const;
 
     // The logo bar, not owned: the menu holds it.
     LogoHeader* header_ = nullptr;

@@ -324,15 +324,6 @@ void XJMatchHandlerOnline::reportMatchEnd(XJNetworkUtils::Reason reason) {
     if (matchEvents.endMatch) matchEvents.endMatch(request_, reason);
 }
 
-void XJMatchHandlerOnline::startFallbackTimeout() {
-    if (!request_.allowBot) return;
-    timeout(static_cast<float>(fallbackDelay_), kFallbackTimer, [this] { fallbackFakeMltplr(); });
-}
-
-void XJMatchHandlerOnline::cancelFallbackTimeout() {
-    if (request_.allowBot) unschedule(kFallbackTimer);
-}
-
 void XJMatchHandlerOnline::handlePlayerDisconnected(const std::shared_ptr<PlayerState>& player) {
     if (!player || player == localPlayerState_) return;
     playerLost_ = true;
@@ -413,14 +404,6 @@ void XJMatchHandlerOnline::exit(bool showResults) {
     unschedule(kHandshakeTimer);
     broadcasting_ = false;
     XJMatchHandler::exit(showResults);
-}
-
-void XJMatchHandlerOnline::fallbackFakeMltplr() {
-    stopMatchmaking();
-    reportMatchEnd(XJNetworkUtils::REASON_BOT);
-    // STAND-IN: the substitute opponent and the match against the computer come with their own
-    // handler path; until then the search ends here and the player leaves with "Exit".
-    dk::log("The computer-driven opponent is not available yet");
 }
 
 void XJMatchHandlerOnline::showVersusMessage(const std::string& key) {

@@ -6,9 +6,9 @@
 // only as far as XJHandshakeCheck goes. Then the players are put in one order (XJPlayerOrder) whose
 // first player's match model is played, a short pre-match pause runs, the game starts, the final
 // scores are exchanged once the clock has run out, the result is recorded, rematches are arranged
-// and lost players and failed matches end the game. Main thread only.
-//
-// Stand-in: the substitute and computer opponents (fallbackFakeMltplr) only end the search.
+// and lost players and failed matches end the game. A substitute opponent, or the computer chosen
+// from the menu, plays over the in-process loopback pair (XJMatchHandlerOnlineFallback.cpp).
+// Main thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -106,8 +106,16 @@ public:
     void checkAllPlayersReady();
     void stopMatchmaking();
     void reportMatchEnd(XJNetworkUtils::Reason reason);
+    // The substitute's timer, armed and cancelled only when the request allows a substitute.
     void startFallbackTimeout();
     void cancelFallbackTimeout();
+    // The opponent's record: the computer under its localised name and picture, else a generated
+    // handle that no player of the match has; ready from the start.
+    std::shared_ptr<PlayerState> createSubstitutePlayer(bool vsComputer);
+    // With a computer-driven player, every record plays a freshly built match model.
+    void refreshComputerModel();
+    // Pairs the loopback matches and, when the pair arrives during this run, starts the game on it.
+    void findFallbackMatch();
     // Every player is known and ready: the first player's match model, then the pre-match pause.
     void startOnlinePreMatch();
     // The first game and every rematch; waits while a player is lost.

@@ -17,16 +17,20 @@
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/menus/headers/LogoHeader.h"
 #include "game/presentation/XJNodeDialog.h"
+#include "game/presentation/screens/XJGameServiceDialog.h"
 #include "game/presentation/screens/XJProfileNode.h"
 #include "game/presentation/screens/XJVersusScene.h"
+#include "game/services/linux/XJGameServiceScreens.h"
 #include "tests/game/menus/MenuEntriesTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
+#include "varko/gamecenter/linux/LinuxGameCenterService.h"
 
 namespace {
 
 using namespace entriestest;
+using varko::gamecenter::LinuxGameCenterService;
 
 class MainMenuEntries : public MenuEntriesTest {};
 
@@ -193,14 +197,45 @@ TEST_F(MainMenuEntries, TheComputerMatchNeedsNeitherANetworkNorASignIn) {
     EXPECT_TRUE(handler->getRequest().autoMatch);
     EXPECT_EQ(handler->getRequest().level, XJGameItemCatalog::getOnlineLevels().front()->request.level);
     EXPECT_TRUE(service->searches.empty()) << "no matchmaking against the computer";
+
+    // The computer plays the second player of a match on the chosen field.
+    ASSERT_TRUE(runUntil([&] { return handler->controller && runningMatch() == handler->controller.get(); }, 3.0));
+    const auto& match = handler->controller;
+    EXPECT_EQ(match->getMode(), XJMatchMode::computer);
+    EXPECT_EQ(match->getOpponents().size(), 1u);
+    EXPECT_EQ(handler->getOnlineState(), XJMatchHandlerOnline::OnlineState::Playing);
+    EXPECT_TRUE(runUntil([&] { return match->isClockStarted(); }, 5.0)) << "the clock runs after the 3-2-1";
 }
 
-TEST_F(MainMenuEntries, LeaderboardsAndAchievementsOpenTheGameServicesScreens) {
-    click(kLeaderboards);
-    click(kAchievements);
-    run(0.1);
-    EXPECT_EQ(gameCenter->service->screens, (std::vector<std::string>{"leaderboards:", "achievements"}));
-    EXPECT_EQ(_director->getRunningScene(), menu.get());
+TEST_F(MainMenuEntries, LeaderboardsAndAchievementsOpenTheGameServicesListDialogs) {
+    // The game service of this platform, signing in on its own, with a store of the test's own.
+    const std::string keptPath = dk::FileUtils::getInstance()->getWritablePath();
+    dk::UserDefault::destroyInstance();
+    dk::FileUtils::getInstance()->setWritablePath(dk::test::makeTempDir("menu-service-screens") + "/");
+    auto linuxService = LinuxGameCenterService::create();
+    linuxService->setScreenPresenter(std::make_shared<XJGameServiceScreens>(linuxService));
+    ExternalService::getInstance()->gameCenterService = linuxService;
+
+    struct Row {
+        EntryAt at;
+        const char* title;
+    };
+    for (const Row& row : {Row{kLeaderboards, "mm_leaderboards"}, Row{kAchievements, "mm_achievements"}}) {
+        SCOPED_TRACE(row.title);
+        click(row.at);
+        auto listShown = [] { return dynamic_cast<XJGameServiceDialog*>(XJDialog::getTopDialog()); };
+        ASSERT_TRUE(runUntil([&] { return listShown() != nullptr; }, 3.0));
+        EXPECT_EQ(listShown()->getTitle(), XJUtilities::localize(row.title, true));
+        EXPECT_EQ(_director->getRunningScene(), menu.get()) << "over the menu";
+        dialogtest::closeEveryDialog();
+        run(0.4);
+    }
+    EXPECT_EQ(menuEvents(), (std::vector<std::string>{"menu_leaderboards", "menu_achievements"}));
+
+    ExternalService::getInstance()->gameCenterService = gameCenter->service;
+    linuxService.reset();
+    dk::UserDefault::destroyInstance();
+    dk::FileUtils::getInstance()->setWritablePath(keptPath);
 }
 
 TEST_F(MainMenuEntries, SettingsAndMoreGamesOpenTheirSubmenus) {

@@ -1,10 +1,10 @@
 #pragma once
 // What the checks of the main menu's entries stand on: the handler fixture's menu on screen, with a
 // fresh installation's settings ("tut" and "mtut" unset, put back afterwards), a signed-in scripted
-// game service, a recording multiplayer service, a network the test switches on and off, the
-// classic and street field sheets, and the entries found by their place in the menu. The context is
-// a quarter of the usual pixels: match scenes are slow under the software rasteriser, and every
-// size follows the visible height.
+// game service, a recording multiplayer service, the loopback pair of the computer's matches, a
+// network the test switches on and off, the classic and street field sheets, and the entries found
+// by their place in the menu. The context is a quarter of the usual pixels: match scenes are slow
+// under the software rasteriser, and every size follows the visible height.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -34,6 +34,7 @@
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/RecordingMultiplayerService.h"
 #include "tests/support/ScriptedGameCenter.h"
+#include "varko/multiplayer/MultiplayerLoopback.h"
 
 namespace entriestest {
 
@@ -74,6 +75,10 @@ protected:
         gameCenter = std::make_unique<dk::test::ScopedGameCenter>();
         service = std::make_shared<dk::test::RecordingMultiplayerService>();
         ExternalService::getInstance()->multiplayerService = service;
+        // The pair the computer's matches are played over.
+        savedLoopback_ = ExternalService::getInstance()->loopbackServices;
+        ExternalService::getInstance()->loopbackServices = {varko::multiplayer::MultiplayerLoopback::create(),
+                                                            varko::multiplayer::MultiplayerLoopback::create()};
         XJUtilities::setConnectivitySource([this] { return connected; });
     }
 
@@ -89,6 +94,7 @@ protected:
         HandlerTest::TearDown();
         XJUtilities::setConnectivitySource(nullptr);
         ExternalService::getInstance()->multiplayerService = nullptr;
+        ExternalService::getInstance()->loopbackServices = savedLoopback_;
         ExternalService::getInstance()->settings = savedSettings_;
         gameCenter.reset();
         auto* store = dk::UserDefault::getInstance();
@@ -180,6 +186,7 @@ protected:
 
 private:
     std::shared_ptr<XJSettings> savedSettings_;
+    std::vector<std::shared_ptr<varko::multiplayer::MultiplayerServiceLoopback>> savedLoopback_;
     bool savedTutorial_ = false;
     bool savedMastersTutorial_ = false;
 };

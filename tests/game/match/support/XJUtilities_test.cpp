@@ -276,4 +276,16 @@ TEST(XJUtilitiesNetwork, IsConnectedReportsOnStandardOutput) {
     EXPECT_EQ(out, std::string("is connected: ") + (up ? "1" : "0") + "\n");
 }
 
+TEST(XJUtilitiesNetwork, AReplacedSourceAnswersAndIsStillReportedUntilItIsRemoved) {
+    const bool machine = XJUtilities::isConnected();
+    for (bool answer : {false, true}) {
+        XJUtilities::setConnectivitySource([answer] { return answer; });
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(XJUtilities::isConnected(), answer);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("is connected: ") + (answer ? "1" : "0") + "\n");
+    }
+    XJUtilities::setConnectivitySource(nullptr);
+    EXPECT_EQ(XJUtilities::isConnected(), machine) << "the interfaces answer again";
+}
+
 }  // namespace
