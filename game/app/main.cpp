@@ -4,21 +4,32 @@
 //
 // Options, for checks of a running build:
 //   --frames=N          end after N frames
-//   --screenshot=PATH   with --frames, write the last frame as a PNG before ending
+//   --screenshot=PATH   with --frames or --until, write the last frame as a PNG before ending
 //   --window=WxH        a window of W x H pixels instead of the largest 2:1 window the display holds
 //   --scripted-throw    once the main menu is on screen, click its quick match, then the field menu's
 //                       first field; when the tutorial comes first (a fresh installation), click
 //                       "SKIP" on its first panel; once play has started,
 //                       drag the mouse and release it as a player aiming at the hoop would; the
 //                       events go through the window's own input path
+//   --scripted-online=N once the main menu is on screen, click its online entry (a random opponent);
+//                       once play has started, throw N balls as above, each when one is ready
+//   --answer-dialogs    a second after an alert opens, click its first button
+//   --play-again        a second after the results screen came on, click its "play again"
+//   --until=NAME[:N]    end a second after the screen NAME (as logged) or, for "dialog", an alert
+//                       came on screen for the Nth time (the first when N is left out)
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
-// "scene: match").
+// "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
+// a match its players, its model, its clock and score, and every throw of any player with its
+// release point and velocity.
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <box2d/box2d.h>
 #include <png.h>
+#include <rapidjson/document.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +49,9 @@
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/match/world/XJBall.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/menus/XJMainMenuScene.h"
@@ -52,6 +66,9 @@
 #include "game/presentation/XJImgLoaderScene.h"
 #include "game/presentation/fields/XJGameplayScene.h"
 #include "game/presentation/hud/XJNodeTimer.h"
+#include "game/presentation/screens/XJResultsScene.h"
+#include "game/presentation/screens/XJVersusScene.h"
+#include "varko/utils/Json.h"
 
 namespace {
 
@@ -64,6 +81,12 @@ struct Options {
     int windowWidth = 0;
     int windowHeight = 0;
     bool scriptedThrow = false;
+    bool scriptedOnline = false;
+    long throws = 0;
+    bool answerDialogs = false;
+    bool playAgain = false;
+    std::string until;
+    long untilCount = 1;
     bool ok = true;
 };
 
@@ -94,10 +117,32 @@ Options parseOptions(int argc, char** argv) {
             if (!parseWindowSize(arg.substr(9), &options.windowWidth, &options.windowHeight)) options.ok = false;
         } else if (arg == "--scripted-throw") {
             options.scriptedThrow = true;
+            options.throws = 1;
+        } else if (arg.rfind("--scripted-online=", 0) == 0) {
+            char* end = nullptr;
+            options.scriptedOnline = true;
+            options.throws = std::strtol(arg.c_str() + 18, &end, 10);
+            if (!end || *end != '\0' || end == arg.c_str() + 18 || options.throws < 0 || options.throws > 1000)
+                options.ok = false;
+        } else if (arg == "--answer-dialogs") {
+            options.answerDialogs = true;
+        } else if (arg == "--play-again") {
+            options.playAgain = true;
+        } else if (arg.rfind("--until=", 0) == 0 && arg.size() > 8) {
+            options.until = arg.substr(8);
+            if (const std::size_t colon = options.until.find(':'); colon != std::string::npos) {
+                char* end = nullptr;
+                const char* count = options.until.c_str() + colon + 1;
+                options.untilCount = std::strtol(count, &end, 10);
+                if (end == count || *end != '\0' || options.untilCount < 1 || colon == 0) options.ok = false;
+                options.until.resize(colon);
+            }
         } else {
             options.ok = false;
         }
     }
+    // Both scripts click their own entry of the menu.
+    if (options.scriptedThrow && options.scriptedOnline) options.ok = false;
     return options;
 }
 
@@ -171,8 +216,8 @@ dk::Rect fieldWindowRect() {
     return dk::Rect(0, 0, float(width), float(width / 2));
 }
 
-// What the options ask of a running game, looked at after every frame: the frame count and the
-// screenshot, the log of screens and of the match, and the scripted click and throw.
+// What the options ask of a running game, looked at after every frame: the frame count, the end
+// and the screenshot, the log of screens, alerts and the match, and the scripted clicks and throws.
 class RunChecks {
 public:
     explicit RunChecks(Options options) : options_(std::move(options)) {}
@@ -185,6 +230,9 @@ public:
     bool failed() const { return failed_; }
 
 private:
+    // About a second of frames: the fades are over, and a person would have read the screen.
+    static constexpr long kSettleFrames = 60;
+
     // The match on screen, when a field scene runs.
     static XJGameController* runningMatch() {
         auto* scene = dynamic_cast<XJGameplayScene*>(dk::Director::getInstance()->getRunningScene());
@@ -194,10 +242,12 @@ private:
     static const char* sceneName(dk::Scene* scene) {
         if (dynamic_cast<XJLoaderScene*>(scene)) return "loading";
         if (dynamic_cast<XJMainMenuScene*>(scene)) return "menu";
+        if (dynamic_cast<XJVersusScene*>(scene)) return "versus";
         if (auto* field = dynamic_cast<XJGameplayScene*>(scene)) {
             const XJGameController* match = field->getController();
             return match && match->getMode() == XJMatchMode::tutorial ? "tutorial" : "match";
         }
+        if (dynamic_cast<XJResultsScene*>(scene)) return "results";
         if (dynamic_cast<XJImgLoaderScene*>(scene)) return "waiting";
         return "other";
     }
@@ -207,17 +257,61 @@ private:
         return player && player->getScoreModel() ? player->getScoreModel()->getScore() : 0;
     }
 
+    void reached(const char* what) {
+        if (endFrame_ == 0 && options_.until == what && ++untilSeen_ == options_.untilCount)
+            endFrame_ = drawn_ + kSettleFrames;
+    }
+
     void logScene() {
         dk::Scene* scene = dk::Director::getInstance()->getRunningScene();
         if (scene == loggedScene_) return;
         loggedScene_ = scene;
         dk::log("scene: %s", sceneName(scene));
+        reached(sceneName(scene));
+    }
+
+    void logDialog() {
+        XJDialog* top = XJDialog::getTopDialog();
+        if (top == loggedDialog_) return;
+        loggedDialog_ = top;
+        dialogFrames_ = 0;
+        auto* alert = dynamic_cast<XJAlert*>(top);
+        if (!alert) return;
+        dk::log("dialog: %s | %s", alert->getTitle().c_str(), alert->getMessage().c_str());
+        reached("dialog");
+    }
+
+    // Who plays, in the order the match was set up, and a digest of the match model both sides
+    // must agree on.
+    static void logPlayers(XJGameController* match) {
+        const auto context = match->getGame() ? match->getGame()->getContext() : nullptr;
+        if (!context) return;
+        std::string players;
+        for (const auto& player : context->players) {
+            if (!player) continue;
+            if (!players.empty()) players += ' ';
+            players += player->playerId + ":" + std::to_string(static_cast<int>(player->kind));
+        }
+        dk::log("match: mode %d players %s", static_cast<int>(context->model.mode), players.c_str());
+        rapidjson::Document document;
+        document.SetObject();
+        context->model.toJson(document, document.GetAllocator());
+        const std::string text = varko::jsonToString(document);
+        // FNV-1a, 64 bits.
+        std::uint64_t digest = 14695981039346656037ull;
+        for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        dk::log("match: model %016llx", static_cast<unsigned long long>(digest));
     }
 
     // A line for every change of state and score and every second of the clock.
     void logMatch() {
         XJGameController* match = runningMatch();
         if (!match) return;
+        if (match != loggedMatch_) {
+            loggedMatch_ = match;
+            throwsSeen_.clear();
+            logPlayers(match);
+        }
         const int state = static_cast<int>(match->getState());
         if (state != loggedState_) {
             dk::log("match: state %d", state);
@@ -233,18 +327,50 @@ private:
             loggedScore_ = score;
             dk::log("match: score %d", score);
         }
+        logThrows(match);
+    }
+
+    // Each player's newest ball, on the frame its throw was counted: a peer's throw is replayed
+    // after that frame's physics step, so its ball is still at the release point with the release
+    // velocity; a throw of this window's player has already had one step.
+    void logThrows(XJGameController* match) {
+        const auto& players = match->getGame() ? match->getGame()->getPlayers() : kNoPlayers;
+        if (throwsSeen_.size() != players.size()) throwsSeen_.assign(players.size(), 0);
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            const auto& player = players[i];
+            if (!player || player->getThrowCount() == throwsSeen_[i]) continue;
+            throwsSeen_[i] = player->getThrowCount();
+            const auto& balls = player->getBalls();
+            const auto context = player->getContext();
+            if (balls.size() != std::size_t(XJPlayer::kBallCount) || !context) continue;
+            const auto& ball =
+                balls[std::size_t((player->getNextBall() + XJPlayer::kBallCount - 1) % XJPlayer::kBallCount)];
+            const b2Body* body = ball ? ball->getBody() : nullptr;
+            if (!body) continue;
+            const float ptm = context->model.ptm;
+            const dk::Vec2 release =
+                XJUtilities::subtractVisibleOrigin(dk::Vec2(body->GetPosition().x * ptm, body->GetPosition().y * ptm));
+            const bool local = player->getModel() && player->getModel()->kind == XJPlayerKind::local;
+            dk::log("match: throw %s %s %d release %.3f %.3f velocity %.5f %.5f", local ? "local" : "other",
+                    player->getId().c_str(), throwsSeen_[i], release.x, release.y, body->GetLinearVelocity().x,
+                    body->GetLinearVelocity().y);
+        }
     }
 
     void afterFrame() {
         ++drawn_;
         logScene();
+        logDialog();
         logMatch();
-        if (options_.scriptedThrow) {
+        if (options_.scriptedThrow || options_.scriptedOnline) {
             scriptClick();
             scriptSkipTutorial();
             scriptThrow();
         }
-        if (options_.frames > 0 && drawn_ == options_.frames) {
+        if (options_.answerDialogs) answerDialog();
+        if (options_.playAgain) scriptPlayAgain();
+        const bool framesDone = options_.frames > 0 && drawn_ == options_.frames;
+        if (framesDone || (endFrame_ > 0 && drawn_ == endFrame_)) {
             if (!options_.screenshot.empty() && !writeFrame(options_.screenshot)) {
                 dk::log("screenshot: cannot write %s", options_.screenshot.c_str());
                 failed_ = true;
@@ -253,26 +379,41 @@ private:
         }
     }
 
-    // Half a second after the main menu came on screen (its fade is over), a click on its quick
-    // match entry, then, half a second after the field menu has opened, one on its first field
-    // (classic): each pressed in one frame and released in the next.
+    // Half a second after the main menu came on screen (its fade is over), a click on its entry:
+    // the quick match, and, half a second after the field menu has opened, on its first field
+    // (classic); or the online match against a random opponent. Each is pressed in one frame and
+    // released in the next.
     void scriptClick() {
-        if (clickStep_ > 3) return;
+        const int lastStep = options_.scriptedOnline ? 1 : 3;
+        if (clickStep_ > lastStep) return;
         auto* menu = dynamic_cast<XJMainMenuScene*>(dk::Director::getInstance()->getRunningScene());
         dk::Node* entry = nullptr;
-        if (menu && menu->getMenu()) entry = clickStep_ < 2 ? firstEntry(menu->getMenu()) : fieldEntry(menu->getMenu());
+        if (menu && menu->getMenu()) {
+            if (options_.scriptedOnline) {
+                entry = pageEntry(menu->getMenu(), kOnlineEntry);
+            } else {
+                entry = clickStep_ < 2 ? pageEntry(menu->getMenu(), 0) : pageEntry(menu->getMenu()->getSubmenu(), 0);
+            }
+        }
         if (!entry) {
             menuFrames_ = 0;
             return;
         }
         if (++menuFrames_ < 30) return;
-        const dk::Size size = entry->getContentSize();
-        const dk::Vec2 at = sceneToWindow(entry->convertNodeToWorld(dk::Vec2(size.width / 2.0f, size.height / 2.0f)));
-        pushMouse(clickStep_ % 2 == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, at);
-        if (clickStep_ == 1) dk::log("menu: scripted click on the quick match");
+        clickOn(entry, clickStep_ % 2 == 0);
+        if (clickStep_ == 1)
+            dk::log(options_.scriptedOnline ? "menu: scripted click on the online match"
+                                            : "menu: scripted click on the quick match");
         if (clickStep_ == 3) dk::log("menu: scripted click on the first field");
         ++clickStep_;
         if (clickStep_ == 2) menuFrames_ = 0;
+    }
+
+    // Presses (or releases) the mouse on the middle of the node.
+    static void clickOn(dk::Node* node, bool press) {
+        const dk::Size size = node->getContentSize();
+        const dk::Vec2 at = sceneToWindow(node->convertNodeToWorld(dk::Vec2(size.width / 2.0f, size.height / 2.0f)));
+        pushMouse(press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, at);
     }
 
     // Half a second after the tutorial's first panel came up (the tutorial comes before the first
@@ -287,34 +428,59 @@ private:
             return;
         }
         if (++panelFrames_ < 30) return;
-        const dk::Node* skip = panel->getButtons().at(1);
-        const dk::Size size = skip->getContentSize();
-        const dk::Vec2 at = sceneToWindow(skip->convertNodeToWorld(dk::Vec2(size.width / 2.0f, size.height / 2.0f)));
-        pushMouse(skipStep_ == 0 ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, at);
+        clickOn(panel->getButtons().at(1), skipStep_ == 0);
         if (skipStep_ == 1) dk::log("tutorial: scripted click on skip");
         ++skipStep_;
     }
 
-    // The first entry of the menu's first page, once its node is built.
-    static dk::Node* firstEntry(XJMenu* tabs) {
+    // The entry at `index` of the menu's first page, once its node is built.
+    static dk::Node* pageEntry(XJMenu* tabs, std::size_t index) {
         if (!tabs || tabs->getPages().empty()) return nullptr;
         const auto& group = tabs->getPages().front()->getGroup();
-        if (!group || group->items.empty()) return nullptr;
-        return group->items.front()->node;
+        if (!group || group->items.size() <= index) return nullptr;
+        return group->items[index]->node;
     }
 
-    // The first field of the open field menu.
-    static dk::Node* fieldEntry(XJMenu* tabs) { return firstEntry(tabs->getSubmenu()); }
+    // A second after an alert opened, its first button is pressed, and released a frame later.
+    void answerDialog() {
+        auto* alert = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+        if (!alert || alert->getButtons().empty()) return;
+        ++dialogFrames_;
+        if (dialogFrames_ != kSettleFrames && dialogFrames_ != kSettleFrames + 1) return;
+        clickOn(alert->getButtons().at(0), dialogFrames_ == kSettleFrames);
+        if (dialogFrames_ == kSettleFrames + 1)
+            dk::log("dialog: scripted click on \"%s\"",
+                    alert->getButtonTexts().empty() ? "" : alert->getButtonTexts().front().c_str());
+    }
+
+    // A second after a results screen came on, its first footer button, "play again", is pressed, and
+    // released a frame later.
+    void scriptPlayAgain() {
+        auto* results = dynamic_cast<XJResultsScene*>(dk::Director::getInstance()->getRunningScene());
+        if (results != resultsSeen_) {
+            resultsSeen_ = results;
+            resultsFrames_ = 0;
+        }
+        if (!results || results->getFooterButtons().empty()) return;
+        ++resultsFrames_;
+        if (resultsFrames_ != kSettleFrames && resultsFrames_ != kSettleFrames + 1) return;
+        clickOn(results->getFooterButtons().front(), resultsFrames_ == kSettleFrames);
+        if (resultsFrames_ == kSettleFrames + 1) dk::log("results: scripted click on play again");
+    }
 
     // One step a frame: press below the aim point, move up to it, release. The aim point is the
-    // apex of a parabola from the ball that comes down through the middle of the ring.
+    // apex of a parabola from the ball that comes down through the middle of the ring. The next
+    // throw waits for a ball and a second of play.
     void scriptThrow() {
         XJGameController* match = runningMatch();
-        if (!match || throwStep_ > 7) return;
+        if (!match || throwsDone_ >= options_.throws) return;
         if (throwStep_ == 0) {
-            if (match->getState() != XJMatchState::playing) return;
+            ++framesSinceThrow_;
+            auto player = match->getLocalPlayer();
+            if (match->getState() != XJMatchState::playing || !player || !player->canThrow()) return;
+            if (throwsDone_ > 0 && framesSinceThrow_ < kSettleFrames) return;
             if (!planThrow(match)) {
-                throwStep_ = 8;
+                throwsDone_ = options_.throws;
                 return;
             }
         }
@@ -327,6 +493,10 @@ private:
         } else {
             pushMouse(SDL_MOUSEBUTTONUP, dragTo_);
             dk::log("match: scripted throw released");
+            ++throwsDone_;
+            throwStep_ = 0;
+            framesSinceThrow_ = 0;
+            return;
         }
         ++throwStep_;
     }
@@ -364,18 +534,34 @@ private:
         return true;
     }
 
+    // "mm_multiplayer", the second entry of the first page.
+    static constexpr std::size_t kOnlineEntry = 1;
+    static inline const std::vector<std::shared_ptr<XJPlayer>> kNoPlayers;
+
     Options options_;
     long drawn_ = 0;
+    long endFrame_ = 0;
+    long untilSeen_ = 0;
     bool failed_ = false;
-    dk::Scene* loggedScene_ = nullptr;  // compared only, never used
+    // Compared only, never used.
+    dk::Scene* loggedScene_ = nullptr;
+    XJDialog* loggedDialog_ = nullptr;
+    XJGameController* loggedMatch_ = nullptr;
     int loggedState_ = -1;
     int loggedSecond_ = -1;
     int loggedScore_ = 0;
+    std::vector<int> throwsSeen_;
+    long dialogFrames_ = 0;
+    // Compared only, never used.
+    XJResultsScene* resultsSeen_ = nullptr;
+    long resultsFrames_ = 0;
     int menuFrames_ = 0;
     int clickStep_ = 0;
     int panelFrames_ = 0;
     int skipStep_ = 0;
     int throwStep_ = 0;
+    long throwsDone_ = 0;
+    long framesSinceThrow_ = 0;
     dk::Vec2 dragFrom_, dragTo_;
 };
 
@@ -390,7 +576,10 @@ std::filesystem::path resourceFolder() {
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     if (!options.ok) {
-        std::fprintf(stderr, "usage: %s [--frames=N [--screenshot=PATH]] [--window=WxH] [--scripted-throw]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--frames=N] [--until=SCREEN[:N]] [--screenshot=PATH] [--window=WxH]\n"
+                     "       [--scripted-throw | --scripted-online=THROWS] [--answer-dialogs] [--play-again]\n",
+                     argv[0]);
         return 2;
     }
     std::error_code error;

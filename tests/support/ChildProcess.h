@@ -10,9 +10,10 @@
 namespace dk::test {
 
 // Starts `program` with `args`; standard output and error go to the files named, when not empty.
-// -1 when it cannot be started.
+// The environment is this process's, with the "NAME=value" entries of `environment` in place of
+// those of the same names. -1 when it cannot be started.
 pid_t startProcess(const std::string& program, const std::vector<std::string>& args, const std::string& outFile = {},
-                   const std::string& errFile = {});
+                   const std::string& errFile = {}, const std::vector<std::string>& environment = {});
 
 // The exit status, or -1 when the process did not end normally within the time (it is then killed).
 int waitForProcess(pid_t pid, std::chrono::seconds limit);

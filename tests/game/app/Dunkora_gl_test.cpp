@@ -173,11 +173,28 @@ TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
 }
 
 TEST(DunkoraExecutable, UnknownOptionsAreRefused) {
-    for (const char* bad :
-         {"--frames=0", "--frames=x", "--what", "--screenshot=", "--window=0x500", "--window=800", "--window=axb"}) {
-        const auto run = dk::test::runProcess(DK_GAME_EXECUTABLE, {bad}, std::chrono::seconds(30));
-        EXPECT_EQ(run.status, 2) << bad;
-        EXPECT_NE(run.err.find("usage"), std::string::npos) << bad;
+    const std::vector<std::vector<std::string>> refused = {
+        {"--frames=0"},
+        {"--frames=x"},
+        {"--what"},
+        {"--screenshot="},
+        {"--window=0x500"},
+        {"--window=800"},
+        {"--window=axb"},
+        {"--scripted-online="},
+        {"--scripted-online=-1"},
+        {"--scripted-online=2x"},
+        {"--until="},
+        {"--until=menu:0"},
+        {"--until=:2"},
+        {"--until=menu:x"},
+        // Each script clicks an entry of its own.
+        {"--scripted-throw", "--scripted-online=1"},
+    };
+    for (const auto& bad : refused) {
+        const auto run = dk::test::runProcess(DK_GAME_EXECUTABLE, bad, std::chrono::seconds(30));
+        EXPECT_EQ(run.status, 2) << bad.front();
+        EXPECT_NE(run.err.find("usage"), std::string::npos) << bad.front();
     }
 }
 

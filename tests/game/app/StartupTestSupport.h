@@ -26,8 +26,10 @@
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsClient.h"
 #include "tests/game/gui/GUITestScene.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/TestPaths.h"
+#include "varko/multiplayer/linux/Rendezvous.h"
 
 namespace startuptest {
 
@@ -138,6 +140,10 @@ protected:
         files_->setWritablePath(dk::test::makeTempDir(std::string("launch-") +
                                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                                 "/");
+        // The launch makes the platform's multiplayer service: a search would meet at a free port,
+        // never at the game's own.
+        dk::UserDefault::getInstance()->setStringForKey(varko::multiplayer::kRendezvousSetting,
+                                                        dk::test::loopbackAddress(dk::test::freePort()));
         setAnalyticsClient(analytics_);
         application_ = std::make_unique<AppDelegate>();
     }

@@ -20,6 +20,7 @@
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
 #include "tests/support/FrameProxy.h"
+#include "tests/support/FreePort.h"
 #include "tests/support/TestPaths.h"
 #include "varko/multiplayer/MultiplayerMatchListener.h"
 #include "varko/multiplayer/linux/LinuxMultiplayerMatch.h"
@@ -54,22 +55,14 @@ bool updateUntil(const std::function<bool()>& done, int limit = kPatience) {
     return done();
 }
 
-// A port nobody listens on now, from the kernel's own choice.
+// A port nobody listens on now.
 std::uint16_t freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        ADD_FAILURE() << "no free port";
-    }
-    ::close(fd);
-    return ntohs(address.sin_port);
+    const std::uint16_t port = dk::test::freePort();
+    if (port == 0) ADD_FAILURE() << "no free port";
+    return port;
 }
 
-std::string rendezvousAt(std::uint16_t port) { return "127.0.0.1:" + std::to_string(port); }
+std::string rendezvousAt(std::uint16_t port) { return dk::test::loopbackAddress(port); }
 
 std::shared_ptr<MultiplayerMatch::Data> bytes(const std::string& text) {
     return std::make_shared<MultiplayerMatch::Data>(text.begin(), text.end());
