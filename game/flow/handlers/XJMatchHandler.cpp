@@ -16,6 +16,7 @@
 #include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJBodyModel.h"
 #include "game/match/model/XJGameItemCatalog.h"
@@ -288,3 +289,17 @@ void XJMatchHandler::timeout(float seconds, const std::string& key, std::functio
 }
 
 void XJMatchHandler::unschedule(const std::string& key) { scheduler()->unschedule(key, this); }
+
+bool XJMatchHandler::localMatchResult(GameState::MatchResult& result, std::int32_t opponentScore) const {
+    const auto game = controller ? controller->getGame() : nullptr;
+    const auto local = game ? game->getLocalPlayer() : nullptr;
+    const auto score = local ? local->getScoreModel() : nullptr;
+    if (!score) return false;
+    result.score = score->getScore();
+    result.baskets = score->getInShots();
+    result.shots = score->getTotalShots();
+    result.swishes = score->getSwishes();
+    result.accuracy = static_cast<float>(score->getAccuracy());
+    result.opponentScore = opponentScore;
+    return true;
+}

@@ -9,11 +9,13 @@
 // them reaches a handler its owner has released. Main thread only.
 #include <rapidjson/document.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "game/app/GameState.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "varko/multiplayer/MultiplayerMatchListener.h"
 
@@ -111,6 +113,8 @@ protected:
     // The callback, run only while this handler exists.
     std::function<void()> guarded(std::function<void()> callback) const;
     std::weak_ptr<void> aliveToken() const { return alive_; }
+    // The local player's figures of the finished game, for the statistics; false without a game.
+    bool localMatchResult(GameState::MatchResult& result, std::int32_t opponentScore) const;
 
 private:
     void wireController(XJGameController& game);

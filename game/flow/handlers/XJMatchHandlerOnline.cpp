@@ -498,18 +498,10 @@ void XJMatchHandlerOnline::onGameEnded(bool finished) {
 
 void XJMatchHandlerOnline::recordResult() {
     const auto game = controller ? controller->getGame() : nullptr;
-    const auto local = game ? game->getLocalPlayer() : nullptr;
-    const auto score = local ? local->getScoreModel() : nullptr;
-    if (!score) return;
-    const auto opponent = game->getOpponentPlayer();
+    const auto opponent = game ? game->getOpponentPlayer() : nullptr;
     const auto opponentScore = opponent ? opponent->getScoreModel() : nullptr;
     GameState::MatchResult result;
-    result.score = score->getScore();
-    result.baskets = score->getInShots();
-    result.shots = score->getTotalShots();
-    result.swishes = score->getSwishes();
-    result.accuracy = static_cast<float>(score->getAccuracy());
-    result.opponentScore = opponentScore ? opponentScore->getScore() : 0;
+    if (!localMatchResult(result, opponentScore ? opponentScore->getScore() : 0)) return;
     if (getMatchMode() == XJMatchMode::computer) {
         GameState::getInstance()->stats.addMachineMatch(result);
     } else {
