@@ -27,6 +27,7 @@
 #include "engine/platform/linux/DefaultsStore.h"
 #include "game/app/GameState.h"
 #include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/support/XJUtilities.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FrameProxy.h"
 #include "tests/support/FreePort.h"
@@ -180,6 +181,8 @@ Bytes wrongMessages() {
 class TwoGamesOnline : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The games refuse online play where no network interface but loopback is up.
+        if (!XJUtilities::isConnected()) GTEST_SKIP() << "no network interface other than loopback is up";
         upstream_ = dk::test::freePort();
         ASSERT_NE(upstream_, 0);
         proxy_ = std::make_unique<FrameProxy>(upstream_);
