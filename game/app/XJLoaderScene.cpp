@@ -33,9 +33,7 @@ bool XJLoaderScene::init() {
     const dk::Size visible = director->getVisibleSize();
     const float w = visible.width;
     const float h = visible.height;
-    setContentSize(visible);
-    setAnchorPoint(dk::Vec2(0.0f, 0.0f));
-    setPosition(director->getVisibleOrigin());
+    XJUtilities::coverVisibleArea(this);
 
     const float barW = 0.8f * w;
     const float barH = 0.075f * h;

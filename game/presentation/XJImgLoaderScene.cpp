@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "engine/core/Director.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
+#include "game/match/support/XJUtilities.h"
 
 XJImgLoaderScene* XJImgLoaderScene::create() {
     auto scene = dk::RefPtr<XJImgLoaderScene>::adopt(new (std::nothrow) XJImgLoaderScene());
@@ -16,10 +16,7 @@ XJImgLoaderScene* XJImgLoaderScene::create() {
 
 bool XJImgLoaderScene::init() {
     if (!dk::Scene::init()) return false;
-    dk::Director* director = dk::Director::getInstance();
-    setContentSize(director->getVisibleSize());
-    setAnchorPoint(dk::Vec2(0.0f, 0.0f));
-    setPosition(director->getVisibleOrigin());
+    XJUtilities::coverVisibleArea(this);
     const dk::Size& size = getContentSize();
     dk::LayerColor* black = dk::LayerColor::create(dk::Color4B(0, 0, 0, 255), size.width, size.height);
     if (!black) return false;

@@ -2,6 +2,7 @@
 // file and nothing else, strict flat JSON of clean UTF-8, every character drawable by the file's
 // font, and translations that do not just repeat the English text.
 #include "game/app/XJTextKeys.h"
+#include "game/services/XJAchievementManager.h"
 #include "tests/assets/GameData.h"
 
 #include <ft2build.h>
@@ -171,16 +172,7 @@ TEST(TextKeyList, CatalogueKeysAreExactlyEachEntrysTitleAndDescription) {
 }
 
 TEST(TextKeyList, NamesATitleForEachAchievementOfTheGameService) {
-    const std::vector<std::string> ids = {
-        "grp.xj3baskets",    "grp.xj5baskets",    "grp.xj10cleans",       "grp.xj1000points",
-        "grp.xj3000points",  "grp.xj5000points",  "grp.xj10000points",    "grp.xj20000points",
-        "grp.xjdownbasket",  "grp.xjrate",        "grp.xj20yihaa",        "grp.xj10games",
-        "grp.xj50games",     "grp.xj100games",    "grp.xjfirstWinOnline", "grp.xjfirstWinVSComputer",
-        "grp.xjwin5",        "grp.xjwin10",       "grp.xjwin25",          "grp.xjwin100",
-        "grp.xjwin500",      "grp.xjwin1000",     "grp.xjChlSwish",       "grp.xjChlWeird",
-        "grp.xjChlHIM",      "grp.xjChlMasterL1", "grp.xjChlMasterL2",    "grp.xjChlMasterL3",
-        "grp.xjChlMasterL4", "grp.xjChlMasterL5", "grp.xjChlMasterL6",    "grp.xjChlMasterL7",
-        "grp.xjChlMasterL8", "grp.xjChlMasterL9", "grp.xjChlMasterL10",   "grp.xjChlAsteroids"};
+    const auto& ids = XJAchievementManager::getAchievementIds();
     std::vector<std::string> titles;
     for (const auto& id : ids) titles.push_back(XJTextKeys::achievementTitle(id));
     const auto listed = screenKeys("game_service");

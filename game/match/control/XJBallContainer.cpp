@@ -1,9 +1,9 @@
 #include "game/match/control/XJBallContainer.h"
 
-#include "engine/core/Director.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "game/match/control/XJGameController.h"
+#include "game/match/support/XJUtilities.h"
 
 XJBallContainer::~XJBallContainer() {
     if (touchListener_) {
@@ -14,10 +14,7 @@ XJBallContainer::~XJBallContainer() {
 
 bool XJBallContainer::init() {
     if (!dk::Node::init()) return false;
-    auto* director = dk::Director::getInstance();
-    setAnchorPoint(dk::Vec2(0.0f, 0.0f));
-    setPosition(director->getVisibleOrigin());
-    setContentSize(director->getVisibleSize());
+    XJUtilities::coverVisibleArea(this);
     return true;
 }
 

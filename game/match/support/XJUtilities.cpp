@@ -225,6 +225,13 @@ dk::Vec2 XJUtilities::subtractVisibleOrigin(const dk::Vec2& point) {
     return dk::Vec2(point.x - o.x, point.y - o.y);
 }
 
+void XJUtilities::coverVisibleArea(dk::Node* node) {
+    const dk::Director* director = dk::Director::getInstance();
+    node->setAnchorPoint(dk::Vec2(0.0f, 0.0f));
+    node->setPosition(director->getVisibleOrigin());
+    node->setContentSize(director->getVisibleSize());
+}
+
 std::vector<dk::Vec2> XJUtilities::defaultSpawnArea(const dk::Vec2& basket) {
     const auto rb = VisibleRect::getRightBottom();
     return {addVisibleOrigin(dk::Vec2(basket.x + 40.0f, basket.y)), dk::Vec2(rb.x - 20.0f, rb.y + 220.0f)};

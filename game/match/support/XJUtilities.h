@@ -56,6 +56,9 @@ public:
     static float clamp(float value, float lo, float hi);
     static dk::Vec2 addVisibleOrigin(const dk::Vec2& point);
     static dk::Vec2 subtractVisibleOrigin(const dk::Vec2& point);
+    // Lays a full-screen node over the visible area: anchor (0, 0), at the visible origin, the visible
+    // size.
+    static void coverVisibleArea(dk::Node* node);
     // basket + (40, 0) + visible origin, and the visible bottom-right corner + (-20, 220).
     static std::vector<dk::Vec2> defaultSpawnArea(const dk::Vec2& basket);
     static bool isVisibleInTree(const dk::Node* node);

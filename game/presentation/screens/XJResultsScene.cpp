@@ -3,7 +3,6 @@
 #include <new>
 #include <utility>
 
-#include "engine/core/Director.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/files/UserDefault.h"
 #include "engine/network/HttpClient.h"
@@ -36,10 +35,7 @@ XJResultsScene* XJResultsScene::create() {
 bool XJResultsScene::init() {
     if (!GUIScene::init()) return false;
     setAnalyticsScreen(kAnalyticsScreen);
-    dk::Director* director = dk::Director::getInstance();
-    setAnchorPoint(dk::Vec2(0.0f, 0.0f));
-    setPosition(director->getVisibleOrigin());
-    setContentSize(director->getVisibleSize());
+    XJUtilities::coverVisibleArea(this);
     return true;
 }
 

@@ -45,10 +45,7 @@ XJVersusScene::~XJVersusScene() {
 bool XJVersusScene::init() {
     if (!GUIScene::init()) return false;
     setAnalyticsScreen(kAnalyticsScreen);
-    dk::Director* director = dk::Director::getInstance();
-    setAnchorPoint(dk::Vec2(0.0f, 0.0f));
-    setPosition(director->getVisibleOrigin());
-    setContentSize(director->getVisibleSize());
+    XJUtilities::coverVisibleArea(this);
     return true;
 }
 

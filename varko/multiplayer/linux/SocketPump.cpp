@@ -44,15 +44,16 @@ void SocketPump::update(float dt) {
     if (std::isfinite(dt) && dt > 0.0f) _now += dt;
 
     // Over a copy: polling never calls game code, but a step may add or release pollables.
-    const auto pollables = _pollables;
-    std::vector<Pollable*> finished;
-    for (const auto& weak : pollables) {
+    _walk.assign(_pollables.begin(), _pollables.end());
+    _finished.clear();
+    for (const auto& weak : _walk) {
         const auto pollable = weak.lock();
-        if (pollable && !pollable->poll(_now)) finished.push_back(pollable.get());
+        if (pollable && !pollable->poll(_now)) _finished.push_back(pollable.get());
     }
-    std::erase_if(_pollables, [&](const std::weak_ptr<Pollable>& entry) {
+    _walk.clear();
+    std::erase_if(_pollables, [this](const std::weak_ptr<Pollable>& entry) {
         const auto pollable = entry.lock();
-        return !pollable || std::find(finished.begin(), finished.end(), pollable.get()) != finished.end();
+        return !pollable || std::find(_finished.begin(), _finished.end(), pollable.get()) != _finished.end();
     });
 
     std::erase_if(_draining, [this](Draining& entry) {

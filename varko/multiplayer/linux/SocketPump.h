@@ -43,6 +43,9 @@ private:
 
     std::vector<std::weak_ptr<Pollable>> _pollables;
     std::vector<Draining> _draining;
+    // Reused every update, so polling allocates nothing once they have grown.
+    std::vector<std::weak_ptr<Pollable>> _walk;
+    std::vector<Pollable*> _finished;
     double _now = 0.0;
 };
 

@@ -15,9 +15,11 @@
 #include "engine/core/files/UserDefault.h"
 #include "game/app/XJLocalization.h"
 #include "game/services/ExternalService.h"
+#include "game/services/XJAchievementManager.h"
 #include "game/services/XJServiceFactories.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TestPaths.h"
+#include "varko/gamecenter/linux/AchievementCatalogue.h"
 #include "varko/gamecenter/linux/LinuxGameCenterService.h"
 #include "varko/multiplayer/MultiplayerMatch.h"
 #include "varko/multiplayer/linux/LinuxMultiplayerService.h"
@@ -179,3 +181,10 @@ TEST_F(PlatformServices, WithoutTheGameServiceOfTheSameFactoriesASearchHasNobody
 }
 
 }  // namespace
+
+// The game awards its achievements by id; the machine's game service lists and stores only the ids
+// it knows, so the two lists must stay the same.
+TEST(PlatformAchievements, TheGameServiceKnowsEveryAchievementTheGameAwardsInItsOrder) {
+    const auto& awarded = XJAchievementManager::getAchievementIds();
+    EXPECT_EQ(std::vector<std::string>(awarded.begin(), awarded.end()), varko::gamecenter::achievementIDs());
+}
