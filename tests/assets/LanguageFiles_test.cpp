@@ -19,13 +19,15 @@
 #include <regex>
 #include <set>
 
+#include "tests/support/BuildPaths.h"
+
 using namespace gamedata;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRepoRoot = fs::path(DK_TEST_SOURCE_DIR).parent_path();
+const fs::path kRepoRoot = fs::path(dk::test::testSourceDir()).parent_path();
 
 struct Member {
     std::string name;

@@ -1,13 +1,16 @@
 #include "tests/support/TestPaths.h"
 
+#include "tests/support/BuildPaths.h"
+
 #include <unistd.h>
 #include <filesystem>
 
 namespace dk::test {
 
 std::string outputDir() {
-    std::filesystem::create_directories(DK_TEST_OUTPUT_DIR);
-    return DK_TEST_OUTPUT_DIR;
+    static const std::string dir = buildDir() + "/test-output";
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 std::string outputPath(const std::string& name) { return outputDir() + "/" + name; }

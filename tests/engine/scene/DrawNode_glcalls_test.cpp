@@ -12,6 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
+#include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Renderer.h"
 #include "engine/renderer/commands/CustomCommand.h"
 #include "tests/support/glcalls/GLCallRecorder.h"
@@ -24,6 +25,9 @@ protected:
     void SetUp() override {
         GLCallRecorder::reset();
         Configuration::getInstance()->gatherGPUInfo(GLCallRecorder::gpuSource(GetParam(), true));
+        // The state a test before this one left bound is not this test's to rely on.
+        GLStateCache::invalidate();
+        renderer()->clearDrawStats();
         GLCallRecorder::clearCalls();
     }
     void TearDown() override {

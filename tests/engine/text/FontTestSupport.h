@@ -10,6 +10,7 @@
 
 #include "engine/core/base/StringUtils.h"
 #include "engine/core/files/FileUtils.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/TestPaths.h"
 
@@ -18,14 +19,14 @@ namespace dk::test::fonts {
 inline constexpr const char* kRusso = "fonts/RussoOne-Regular.ttf";
 inline constexpr const char* kNoto = "fonts/NotoCJK-bold.otf";
 
-inline std::string resDir() { return (std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res").string(); }
+inline std::string resDir() { return (std::filesystem::path(dk::test::buildDir()) / "res").string(); }
 
 inline std::string resPath(const std::string& relative) { return resDir() + "/" + relative; }
 
 // The bitmap font (russo.fnt, russo-binary.fnt, russo.png) and character map (digits.plist,
 // digits.png: cells of 24 x 32 from "0") the build draws for the tests.
 inline std::string bitmapFontDir() {
-    return (std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "test-fixtures" / "bitmap-fonts").string();
+    return (std::filesystem::path(dk::test::buildDir()) / "test-fixtures" / "bitmap-fonts").string();
 }
 
 // Points the file-access layer at res/ for the scope.
@@ -61,9 +62,9 @@ inline std::string fixtureFontDir() {
     static const std::string dir = [] {
         const std::string out = makeTempDir("fixture-fonts");
         // Debian's interpreter: python3-fonttools installs into its own module path.
-        const ProcessResult made = runProcess(
-            "/usr/bin/python3", {std::string(DK_TEST_SOURCE_DIR) + "/engine/text/make_fixture_fonts.py", out},
-            std::chrono::seconds(60));
+        const ProcessResult made =
+            runProcess("/usr/bin/python3", {dk::test::testSourceDir() + "/engine/text/make_fixture_fonts.py", out},
+                       std::chrono::seconds(60));
         if (made.status != 0) {
             ADD_FAILURE() << "fixture fonts not made (scripts/setup installs python3-fonttools): " << made.err;
             return std::string();

@@ -22,6 +22,7 @@
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "tests/engine/scene/SceneFrameTest.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
@@ -75,7 +76,7 @@ Canvas buttonFrame() {
     return c;
 }
 
-std::string resDir() { return (std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res").string(); }
+std::string resDir() { return (std::filesystem::path(dk::test::buildDir()) / "res").string(); }
 
 struct Box {
     int x, y, w, h;

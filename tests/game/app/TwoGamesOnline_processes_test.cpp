@@ -28,6 +28,7 @@
 #include "game/app/GameState.h"
 #include "game/flow/XJMultiplayerMatch.h"
 #include "game/match/support/XJUtilities.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FrameProxy.h"
 #include "tests/support/FreePort.h"
@@ -187,7 +188,7 @@ protected:
         ASSERT_NE(upstream_, 0);
         proxy_ = std::make_unique<FrameProxy>(upstream_);
         ASSERT_NE(proxy_->port(), 0);
-        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(DK_GAME_EXECUTABLE).parent_path() / "res"))
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(dk::test::gameExecutable()).parent_path() / "res"))
             << "the resources target builds the games' resources";
     }
     void TearDown() override {
@@ -219,7 +220,7 @@ protected:
                                         "--screenshot=" + game.shot, "--frames=20000"};
         all.insert(all.end(), args.begin(), args.end());
         game.pid =
-            dk::test::startProcess(DK_GAME_EXECUTABLE, all, game.dir + "/out.txt", game.dir + "/err.txt",
+            dk::test::startProcess(dk::test::gameExecutable(), all, game.dir + "/out.txt", game.dir + "/err.txt",
                                    {"XDG_DATA_HOME=" + game.dir + "/data", "XDG_CONFIG_HOME=" + game.dir + "/config",
                                     "XDG_CACHE_HOME=" + game.dir + "/cache"});
         EXPECT_GT(game.pid, 0) << name;

@@ -7,9 +7,11 @@
 
 #include "engine/core/files/FileUtils.h"
 
+#include "tests/support/BuildPaths.h"
+
 namespace matchtest {
 
-inline std::string resDir() { return (std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res").string(); }
+inline std::string resDir() { return (std::filesystem::path(dk::test::buildDir()) / "res").string(); }
 
 class ScopedSearchPaths {
 public:

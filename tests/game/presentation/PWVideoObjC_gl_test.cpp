@@ -28,6 +28,7 @@
 #include "game/match/support/XJUtilities.h"
 #include "game/presentation/linux/AVVideoFrameExtractor.h"
 #include "tests/game/match/MatchTestResources.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/RendererFixture.h"
 #include "tests/support/ScopedEnv.h"
@@ -38,7 +39,7 @@ namespace {
 
 using dk::test::RGBA;
 
-std::string clip(const std::string& name) { return std::string(DK_TEST_VIDEO_DIR) + "/" + name; }
+std::string clip(const std::string& name) { return dk::test::testVideoDir() + "/" + name; }
 
 constexpr int kCountWidth = 96;
 constexpr int kCountHeight = 32;

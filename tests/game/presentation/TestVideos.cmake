@@ -35,6 +35,5 @@ add_custom_target(test_videos DEPENDS ${DK_TEST_VIDEO_DIR}/count.mp4 ${DK_TEST_V
 foreach(exe test_game_presentation_linux test_game_presentation_gl)
   if(TARGET ${exe})
     add_dependencies(${exe} test_videos)
-    target_compile_definitions(${exe} PRIVATE DK_TEST_VIDEO_DIR="${DK_TEST_VIDEO_DIR}")
   endif()
 endforeach()

@@ -18,6 +18,7 @@
 #include "game/services/AnalyticsClient.h"
 #include "game/services/ExternalService.h"
 #include "tests/game/presentation/DialogTestScreen.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/RecordingGameCenter.h"
 #include "tests/support/RecordingMultiplayerMatch.h"
@@ -322,7 +323,7 @@ TEST_F(FacadeSocial, AFailureWithoutTheDialogIsOnlyLogged) {
 
 TEST_F(FacadeSocial, TheIdentityComesFromTheAuthenticatedPlayer) {
     // The English texts, as the game loads them.
-    std::ifstream file(std::string(DK_TEST_SOURCE_DIR) + "/../assets/lang/en.json");
+    std::ifstream file(dk::test::testSourceDir() + "/../assets/lang/en.json");
     const std::string english((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     ASSERT_TRUE(XJLocalization::getInstance()->loadText(english));
     struct EmptyTableAfter {

@@ -25,6 +25,7 @@
 #include "game/services/XJRateController.h"
 #include "tests/game/gui/GUITestScene.h"
 #include "tests/game/presentation/DialogTestScreen.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ScopedPrivateStore.h"
 
 namespace {
@@ -53,7 +54,7 @@ protected:
         // The store in a fresh folder, as a first launch finds it.
         store_ = std::make_unique<dk::test::ScopedPrivateStore>("rate");
         // The English texts, as the game loads them.
-        std::ifstream file(std::string(DK_TEST_SOURCE_DIR) + "/../assets/lang/en.json");
+        std::ifstream file(dk::test::testSourceDir() + "/../assets/lang/en.json");
         const std::string english((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         ASSERT_TRUE(XJLocalization::getInstance()->loadText(english));
         host_ = HostScreen::create();

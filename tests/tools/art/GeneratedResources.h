@@ -10,12 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/BuildPaths.h"
+
 namespace dk::test {
 
-inline std::filesystem::path buildDir() { return std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path(); }
-inline std::filesystem::path resDir() { return buildDir() / "res"; }
-inline std::filesystem::path assetsDir() { return std::filesystem::path(DK_TEST_SOURCE_DIR).parent_path() / "assets"; }
-inline std::filesystem::path toolPath(const std::string& name) { return buildDir() / "tools" / name; }
+inline std::filesystem::path resDir() { return std::filesystem::path(buildDir()) / "res"; }
+inline std::filesystem::path assetsDir() {
+    return std::filesystem::path(dk::test::testSourceDir()).parent_path() / "assets";
+}
+inline std::filesystem::path toolPath(const std::string& name) {
+    return std::filesystem::path(buildDir()) / "tools" / name;
+}
 
 struct PlistValue {
     std::string kind;  // "dict", "array", "string", "integer", "real", "true", "false"

@@ -314,7 +314,7 @@ TEST(SpriteSheets, BuildWritesAContactSheetPerSheetAndTheBackdropsAndBirds) {
     files.push_back("birds.png");
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
-        auto path = dk::test::buildDir() / "test-output" / file;
+        auto path = std::filesystem::path(dk::test::buildDir()) / "test-output" / file;
         ASSERT_TRUE(std::filesystem::exists(path));
         std::ifstream in(path, std::ios::binary);
         unsigned char head[24] = {};
@@ -334,7 +334,7 @@ TEST(SpriteSheets, BuildWritesAContactSheetPerSheetAndTheBackdropsAndBirds) {
 }
 
 TEST(SpriteSheets, BuildWritesTheGameplayPreview) {
-    auto preview = dk::test::buildDir() / "test-output" / "gameplay_sheet.png";
+    auto preview = std::filesystem::path(dk::test::buildDir()) / "test-output" / "gameplay_sheet.png";
     ASSERT_TRUE(std::filesystem::exists(preview));
     std::ifstream in(preview, std::ios::binary);
     char signature[8] = {};

@@ -1,6 +1,7 @@
 // The review tool's table: one line per language in the key list's order, the text or what keeps
 // the file from giving one.
 #include "tools/lang/LangTable.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST(LangTable, ShowsEachLanguagesTextOrWhyItHasNone) {
 }
 
 TEST(LangTable, ReadsTheRepositorysLanguageFiles) {
-    const fs::path dir = fs::path(DK_TEST_SOURCE_DIR).parent_path() / "assets" / "lang";
+    const fs::path dir = fs::path(dk::test::testSourceDir()).parent_path() / "assets" / "lang";
     const auto entries = langtable::lookUpAll(dir, "Exit");
     ASSERT_EQ(entries.size(), 12u);
     for (const auto& e : entries) {

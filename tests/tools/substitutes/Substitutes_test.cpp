@@ -3,6 +3,7 @@
 // and a generator that gives the same bytes on every run and refuses broken word lists.
 #include "engine/renderer/images/Image.h"
 #include "game/flow/FakeOpponentNames.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestPaths.h"
@@ -22,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path dataDir() { return fs::path(DK_TEST_SOURCE_DIR).parent_path() / "tools" / "substitutes"; }
+fs::path dataDir() { return fs::path(dk::test::testSourceDir()).parent_path() / "tools" / "substitutes"; }
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

@@ -17,6 +17,7 @@
 
 #include "engine/audio/SimpleAudioEngine.h"
 #include "engine/platform/linux/SdlAudioPlayer.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TestPaths.h"
 
 using dkaudio::SdlAudioPlayer;
@@ -173,7 +174,7 @@ TEST_F(SdlAudio, DiskOutputCarriesTheEffectWithItsPitchPanAndGain) {
 
 // The game's sounds are MP3 files: the build's generated effects and music must decode, not only WAV.
 TEST_F(SdlAudio, TheGeneratedMp3EffectsAndMusicPlay) {
-    const std::filesystem::path audio = std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res" / "audio";
+    const std::filesystem::path audio = std::filesystem::path(dk::test::buildDir()) / "res" / "audio";
     const std::string effect = (audio / "ballbounce.mp3").string();
     const std::string music = (audio / "theme.mp3").string();
     ASSERT_TRUE(std::filesystem::exists(effect)) << effect;

@@ -13,6 +13,7 @@
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/base/Value.h"
 #include "engine/scene/particles/ParticleSystem.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/FileUtilsFixture.h"
 #include "tests/support/ImageFixtures.h"
 
@@ -336,7 +337,7 @@ TEST_F(ParticleFileTest, UnreadableFileReadsAsAnEmptyList) {
 
 // The lists the build generates into res/particles, named as the game names them.
 TEST_F(ParticleFileTest, GeneratedListsLoad) {
-    const std::string res = std::filesystem::path(DK_TEST_OUTPUT_DIR).parent_path() / "res";
+    const std::string res = std::filesystem::path(dk::test::buildDir()) / "res";
     fu->setSearchPaths({res});
     struct Case {
         const char* file;

@@ -16,12 +16,13 @@
 
 #include "engine/renderer/images/Image.h"
 #include "tests/game/match/MatchTestResources.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
 
-std::string clip(const std::string& name) { return std::string(DK_TEST_VIDEO_DIR) + "/" + name; }
+std::string clip(const std::string& name) { return dk::test::testVideoDir() + "/" + name; }
 
 constexpr int kCountWidth = 96;
 constexpr int kCountHeight = 32;
