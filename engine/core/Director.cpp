@@ -258,6 +258,8 @@ void Director::calculateDeltaTime() {
     if (_nextDeltaTimeZero) {
         _nextDeltaTimeZero = false;
         _deltaTime = 0.0f;
+    } else if (_fixedDeltaTime > 0.0f) {
+        _deltaTime = _fixedDeltaTime;
     } else {
         _deltaTime = std::max(0.0f, microsecondsBetween(_lastUpdate, t));
     }

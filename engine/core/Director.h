@@ -113,6 +113,12 @@ public:
 
     // Seconds since the previous frame.
     float getDeltaTime() const { return _deltaTime; }
+    // For checks of a running build: with seconds > 0 every frame advances exactly that much game
+    // time, whatever the wall clock did, and the application loop draws the next frame at once; the
+    // run then depends on the frames drawn, not on the machine's speed. 0 (the default) is the wall
+    // clock.
+    void setFixedDeltaTime(float seconds) { _fixedDeltaTime = seconds > 0.0f ? seconds : 0.0f; }
+    float getFixedDeltaTime() const { return _fixedDeltaTime; }
     std::uint32_t getTotalFrames() const { return _totalFrames; }
     // Smoothed seconds a frame took to draw, kept while statistics are displayed.
     float getSecondsPerFrame() const { return _secondsPerFrame; }
@@ -210,6 +216,7 @@ protected:
     RefPtr<EventCustom> _eventResetDirector;
 
     float _deltaTime = 0.0f;
+    float _fixedDeltaTime = 0.0f;
     RefPtr<GLView> _openGLView;
     RefPtr<TextureCache> _textureCache;
     float _animationInterval = 1.0f / 60;

@@ -134,10 +134,11 @@ void Application::mainLoop() {
             if (impl) impl->makeCurrent();
             director->mainLoop();
         }
-        // One tick every frame interval of a 60 Hz display; a late frame starts the next at once.
+        // One tick every frame interval of a 60 Hz display; a late frame starts the next at once, and
+        // so does every frame on a fixed game clock.
         next += std::chrono::microseconds(std::int64_t(_frameInterval) * 1000000 / 60);
         const Clock::time_point now = Clock::now();
-        if (next > now)
+        if (next > now && director->getFixedDeltaTime() <= 0.0f)
             std::this_thread::sleep_until(next);
         else
             next = now;

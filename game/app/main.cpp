@@ -16,7 +16,11 @@
 //   --answer-dialogs    a second after an alert opens, click its first button
 //   --play-again        a second after the results screen came on, click its "play again"
 //   --until=NAME[:N]    end a second after the screen NAME (as logged) or, for "dialog", an alert
-//                       came on screen for the Nth time (the first when N is left out)
+//                       came on screen for the Nth time (the first when N is left out); "progress"
+//                       ends a quarter of a second after the loading bar first moves, "throws" a
+//                       second after the scripted throws are all released and two seconds played
+//   --fixed-step        every frame advances 1/60 s of game time and the next is drawn at once, so
+//                       a check run depends on the frames drawn, not on the machine's speed
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
 // "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
 // a match its players, its model, its clock and score, and every throw of any player with its
@@ -46,6 +50,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/XJLoaderScene.h"
+#include "game/gui/GUILabel.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
@@ -85,6 +90,7 @@ struct Options {
     long throws = 0;
     bool answerDialogs = false;
     bool playAgain = false;
+    bool fixedStep = false;
     std::string until;
     long untilCount = 1;
     bool ok = true;
@@ -128,6 +134,8 @@ Options parseOptions(int argc, char** argv) {
             options.answerDialogs = true;
         } else if (arg == "--play-again") {
             options.playAgain = true;
+        } else if (arg == "--fixed-step") {
+            options.fixedStep = true;
         } else if (arg.rfind("--until=", 0) == 0 && arg.size() > 8) {
             options.until = arg.substr(8);
             if (const std::size_t colon = options.until.find(':'); colon != std::string::npos) {
@@ -257,9 +265,19 @@ private:
         return player && player->getScoreModel() ? player->getScoreModel()->getScore() : 0;
     }
 
-    void reached(const char* what) {
+    void reached(const char* what, long settleFrames = kSettleFrames) {
         if (endFrame_ == 0 && options_.until == what && ++untilSeen_ == options_.untilCount)
-            endFrame_ = drawn_ + kSettleFrames;
+            endFrame_ = drawn_ + settleFrames;
+    }
+
+    // The loading bar has left its start once the percentage shows more than nothing.
+    void watchLoadingBar() {
+        if (loadingMoved_) return;
+        auto* loader = dynamic_cast<XJLoaderScene*>(dk::Director::getInstance()->getRunningScene());
+        GUILabel* percent = loader ? loader->getPercentLabel() : nullptr;
+        if (!percent || percent->getString().empty() || percent->getString().front() == '0') return;
+        loadingMoved_ = true;
+        reached("progress", kSettleFrames / 4);
     }
 
     void logScene() {
@@ -362,10 +380,17 @@ private:
         logScene();
         logDialog();
         logMatch();
+        watchLoadingBar();
         if (options_.scriptedThrow || options_.scriptedOnline) {
             scriptClick();
             scriptSkipTutorial();
             scriptThrow();
+            // Two seconds after the last scripted throw its ball has dropped through the hoop.
+            if (throwsDone_ >= options_.throws && throwsDone_ > 0 && !throwsOver_ &&
+                ++framesSinceThrow_ >= 2 * kSettleFrames) {
+                throwsOver_ = true;
+                reached("throws");
+            }
         }
         if (options_.answerDialogs) answerDialog();
         if (options_.playAgain) scriptPlayAgain();
@@ -541,6 +566,8 @@ private:
     Options options_;
     long drawn_ = 0;
     long endFrame_ = 0;
+    bool loadingMoved_ = false;
+    bool throwsOver_ = false;
     long untilSeen_ = 0;
     bool failed_ = false;
     // Compared only, never used.
@@ -576,10 +603,11 @@ std::filesystem::path resourceFolder() {
 int main(int argc, char** argv) {
     const Options options = parseOptions(argc, argv);
     if (!options.ok) {
-        std::fprintf(stderr,
-                     "usage: %s [--frames=N] [--until=SCREEN[:N]] [--screenshot=PATH] [--window=WxH]\n"
-                     "       [--scripted-throw | --scripted-online=THROWS] [--answer-dialogs] [--play-again]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--frames=N] [--until=SCREEN[:N]] [--screenshot=PATH] [--window=WxH]\n"
+            "       [--scripted-throw | --scripted-online=THROWS] [--answer-dialogs] [--play-again] [--fixed-step]\n",
+            argv[0]);
         return 2;
     }
     std::error_code error;
@@ -604,6 +632,7 @@ int main(int argc, char** argv) {
     view->setMultipleTouchEnabled(false);
     dk::Director::getInstance()->setGLView(view);
 
+    if (options.fixedStep) dk::Director::getInstance()->setFixedDeltaTime(1.0f / 60.0f);
     RunChecks checks(options);
     checks.install();
     const int status = sharedApplication.run();

@@ -1,14 +1,15 @@
 // Builds a match of the generated catalogue for one field or challenge, runs frames of it and
 // prints what the match consists of as JSON on standard output.
 //
-//   match_runner [--headless] [--frames N] [--resident-at F]... --field KEY [--res DIR]
+//   match_runner [--headless] [--frames N] [--resident-at F]... [--window WxH] --field KEY [--res DIR]
 //
 // --headless draws on SDL's offscreen driver, so no window is shown (the sprites still need a GL
 // context). --res names the resource folder; by default "res" beside the executable. Fields are
 // played in the local mode, challenges in the challenge mode, each through the game's own handler.
 // Time advances by 1/60 s per frame.
 // --resident-at reads the process's resident memory after frame F (counted from 1); the summary
-// lists the readings.
+// lists the readings. --window draws on a frame of W x H pixels instead of 1500 x 750 (a frame
+// narrower than 1500 takes the standard pictures).
 // Exit status: 0 with the summary; 1 when the match cannot be built; 2 for bad options.
 #include <unistd.h>
 
@@ -51,6 +52,8 @@ struct Options {
     std::vector<long> residentAt;
     std::string field;
     std::string res;
+    int width = 1500;
+    int height = 750;
 };
 
 constexpr long kMaxFrames = 1000000;
@@ -78,6 +81,17 @@ bool parse(int argc, char** argv, Options* options) {
             options->field = argv[++i];
         } else if (arg == "--res" && hasValue) {
             options->res = argv[++i];
+        } else if (arg == "--window" && hasValue) {
+            // W x H, each side from 16 to 8192 pixels.
+            char* end = nullptr;
+            const char* text = argv[++i];
+            const long w = std::strtol(text, &end, 10);
+            if (end == text || *end != 'x') return false;
+            const char* rest = end + 1;
+            const long h = std::strtol(rest, &end, 10);
+            if (end == rest || *end != '\0' || w < 16 || h < 16 || w > 8192 || h > 8192) return false;
+            options->width = int(w);
+            options->height = int(h);
         } else {
             return false;
         }
@@ -105,7 +119,8 @@ public:
 int run(const Options& options, int summaryFd) {
     RunnerApp app;
     app.initGLContextAttrs();
-    dk::GLViewImpl* view = dk::GLViewImpl::createWithRect("match_runner", dk::Rect(0, 0, 1500, 750));
+    dk::GLViewImpl* view =
+        dk::GLViewImpl::createWithRect("match_runner", dk::Rect(0, 0, float(options.width), float(options.height)));
     if (!view) {
         std::fprintf(stderr, "match_runner: no GL context could be made\n");
         return 1;

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestPaths.h"
@@ -56,7 +57,8 @@ TEST(DunkoraExecutable, RunsFramesWritesAScreenshotAndEndsWithZero) {
     const std::string shot = dk::test::outputPath("dunkora-120-frames.png");
     unlink(shot.c_str());
     const auto run =
-        dk::test::runProcess(DK_GAME_EXECUTABLE, {"--frames=120", "--screenshot=" + shot}, std::chrono::seconds(120));
+        dk::test::runProcess(dk::test::gameExecutable(), {"--frames=120", "--fixed-step", "--screenshot=" + shot},
+                             std::chrono::seconds(120));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     Picture picture;
     ASSERT_TRUE(readPng(shot, &picture)) << shot;
@@ -118,10 +120,12 @@ TEST(DunkoraExecutable, TheLoadingSceneThenTheMenuAtBothContentScales) {
         unlink(loading.c_str());
         unlink(menu.c_str());
 
-        // Mid-way: the bar cannot end before half a second after the last resource is in.
-        auto run = dk::test::runProcess(DK_GAME_EXECUTABLE,
-                                        {"--frames=6", std::string("--window=") + r.window, "--screenshot=" + loading},
-                                        std::chrono::seconds(120));
+        // Mid-way: a quarter of a second after the bar first moved; it cannot end before half a second
+        // after the last resource is in.
+        auto run = dk::test::runProcess(
+            dk::test::gameExecutable(),
+            {"--until=progress", "--fixed-step", std::string("--window=") + r.window, "--screenshot=" + loading},
+            std::chrono::seconds(120));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ(scenes(run.out), std::vector<std::string>{"loading"}) << run.out;
         Picture picture;
@@ -136,9 +140,10 @@ TEST(DunkoraExecutable, TheLoadingSceneThenTheMenuAtBothContentScales) {
         EXPECT_GT(countPoints(picture, 1250, 300, 1356, 338, light), 20) << "the percentage";
         texts.push_back(lightBox(picture, 140, 290, 600, 340));
 
-        run = dk::test::runProcess(DK_GAME_EXECUTABLE,
-                                   {"--frames=240", std::string("--window=") + r.window, "--screenshot=" + menu},
-                                   std::chrono::seconds(120));
+        run = dk::test::runProcess(
+            dk::test::gameExecutable(),
+            {"--until=menu", "--fixed-step", std::string("--window=") + r.window, "--screenshot=" + menu},
+            std::chrono::seconds(120));
         ASSERT_EQ(run.status, 0) << run.out << run.err;
         EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu"})) << run.out;
         ASSERT_TRUE(readPng(menu, &picture)) << menu;
@@ -162,7 +167,7 @@ bool catches(pid_t pid, int signal) {
 }
 
 TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
-    const pid_t pid = dk::test::startProcess(DK_GAME_EXECUTABLE, {}, "/dev/null");
+    const pid_t pid = dk::test::startProcess(dk::test::gameExecutable(), {}, "/dev/null");
     ASSERT_GT(pid, 0);
     // Only once SDL listens for the request does it become the window's quit event.
     for (int i = 0; i < 3000 && !catches(pid, SIGTERM); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -192,7 +197,7 @@ TEST(DunkoraExecutable, UnknownOptionsAreRefused) {
         {"--scripted-throw", "--scripted-online=1"},
     };
     for (const auto& bad : refused) {
-        const auto run = dk::test::runProcess(DK_GAME_EXECUTABLE, bad, std::chrono::seconds(30));
+        const auto run = dk::test::runProcess(dk::test::gameExecutable(), bad, std::chrono::seconds(30));
         EXPECT_EQ(run.status, 2) << bad.front();
         EXPECT_NE(run.err.find("usage"), std::string::npos) << bad.front();
     }
@@ -216,7 +221,8 @@ TEST(DunkoraExecutable, TheFirstMatchIsPlayedWithTheMouse) {
     // A settings folder of its own: nothing says the tutorial was ever played.
     dk::test::ScopedEnv fresh("XDG_DATA_HOME", dk::test::makeTempDir("first-match-data"));
     const auto run = dk::test::runProcess(
-        DK_GAME_EXECUTABLE, {"--frames=1500", "--screenshot=" + shot, "--scripted-throw"}, std::chrono::seconds(240));
+        dk::test::gameExecutable(), {"--until=throws", "--fixed-step", "--screenshot=" + shot, "--scripted-throw"},
+        std::chrono::seconds(240));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 
     EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu", "tutorial", "waiting", "match"}))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/assets/GameData.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
 
@@ -18,7 +19,7 @@ namespace {
 using gamedata::Point;
 
 dk::test::ProcessResult runTool(const std::vector<std::string>& args) {
-    return dk::test::runProcess(DK_MATCH_RUNNER, args, std::chrono::seconds(120));
+    return dk::test::runProcess(dk::test::matchRunnerExecutable(), args, std::chrono::seconds(120));
 }
 
 Point pointOf(const rapidjson::Value& v) { return Point(v[0].GetFloat(), v[1].GetFloat()); }
@@ -122,7 +123,7 @@ TEST(MatchRunner, EveryFieldAndChallengeBuildsAsItsLayoutSays) {
     for (const auto& item : items)
         runs.push_back({"--headless", "--frames", "3", "--field", item->key, "--res", gamedata::resDir().string()});
     // A few at a time: each run makes its own GL context.
-    const auto results = dk::test::runProcesses(DK_MATCH_RUNNER, runs, std::chrono::seconds(120), 4);
+    const auto results = dk::test::runProcesses(dk::test::matchRunnerExecutable(), runs, std::chrono::seconds(120), 4);
     bool sawStorm = false;
     for (size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
@@ -155,10 +156,11 @@ TEST(MatchRunner, ResidentMemoryStaysFlatOverThreeThousandFrames) {
     dk::test::ScopedEnv noQuarantine(
         "ASAN_OPTIONS",
         std::string(asanOptions ? asanOptions : "") + ":quarantine_size_mb=0:thread_local_quarantine_size_kb=0");
-    const auto run = dk::test::runProcess(DK_MATCH_RUNNER,
-                                          {"--headless", "--frames", "3000", "--resident-at", "60", "--resident-at",
-                                           "3000", "--field", "classic", "--res", gamedata::resDir().string()},
-                                          std::chrono::seconds(280));
+    const auto run =
+        dk::test::runProcess(dk::test::matchRunnerExecutable(),
+                             {"--headless", "--frames", "3000", "--resident-at", "60", "--resident-at", "3000",
+                              "--window", "400x200", "--field", "classic", "--res", gamedata::resDir().string()},
+                             std::chrono::seconds(280));
     ASSERT_EQ(run.status, 0) << run.err;
     rapidjson::Document d;
     d.Parse(run.out.c_str());
@@ -186,6 +188,8 @@ TEST(MatchRunner, RefusesWhatItCannotBuild) {
                           Case{{"--headless", "--field", "classic", "--res", missing}, 1, missing},
                           Case{{"--headless", "--frames", "x", "--field", "classic"}, 2, "usage"},
                           Case{{"--headless", "--frames", "3"}, 2, "usage"},
+                          Case{{"--headless", "--window", "400", "--field", "classic"}, 2, "usage"},
+                          Case{{"--headless", "--window", "8x8", "--field", "classic"}, 2, "usage"},
                           Case{{"--headless", "--resident-at", "0", "--field", "classic"}, 2, "usage"}}) {
         SCOPED_TRACE(c.message);
         const auto run = runTool(c.args);
