@@ -67,7 +67,48 @@ ScrollView::ScrollView() {
     setPropagateTouchEvents(false);
 }
 
-ScrollView::~ScrollView() = default;
+// The inner container tells its view of every child that leaves it, so that the view's own records
+// of its children (a list view's items) stay in step with removals made on the container itself.
+class ScrollView::InnerContainer : public Layout {
+public:
+    static InnerContainer* create(ScrollView* owner) {
+        auto* container = new (std::nothrow) InnerContainer(owner);
+        if (!container) return nullptr;
+        if (!container->init()) {
+            delete container;
+            return nullptr;
+        }
+        container->autorelease();
+        return container;
+    }
+
+    // The view goes before the container when someone else still holds the container.
+    void forgetOwner() { _owner = nullptr; }
+
+    void removeChild(Node* child, bool cleanup) override {
+        const RefPtr<Node> keep(child);
+        const bool wasChild = child && child->getParent() == this;
+        Layout::removeChild(child, cleanup);
+        if (wasChild && child->getParent() != this && _owner) _owner->onInnerContainerChildRemoved(child);
+    }
+    void removeAllChildren() override { removeAllChildren(true); }
+    void removeAllChildren(bool cleanup) override {
+        const Vector<Node*> children = getChildren();
+        Layout::removeAllChildren(cleanup);
+        for (Node* child : children) {
+            if (child->getParent() != this && _owner) _owner->onInnerContainerChildRemoved(child);
+        }
+    }
+
+private:
+    explicit InnerContainer(ScrollView* owner) : _owner(owner) {}
+
+    ScrollView* _owner;  // not retained: the view owns the container
+};
+
+ScrollView::~ScrollView() {
+    if (_innerContainer) static_cast<InnerContainer*>(_innerContainer)->forgetOwner();
+}
 
 bool ScrollView::init() {
     if (!Layout::init() || !_innerContainer) return false;
@@ -79,7 +120,7 @@ bool ScrollView::init() {
 
 void ScrollView::initRenderer() {
     Layout::initRenderer();
-    _innerContainer = Layout::create();
+    _innerContainer = InnerContainer::create(this);
     if (!_innerContainer) return;
     _innerContainer->setColor(Color3B(255, 255, 255));
     _innerContainer->setOpacity(255);
@@ -829,8 +870,9 @@ void ScrollView::copySpecialProperties(Widget* model) {
     if (!view) return;
     Layout::copySpecialProperties(model);
     setDirection(view->_direction);
-    setInnerContainerPosition(view->getInnerContainerPosition());
+    // The size first: setting it puts the content back at the top-left corner.
     setInnerSize(view->getInnerSize());
+    setInnerContainerPosition(view->getInnerContainerPosition());
     _topBoundary = view->_topBoundary;
     _bottomBoundary = view->_bottomBoundary;
     _leftBoundary = view->_leftBoundary;

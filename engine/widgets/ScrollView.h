@@ -165,6 +165,9 @@ protected:
     virtual void handleMoveLogic(Touch* touch);
     virtual void handleReleaseLogic(Touch* touch);
     virtual float getAutoScrollStopEpsilon() const;
+    // A child left the inner container, however it was removed (through the view or the container,
+    // or by removeFromParent). Nothing by default.
+    virtual void onInnerContainerChildRemoved(Node* /*child*/) {}
 
     void startAutoScroll(const Vec2& deltaMove, float timeInSec, bool attenuated);
     void startAutoScrollToDestination(const Vec2& destination, float timeInSec, bool attenuated);
@@ -220,6 +223,8 @@ protected:
     ScrollViewCallback _scrollViewEventCallback;
 
 private:
+    class InnerContainer;
+
     bool isNecessaryAutoScrollBrake();
     bool calculateCurrAndPrevTouchPoints(Touch* touch, Vec2* current, Vec2* previous) const;
     void gatherTouchMove(const Vec2& delta);

@@ -518,12 +518,16 @@ TEST_F(ScrollViewTest, ACloneScrollsTheSameContentTheSameWay) {
     view->addChild(row);
     view->jumpToPercentBothDirection(Vec2(50, 50));
     view->setScrollBarWidth(6);
+    const Vec2 scrolled = view->getInnerContainerPosition();
+    ASSERT_NE(scrolled, Vec2(0, view->getContentSize().height - 900)) << "the model is not at its top-left";
 
     auto* copy = dynamic_cast<ScrollView*>(view->clone());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getDirection(), ScrollView::Direction::BOTH);
     EXPECT_TRUE(copy->isBounceEnabled());
     EXPECT_EQ(copy->getInnerSize(), Size(600, 900));
+    // The clone shows the content where the model shows it.
+    EXPECT_EQ(copy->getInnerContainerPosition(), scrolled);
     EXPECT_TRUE(copy->isClippingEnabled());
     ASSERT_EQ(copy->getChildCount(), 1u);
     EXPECT_EQ(copy->getChildren().front()->getName(), "row");
