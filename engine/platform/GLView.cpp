@@ -11,6 +11,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventMouse.h"
 #include "engine/core/events/EventTouch.h"
 #include "engine/core/events/Touch.h"
 #include "engine/renderer/Viewport.h"
@@ -248,6 +249,12 @@ void GLView::handleTouchesOfEndOrCancel(int code, int num, const intptr_t ids[],
     dispatchTouches(code == 2 ? EventTouch::EventCode::ENDED : EventTouch::EventCode::CANCELLED, touches);
     // The table's reference goes; touches no listener kept are destroyed here.
     for (Touch* touch : touches) touch->release();
+}
+
+void GLView::handleMouseScroll(float x, float y, float scrollX, float scrollY) {
+    EventMouse event(Vec2((x - _viewPortRect.origin.x) / _scaleX, (y - _viewPortRect.origin.y) / _scaleY), scrollX,
+                     scrollY);
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) dispatcher->dispatchEvent(&event);
 }
 
 void GLView::renderScene(Scene* scene, Renderer* renderer) {

@@ -98,6 +98,9 @@ public:
                                    const float ms[]);
     virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
     virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    // The mouse wheel turned by (scrollX, scrollY) steps with the pointer at (x, y), surface pixels
+    // with the origin at the top left: dispatches one mouse event (EventMouse).
+    void handleMouseScroll(float x, float y, float scrollX, float scrollY);
 
     // In surface pixels, like the viewport rectangle.
     const Rect& getDefaultViewport() const { return _defaultViewport; }

@@ -10,10 +10,14 @@
 #include "engine/core/base/ObjectFactory.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Time.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerMouse.h"
+#include "engine/core/events/EventMouse.h"
 #include "engine/core/events/Touch.h"
 #include "engine/core/math/Vec3.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/easing/Easing.h"
 #include "engine/widgets/ScrollViewBar.h"
 
@@ -108,6 +112,10 @@ private:
 
 ScrollView::~ScrollView() {
     if (_innerContainer) static_cast<InnerContainer*>(_innerContainer)->forgetOwner();
+    if (_wheelListener) {
+        _eventDispatcher->removeEventListener(_wheelListener);
+        _wheelListener->release();
+    }
 }
 
 bool ScrollView::init() {
@@ -115,7 +123,41 @@ bool ScrollView::init() {
     setClippingEnabled(true);
     _innerContainer->setTouchEnabled(false);
     if (_scrollBarEnabled) initScrollBar();
+    if (auto* listener = EventListenerMouse::create()) {
+        _wheelListener = listener;
+        _wheelListener->retain();
+        _wheelListener->onMouseScroll = [this](EventMouse* event) { onMouseScroll(event); };
+        _eventDispatcher->addListenerForNode(_wheelListener, this);
+    }
     return true;
+}
+
+void ScrollView::onMouseScroll(EventMouse* event) {
+    if (!isVisible() || !isEnabled() || !isTouchEnabled() || _direction == Direction::NONE) return;
+    for (Widget* w = getAncestorWidget(this); w != nullptr; w = getAncestorWidget(w)) {
+        if (!w->isEnabled()) return;
+    }
+    for (Node* n = getParent(); n != nullptr; n = n->getParent()) {
+        if (!n->isVisible()) return;
+    }
+    const Vec2 at = event->getLocation();
+    if (!hitTest(at, Camera::getVisitingCamera(), nullptr) || !isClippingParentContainsPoint(at)) return;
+    // The view on top under the pointer takes the wheel; the views below it do not move.
+    event->stopPropagation();
+    const RefPtr<Ref> keep(this);
+    handleWheelLogic(Vec2(event->getScrollX(), event->getScrollY()));
+}
+
+void ScrollView::handleWheelLogic(const Vec2& steps) {
+    // Turning the wheel towards the user shows what lies below: the content moves up.
+    Vec2 delta(-steps.x * kWheelStep, -steps.y * kWheelStep);
+    if (_direction == Direction::HORIZONTAL && steps.x == 0.0f) delta.x = steps.y * kWheelStep;
+    if (_autoScrolling) stopAutoScroll();
+    Vec2 move = flattenVectorByDirection(delta);
+    // No bounce past an edge: the wheel stops there.
+    move += getHowMuchOutOfBoundary(move);
+    if (fltEqualZero(move)) return;
+    scrollChildren(move);
 }
 
 void ScrollView::initRenderer() {

@@ -6,6 +6,11 @@
 
 #include "engine/widgets/Layout.h"
 
+namespace dk {
+class EventListenerMouse;
+class EventMouse;
+}  // namespace dk
+
 namespace dk::ui {
 
 class ScrollViewBar;
@@ -165,6 +170,10 @@ protected:
     virtual void handleMoveLogic(Touch* touch);
     virtual void handleReleaseLogic(Touch* touch);
     virtual float getAutoScrollStopEpsilon() const;
+    // The mouse wheel over the view turned by `steps` (x to the right, y away from the user): the
+    // content moves kWheelStep points a step, as a page under a desktop's wheel, up to its edges; a
+    // horizontal view takes the plain wheel's turns as left and right.
+    virtual void handleWheelLogic(const Vec2& steps);
     // A child left the inner container, however it was removed (through the view or the container,
     // or by removeFromParent). Nothing by default.
     virtual void onInnerContainerChildRemoved(Node* /*child*/) {}
@@ -218,6 +227,10 @@ protected:
     ScrollViewBar* _verticalScrollBar = nullptr;  // protected child
     ScrollViewBar* _horizontalScrollBar = nullptr;  // protected child
 
+    // Points the content moves per wheel step.
+    static constexpr float kWheelStep = 60.0f;
+    EventListenerMouse* _wheelListener = nullptr;  // retained
+
     Ref* _scrollViewEventListener = nullptr;  // not retained
     EventSelector _scrollViewEventSelector = nullptr;
     ScrollViewCallback _scrollViewEventCallback;
@@ -231,6 +244,8 @@ private:
     float convertDistanceFromPointToInch(const Vec2& distance) const;
     void processScrollEvent(MoveDirection direction, bool bounce);
     void dispatchEvent(int legacyEvent, EventType type);
+    // Takes the wheel when the pointer is over the view where it can be seen and used.
+    void onMouseScroll(EventMouse* event);
 };
 
 }  // namespace dk::ui

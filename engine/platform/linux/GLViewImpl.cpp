@@ -255,6 +255,15 @@ bool GLViewImpl::handleEvent(const SDL_Event& event) {
             handleTouchesMove(1, &id, &x, &y);
             return true;
         }
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.windowID != windowId) return false;
+            // As the desktop reports it: a desktop set to natural scrolling has already turned the
+            // values round, and that is the direction its user expects.
+            const float x = float(event.wheel.mouseX) * pixelsPerPointX();
+            const float y = float(event.wheel.mouseY) * pixelsPerPointY();
+            handleMouseScroll(x, y, event.wheel.preciseX, event.wheel.preciseY);
+            return true;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
