@@ -11,6 +11,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventMouse.h"
 #include "engine/core/events/EventTouch.h"
 #include "engine/core/events/Touch.h"
 #include "engine/renderer/Viewport.h"
@@ -63,7 +64,35 @@ void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy
     if (width == 0.0f || height == 0.0f) return;
     _designResolutionSize.setSize(width, height);
     _resolutionPolicy = policy;
+    _keepsVisibleRect = false;
     updateDesignResolutionSize();
+}
+
+void GLView::frameSizeChanged(float width, float height) {
+    if (!(width > 0 && height > 0)) return;
+    if (_resolutionPolicy == ResolutionPolicy::EXACT_FIT) {
+        _screenSize = Size(width, height);
+        updateDesignResolutionSize();
+        return;
+    }
+    const Rect visible = getVisibleRect();
+    _screenSize = Size(width, height);
+    if (!(visible.size.width > 0 && visible.size.height > 0)) return;
+    _keepsVisibleRect = true;
+    _keptVisibleRect = visible;
+
+    const float scale = std::min(width / visible.size.width, height / visible.size.height);
+    _scaleX = _scaleY = scale;
+    // The visible area's corner sits in the middle of the frame; the design origin lies off it by the
+    // visible origin.
+    const float left = (width - visible.size.width * scale) / 2 - visible.origin.x * scale;
+    const float bottom = (height - visible.size.height * scale) / 2 - visible.origin.y * scale;
+    _viewPortRect.setRect(left, bottom, _designResolutionSize.width * scale, _designResolutionSize.height * scale);
+
+    Director* director = Director::getInstance();
+    director->setStatsLabelsDirty();
+    director->setProjection(director->getProjection());
+    glViewport(0, 0, GLsizei(width), GLsizei(height));
 }
 
 void GLView::updateDesignResolutionSize() {
@@ -107,6 +136,7 @@ void GLView::updateDesignResolutionSize() {
 }
 
 Size GLView::getVisibleSize() const {
+    if (_keepsVisibleRect) return _keptVisibleRect.size;
     if (_resolutionPolicy == ResolutionPolicy::NO_BORDER)
         return Size(_screenSize.width / _scaleX, _screenSize.height / _scaleY);
     return _designResolutionSize;
@@ -119,6 +149,7 @@ Rect GLView::getVisibleRect() const {
 }
 
 Vec2 GLView::getVisibleOrigin() const {
+    if (_keepsVisibleRect) return _keptVisibleRect.origin;
     if (_resolutionPolicy == ResolutionPolicy::NO_BORDER)
         return Vec2((_designResolutionSize.width - _screenSize.width / _scaleX) / 2,
                     (_designResolutionSize.height - _screenSize.height / _scaleY) / 2);
@@ -218,6 +249,12 @@ void GLView::handleTouchesOfEndOrCancel(int code, int num, const intptr_t ids[],
     dispatchTouches(code == 2 ? EventTouch::EventCode::ENDED : EventTouch::EventCode::CANCELLED, touches);
     // The table's reference goes; touches no listener kept are destroyed here.
     for (Touch* touch : touches) touch->release();
+}
+
+void GLView::handleMouseScroll(float x, float y, float scrollX, float scrollY) {
+    EventMouse event(Vec2((x - _viewPortRect.origin.x) / _scaleX, (y - _viewPortRect.origin.y) / _scaleY), scrollX,
+                     scrollY);
+    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) dispatcher->dispatchEvent(&event);
 }
 
 void GLView::renderScene(Scene* scene, Renderer* renderer) {

@@ -74,6 +74,11 @@ public:
     virtual Rect getVisibleRect() const;
     // Ignored when width or height is 0.
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+    // The surface took a new size (the window was resized). The scenes were laid out for the visible
+    // area, so that area stays and is scaled whole, the same on both axes, into the middle of the new
+    // frame, with bars where the shapes differ; EXACT_FIT stretches it instead, as its policy says.
+    // Touches go through the same transform. Ignored for an empty size.
+    void frameSizeChanged(float width, float height);
     // In points.
     virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
     // Until cameras take the default viewport, the last one set is kept here.
@@ -93,6 +98,9 @@ public:
                                    const float ms[]);
     virtual void handleTouchesEnd(int num, const intptr_t ids[], const float xs[], const float ys[]);
     virtual void handleTouchesCancel(int num, const intptr_t ids[], const float xs[], const float ys[]);
+    // The mouse wheel turned by (scrollX, scrollY) steps with the pointer at (x, y), surface pixels
+    // with the origin at the top left: dispatches one mouse event (EventMouse).
+    void handleMouseScroll(float x, float y, float scrollX, float scrollY);
 
     // In surface pixels, like the viewport rectangle.
     const Rect& getDefaultViewport() const { return _defaultViewport; }
@@ -113,6 +121,9 @@ protected:
 
     Size _screenSize;
     Size _designResolutionSize;
+    // Set by a frame size change: the visible area kept from before it, in design points.
+    bool _keepsVisibleRect = false;
+    Rect _keptVisibleRect;
     Rect _viewPortRect;
     std::string _viewName;
     Rect _defaultViewport;

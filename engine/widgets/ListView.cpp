@@ -99,24 +99,31 @@ void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
     }
 }
 
-void ListView::removeChild(Node* child, bool cleanup) {
-    if (auto* widget = dynamic_cast<Widget*>(child)) {
-        const std::ptrdiff_t index = getIndex(widget);
-        // A widget that is not an item leaves the selection alone.
-        if (index >= 0 && _curSelectedIndex > -1) {
-            if (index < _curSelectedIndex) {
-                --_curSelectedIndex;
-            } else if (index == _curSelectedIndex) {
-                _curSelectedIndex = -1;
-            }
-        }
-        if (index >= 0) {
-            _items.eraseObject(widget);
-            onItemListChanged();
+bool ListView::forgetItem(Widget* item) {
+    const std::ptrdiff_t index = getIndex(item);
+    // A widget that is not an item leaves the selection alone.
+    if (index < 0) return false;
+    if (_curSelectedIndex > -1) {
+        if (index < _curSelectedIndex) {
+            --_curSelectedIndex;
+        } else if (index == _curSelectedIndex) {
+            _curSelectedIndex = -1;
         }
     }
+    _items.eraseObject(item);
+    onItemListChanged();
+    return true;
+}
+
+void ListView::removeChild(Node* child, bool cleanup) {
+    if (auto* widget = dynamic_cast<Widget*>(child)) forgetItem(widget);
     ScrollView::removeChild(child, cleanup);
     requestDoLayout();
+}
+
+void ListView::onInnerContainerChildRemoved(Node* child) {
+    auto* widget = dynamic_cast<Widget*>(child);
+    if (widget && forgetItem(widget)) requestDoLayout();
 }
 
 void ListView::removeAllChildren() { removeAllChildren(true); }

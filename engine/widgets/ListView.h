@@ -142,6 +142,8 @@ protected:
     virtual void remedyLayoutParameter(Widget* item);
 
     void onSizeChanged() override;
+    // An item removed through the inner container leaves the items too.
+    void onInnerContainerChildRemoved(Node* child) override;
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     void copyClonedWidgetChildren(Widget* model) override;
@@ -157,6 +159,8 @@ protected:
     static Vec2 magneticAnchor(MagneticType type);
     void updateInnerContainerSize();
     void selectedItemEvent(TouchEventType type);
+    // Erases the item and moves the selection with it; false when it is no item.
+    bool forgetItem(Widget* item);
 
     RefPtr<Widget> _model;
     Vector<Widget*> _items;

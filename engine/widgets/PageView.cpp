@@ -1,6 +1,7 @@
 #include "engine/widgets/PageView.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "engine/core/base/ObjectFactory.h"
@@ -173,6 +174,20 @@ void PageView::handleReleaseLogic(Touch* touch) {
     }
     index = std::clamp<std::ptrdiff_t>(index, 0, std::ptrdiff_t(_items.size()) - 1);
     _currentPageIndex = index;
+    scrollToItem(index);
+}
+
+void PageView::handleWheelLogic(const Vec2& steps) {
+    if (_items.empty()) return;
+    _wheelTravel += steps.x != 0.0f ? steps.x : -steps.y;
+    if (std::fabs(_wheelTravel) < 1.0f) return;
+    const std::ptrdiff_t turn = _wheelTravel > 0.0f ? 1 : -1;
+    _wheelTravel = 0.0f;
+    // Steps that come while a turn is still under way go on from the page it is heading for.
+    std::ptrdiff_t from = _autoScrolling && getItem(_wheelTarget) ? _wheelTarget : _currentPageIndex;
+    if (!getItem(from)) from = centrePageIndex();
+    const std::ptrdiff_t index = std::clamp<std::ptrdiff_t>(from + turn, 0, std::ptrdiff_t(_items.size()) - 1);
+    _wheelTarget = index;
     scrollToItem(index);
 }
 

@@ -54,6 +54,8 @@ protected:
     void moveInnerContainer(const Vec2& deltaMove, bool canStartBounceBack) override;
     void handlePressLogic(Touch* touch) override;
     void handleReleaseLogic(Touch* touch) override;
+    // A whole wheel step turns one page: down or right to the next, up or left to the previous.
+    void handleWheelLogic(const Vec2& steps) override;
     float getAutoScrollStopEpsilon() const override;
     void onItemListChanged() override;
     // Every page takes the view's size before the list places it.
@@ -69,6 +71,9 @@ private:
     std::ptrdiff_t _currentPageIndex = -1;
     float _autoScrollStopEpsilon = 0.001f;
     bool _firstPressSeen = false;
+    // Wheel steps not yet worth a page (touchpads send fractions), and the page the last turn went to.
+    float _wheelTravel = 0.0f;
+    std::ptrdiff_t _wheelTarget = -1;
 };
 
 }  // namespace dk::ui

@@ -10,10 +10,14 @@
 #include "engine/core/base/ObjectFactory.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/base/Time.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/core/events/EventListenerMouse.h"
+#include "engine/core/events/EventMouse.h"
 #include "engine/core/events/Touch.h"
 #include "engine/core/math/Vec3.h"
 #include "engine/platform/Device.h"
 #include "engine/platform/GLView.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/easing/Easing.h"
 #include "engine/widgets/ScrollViewBar.h"
 
@@ -67,19 +71,98 @@ ScrollView::ScrollView() {
     setPropagateTouchEvents(false);
 }
 
-ScrollView::~ScrollView() = default;
+// The inner container tells its view of every child that leaves it, so that the view's own records
+// of its children (a list view's items) stay in step with removals made on the container itself.
+class ScrollView::InnerContainer : public Layout {
+public:
+    static InnerContainer* create(ScrollView* owner) {
+        auto* container = new (std::nothrow) InnerContainer(owner);
+        if (!container) return nullptr;
+        if (!container->init()) {
+            delete container;
+            return nullptr;
+        }
+        container->autorelease();
+        return container;
+    }
+
+    // The view goes before the container when someone else still holds the container.
+    void forgetOwner() { _owner = nullptr; }
+
+    void removeChild(Node* child, bool cleanup) override {
+        const RefPtr<Node> keep(child);
+        const bool wasChild = child && child->getParent() == this;
+        Layout::removeChild(child, cleanup);
+        if (wasChild && child->getParent() != this && _owner) _owner->onInnerContainerChildRemoved(child);
+    }
+    void removeAllChildren() override { removeAllChildren(true); }
+    void removeAllChildren(bool cleanup) override {
+        const Vector<Node*> children = getChildren();
+        Layout::removeAllChildren(cleanup);
+        for (Node* child : children) {
+            if (child->getParent() != this && _owner) _owner->onInnerContainerChildRemoved(child);
+        }
+    }
+
+private:
+    explicit InnerContainer(ScrollView* owner) : _owner(owner) {}
+
+    ScrollView* _owner;  // not retained: the view owns the container
+};
+
+ScrollView::~ScrollView() {
+    if (_innerContainer) static_cast<InnerContainer*>(_innerContainer)->forgetOwner();
+    if (_wheelListener) {
+        _eventDispatcher->removeEventListener(_wheelListener);
+        _wheelListener->release();
+    }
+}
 
 bool ScrollView::init() {
     if (!Layout::init() || !_innerContainer) return false;
     setClippingEnabled(true);
     _innerContainer->setTouchEnabled(false);
     if (_scrollBarEnabled) initScrollBar();
+    if (auto* listener = EventListenerMouse::create()) {
+        _wheelListener = listener;
+        _wheelListener->retain();
+        _wheelListener->onMouseScroll = [this](EventMouse* event) { onMouseScroll(event); };
+        _eventDispatcher->addListenerForNode(_wheelListener, this);
+    }
     return true;
+}
+
+void ScrollView::onMouseScroll(EventMouse* event) {
+    if (!isVisible() || !isEnabled() || !isTouchEnabled() || _direction == Direction::NONE) return;
+    for (Widget* w = getAncestorWidget(this); w != nullptr; w = getAncestorWidget(w)) {
+        if (!w->isEnabled()) return;
+    }
+    for (Node* n = getParent(); n != nullptr; n = n->getParent()) {
+        if (!n->isVisible()) return;
+    }
+    const Vec2 at = event->getLocation();
+    if (!hitTest(at, Camera::getVisitingCamera(), nullptr) || !isClippingParentContainsPoint(at)) return;
+    // The view on top under the pointer takes the wheel; the views below it do not move.
+    event->stopPropagation();
+    const RefPtr<Ref> keep(this);
+    handleWheelLogic(Vec2(event->getScrollX(), event->getScrollY()));
+}
+
+void ScrollView::handleWheelLogic(const Vec2& steps) {
+    // Turning the wheel towards the user shows what lies below: the content moves up.
+    Vec2 delta(-steps.x * kWheelStep, -steps.y * kWheelStep);
+    if (_direction == Direction::HORIZONTAL && steps.x == 0.0f) delta.x = steps.y * kWheelStep;
+    if (_autoScrolling) stopAutoScroll();
+    Vec2 move = flattenVectorByDirection(delta);
+    // No bounce past an edge: the wheel stops there.
+    move += getHowMuchOutOfBoundary(move);
+    if (fltEqualZero(move)) return;
+    scrollChildren(move);
 }
 
 void ScrollView::initRenderer() {
     Layout::initRenderer();
-    _innerContainer = Layout::create();
+    _innerContainer = InnerContainer::create(this);
     if (!_innerContainer) return;
     _innerContainer->setColor(Color3B(255, 255, 255));
     _innerContainer->setOpacity(255);
@@ -829,8 +912,9 @@ void ScrollView::copySpecialProperties(Widget* model) {
     if (!view) return;
     Layout::copySpecialProperties(model);
     setDirection(view->_direction);
-    setInnerContainerPosition(view->getInnerContainerPosition());
+    // The size first: setting it puts the content back at the top-left corner.
     setInnerSize(view->getInnerSize());
+    setInnerContainerPosition(view->getInnerContainerPosition());
     _topBoundary = view->_topBoundary;
     _bottomBoundary = view->_bottomBoundary;
     _leftBoundary = view->_leftBoundary;

@@ -6,6 +6,11 @@
 
 #include "engine/widgets/Layout.h"
 
+namespace dk {
+class EventListenerMouse;
+class EventMouse;
+}  // namespace dk
+
 namespace dk::ui {
 
 class ScrollViewBar;
@@ -165,6 +170,13 @@ protected:
     virtual void handleMoveLogic(Touch* touch);
     virtual void handleReleaseLogic(Touch* touch);
     virtual float getAutoScrollStopEpsilon() const;
+    // The mouse wheel over the view turned by `steps` (x to the right, y away from the user): the
+    // content moves kWheelStep points a step, as a page under a desktop's wheel, up to its edges; a
+    // horizontal view takes the plain wheel's turns as left and right.
+    virtual void handleWheelLogic(const Vec2& steps);
+    // A child left the inner container, however it was removed (through the view or the container,
+    // or by removeFromParent). Nothing by default.
+    virtual void onInnerContainerChildRemoved(Node* /*child*/) {}
 
     void startAutoScroll(const Vec2& deltaMove, float timeInSec, bool attenuated);
     void startAutoScrollToDestination(const Vec2& destination, float timeInSec, bool attenuated);
@@ -215,17 +227,25 @@ protected:
     ScrollViewBar* _verticalScrollBar = nullptr;  // protected child
     ScrollViewBar* _horizontalScrollBar = nullptr;  // protected child
 
+    // Points the content moves per wheel step.
+    static constexpr float kWheelStep = 60.0f;
+    EventListenerMouse* _wheelListener = nullptr;  // retained
+
     Ref* _scrollViewEventListener = nullptr;  // not retained
     EventSelector _scrollViewEventSelector = nullptr;
     ScrollViewCallback _scrollViewEventCallback;
 
 private:
+    class InnerContainer;
+
     bool isNecessaryAutoScrollBrake();
     bool calculateCurrAndPrevTouchPoints(Touch* touch, Vec2* current, Vec2* previous) const;
     void gatherTouchMove(const Vec2& delta);
     float convertDistanceFromPointToInch(const Vec2& distance) const;
     void processScrollEvent(MoveDirection direction, bool bounce);
     void dispatchEvent(int legacyEvent, EventType type);
+    // Takes the wheel when the pointer is over the view where it can be seen and used.
+    void onMouseScroll(EventMouse* event);
 };
 
 }  // namespace dk::ui

@@ -82,7 +82,8 @@
 #define XJ_TEXT_KEYS_HUD(X) \
     X(menu_paused)
 
-// Results: captions, challenge verdicts, footer buttons and the parts of the share message.
+// Results: captions, challenge verdicts, footer buttons, the parts of the share message and the line
+// that says where a share went.
 #define XJ_TEXT_KEYS_RESULTS(X) \
     X(player_stats) \
     X(Score) \
@@ -102,7 +103,9 @@
     X(share_txt_arcade_p2) \
     X(share_txt_arcade_p3) \
     X(share_txt_multiplayer_p1) \
-    X(share_txt_challenge_p1)
+    X(share_txt_challenge_p1) \
+    X(share_on_clipboard) \
+    X(share_picture_saved)
 
 #define XJ_TEXT_KEYS_VERSUS(X) \
     X(m_online_match) \

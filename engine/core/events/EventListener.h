@@ -18,6 +18,7 @@ public:
         TOUCH_ONE_BY_ONE = 1,
         TOUCH_ALL_AT_ONCE = 2,
         KEYBOARD = 3,
+        MOUSE = 4,
         ACCELERATION = 5,
         CUSTOM = 8,
     };

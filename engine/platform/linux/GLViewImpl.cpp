@@ -86,7 +86,7 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect) {
     const int w = rect.size.width >= 1 ? int(rect.size.width) : 1;
     const int h = rect.size.height >= 1 ? int(rect.size.height) : 1;
     _window = SDL_CreateWindow(viewName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+                               SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!_window) {
         log("GLView: no window: %s", SDL_GetError());
         return false;
@@ -163,6 +163,15 @@ float GLViewImpl::pixelsPerPointY() const {
     return h > 0 ? _screenSize.height / float(h) : 1.0f;
 }
 
+void GLViewImpl::surfaceResized() {
+    if (!_window) return;
+    // The event's size is in window coordinates; the surface's pixels may be more.
+    int pw = 0, ph = 0;
+    SDL_GL_GetDrawableSize(_window, &pw, &ph);
+    if (pw <= 0 || ph <= 0 || (float(pw) == _screenSize.width && float(ph) == _screenSize.height)) return;
+    frameSizeChanged(float(pw), float(ph));
+}
+
 void GLViewImpl::pollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) handleEvent(event);
@@ -204,6 +213,9 @@ bool GLViewImpl::handleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_CLOSE:
                     _shouldClose = true;
                     break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    surfaceResized();
+                    break;
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                 case SDL_WINDOWEVENT_MINIMIZED:
                     enterBackground();
@@ -241,6 +253,15 @@ bool GLViewImpl::handleEvent(const SDL_Event& event) {
             const float x = float(event.motion.x) * pixelsPerPointX();
             const float y = float(event.motion.y) * pixelsPerPointY();
             handleTouchesMove(1, &id, &x, &y);
+            return true;
+        }
+        case SDL_MOUSEWHEEL: {
+            if (event.wheel.which == SDL_TOUCH_MOUSEID || event.wheel.windowID != windowId) return false;
+            // As the desktop reports it: a desktop set to natural scrolling has already turned the
+            // values round, and that is the direction its user expects.
+            const float x = float(event.wheel.mouseX) * pixelsPerPointX();
+            const float y = float(event.wheel.mouseY) * pixelsPerPointY();
+            handleMouseScroll(x, y, event.wheel.preciseX, event.wheel.preciseY);
             return true;
         }
         case SDL_FINGERDOWN:

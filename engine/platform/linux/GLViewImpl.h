@@ -69,6 +69,9 @@ protected:
 private:
     void enterBackground();
     void enterForeground();
+    // A resized window (the window manager may resize it) gives the view its new frame size; the
+    // picture is scaled whole into it (GLView::frameSizeChanged).
+    void surfaceResized();
     // Window coordinates to surface pixels.
     float pixelsPerPointX() const;
     float pixelsPerPointY() const;

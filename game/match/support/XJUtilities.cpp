@@ -45,11 +45,10 @@ namespace {
 
 constexpr std::uint32_t kRepeatForever = 4294967294u;
 
-// Settings that hold the product's addresses; the values here are what a fresh install uses.
+// Settings that hold the product's addresses. A fresh install has none: the game has no store page
+// or support address of its own until whoever ships it sets them.
 constexpr const char* kStorePageKey = "storePageURL";
-constexpr const char* kStorePageDefault = "https://dunkora.example/store";
 constexpr const char* kSupportMailKey = "supportMailAddress";
-constexpr const char* kSupportMailDefault = "support@dunkora.example";
 
 constexpr const char* kLatinFont = "fonts/RussoOne-Regular.ttf";
 constexpr const char* kCJKFont = "fonts/NotoCJK-bold.otf";
@@ -392,7 +391,11 @@ bool XJUtilities::openURL(const char* url) {
 }
 
 bool XJUtilities::openStorePage() {
-    const auto url = dk::UserDefault::getInstance()->getStringForKey(kStorePageKey, kStorePageDefault);
+    const auto url = dk::UserDefault::getInstance()->getStringForKey(kStorePageKey, "");
+    if (url.empty()) {
+        dk::log("openStorePage: no store address (setting \"%s\"); nothing opens", kStorePageKey);
+        return false;
+    }
     if (url.rfind("https://", 0) != 0) {
         dk::log("openStorePage: the store address is not an https address");
         return false;
@@ -406,8 +409,12 @@ bool XJUtilities::requestStoreReview() {
 }
 
 bool XJUtilities::openFeedbackMail() {
-    const auto address = dk::UserDefault::getInstance()->getStringForKey(kSupportMailKey, kSupportMailDefault);
-    if (address.empty() || address.find_first_of("?&#/ ") != std::string::npos) {
+    const auto address = dk::UserDefault::getInstance()->getStringForKey(kSupportMailKey, "");
+    if (address.empty()) {
+        dk::log("openFeedbackMail: no support address (setting \"%s\"); nothing opens", kSupportMailKey);
+        return false;
+    }
+    if (address.find_first_of("?&#/ ") != std::string::npos) {
         dk::log("openFeedbackMail: the support address is not a plain mail address");
         return false;
     }

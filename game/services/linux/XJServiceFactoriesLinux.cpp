@@ -1,9 +1,11 @@
 // On Linux the game service is the local one of this machine, its screens shown by the game's own
 // list dialog; online matches meet over TCP at the rendezvous address of the setting
-// "mp_rendezvous" (LinuxMultiplayerService), and the in-process loopback is the real one.
+// "mp_rendezvous" (LinuxMultiplayerService), and the in-process loopback is the real one. The share
+// sheet's clipboard is announced on screen (XJShareNotice).
 #include "game/services/XJServiceFactories.h"
 
 #include "game/services/linux/XJGameServiceScreens.h"
+#include "game/services/linux/XJShareNotice.h"
 #include "varko/gamecenter/GameCenterService.h"
 #include "varko/gamecenter/linux/LinuxGameCenterService.h"
 #include "varko/multiplayer/MultiplayerLoopback.h"
@@ -11,6 +13,9 @@
 #include "varko/multiplayer/linux/LinuxMultiplayerService.h"
 
 XJServiceFactories XJServiceFactories::platform() {
+    // The desktop's share sheet is the clipboard, which shows nothing by itself: the game says where
+    // each share went.
+    XJShareNotice::install();
     XJServiceFactories factories;
     // The game service these factories made last: the searches ask it who plays.
     auto gameCenter = std::make_shared<std::weak_ptr<varko::gamecenter::GameCenterService>>();

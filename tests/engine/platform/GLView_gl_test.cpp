@@ -32,6 +32,14 @@ struct Delivery {
     std::vector<dk::Vec2> points;
 };
 
+// Within a hundredth of a point or pixel: the policies' results are single-precision.
+void expectRect(const dk::Rect& actual, const dk::Rect& expected) {
+    EXPECT_NEAR(actual.origin.x, expected.origin.x, 0.01);
+    EXPECT_NEAR(actual.origin.y, expected.origin.y, 0.01);
+    EXPECT_NEAR(actual.size.width, expected.size.width, 0.01);
+    EXPECT_NEAR(actual.size.height, expected.size.height, 0.01);
+}
+
 class GLViewTest : public dk::test::RendererTest {
 protected:
     void SetUp() override {
@@ -117,6 +125,49 @@ TEST_F(GLViewTest, AZeroDesignSideChangesNothing) {
     EXPECT_EQ(_view->getResolutionPolicy(), ResolutionPolicy::NO_BORDER);
     EXPECT_NEAR(_view->getScaleX(), 2.048f, 1e-4);
     EXPECT_EQ(_view->getDesignResolutionSize(), dk::Size(1500, 750));
+}
+
+TEST_F(GLViewTest, ANewFrameSizeScalesTheVisibleAreaWholeWithBars) {
+    // A 2048 x 1536 frame shows the middle 1000 x 750 of a 1500 x 750 design (NO_BORDER); the frame
+    // then becomes 1000 x 1000. That 1000 x 750 area stays in view, at scale 1, between 125-pixel bars.
+    _view->setFrameSize(2048, 1536);
+    _view->setDesignResolutionSize(1500, 750, ResolutionPolicy::NO_BORDER);
+    _view->frameSizeChanged(1000, 1000);
+    EXPECT_EQ(_view->getFrameSize(), dk::Size(1000, 1000));
+    EXPECT_FLOAT_EQ(_view->getScaleX(), 1);
+    EXPECT_FLOAT_EQ(_view->getScaleY(), 1);
+    expectRect(_view->getViewPortRect(), dk::Rect(-250, 125, 1500, 750));
+    expectRect(_view->getVisibleRect(), dk::Rect(250, 0, 1000, 750));
+    EXPECT_EQ(_director->getWinSize(), dk::Size(1500, 750));
+    GLint glViewport[4];
+    glGetIntegerv(GL_VIEWPORT, glViewport);
+    EXPECT_EQ(glViewport[2], 1000);
+    EXPECT_EQ(glViewport[3], 1000);
+    // The visible area's top-left corner is where the picture begins below the top bar.
+    begin({7}, 0, 125);
+    ASSERT_EQ(_deliveries.size(), 1u);
+    EXPECT_NEAR(_deliveries[0].points[0].x, 250, 1e-3);
+    EXPECT_NEAR(_deliveries[0].points[0].y, 0, 1e-3);
+    end({7});
+
+    // A second change keeps the same area: at half scale it fills a 500 x 375 frame exactly.
+    _view->frameSizeChanged(500, 375);
+    EXPECT_FLOAT_EQ(_view->getScaleX(), 0.5f);
+    expectRect(_view->getViewPortRect(), dk::Rect(-125, 0, 750, 375));
+    expectRect(_view->getVisibleRect(), dk::Rect(250, 0, 1000, 750));
+    // An empty size changes nothing; a new design resolution applies its policy afresh.
+    _view->frameSizeChanged(0, 300);
+    EXPECT_EQ(_view->getFrameSize(), dk::Size(500, 375));
+    _view->frameSizeChanged(1000, 1000);
+    _view->setDesignResolutionSize(1500, 750, ResolutionPolicy::NO_BORDER);
+    EXPECT_NEAR(_view->getVisibleSize().width, 750, 1e-3);
+
+    // EXACT_FIT's policy is to stretch: it does so at every size.
+    _view->setDesignResolutionSize(1500, 750, ResolutionPolicy::EXACT_FIT);
+    _view->frameSizeChanged(3000, 3000);
+    EXPECT_FLOAT_EQ(_view->getScaleX(), 2);
+    EXPECT_FLOAT_EQ(_view->getScaleY(), 4);
+    expectRect(_view->getVisibleRect(), dk::Rect(0, 0, 1500, 750));
 }
 
 TEST_F(GLViewTest, ScissorInPointsRoundTrips) {

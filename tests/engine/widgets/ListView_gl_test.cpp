@@ -313,6 +313,45 @@ TEST_F(ListViewTest, RemovingItemsShiftsOrClearsTheSelection) {
     EXPECT_EQ(list->getIndex(nullptr), -1);
 }
 
+TEST_F(ListViewTest, AnItemRemovedThroughTheInnerContainerLeavesTheItems) {
+    // Five 40-point rows from the view's top down: item 1 spans 120-160 on screen and is selected.
+    const std::vector<Widget*> rows = addRows(5, Size(200, 40), true);
+    frame();
+    touch(0, 200, 140);
+    touch(2, 200, 140);
+    ASSERT_EQ(list->getCurSelectedIndex(), 1);
+
+    // Each way an item can leave without the list being asked. The first row is kept for later.
+    const RefPtr<Widget> kept(rows[0]);
+    rows[0]->removeFromParent();
+    list->getInnerContainer()->removeChild(rows[2]);
+    EXPECT_EQ(list->getItems().size(), 3u);
+    EXPECT_EQ(list->getIndex(rows[0]), -1);
+    EXPECT_EQ(list->getIndex(rows[2]), -1);
+    EXPECT_EQ(list->getItem(0), rows[1]);
+    EXPECT_EQ(list->getItem(1), rows[3]);
+    EXPECT_EQ(list->getCurSelectedIndex(), 0) << "the selection follows its item";
+
+    // The inner length and the closest-item search count only what is left.
+    list->doLayout();
+    EXPECT_FLOAT_EQ(list->getInnerSize().height, 120);
+    for (std::size_t i : {std::size_t(1), std::size_t(3), std::size_t(4)}) {
+        SCOPED_TRACE(i);
+        const Vec2 centre(rows[i]->getLeftBoundary() + 100, rows[i]->getBottomBoundary() + 20);
+        EXPECT_EQ(list->getClosestItemToPosition(centre, Vec2(0.5f, 0.5f)), rows[i]);
+    }
+
+    // Emptying the container empties the list; a removed row may join another list.
+    list->getInnerContainer()->removeAllChildren();
+    EXPECT_TRUE(list->getItems().empty());
+    EXPECT_EQ(list->getCurSelectedIndex(), -1);
+    EXPECT_EQ(list->getClosestItemToPosition(Vec2(0, 0), Vec2(0.5f, 0.5f)), nullptr);
+    ListView* other = ListView::create();
+    other->appendItem(rows[0]);
+    EXPECT_EQ(other->getItems().size(), 1u);
+    EXPECT_TRUE(list->getItems().empty());
+}
+
 TEST_F(ListViewTest, ASelectionIsReportedToEveryListener) {
     // A row with a button inside: a touch on the button selects the row holding it.
     const std::vector<Widget*> rows = addRows(2, Size(200, 50), true);

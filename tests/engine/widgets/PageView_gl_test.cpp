@@ -382,5 +382,38 @@ TEST_F(PageViewTest, AThreePageViewCaughtBetweenTwoPagesOnScreen) {
     expectPixels(shown, probes, 3);
 }
 
+TEST_F(PageViewTest, AWheelStepTurnsOnePage) {
+    addPages(4);
+    frame();
+    const auto wheel = [this](float stepsX, float stepsY) {
+        _view->handleMouseScroll(300, float(gl().height()) - 250, stepsX, stepsY);
+    };
+    // Down turns to the next page, up to the one before.
+    wheel(0, -1);
+    frame(80);
+    EXPECT_EQ(pages->getCurrentPageIndex(), 1);
+    wheel(0, 1);
+    frame(80);
+    EXPECT_EQ(pages->getCurrentPageIndex(), 0);
+    // Two steps in quick succession turn two pages; right counts as down.
+    wheel(1, 0);
+    frame(2);
+    wheel(0, -1);
+    frame(80);
+    EXPECT_EQ(pages->getCurrentPageIndex(), 2);
+    // A touchpad's fractions turn a page once they make a whole step.
+    wheel(0, -0.5f);
+    frame(80);
+    EXPECT_EQ(pages->getCurrentPageIndex(), 2);
+    wheel(0, -0.5f);
+    frame(80);
+    EXPECT_EQ(pages->getCurrentPageIndex(), 3);
+    // Past the last page there is none to turn to.
+    wheel(0, -1);
+    frame(80);
+    EXPECT_EQ(pages->getCurrentPageIndex(), 3);
+    EXPECT_NEAR(pages->getInnerContainerPosition().x, -1200, 0.5f);
+}
+
 }  // namespace
 }  // namespace dk::test

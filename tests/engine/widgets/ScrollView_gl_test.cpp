@@ -21,6 +21,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/widgets/LinearLayoutParameter.h"
+#include "engine/widgets/ListView.h"
 #include "engine/widgets/ScrollViewBar.h"
 #include "tests/engine/scene/SceneFrameTest.h"
 #include "tests/engine/widgets/WidgetTestSupport.h"
@@ -101,6 +102,11 @@ protected:
             slide(at.x, at.y);
         }
         return at;
+    }
+
+    // The mouse wheel turned with the pointer at a GL point, as the window reports it.
+    void wheel(float x, float y, float stepsX, float stepsY) {
+        _view->handleMouseScroll(x, float(gl().height()) - y, stepsX, stepsY);
     }
 
     float innerY() const { return view->getInnerContainerPosition().y; }
@@ -518,12 +524,16 @@ TEST_F(ScrollViewTest, ACloneScrollsTheSameContentTheSameWay) {
     view->addChild(row);
     view->jumpToPercentBothDirection(Vec2(50, 50));
     view->setScrollBarWidth(6);
+    const Vec2 scrolled = view->getInnerContainerPosition();
+    ASSERT_NE(scrolled, Vec2(0, view->getContentSize().height - 900)) << "the model is not at its top-left";
 
     auto* copy = dynamic_cast<ScrollView*>(view->clone());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->getDirection(), ScrollView::Direction::BOTH);
     EXPECT_TRUE(copy->isBounceEnabled());
     EXPECT_EQ(copy->getInnerSize(), Size(600, 900));
+    // The clone shows the content where the model shows it.
+    EXPECT_EQ(copy->getInnerContainerPosition(), scrolled);
     EXPECT_TRUE(copy->isClippingEnabled());
     ASSERT_EQ(copy->getChildCount(), 1u);
     EXPECT_EQ(copy->getChildren().front()->getName(), "row");
@@ -531,6 +541,83 @@ TEST_F(ScrollViewTest, ACloneScrollsTheSameContentTheSameWay) {
     ASSERT_NE(copy->getVerticalScrollBar(), nullptr);
     ASSERT_NE(copy->getHorizontalScrollBar(), nullptr);
     EXPECT_FLOAT_EQ(copy->getScrollBarWidth(), 6);
+}
+
+TEST_F(ScrollViewTest, TheWheelScrollsTheViewUnderThePointerAsADesktopPage) {
+    // Beside the view, a horizontal one: 300 x 300 at (600, 100) over 900 points of content.
+    ScrollView* side = ScrollView::create();
+    side->setDirection(ScrollView::Direction::HORIZONTAL);
+    side->setContentSize(Size(300, 300));
+    side->setPosition(600, 100);
+    side->setInnerSize(Size(900, 300));
+    scene->addChild(side);
+    frame();
+    const auto sideX = [side] { return side->getInnerContainerPosition().x; };
+
+    // Towards the user shows what lies below: the content moves up a step; away brings it back.
+    wheel(300, 250, 0, -1);
+    EXPECT_FLOAT_EQ(innerY(), kTop + 60);
+    EXPECT_EQ(count(Event::SCROLLING), 1);
+    EXPECT_FLOAT_EQ(sideX(), 0) << "only the view under the pointer moves";
+    wheel(300, 250, 0, 1);
+    EXPECT_FLOAT_EQ(innerY(), kTop);
+    // At an edge the wheel stops there, without bouncing past it.
+    events.clear();
+    wheel(300, 250, 0, 3);
+    EXPECT_FLOAT_EQ(innerY(), kTop);
+    EXPECT_EQ(count(Event::SCROLLING), 0);
+    wheel(300, 250, 0, -20);
+    EXPECT_FLOAT_EQ(innerY(), 0);
+    EXPECT_EQ(count(Event::SCROLL_TO_BOTTOM), 1);
+    frame(10);
+    EXPECT_FLOAT_EQ(innerY(), 0) << "nothing springs back";
+
+    // A horizontal view: right moves the content left, and the plain wheel turned down goes right.
+    wheel(750, 250, 1, 0);
+    EXPECT_FLOAT_EQ(sideX(), -60);
+    wheel(750, 250, 0, -1);
+    EXPECT_FLOAT_EQ(sideX(), -120);
+    wheel(750, 250, -0.5f, 0);
+    EXPECT_FLOAT_EQ(sideX(), -90) << "a touchpad's half step moves half as far";
+
+    // Nothing under the pointer, a hidden view, a view without touch: nothing moves.
+    wheel(50, 50, 0, 1);
+    wheel(550, 250, 0, 1);
+    side->setVisible(false);
+    wheel(750, 250, 1, 0);
+    view->setTouchEnabled(false);
+    wheel(300, 250, 0, 1);
+    EXPECT_FLOAT_EQ(innerY(), 0);
+    EXPECT_FLOAT_EQ(sideX(), -90);
+}
+
+TEST_F(ScrollViewTest, TheWheelOverANestedListScrollsTheListAlone) {
+    // A list of ten 50-point rows, 200 x 100, on the view's content near the content's top.
+    ui::ListView* list = ui::ListView::create();
+    list->setContentSize(Size(200, 100));
+    list->setAnchorPoint(Vec2::ZERO);
+    list->setPosition(Vec2(50, 850));
+    for (int i = 0; i < 10; ++i) {
+        Widget* row = Widget::create();
+        row->setContentSize(Size(200, 50));
+        list->appendItem(row);
+    }
+    view->addChild(list);
+    frame();
+    // On screen the list spans 150-350 x 250-350 (the content's top at the view's top, 400).
+    const float listTop = list->getInnerContainerPosition().y;
+    wheel(250, 300, 0, -2);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, listTop + 120);
+    EXPECT_FLOAT_EQ(innerY(), kTop) << "the view under the list keeps still";
+    // Beside the list the view itself scrolls.
+    wheel(450, 300, 0, -1);
+    EXPECT_FLOAT_EQ(innerY(), kTop + 60);
+    // The part of the list the view clips away does not take the wheel: the list now reaches above
+    // the view's top edge (400), and the wheel there is outside both.
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, listTop + 120);
+    wheel(250, 405, 0, -1);
+    EXPECT_FLOAT_EQ(list->getInnerContainerPosition().y, listTop + 120);
+    EXPECT_FLOAT_EQ(innerY(), kTop + 60);
 }
 
 TEST_F(ScrollViewTest, AListMidScrollOnScreen) {

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <utility>
 #include <vector>
 
 #include "engine/core/base/Data.h"
@@ -10,6 +11,17 @@
 #include "varko/share/SharePicture.h"
 
 namespace varko {
+namespace {
+
+// Main thread only, like the sheet.
+ShareSheetLinux::Notice& notice() {
+    static ShareSheetLinux::Notice installed;
+    return installed;
+}
+
+}  // namespace
+
+void ShareSheetLinux::setNotice(Notice notice) { varko::notice() = std::move(notice); }
 
 std::string ShareSheetLinux::picturePath() {
     dk::FileUtils* files = dk::FileUtils::getInstance();
@@ -39,7 +51,13 @@ void ShareSheetLinux::present(const std::string& text, const std::shared_ptr<Sha
             files->removeFile(path);
         }
     }
-    if (error.isError()) dk::log("share: %s", error.message.c_str());
+    if (error.isError()) {
+        dk::log("share: %s", error.message.c_str());
+    } else if (notice()) {
+        // A copy: the notice may replace itself.
+        const Notice told = notice();
+        told(picture ? kPictureFile : "");
+    }
 
     if (!callback) return;
     Share::Result result;

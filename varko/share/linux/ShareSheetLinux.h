@@ -2,6 +2,7 @@
 // The share sheet on the Linux desktop: the text goes to the clipboard, where any application can
 // paste it, and the picture, when there is one, is written as "share.png" in the writable folder.
 // Main thread only; the window (SDL's video) must be up for the clipboard.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,6 +28,12 @@ public:
 
     // The full path of the picture file.
     static std::string picturePath();
+
+    // Told after each share that put its text on the clipboard, just before the callback: the name
+    // of the picture file written with it, or empty when there was no picture. Whoever shows the
+    // game on screen installs it to tell the player where the share went; none by default.
+    using Notice = std::function<void(const std::string& pictureFile)>;
+    static void setNotice(Notice notice);
 };
 
 }  // namespace varko

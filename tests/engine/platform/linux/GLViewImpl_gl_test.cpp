@@ -17,7 +17,9 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventKeyboard.h"
 #include "engine/core/events/EventListenerKeyboard.h"
+#include "engine/core/events/EventListenerMouse.h"
 #include "engine/core/events/EventListenerTouchAllAtOnce.h"
+#include "engine/core/events/EventMouse.h"
 #include "engine/core/events/EventTouch.h"
 #include "engine/core/events/Touch.h"
 #include "engine/platform/Application.h"
@@ -174,6 +176,53 @@ TEST_F(GLViewImplTest, TheMouseIsOneTouchOfItsOwn) {
     const float scale = _view->getScaleX();
     EXPECT_NEAR(_deliveries[2].points[0].x, 40 / scale, 0.5);
     EXPECT_NEAR(_deliveries[2].points[0].y, 20 / scale, 0.5);
+}
+
+TEST_F(GLViewImplTest, TheWheelIsAMouseEventAtThePointerInDesignSpace) {
+    _view->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::SHOW_ALL);
+    struct Scroll {
+        dk::Vec2 at;
+        float x, y;
+    };
+    std::vector<Scroll> heard;
+    auto* listener = dk::EventListenerMouse::create();
+    listener->onMouseScroll = [&heard](dk::EventMouse* e) {
+        heard.push_back({e->getLocationInView(), e->getScrollX(), e->getScrollY()});
+    };
+    _director->getEventDispatcher()->addListenerWithPriority(listener, 1);
+
+    const dk::Rect vp = _view->getViewPortRect();
+    const float scale = _view->getScaleX();
+    auto pushWheel = [this](int x, int y, float dx, float dy, Uint32 window, Uint32 which) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.windowID = window;
+        e.wheel.which = which;
+        e.wheel.x = int(dx);
+        e.wheel.y = int(dy);
+        e.wheel.preciseX = dx;
+        e.wheel.preciseY = dy;
+        e.wheel.mouseX = x;
+        e.wheel.mouseY = y;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    };
+    const int x0 = int(std::lround(vp.origin.x)) + 40;
+    const int y0 = int(std::lround(vp.origin.y)) + 20;
+    pushWheel(x0, y0, 0, -1, windowId(), 0);
+    pushWheel(x0, y0, 0.25f, 2.5f, windowId(), 0);
+    // Another window's wheel, and one SDL made up from a touch, are not this window's.
+    pushWheel(x0, y0, 0, 1, windowId() + 100, 0);
+    pushWheel(x0, y0, 0, 1, windowId(), SDL_TOUCH_MOUSEID);
+    _view->pollEvents();
+
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NEAR(heard[0].at.x, 40 / scale, 0.5);
+    EXPECT_NEAR(heard[0].at.y, 20 / scale, 0.5);
+    EXPECT_EQ(heard[0].y, -1.0f) << "as the desktop reports it: towards the user is negative";
+    EXPECT_EQ(heard[1].x, 0.25f);
+    EXPECT_EQ(heard[1].y, 2.5f);
+    EXPECT_TRUE(_deliveries.empty()) << "the wheel is no touch";
+    _director->getEventDispatcher()->removeEventListener(listener);
 }
 
 TEST_F(GLViewImplTest, FingersGetSlotsAndTheirOwnIds) {

@@ -5,14 +5,22 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <set>
+#include <string>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/platform/linux/DesktopURLOpener.h"
 #include "engine/scene/Node.h"
 #include "game/match/model/XJShapeModel.h"
+#include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedPrivateStore.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestPaths.h"
 
 namespace {
 
@@ -267,6 +275,27 @@ TEST(XJUtilitiesURL, OnlyWebAndMailAddressesWithoutTricksAreOpened) {
     for (const auto& c : cases) EXPECT_EQ(dk::DesktopURLOpener::isOpenable(c.url), c.ok) << c.url;
     EXPECT_FALSE(XJUtilities::openURL("file:///etc/passwd"));
     EXPECT_FALSE(XJUtilities::openURL(nullptr));
+}
+
+TEST(XJUtilitiesURL, WithoutAddressesTheStorePageAndSupportMailOpenNothingAndSaySo) {
+    // A fresh install: a store of its own with nothing set. An opener on the path answers yes to
+    // anything, so only the game's own refusal keeps these from opening.
+    dk::test::ScopedPrivateStore store("no-addresses");
+    const char* path = std::getenv("PATH");
+    const std::string dir = dk::test::makeTempDir("no-addresses-opener");
+    dk::test::writeFile(dir + "/xdg-open", "#!/bin/sh\nexit 0\n");
+    chmod((dir + "/xdg-open").c_str(), 0755);
+    dk::test::ScopedEnv fake("PATH", dir + ":" + (path ? path : ""));
+
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(XJUtilities::openStorePage());
+    EXPECT_FALSE(XJUtilities::requestStoreReview());
+    EXPECT_FALSE(XJUtilities::openFeedbackMail());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("openStorePage: no store address (setting \"storePageURL\")"), std::string::npos) << out;
+    EXPECT_NE(out.find("openFeedbackMail: no support address (setting \"supportMailAddress\")"), std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("dunkora.example"), std::string::npos) << out;
 }
 
 TEST(XJUtilitiesNetwork, IsConnectedReportsOnStandardOutput) {

@@ -20,6 +20,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/base/RefPtr.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
@@ -28,11 +29,16 @@
 #include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJGameController.h"
 #include "game/presentation/VisibleRect.h"
+#include "game/presentation/XJAlert.h"
 #include "game/presentation/screens/XJRPHeader.h"
 #include "game/presentation/screens/XJRPInfoBox.h"
 #include "game/presentation/screens/XJResultPanel.h"
+#include "game/services/XJServiceFactories.h"
+#include "tests/game/presentation/DialogTestScreen.h"
 #include "tests/game/presentation/screens/ResultsFixture.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/ScopedPrivateStore.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
@@ -392,6 +398,52 @@ TEST_F(ResultsSceneTest, TheShareButtonPutsTheScoreTextOnTheClipboard) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     EXPECT_EQ(clipboard(), "I scored 12345 points in Dunkora! Can you beat that?");
+}
+
+TEST_F(ResultsSceneTest, TheShareSaysInOneLineThatTheTextIsOnTheClipboardAndNamesThePicture) {
+    // The platform's services put the line in place; the picture and share.png stay in a folder
+    // of this test's own.
+    XJServiceFactories::platform();
+    dk::test::ScopedPrivateStore store("share-line");
+    dk::test::PngSpec red;
+    red.width = red.height = 4;
+    for (int i = 0; i < 16; ++i) red.pixels.insert(red.pixels.end(), {220, 40, 40, 255});
+    const dk::test::Bytes png = dk::test::makePng(red);
+    const std::string picture = store.folder() + "badge.png";
+    dk::test::writeFile(picture, std::string(png.begin(), png.end()));
+
+    const auto shareAndWait = [this] {
+        EXPECT_EQ(XJDialog::getOpenCount(), 0);
+        tapButton(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (XJDialog::getOpenCount() == 0 && std::chrono::steady_clock::now() < deadline) {
+            tick();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        run(0.5);
+        return dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+    };
+
+    show(XJMatchMode::local, {kLucia});
+    XJAlert* alert = shareAndWait();
+    ASSERT_NE(alert, nullptr) << "nothing on screen says where the share went";
+    EXPECT_EQ(alert->getTitle(), "Text copied to the clipboard");
+    EXPECT_EQ(alert->getMessage(), "") << "one line";
+    EXPECT_EQ(alert->getButtonTexts().size(), 1u);
+    alert->pressButton(0);
+    run(1.0);
+
+    dk::UserDefault::getInstance()->setStringForKey(XJResultsScene::kSharePictureKey, picture);
+    show(XJMatchMode::local, {kLucia});
+    alert = shareAndWait();
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->getTitle(), "Text copied; picture in share.png");
+    EXPECT_TRUE(dk::FileUtils::getInstance()->isFileExist(store.folder() + "share.png"));
+    ASSERT_NE(alert->getTitleLabel(), nullptr);
+    EXPECT_EQ(alert->getTitleLabel()->getString(), "Text copied; picture in share.png");
+    EXPECT_TRUE(tick().writePng("share_line.png"));
+    dialogtest::closeEveryDialog();
+    run(0.5);
 }
 
 }  // namespace

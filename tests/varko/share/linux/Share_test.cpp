@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -227,6 +228,38 @@ TEST_F(ShareTest, WithoutTheWindowTheShareFailsAndSaysSo) {
     EXPECT_FALSE(outcome->result.completed);
     EXPECT_TRUE(outcome->result.activityType.empty());
     EXPECT_EQ(outcome->error.code, varko::ShareSheetLinux::kClipboardFailed);
+}
+
+TEST_F(ShareTest, TheNoticeIsToldWhereEachSuccessfulShareWentBeforeTheCallback) {
+    std::vector<std::string> told;
+    varko::ShareSheetLinux::setNotice([&told](const std::string& pictureFile) { told.push_back(pictureFile); });
+    share("text alone", "");
+    share("with a picture", "www/promo.png");
+    // A picture that cannot be read leaves the text alone, and the notice says so.
+    share("unreadable picture", "www/missing.png");
+    ASSERT_EQ(told, (std::vector<std::string>{"", "share.png", ""}));
+
+    // A share that fails tells the callback, not the notice.
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    std::vector<std::string> order;
+    varko::ShareSheetLinux::setNotice([&order](const std::string&) { order.push_back("notice"); });
+    varko::ShareSheetLinux::present("no window", nullptr, [&](const varko::Share::Result&, const varko::Share::Error&) {
+        order.push_back("callback");
+    });
+    bool restored = false;
+    for (int i = 0; i < 50 && !restored; ++i) {
+        restored = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!restored) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_TRUE(restored) << SDL_GetError();
+    EXPECT_EQ(order, std::vector<std::string>{"callback"});
+    // With the window, the notice comes first.
+    order.clear();
+    varko::ShareSheetLinux::present("window", nullptr, [&](const varko::Share::Result&, const varko::Share::Error&) {
+        order.push_back("callback");
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"notice", "callback"}));
+    varko::ShareSheetLinux::setNotice(nullptr);
 }
 
 }  // namespace
