@@ -37,7 +37,10 @@ pid_t startProcess(const std::string& program, const std::vector<std::string>& a
         const std::string name = variable.substr(0, variable.find('=') + 1);
         const bool replaced = std::any_of(environment.begin(), environment.end(),
                                           [&](const std::string& own) { return own.rfind(name, 0) == 0; });
-        if (!replaced) variables.push_back(variable);
+        // The shard this test runs in is not the child's: a test executable started again with a
+        // filter would otherwise run its share of the filtered tests, often none.
+        const bool shardOnly = name == "GTEST_SHARD_INDEX=" || name == "GTEST_TOTAL_SHARDS=" || name == "GTEST_OUTPUT=";
+        if (!replaced && !shardOnly) variables.push_back(variable);
     }
     std::vector<char*> envp;
     for (std::string& v : variables) envp.push_back(v.data());
