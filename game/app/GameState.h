@@ -64,7 +64,7 @@ public:
         // In completion order, each once; stored apart from the counters.
         std::vector<std::string> completedChallenges;
 
-        // Each records the match and saves.
+        // Each records the match and saves; the counters stop at the bounds of their type.
         void addOnlineMatch(const MatchResult& result);
         void addMachineMatch(const MatchResult& result);
         void addOfflineMatch(const MatchResult& result);
@@ -82,8 +82,8 @@ public:
         // The stored forms. writeJson is false (nothing written) when a value has no JSON form.
         // readJson takes a JSON object and is false, changing nothing, for any other text; a member
         // that is missing or not a number reads as 0, or as -1 for an accuracy. readChallenges
-        // appends the string elements of a JSON array and is false, changing nothing, for any other
-        // text.
+        // appends the string elements of a JSON array that are not in the list yet and is false,
+        // changing nothing, for any other text.
         bool writeJson(std::string& out) const;
         bool readJson(const std::string& text);
         bool readChallenges(const std::string& text);
