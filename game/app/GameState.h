@@ -1,6 +1,7 @@
 #pragma once
 // The local player's state: the name with its observers, the picture, and the statistics of every
 // finished match with the completed challenges, kept in the key-value store. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -116,6 +117,8 @@ public:
     // `owner` only identifies the entry for removeObservers.
     void addObserver(void* owner, NameObserver callback);
     void removeObservers(void* owner);
+    // How many observers are registered.
+    std::size_t getObserverCount() const { return nameObservers_.size(); }
 
     // Where the platform facade keeps the player's photo: the writable folder + "myavatar.jpg".
     static std::string getAvatarPath();
