@@ -9,6 +9,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <unordered_set>
 
 #include "engine/core/base/JsonParse.h"
 #include "engine/core/base/Log.h"
@@ -61,22 +63,30 @@ struct Record {
     float& accuracy;
 };
 
+// Counters come back from the store as any 32-bit value, so a sum stops at the type's bounds
+// instead of overflowing.
+void addSaturated(std::int32_t& counter, std::int64_t amount) {
+    const std::int64_t sum = std::int64_t{counter} + amount;
+    counter = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, std::numeric_limits<std::int32_t>::min(),
+                                                                 std::numeric_limits<std::int32_t>::max()));
+}
+
 void addShots(Record record, const GameState::MatchResult& result) {
     record.bestScore = std::max(record.bestScore, result.score);
-    record.inShots += result.baskets;
-    record.outShots += result.shots - result.baskets;
-    record.totalShots += result.shots;
-    record.swishes += result.swishes;
+    addSaturated(record.inShots, result.baskets);
+    addSaturated(record.outShots, std::int64_t{result.shots} - result.baskets);
+    addSaturated(record.totalShots, result.shots);
+    addSaturated(record.swishes, result.swishes);
     record.accuracy = record.accuracy == -1.0f ? result.accuracy : (record.accuracy + result.accuracy) / 2;
 }
 
 void addOutcome(std::int32_t& wins, std::int32_t& draws, std::int32_t& losses, const GameState::MatchResult& result) {
     if (result.score > result.opponentScore) {
-        ++wins;
+        addSaturated(wins, 1);
     } else if (result.score == result.opponentScore) {
-        ++draws;
+        addSaturated(draws, 1);
     } else {
-        ++losses;
+        addSaturated(losses, 1);
     }
 }
 
@@ -154,7 +164,7 @@ void GameState::GameStats::addMachineMatch(const MatchResult& result) {
 }
 
 void GameState::GameStats::addOfflineMatch(const MatchResult& result) {
-    ++offlineGames;
+    addSaturated(offlineGames, 1);
     addShots({offlineBestScore, offlineInShots, offlineOutShots, offlineTotalShots, offlineSwishes, offlineAccuracy},
              result);
     lastMatch = result;
@@ -207,7 +217,11 @@ bool GameState::GameStats::readJson(const std::string& text) {
 bool GameState::GameStats::readChallenges(const std::string& text) {
     std::vector<std::string> stored;
     if (!varko::jsonToStringVector(text, stored)) return false;
-    completedChallenges.insert(completedChallenges.end(), stored.begin(), stored.end());
+    // A key already in the list, or listed twice, is kept once so it is not written back twice.
+    std::unordered_set<std::string> seen(completedChallenges.begin(), completedChallenges.end());
+    for (std::string& key : stored) {
+        if (seen.insert(key).second) completedChallenges.push_back(std::move(key));
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The local player's state: the name with its observers, the picture, and the statistics of every
 // finished match with the completed challenges, kept in the key-value store. Main thread only.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -64,7 +65,7 @@ public:
         // In completion order, each once; stored apart from the counters.
         std::vector<std::string> completedChallenges;
 
-        // Each records the match and saves.
+        // Each records the match and saves; the counters stop at the bounds of their type.
         void addOnlineMatch(const MatchResult& result);
         void addMachineMatch(const MatchResult& result);
         void addOfflineMatch(const MatchResult& result);
@@ -82,8 +83,8 @@ public:
         // The stored forms. writeJson is false (nothing written) when a value has no JSON form.
         // readJson takes a JSON object and is false, changing nothing, for any other text; a member
         // that is missing or not a number reads as 0, or as -1 for an accuracy. readChallenges
-        // appends the string elements of a JSON array and is false, changing nothing, for any other
-        // text.
+        // appends the string elements of a JSON array that are not in the list yet and is false,
+        // changing nothing, for any other text.
         bool writeJson(std::string& out) const;
         bool readJson(const std::string& text);
         bool readChallenges(const std::string& text);
@@ -116,6 +117,8 @@ public:
     // `owner` only identifies the entry for removeObservers.
     void addObserver(void* owner, NameObserver callback);
     void removeObservers(void* owner);
+    // How many observers are registered.
+    std::size_t getObserverCount() const { return nameObservers_.size(); }
 
     // Where the platform facade keeps the player's photo: the writable folder + "myavatar.jpg".
     static std::string getAvatarPath();

@@ -47,7 +47,5 @@ void setAnalyticsScreen(const std::string& name) {
 }
 
 void logAnalyticsEvent(const std::string& name, const std::map<std::string, std::string>& parameters) {
-    AnalyticsClient::Parameters first;
-    if (!parameters.empty()) first.emplace_back(*parameters.begin());
-    getAnalyticsClient()->logEvent(name, first);
+    getAnalyticsClient()->logEvent(name, AnalyticsClient::Parameters(parameters.begin(), parameters.end()));
 }

@@ -12,7 +12,7 @@ void initRemoteConfig();
 void initAnalytics();
 // Tells the client the screen on show, unless it is the last one told ("init" before any).
 void setAnalyticsScreen(const std::string& name);
-// Logs the event with at most one parameter: the map's first pair; the rest are dropped.
+// Logs the event with every parameter, in the map's order.
 void logAnalyticsEvent(const std::string& name, const std::map<std::string, std::string>& parameters);
 
 // The client in use: the Linux client on the game's folders unless another was set.

@@ -1,5 +1,7 @@
 #include "game/services/XJRateController.h"
 
+#include <utility>
+
 #include "engine/core/files/UserDefault.h"
 #include "game/app/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
@@ -42,7 +44,11 @@ void XJRateController::showAlert(const std::string& titleText, const std::string
                                  const std::string& firstButton, const std::string& secondButton,
                                  const std::function<void(int)>& callback) {
     XJAlert* alert = XJAlert::create();
-    if (!alert) return;
+    if (!alert) {
+        // Answered as an alert closed unanswered, so whoever waits on it goes on.
+        if (callback) callback(-1);
+        return;
+    }
     alert->initWithTitle(titleText, message);
     alert->addButton(firstButton, nullptr);
     if (secondButton.empty()) {
@@ -102,7 +108,9 @@ void XJRateController::rateNow() {
     XJUtilities::requestStoreReview();
 }
 
-void XJRateController::continuePending() const {
-    // Kept after the call: the next question that is asked replaces it.
-    if (pendingCallback_) pendingCallback_();
+void XJRateController::continuePending() {
+    // Taken out before the call: a continuation that asks again replaces the pending one while this
+    // one runs, and none runs twice.
+    const std::function<void()> callback = std::exchange(pendingCallback_, nullptr);
+    if (callback) callback();
 }

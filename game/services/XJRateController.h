@@ -19,11 +19,13 @@ public:
     // One match more towards the question; nothing once rated.
     void countMatch();
     // Asks the opinion question when the game is not rated and enough matches were counted;
-    // `callback` then runs once when the question's path ends. Otherwise it runs at once.
+    // `callback` then runs once when the question's path ends (also when an alert of the path
+    // cannot be made). Otherwise it runs at once.
     void tryRate(const std::function<void()>& callback);
     // One alert with two buttons (the second text empty: the standard Cancel button), shown
     // animated on the running scene; `callback` learns the close result: the button's index, or -1
-    // for the back key or a tap outside the box. Texts are shown as given.
+    // for the back key or a tap outside the box, or -1 at once when no alert can be made. Texts are
+    // shown as given.
     static void showAlert(const std::string& title, const std::string& message, const std::string& firstButton,
                           const std::string& secondButton, const std::function<void(int)>& callback);
     void showRateAlert();
@@ -43,7 +45,7 @@ protected:
 
 private:
     void onOpinion(int result);
-    void continuePending() const;
+    void continuePending();
 
     bool rated_ = false;
     std::shared_ptr<XJPolicyController> policy_;

@@ -1,6 +1,7 @@
 // Arbitrary text as the stored statistics and completed challenges: refused with nothing changed,
-// or read into values that write and read back unchanged.
+// or read into values that write and read back unchanged, each challenge once.
 #include <cstdlib>
+#include <set>
 #include <string>
 
 #include "game/app/GameState.h"
@@ -43,5 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else if (stats.completedChallenges.empty() || stats.completedChallenges.front() != "kept") {
         std::abort();
     }
+    // Each key once, the one held before included.
+    const std::set<std::string> keys(stats.completedChallenges.begin(), stats.completedChallenges.end());
+    if (keys.size() != stats.completedChallenges.size()) std::abort();
     return 0;
 }

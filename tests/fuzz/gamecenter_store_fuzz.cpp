@@ -1,6 +1,6 @@
 // Arbitrary text as the game service's stored leaderboards and achievements: whatever is read keeps
-// the stores' rules (one best entry per player in rank order, at most 100 a board; percents within
-// 0..100; finite dates) and writes back to text that reads the same.
+// the stores' rules (one best entry per player in rank order, at most 100 a board, day and week bests
+// below the all-time one; percents within 0..100; finite dates) and writes back to text that reads the same.
 #include <cmath>
 #include <cstdlib>
 #include <set>
@@ -22,6 +22,13 @@ void checkBoards(const ScoreBoards& boards) {
             if (score.playerID.empty() || !std::isfinite(score.date)) std::abort();
             if (!players.insert(score.playerID).second) std::abort();
             if (i > 0 && !ranksBefore(board[i - 1], score)) std::abort();
+            // A day or week best is held only when it differs from, and does not beat, the all-time one.
+            for (const auto& scoped : {score.dayBest, score.weekBest}) {
+                if (!scoped) continue;
+                if (!std::isfinite(scoped->date) || scoped->value > score.value) std::abort();
+                if (*scoped == ScoreRecord{score.value, score.date}) std::abort();
+                if (scoped->value == score.value && scoped->date < score.date) std::abort();
+            }
         }
     }
 }
@@ -47,6 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string player = board.empty() ? std::string("me") : board.back().playerID;
         recordScore(board, player, "Me", board.empty() ? 1 : board.front().value, 1.0);
         checkBoards(boards);
+        // A lower report a week later starts that player's day and week afresh.
+        recordScore(board, player, "Me", 0, 1.0 + 8 * 86400.0);
+        checkBoards(boards);
+        if (parseScoreBoards(scoreBoardsToJson(boards)) != boards) std::abort();
     }
 
     AchievementTable table = parseAchievementTable(text);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace dk::test {
 
@@ -15,6 +16,22 @@ void writeFile(const std::string& path, const std::string& contents) {
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string waitForFile(const std::string& path, const std::function<bool(const std::string&)>& done,
+                        std::chrono::seconds ceiling) {
+    const auto limit = std::chrono::steady_clock::now() + ceiling;
+    std::string text = readFile(path);
+    while (!done(text) && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        text = readFile(path);
+    }
+    return text;
+}
+
+std::string waitForFile(const std::string& path, const std::string& expected, std::chrono::seconds ceiling) {
+    return waitForFile(
+        path, [&expected](const std::string& text) { return text == expected; }, ceiling);
 }
 
 std::string deeplyNestedJson(std::size_t bytes) {

@@ -4,6 +4,10 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+#include <thread>
 
 #include "engine/core/base/Log.h"
 
@@ -39,18 +43,29 @@ bool DesktopURLOpener::open(const std::string& url) {
         log("openURL: refused address");
         return false;
     }
-    // xdg-open hands the address to the desktop and returns at once; waiting for it reaps it.
+    // Some desktops run the browser in the foreground of xdg-open, so the game never waits for it:
+    // the opener runs in a session of its own and a thread of ours reaps it whenever it ends.
     std::string program = "xdg-open";
     std::string argument = url;
     char* argv[] = {program.data(), argument.data(), nullptr};
+    posix_spawnattr_t attributes;
+    if (posix_spawnattr_init(&attributes) != 0) return false;
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        log("openURL: xdg-open could not be started");
+    const int error = posix_spawnp(&pid, "xdg-open", nullptr, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
+        // Said once: a desktop without an opener stays without one for the whole run.
+        static std::once_flag told;
+        std::call_once(told, [error] { log("openURL: xdg-open could not be started (%s)", std::strerror(error)); });
         return false;
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
 }
 
 }  // namespace dk

@@ -9,7 +9,9 @@ class DesktopURLOpener {
 public:
     // http://, https:// or mailto: (any case), no leading "-", no control characters or blanks.
     static bool isOpenable(const std::string& url);
-    // Starts xdg-open with the address as its only argument; false when refused or not started.
+    // Starts xdg-open with the address as its only argument and returns without waiting for it
+    // (it is reaped when it ends); false when refused or not started. The first failure to start
+    // it is logged, later ones are not.
     static bool open(const std::string& url);
 };
 

@@ -391,8 +391,9 @@ void XJMatchHandlerOnline::exit(bool showResults) {
         }
         runToken_.reset();
         cancelFallbackTimeout();
-        // Nothing of this run may go on after the player has left: no start retried, no rematch
-        // asked for or answered.
+        // Nothing of this run may go on after the player has left: no invitation taken up, no start
+        // retried, no rematch asked for or answered.
+        unschedule(kInvitationTimer);
         unschedule(kReconnectTimer);
         unschedule(kSendPlayAgainTimer);
         unschedule(kSubstituteAnswerTimer);

@@ -100,27 +100,32 @@ void XJHUD::createUI() {
     const float top = VisibleRect::getRect().size.height - kButtonDrop;
     dk::Sprite* pause = frameSprite("pause.png");
     if (pause) {
-        pauseButton_ = dk::MenuItemSprite::create(pause, frameSprite("pause.png"), [this](dk::Ref*) {
+        pauseButton_.reset(dk::MenuItemSprite::create(pause, frameSprite("pause.png"), [this](dk::Ref*) {
             if (controller_) controller_->showPauseMenu();
             XJSoundManager::getInstance()->playHudButtonSound();
-        });
+        }));
     }
     if (pauseButton_) {
         pauseButton_->setAnchorPoint(dk::Vec2(0.5f, 1.0f));
         pauseButton_->setPosition(0.04f * size.width, top);
     }
     if (dk::Sprite* cup = frameSprite("cup_icon.png")) {
-        cupButton_ = dk::MenuItemSprite::create(cup, nullptr, [this](dk::Ref*) {
+        cupButton_.reset(dk::MenuItemSprite::create(cup, nullptr, [this](dk::Ref*) {
             toggleLiveRanking();
             XJSoundManager::getInstance()->playHudButtonSound();
-        });
+        }));
     }
     if (cupButton_) {
         cupButton_->setAnchorPoint(dk::Vec2(1.0f, 1.0f));
         cupButton_->setPosition(size.width - 0.03f * size.width, top);
         cupButton_->setVisible(false);
     }
-    if (dk::Menu* menu = dk::Menu::create(pauseButton_, cupButton_, nullptr)) {
+    // From the buttons that exist: a missing picture leaves out its button only.
+    dk::Vector<dk::MenuItem*> items;
+    for (dk::MenuItemSprite* button : {pauseButton_.get(), cupButton_.get()}) {
+        if (button) items.pushBack(button);
+    }
+    if (dk::Menu* menu = dk::Menu::createWithArray(items)) {
         menu->setPosition(0.0f, 0.0f);
         addChild(menu, kMenuZ);
     }

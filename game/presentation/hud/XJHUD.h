@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/base/RefPtr.h"
 #include "engine/scene/Node.h"
 
 class XJGameController;
@@ -60,8 +61,9 @@ public:
 
     // Null for a side without a player.
     XJScoreboard* getScoreboard(int side) const;
-    dk::MenuItemSprite* getPauseButton() const { return pauseButton_; }
-    dk::MenuItemSprite* getCupButton() const { return cupButton_; }
+    // Null when its picture is missing.
+    dk::MenuItemSprite* getPauseButton() const { return pauseButton_.get(); }
+    dk::MenuItemSprite* getCupButton() const { return cupButton_.get(); }
     dk::Sprite* getWinSprite() const { return winSprite_; }
     dk::Sprite* getLoseSprite() const { return loseSprite_; }
 
@@ -70,8 +72,9 @@ private:
 
     XJGameController* controller_ = nullptr;
     std::map<int, XJScoreboard*> scoreboards_;  // children
-    dk::MenuItemSprite* pauseButton_ = nullptr;  // in the menu child
-    dk::MenuItemSprite* cupButton_ = nullptr;  // in the menu child
+    // Held as well as in the menu child, so neither dangles whichever is missing.
+    dk::RefPtr<dk::MenuItemSprite> pauseButton_;
+    dk::RefPtr<dk::MenuItemSprite> cupButton_;
     dk::Sprite* winSprite_ = nullptr;  // child, challenges only
     dk::Sprite* loseSprite_ = nullptr;  // child, challenges only
     XJNodeTimer* clock_ = nullptr;  // child

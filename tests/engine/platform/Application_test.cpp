@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -119,14 +120,16 @@ protected:
 };
 
 TEST_F(OpenURLTest, WebAndMailAddressesReachXdgOpenAsOneArgument) {
+    // The opener runs on while the game goes on: each call is awaited before the next starts.
+    std::string expected = "argc=1\narg=https://example.org/page?a=1&b=$(touch%20x);x\n";
     EXPECT_TRUE(app.openURL("https://example.org/page?a=1&b=$(touch%20x);x"));
-    EXPECT_EQ(calls(), "argc=1\narg=https://example.org/page?a=1&b=$(touch%20x);x\n");
+    EXPECT_EQ(dk::test::waitForFile(log, expected), expected);
+    expected += "argc=1\narg=mailto:someone@example.org?subject=Hi\n";
     EXPECT_TRUE(app.openURL("mailto:someone@example.org?subject=Hi"));
+    EXPECT_EQ(dk::test::waitForFile(log, expected), expected);
+    expected += "argc=1\narg=HTTP://example.org\n";
     EXPECT_TRUE(app.openURL("HTTP://example.org"));
-    EXPECT_EQ(calls(),
-              "argc=1\narg=https://example.org/page?a=1&b=$(touch%20x);x\n"
-              "argc=1\narg=mailto:someone@example.org?subject=Hi\n"
-              "argc=1\narg=HTTP://example.org\n");
+    EXPECT_EQ(dk::test::waitForFile(log, expected), expected);
 }
 
 TEST_F(OpenURLTest, OtherAddressesNeverStartTheOpener) {

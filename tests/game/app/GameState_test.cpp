@@ -298,7 +298,8 @@ TEST_F(GameStateTest, StoredChallengesAreAppendedStringsOnly) {
         std::vector<std::string> list;
     };
     const Case cases[] = {
-        {R"(["a", 1, "b", null, ["c"], "a"])", {"old", "a", "b", "a"}},
+        // A key listed twice, or already in the list, is kept once.
+        {R"(["a", 1, "b", null, ["c"], "a", "old"])", {"old", "a", "b"}},
         {R"({"a": "b"})", {"old"}},
         {"garbage", {"old"}},
         {"", {"old"}},
@@ -312,6 +313,45 @@ TEST_F(GameStateTest, StoredChallengesAreAppendedStringsOnly) {
         stats.load();
         EXPECT_EQ(stats.completedChallenges, c.list);
     }
+}
+
+TEST_F(GameStateTest, DuplicatedStoredChallengesAreWrittenBackOnce) {
+    store()->setStringForKey("gs_chllgs", R"(["level_2","level_1","level_2"])");
+    Stats stats;
+    stats.load();
+    stats.addCompletedChallenge("level_3");
+    EXPECT_EQ(stored("gs_chllgs"), R"(["level_2","level_1","level_3"])");
+}
+
+TEST_F(GameStateTest, StoredCountersAtTheirLimitStayThere) {
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    std::string text = "{";
+    for (const char* name : kOrder) {
+        if (text.size() > 1) text += ",";
+        text += std::string("\"") + name + "\":" + std::to_string(kMax);
+    }
+    text += "}";
+    Stats stats;
+    ASSERT_TRUE(stats.readJson(text));
+    stats.addOnlineMatch(result(10, 3, 5, 1, 60, 2));
+    stats.addOnlineMatch(result(1, 0, 0, 0, 0, 1));
+    stats.addOnlineMatch(result(0, 0, 0, 0, 0, 1));
+    stats.addMachineMatch(result(10, 3, 5, 1, 60, 2));
+    stats.addOfflineMatch(result(10, 3, 5, 1, 60, -1));
+    for (std::int32_t value :
+         {stats.onlineWins, stats.onlineDraws, stats.onlineLosses, stats.onlineInShots, stats.onlineOutShots,
+          stats.onlineTotalShots, stats.onlineSwishes, stats.machineWins, stats.machineInShots, stats.machineOutShots,
+          stats.machineTotalShots, stats.machineSwishes, stats.offlineGames, stats.offlineInShots,
+          stats.offlineOutShots, stats.offlineTotalShots, stats.offlineSwishes}) {
+        EXPECT_EQ(value, kMax);
+    }
+    // At the other end, a match of more baskets than shots (out shots go down) stops at the minimum.
+    Stats low;
+    low.offlineOutShots = kMin;
+    low.addOfflineMatch(result(0, 2, 1, 0, 0, -1));
+    EXPECT_EQ(low.offlineOutShots, kMin);
+    EXPECT_EQ(low.offlineInShots, 2);
 }
 
 TEST_F(GameStateTest, AnAccuracyWithoutJsonFormKeepsTheStoredStatisticsButSavesTheChallenges) {

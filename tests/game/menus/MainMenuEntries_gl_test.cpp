@@ -98,7 +98,10 @@ TEST_F(MainMenuEntries, FeedbackClosesOnCancelAndTheBackKeyAndMailsOnlyFromItsBu
         EXPECT_EQ(XJDialog::getOpenCount(), 0);
         if (answer == Answer::mail) {
             EXPECT_EQ(menuEvents(), (std::vector<std::string>{"menu_feedback", "send_feedback_ok_btn"}));
-            EXPECT_EQ(calls().rfind("mailto:help@dunkora.example?", 0), 0u) << calls();
+            // The opener runs on its own: its line is awaited.
+            const std::string opened = dk::test::waitForFile(
+                dir + "/calls.txt", [](const std::string& text) { return !text.empty() && text.back() == '\n'; });
+            EXPECT_EQ(opened.rfind("mailto:help@dunkora.example?", 0), 0u) << opened;
         } else {
             EXPECT_EQ(menuEvents(), std::vector<std::string>{"menu_feedback"});
             EXPECT_EQ(calls(), "");

@@ -237,13 +237,16 @@ TEST_F(LogoBar, TheBarFollowsThePlayersNameWithAFreshPicture) {
 }
 
 TEST_F(LogoBar, ADestroyedBarIsNoLongerTold) {
+    GameState* state = GameState::getInstance();
+    const std::size_t before = state->getObserverCount();
     {
         auto bar = dk::RefPtr<LogoHeader>(LogoHeader::create(Size(1500, 60), 30));
         ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(state->getObserverCount(), before + 1) << "a living bar follows the name";
     }
     dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-    GameState::getInstance()->setPlayerName("CAROL");  // would reach a freed bar
-    SUCCEED();
+    EXPECT_EQ(state->getObserverCount(), before) << "the freed bar is still an observer";
+    state->setPlayerName("CAROL");  // under the sanitizer, reaching a freed bar would abort here
 }
 
 TEST_F(LogoBar, HeadersPicture) {

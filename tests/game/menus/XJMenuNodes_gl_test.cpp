@@ -512,6 +512,28 @@ TEST_F(MenuNodes, MenuLayoutsPicture) {
     run(0.25);  // the play icon pulses
     const auto& frame = tick();
     ASSERT_TRUE(frame.writePng("menu_layouts.png"));
+
+    // Window pixels, origin at the bottom-left.
+    using dk::test::RGBA;
+    const RGBA backdrop{18, 36, 64, 255}, panel{30, 110, 120, 255}, white{255, 255, 255, 255};
+    const RGBA frameBlue{41, 174, 202, 255};
+    const struct {
+        int x, y;
+        RGBA colour;
+        const char* what;
+    } probes[] = {
+        {1030, 720, panel, "the custom content fills its page to the top-left"},
+        {1480, 400, panel, "and to the bottom-right"},
+        {1002, 550, backdrop, "the backdrop between the pages"},
+        {236, 250, white, "the selected level is framed in white on its left"},
+        {438, 250, white, "and on its right"},
+        {12, 250, frameBlue, "the level before it keeps the plain frame"},
+        {461, 250, frameBlue, "and the level after it"},
+    };
+    for (const auto& probe : probes) {
+        EXPECT_TRUE(dk::test::near(frame.at(probe.x, probe.y), probe.colour, 3))
+            << probe.what << " at " << probe.x << "," << probe.y << ": " << frame.at(probe.x, probe.y);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The game's analytics calls against a recording client: screens told once, one parameter at most.
+// The game's analytics calls against a recording client: screens told once, events with every parameter.
 #include "game/services/Analytics.h"
 
 #include <gtest/gtest.h>
@@ -41,12 +41,12 @@ TEST_F(Analytics, EachNewScreenIsToldOnce) {
                      "screen screen_gameplay "}));
 }
 
-TEST_F(Analytics, EventsCarryAtMostTheFirstParameter) {
-    logAnalyticsEvent("ordered", {{"b", "2"}, {"a", "1"}});
+TEST_F(Analytics, EventsCarryEveryParameterInKeyOrder) {
+    logAnalyticsEvent("ordered", {{"b", "2"}, {"a", "1"}, {"c", "3"}});
     logAnalyticsEvent("rewarded_completed", {});
     logAnalyticsEvent("game_center_login_failed", {{"error", "The request timed out."}});
     EXPECT_EQ(client->calls,
-              (Calls{"event ordered a=1", "event rewarded_completed",
+              (Calls{"event ordered a=1 b=2 c=3", "event rewarded_completed",
                      "event game_center_login_failed error=The request timed out."}));
 }
 

@@ -18,6 +18,7 @@
 #include "tests/game/services/InterstitialFixture.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace dk::test {
@@ -138,7 +139,8 @@ TEST_F(MainMenuPromoTest, ThreeArrivalsMakeOneLayerAndOneAttemptEach) {
     tap(layer->getPicture()->convertNodeToWorld(Vec2(300, 150)));
     EXPECT_FALSE(layer->isVisible());
     EXPECT_EQ(analytics->events, std::vector<std::string>{"custom_int_click"});
-    EXPECT_EQ(openerCalls(), "argc=1\narg=https://example.test/promo\n");
+    const std::string opened = "argc=1\narg=https://example.test/promo\n";
+    EXPECT_EQ(waitForFile(openerLog, opened), opened);  // the opener runs on its own
 
     // Its one impression used: later arrivals keep it hidden.
     enterMenu();
@@ -165,7 +167,8 @@ TEST_F(MainMenuPromoTest, OnlyThePictureOutsideItsCornerOpensTheLinkAsOneArgumen
     ASSERT_TRUE(layer->isVisible());
     tap(layer->getPicture()->convertNodeToWorld(Vec2(10, 10)));
     EXPECT_EQ(analytics->events, std::vector<std::string>{"custom_int_click"});
-    EXPECT_EQ(openerCalls(), "argc=1\narg=https://example.test/promo?a=1&b=$(touch%20x);y|z\n");
+    const std::string opened = "argc=1\narg=https://example.test/promo?a=1&b=$(touch%20x);y|z\n";
+    EXPECT_EQ(waitForFile(openerLog, opened), opened);  // the opener runs on its own
 }
 
 TEST_F(MainMenuPromoTest, AnIncompleteOrUnsafeConfigurationMakesNoLayer) {

@@ -1,11 +1,15 @@
 // The rating prompts over a key-value store in a fresh folder: five counted matches before the
 // opinion question, the three questions' answers and the continuation that runs once per path,
-// the stored rated flag, and a new launch (a new controller) counting from zero. Alerts are read
-// from the dialog stack and answered as the player would.
+// the stored rated flag, a new launch (a new controller) counting from zero, a continuation that
+// asks again, and alerts that cannot be made. Alerts are read from the dialog stack and answered as
+// the player would.
 #include "game/services/XJRateController.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,7 +18,27 @@
 #include "tests/game/app/AppTestSupport.h"
 #include "tests/game/presentation/DialogTestScreen.h"
 
+// Nodes are made with the nothrow allocation; these tests make the next one of an alert's size
+// fail, as on a machine out of memory.
 namespace {
+std::size_t failingSize = 0;
+}  // namespace
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    if (failingSize != 0 && size == failingSize) {
+        failingSize = 0;
+        return nullptr;
+    }
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+namespace {
+
+void failNextAlert() { failingSize = sizeof(XJAlert); }
 
 // A controller per launch.
 class Launch : public XJRateController {
@@ -174,6 +198,76 @@ TEST_F(RateTest, AnOpinionClosedWithTheBackKeyIsAskedAgain) {
     EXPECT_EQ(continued, 1);
 }
 
+TEST_F(RateTest, AContinuationThatAsksAgainRunsToItsEndAndOnlyOnce) {
+    Launch rate;
+    countMatches(rate, 5);
+    // The test keeps one reference, the pending continuation the other: while the first
+    // continuation runs, asking again must not destroy it under its own feet.
+    auto token = std::make_shared<int>(0);
+    long heldWhileRunning = 0;
+    int first = 0;
+    int second = 0;
+    rate.tryRate([&rate, &token, &heldWhileRunning, &first, &second, kept = token] {
+        // Read from the stack after asking again, never from this closure.
+        const std::shared_ptr<int>* const outer = &token;
+        long* const held = &heldWhileRunning;
+        ++first;
+        rate.tryRate([&second] { ++second; });
+        *held = outer->use_count();
+    });
+    ASSERT_NE(topAlert(), nullptr);
+    topAlert()->close(true, -1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(heldWhileRunning, 2) << "the running continuation was destroyed by the new question";
+    EXPECT_EQ(token.use_count(), 1) << "the ended continuation is not kept";
+    ASSERT_NE(topAlert(), nullptr) << "the policy is still satisfied: asked again";
+    topAlert()->close(true, -1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(first, 1);
+}
+
+TEST_F(RateTest, WhenNoAlertCanBeMadeTheContinuationStillRuns) {
+    Launch rate;
+    countMatches(rate, 5);
+    failNextAlert();  // the opinion question
+    rate.tryRate(continuation());
+    EXPECT_EQ(failingSize, 0u) << "no alert was made";
+    EXPECT_EQ(continued, 1);
+    EXPECT_EQ(XJDialog::getOpenCount(), 0);
+
+    // Opinion "no", then the feedback question cannot be made.
+    rate.tryRate(continuation());
+    ASSERT_NE(topAlert(), nullptr);
+    failNextAlert();
+    topAlert()->pressButton(1);
+    EXPECT_EQ(failingSize, 0u);
+    EXPECT_TRUE(rate.isRated());
+    EXPECT_EQ(continued, 2);
+    EXPECT_EQ(XJDialog::getOpenCount(), 0);
+
+    // Opinion "yes", then the rate question cannot be made.
+    store()->setBoolForKey("xj_rated_v_1", false);
+    Launch next;
+    countMatches(next, 5);
+    next.tryRate(continuation());
+    ASSERT_NE(topAlert(), nullptr);
+    failNextAlert();
+    topAlert()->pressButton(0);
+    EXPECT_EQ(failingSize, 0u);
+    EXPECT_EQ(continued, 3);
+    EXPECT_EQ(XJDialog::getOpenCount(), 0);
+}
+
 TEST_F(RateTest, TheSharedControllerIsOne) {
-    EXPECT_EQ(XJRateController::getInstance(), XJRateController::getInstance());
+    XJRateController* shared = XJRateController::getInstance();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(XJRateController::getInstance(), shared);
+    ASSERT_FALSE(shared->isRated());
+    // Matches counted through separate calls reach one policy: the fifth brings the question.
+    for (int i = 0; i < 5; ++i) XJRateController::getInstance()->countMatch();
+    XJRateController::getInstance()->tryRate(continuation());
+    ASSERT_NE(topAlert(), nullptr);
+    EXPECT_EQ(continued, 0);
+    topAlert()->close(true, -1);
+    EXPECT_EQ(continued, 1);
 }

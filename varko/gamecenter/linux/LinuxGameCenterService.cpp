@@ -199,11 +199,25 @@ void LinuxGameCenterService::loadScores(const Leaderboard& leaderboard, const Le
     const ScoreBoards boards = parseScoreBoards(readStore(kScoresKey));
     std::vector<Score> ranked;
     if (const auto found = boards.find(query.leaderboardID); found != boards.end()) {
+        ScoreScope scope = ScoreScope::allTime;
         std::optional<TimePeriod> period;
-        if (query.timeScope == LeaderboardQuery::today) period = localDay(_clock());
-        if (query.timeScope == LeaderboardQuery::thisWeek) period = localWeek(_clock());
+        if (query.timeScope == LeaderboardQuery::today) {
+            scope = ScoreScope::day;
+            period = localDay(_clock());
+        }
+        if (query.timeScope == LeaderboardQuery::thisWeek) {
+            scope = ScoreScope::week;
+            period = localWeek(_clock());
+        }
+        // Each player's best of the scope, when reached inside the period, in rank order.
+        std::vector<StoredScore> inScope;
         for (const StoredScore& stored : found->second) {
-            if (period && !period->contains(stored.date)) continue;
+            const ScoreRecord best = bestIn(stored, scope);
+            if (period && !period->contains(best.date)) continue;
+            inScope.push_back(StoredScore{stored.playerID, stored.alias, best.value, best.date});
+        }
+        std::stable_sort(inScope.begin(), inScope.end(), ranksBefore);
+        for (const StoredScore& stored : inScope) {
             ranked.push_back(toScore(stored, query.leaderboardID, static_cast<std::int64_t>(ranked.size()) + 1));
             if (!_playerID.empty() && stored.playerID == _playerID) answer.localPlayerScore = ranked.back();
         }

@@ -60,13 +60,14 @@ public:
     void loadAchievements(const AchievementsCallback& callback) override;
     // The game's 36 achievements; titles are text keys.
     void loadAchievementDescriptions(const AchievementDescriptionsCallback& callback) override;
-    // Time scope 0 and 1: scores reached today or this week by the local calendar (weeks start on
-    // Monday); anything else all time. Ranks count from 1 over that scope; localPlayerScore is the
+    // Time scope 0 and 1: each player's best of today or this week by the local calendar (weeks
+    // start on Monday); anything else all time. Ranks count from 1 over that scope; localPlayerScore is the
     // local player's ranked score there. Friends only: no scores (no friends). Player ids keep
     // those players' scores. Range (rangeLocation from 1, rangeLength) picks that page of what
     // remains; rangeLength 0 picks the first 25, a negative one none. The title is the id.
     void loadScores(const Leaderboard& leaderboard, const LeaderboardCallback& callback) override;
-    // Keeps the local player's best value per leaderboard with the date it was reached.
+    // Keeps the local player's best value per leaderboard, and of the day and the week, with the
+    // date each was reached; the player's entry is kept however many others rank above it.
     void reportScore(const Score& score, const ErrorCallback& callback) override;
     // Loads the all-time score and reports it plus value (saturated at the 64-bit range).
     void addScore(const Score& score, const ErrorCallback& callback) override;

@@ -149,6 +149,20 @@ TEST_F(OnlineHandlerTest, AnInvitationIsTakenUpAfterAFifthOfASecondWithTheHandsh
     EXPECT_TRUE(web.ends.empty());
 }
 
+TEST_F(OnlineHandlerTest, LeavingBeforeTheInvitationIsTakenUpLeavesItUntaken) {
+    auto match = std::make_shared<FakeOnlineMatch>("me", std::vector<std::string>{"friend", "me"});
+    XJMultiplayerRequest invited;
+    invited.invitation = match;
+    CountingOnline& online = start(invited);
+    run(0.1);
+    online.exit(false);
+    run(1.0);
+    EXPECT_EQ(match->starts, 0) << "the player was pulled back into the match";
+    EXPECT_TRUE(match->listeners.empty());
+    EXPECT_EQ(handshakesSent(*match), 0);
+    EXPECT_NE(online.getOnlineState(), OnlineState::Matched);
+}
+
 TEST_F(OnlineHandlerTest, AMatchmakingErrorOffersRetryAndExitAndRetrySearchesOnceMore) {
     start(amateur());
     service->searches.back().callback(nullptr, MultiplayerError{7, "The network went away"});

@@ -146,13 +146,22 @@ TEST_F(TutorialController, ADelayIsHeldWhilePausedAndRunsTheRestAfterwards) {
 
 TEST_F(TutorialController, ADelayTornDownMidWaitLeavesNoTimer) {
     auto* scheduler = dk::Director::getInstance()->getScheduler();
+    void* stepAddress = nullptr;
     {
         XJTutorialController tutorial;
-        tutorial.addStep(dk::RefPtr<MGTutorialStep>::adopt(new MGTutorialStepDelay(0.5f)).get());
+        auto step = dk::RefPtr<MGTutorialStep>::adopt(new MGTutorialStepDelay(0.5f));
+        stepAddress = step.get();
+        tutorial.addStep(step.get());
         tutorial.runCurrentStep();
     }
-    // Would call into the freed step.
+    // A timer under the step's key and address is new only when the freed step left none behind
+    // (the scheduler would otherwise keep the old one and change its interval alone).
+    int probed = 0;
+    scheduler->schedule([&probed](float) { ++probed; }, stepAddress, 0.0f, 0, 0.1f, false,
+                        MGTutorialStepDelay::kTimerKey);
     for (int i = 0; i < 10; ++i) scheduler->update(0.1f);
+    scheduler->unschedule(MGTutorialStepDelay::kTimerKey, stepAddress);
+    EXPECT_EQ(probed, 1) << "the freed step's timer was still scheduled";
 }
 
 TEST_F(TutorialController, CustomKindsWithoutAMatchJustGoOn) {

@@ -14,9 +14,11 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/platform/Device.h"
 #include "engine/platform/linux/DesktopURLOpener.h"
 #include "engine/scene/Node.h"
 #include "game/match/model/XJShapeModel.h"
+#include "game/presentation/VisibleRect.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPrivateStore.h"
 #include "tests/support/TestFiles.h"
@@ -241,7 +243,16 @@ TEST(XJUtilitiesDevice, LowResolutionRule) {
         EXPECT_EQ(XJUtilities::isLowResolution(c.scale, c.width, c.height, c.dpi), c.low)
             << c.width << "x" << c.height << " @" << c.dpi;
     }
-    EXPECT_EQ(XJUtilities::isLowResDevice(), XJUtilities::isLowResDevice());
+}
+
+TEST(XJUtilitiesDevice, WithoutAViewTheVisibleSizeIsJudged) {
+    // No window: the visible size in points, 1500 x 750 at scale 1, stands for the frame, and it is
+    // neither narrow nor low.
+    ASSERT_EQ(dk::Director::getInstance()->getOpenGLView(), nullptr);
+    ASSERT_EQ(VisibleRect::getRect().size, dk::Size(1500.0f, 750.0f));
+    EXPECT_FALSE(XJUtilities::isLowResolution(dk::Director::getInstance()->getContentScaleFactor(), 1500.0f, 750.0f,
+                                              static_cast<float>(dk::Device::getDPI())));
+    EXPECT_FALSE(XJUtilities::isLowResDevice());
 }
 
 TEST(XJUtilitiesText, ReplaceFirstAndLocalizeWithoutALanguageFile) {

@@ -112,6 +112,18 @@ protected:
     std::unique_ptr<menutest::MainMenuOnScreen> menu;
 };
 
+// Pixels of a window rectangle [x0, x1) x [y0, y1) whose every colour channel is at least 200.
+int lightPixels(const dk::test::Frame& frame, int x0, int y0, int x1, int y1) {
+    int count = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const dk::test::RGBA c = frame.at(x, y);
+            count += c.r >= 200 && c.g >= 200 && c.b >= 200;
+        }
+    }
+    return count;
+}
+
 TEST_F(Panels, SettingsShowMusicAboveSoundOnAlternatingRowsAndAFiller) {
     XJMenu* settings = openSettings();
     ASSERT_NE(settings, nullptr);
@@ -246,6 +258,15 @@ TEST_F(Panels, SettingsPicture) {
     ASSERT_NE(openSettings(), nullptr);
     const auto& frame = tick();
     ASSERT_TRUE(frame.writePng("settings_panel.png"));
+
+    // Window pixels, origin at the bottom-left: both switches drawn on, their names written.
+    const dk::test::RGBA on{40, 182, 209, 255}, knob{250, 245, 234, 255};
+    EXPECT_TRUE(dk::test::near(frame.at(1078, 620), on, 12)) << "music switch " << frame.at(1078, 620);
+    EXPECT_TRUE(dk::test::near(frame.at(1078, 539), on, 12)) << "sound switch " << frame.at(1078, 539);
+    EXPECT_TRUE(dk::test::near(frame.at(1131, 620), knob, 12)) << "music knob " << frame.at(1131, 620);
+    EXPECT_GT(lightPixels(frame, 240, 605, 345, 640), 300) << "MUSIC";
+    EXPECT_GT(lightPixels(frame, 240, 525, 350, 560), 300) << "SOUND";
+    EXPECT_EQ(lightPixels(frame, 400, 605, 1000, 640), 0) << "nothing between the name and the switch";
 }
 
 TEST_F(Panels, OtherGamesListEightGamesWithTheFirstExplainedAtOnce) {
@@ -352,10 +373,6 @@ TEST_F(Panels, PlayOpensTheGamesPageOnlyUnderAConfiguredHttpsAddress) {
     dk::test::writeFile(dir + "/xdg-open", "#!/bin/sh\necho \"$@\" >> '" + dir + "/calls.txt'\n");
     chmod((dir + "/xdg-open").c_str(), 0755);
     dk::test::ScopedEnv fake("PATH", dir + ":" + (path ? path : ""));
-    auto calls = [&dir] {
-        return dk::FileUtils::getInstance()->isFileExist(dir + "/calls.txt") ? dk::test::readFile(dir + "/calls.txt")
-                                                                             : std::string();
-    };
 
     struct Case {
         std::string base;
@@ -374,7 +391,7 @@ TEST_F(Panels, PlayOpensTheGamesPageOnlyUnderAConfiguredHttpsAddress) {
         testing::internal::CaptureStdout();
         tapNode(info->getButton());
         const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(calls(), c.opened);
+        EXPECT_EQ(dk::test::waitForFile(dir + "/calls.txt", c.opened), c.opened);
         if (c.opened.empty()) {
             EXPECT_NE(output.find("no link"), std::string::npos) << output;
         }
@@ -401,6 +418,15 @@ TEST_F(Panels, MoreGamesPicture) {
     ASSERT_NE(openMoreGames(), nullptr);
     const auto& frame = tick();
     ASSERT_TRUE(frame.writePng("more_games.png"));
+
+    // Window pixels, origin at the bottom-left: the first game framed in white and shown in full,
+    // the next one neither, and the info panel's button.
+    const dk::test::RGBA white{255, 255, 255, 255}, moon{216, 210, 196, 255}, button{24, 154, 184, 255};
+    EXPECT_TRUE(dk::test::near(frame.at(61, 400), white, 3)) << "first tile's frame " << frame.at(61, 400);
+    EXPECT_FALSE(dk::test::near(frame.at(450, 400), white, 40)) << "second tile's frame " << frame.at(450, 400);
+    EXPECT_TRUE(dk::test::near(frame.at(240, 405), moon, 12)) << "the first game's icon " << frame.at(240, 405);
+    EXPECT_TRUE(dk::test::near(frame.at(1150, 75), button, 12)) << "PLAY button " << frame.at(1150, 75);
+    EXPECT_GT(lightPixels(frame, 1200, 60, 1300, 90), 200) << "PLAY";
 }
 
 }  // namespace

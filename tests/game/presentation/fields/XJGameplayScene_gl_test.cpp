@@ -175,20 +175,24 @@ TEST_F(GameplayScene, EscapeOpensThePauseAlertAndClosesItWithMinusOne) {
 
 TEST_F(GameplayScene, EventsAfterTheSceneIsGoneChangeNothing) {
     std::vector<dk::RefPtr<dk::EventListenerCustom>> listeners;
+    int three = 3;
     {
         auto scene = dk::retained(XJClassicFScene::create());
         ASSERT_NE(scene, nullptr);
+        scene->setSoundManager(sounds.get());
         for (const auto& listener : scene->getEventListeners()) listeners.push_back(listener);
         ASSERT_EQ(listeners.size(), 3u);
+        // While the scene lives, a triple is heard on the recorder.
+        dispatcher->dispatchCustom(XJGameplayScene::kMultiplierEvent, &three);
+        ASSERT_EQ(played("yehaa"), 1);
     }
     dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     // The dispatcher let go of every listener: only the test holds them now.
     for (const auto& listener : listeners) EXPECT_EQ(listener->getReferenceCount(), 1u);
-    int three = 3;
     dispatcher->dispatchCustom(XJGameplayScene::kMultiplierEvent, &three);
     dispatcher->dispatchCustom(XJGameplayScene::kShakeEvent);
     dispatcher->dispatchCustom(XJGameplayScene::kCleanShotEvent);
-    EXPECT_EQ(played("yehaa"), 0);
+    EXPECT_EQ(played("yehaa"), 1) << "a gone scene heard the triple";
 }
 
 TEST_F(GameplayScene, PausingAndResumingTwiceLeavesEveryNodeRunning) {

@@ -234,8 +234,11 @@ TEST_F(JupiterField, TheEngineEventsSwitchTheBasketsEngine) {
     auto* dispatcher = _director->getEventDispatcher();
     const bool wasEnabled = dispatcher->isEnabled();
     dispatcher->setEnabled(true);
+    // The engine's sound goes through the shared manager: the recorder's, for this test.
+    XJSoundManager::setInstance(sounds.get());
 
     dispatcher->dispatchCustom(XJJupiterFScene::kEngineOnEvent);
+    EXPECT_EQ(played("gas"), 1);
     EXPECT_TRUE(structure->getEngineFlame()->isVisible());
     auto* exhaust = XJParticleManager::getInstance()->getParticleSystem(XJParticleManager::kBasketEngine);
     ASSERT_NE(exhaust, nullptr);
@@ -246,6 +249,8 @@ TEST_F(JupiterField, TheEngineEventsSwitchTheBasketsEngine) {
     EXPECT_FALSE(structure->getEngineFlame()->isVisible());
     EXPECT_FALSE(exhaust->isActive());
     EXPECT_EQ(XJSoundManager::getInstance()->getGasEffectId(), -1);
+    EXPECT_EQ(recorder->callsOf("stopEffect").size(), 1u);
+    XJSoundManager::setInstance(nullptr);
     dispatcher->setEnabled(wasEnabled);
 }
 
@@ -256,10 +261,14 @@ TEST_F(JupiterField, TheEngineEventsFindNothingToSwitchWithoutABasket) {
     auto* dispatcher = _director->getEventDispatcher();
     const bool wasEnabled = dispatcher->isEnabled();
     dispatcher->setEnabled(true);
+    XJSoundManager::setInstance(sounds.get());  // where the engine's sound would go
     dispatcher->dispatchCustom(XJJupiterFScene::kEngineOnEvent);
-    dispatcher->dispatchCustom(XJJupiterFScene::kEngineOffEvent);
-    dispatcher->setEnabled(wasEnabled);
     EXPECT_EQ(played("gas"), 0);
+    EXPECT_EQ(sounds->getGasEffectId(), -1);
+    dispatcher->dispatchCustom(XJJupiterFScene::kEngineOffEvent);
+    XJSoundManager::setInstance(nullptr);
+    dispatcher->setEnabled(wasEnabled);
+    EXPECT_TRUE(recorder->callsOf("stopEffect").empty());
 }
 
 TEST_F(JupiterField, AMatchInSpaceIsDrawn) {

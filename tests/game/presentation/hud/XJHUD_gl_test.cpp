@@ -11,8 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/files/FileUtils.h"
+#include "engine/renderer/TextureCache.h"
 #include "engine/scene/menus/MenuItemSprite.h"
 #include "engine/scene/sprites/Sprite.h"
+#include "engine/scene/sprites/SpriteFrameCache.h"
 #include "engine/text/Label.h"
 #include "game/gui/GUILabel.h"
 #include "game/match/control/XJGameController.h"
@@ -128,6 +131,31 @@ TEST_F(Hud, ThePauseButtonOpensThePauseMenuAndTheCupWaitsForTheRanking) {
     EXPECT_EQ(menu->getParent(), hud);
     EXPECT_EQ(context_->state, XJMatchState::paused);
     EXPECT_EQ(effects(), (std::vector<std::string>{"tab", "tab"}));
+}
+
+TEST_F(Hud, WithoutThePausePictureTheCupButtonStillServes) {
+    // The gameplay sheet again, its pause picture left out.
+    dk::SpriteFrameCache::destroyInstance();
+    loadSheets({"menu", "menu_items", "menu_challenges"});
+    dk::ValueMap sheet = dk::FileUtils::getInstance()->getValueMapFromFile("gameplay.plist");
+    ASSERT_EQ(sheet["frames"].asValueMap().erase("pause.png"), 1u);
+    dk::Texture2D* texture = _director->getTextureCache()->addImage("gameplay.webp");
+    ASSERT_NE(texture, nullptr);
+    dk::SpriteFrameCache::getInstance()->addSpriteFramesWithDictionary(sheet, texture);
+    ASSERT_EQ(dk::SpriteFrameCache::getInstance()->getSpriteFrameByName("pause.png"), nullptr);
+
+    XJHUD* hud = makeHud(XJMatchMode::local, {{"Lucia", XJPlayerKind::local}});
+    ASSERT_NE(hud, nullptr);
+    EXPECT_EQ(hud->getPauseButton(), nullptr);
+    dk::MenuItemSprite* cup = hud->getCupButton();
+    ASSERT_NE(cup, nullptr);
+    ASSERT_NE(cup->getParent(), nullptr) << "the cup is in no menu";
+    EXPECT_EQ(cup->getParent()->getParent(), hud);
+    tick();  // the autorelease pool drains
+    hud->showRankingButton();
+    EXPECT_TRUE(cup->isVisible());
+    tap(centreOf(cup));
+    EXPECT_EQ(effects(), std::vector<std::string>{"tab"});
 }
 
 TEST_F(Hud, TheTimeUpPictureCallsBackLaterOnline) {

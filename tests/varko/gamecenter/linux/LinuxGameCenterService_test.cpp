@@ -341,6 +341,64 @@ TEST_F(LinuxGameCenterServiceTest, TimeScopesFollowTheLocalCalendar) {
     EXPECT_EQ(load(*service, query(2)).scores.size(), 1u);
 }
 
+TEST_F(LinuxGameCenterServiceTest, TodayAndThisWeekRankTheirOwnBest) {
+    auto service = make();
+    service->login(nullptr);
+    const std::string me = service->getLocalPlayer().playerID;
+    storeScores(R"({"playerID":"p1","value":600,"date":)" + std::to_string(kWednesday - 3600) + "}");
+    now = kWednesday - kDay;  // Tuesday
+    report(*service, 900);
+    now = kWednesday;
+    report(*service, 500);  // lower than Tuesday's, but today's best
+    EXPECT_EQ(rows(load(*service, query(0))), (std::vector<std::string>{"1 p1 600", "2 " + me + " 500"}));
+    EXPECT_EQ(load(*service, query(0)).localPlayerScore.date, kWednesday);
+    EXPECT_EQ(rows(load(*service, query(1))), (std::vector<std::string>{"1 " + me + " 900", "2 p1 600"}));
+    EXPECT_EQ(rows(load(*service, query(2))), (std::vector<std::string>{"1 " + me + " 900", "2 p1 600"}));
+    // The live ranking asks for today with the player's id: a returning player is ranked.
+    const Leaderboard mine = load(*service, query(0, 0, 0, 0, {me}));
+    EXPECT_EQ(mine.localPlayerScore.value, 500);
+    EXPECT_EQ(mine.localPlayerScore.rank, 2);
+    // Next Monday only a new report counts for the day and the week.
+    now = kWednesday + 5 * kDay;
+    report(*service, 100);
+    EXPECT_EQ(rows(load(*service, query(0))), std::vector<std::string>{"1 " + me + " 100"});
+    EXPECT_EQ(rows(load(*service, query(1))), std::vector<std::string>{"1 " + me + " 100"});
+    EXPECT_EQ(load(*service, query(2)).localPlayerScore.value, 900);
+}
+
+TEST_F(LinuxGameCenterServiceTest, AStoreWrittenBeforeDayBestsStillAnswers) {
+    auto service = make();
+    service->login(nullptr);
+    const std::string me = service->getLocalPlayer().playerID;
+    // As written before: the all-time best alone, reached on Tuesday.
+    storeScores(R"({"playerID":")" + me + R"(","alias":"Me","value":900,"date":)" + std::to_string(kWednesday - kDay) +
+                "}");
+    EXPECT_EQ(load(*service, query(1)).localPlayerScore.value, 900);
+    EXPECT_TRUE(load(*service, query(0)).scores.empty());
+    report(*service, 300);
+    EXPECT_EQ(load(*service, query(0)).localPlayerScore.value, 300);
+    EXPECT_EQ(load(*service, query(1)).localPlayerScore.value, 900);
+    EXPECT_EQ(load(*service, query(2)).localPlayerScore.date, kWednesday - kDay);
+}
+
+TEST_F(LinuxGameCenterServiceTest, AReportBelowAFullBoardKeepsThePlayersEntry) {
+    auto service = make();
+    service->login(nullptr);
+    const std::string me = service->getLocalPlayer().playerID;
+    std::string entries;
+    for (int i = 0; i < 100; ++i) {
+        if (i > 0) entries += ",";
+        entries += R"({"playerID":"p)" + std::to_string(i) + R"(","value":)" + std::to_string(1000 + i) +
+            R"(,"date":)" + std::to_string(kWednesday - 60) + "}";
+    }
+    storeScores(entries);
+    EXPECT_TRUE(report(*service, 5).isSuccess());
+    const Leaderboard board = load(*service, query(2, 0, 0, 0, {me}));
+    EXPECT_EQ(rows(board), std::vector<std::string>{"100 " + me + " 5"});
+    EXPECT_EQ(board.localPlayerScore.value, 5);
+    EXPECT_EQ(load(*service, query(0)).localPlayerScore.value, 5);
+}
+
 TEST_F(LinuxGameCenterServiceTest, AddScoreAddsToTheCurrentScore) {
     auto service = make();
     service->login(nullptr);

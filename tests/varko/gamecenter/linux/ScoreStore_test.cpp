@@ -4,10 +4,23 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"
+
+namespace varko::gamecenter {
+
+// Readable failures.
+void PrintTo(const StoredScore& s, std::ostream* out) {
+    *out << s.playerID << "/" << s.alias << " " << s.value << "@" << s.date;
+    if (s.dayBest) *out << " day " << s.dayBest->value << "@" << s.dayBest->date;
+    if (s.weekBest) *out << " week " << s.weekBest->value << "@" << s.weekBest->date;
+}
+
+}  // namespace varko::gamecenter
 
 namespace {
 
@@ -41,9 +54,63 @@ TEST(VarkoGameCenterScoreStore, BoardsKeepTheirBestHundred) {
     ASSERT_EQ(board.size(), kMaxScoresPerLeaderboard);
     EXPECT_EQ(board.front().value, 119);
     EXPECT_EQ(board.back().value, 20);
-    // A score below the hundredth does not get in.
+    // A score below the hundredth takes the last place (the reporting player keeps an entry).
     recordScore(board, "low", "", 3, 1.0);
-    EXPECT_EQ(board.back().value, 20);
+    EXPECT_EQ(board.back().value, 3);
+    EXPECT_EQ(board[board.size() - 2].value, 21);
+}
+
+TEST(VarkoGameCenterScoreStore, ThePlayersOwnReportIsNeverCut) {
+    std::vector<StoredScore> board;
+    for (int i = 0; i < 100; ++i) recordScore(board, "p" + std::to_string(i), "", 100 + i, 1.0);
+    // Below every other entry: it takes the last place, the hundredth best leaves.
+    recordScore(board, "me", "Me", 3, 2.0);
+    ASSERT_EQ(board.size(), kMaxScoresPerLeaderboard);
+    EXPECT_EQ(board.back(), (StoredScore{"me", "Me", 3, 2.0}));
+    EXPECT_EQ(board[board.size() - 2].value, 101);
+    for (std::size_t i = 1; i < board.size(); ++i) EXPECT_TRUE(ranksBefore(board[i - 1], board[i])) << i;
+    // Its next report, still below, keeps its place; a better one climbs.
+    recordScore(board, "me", "Me", 2, 3.0);
+    EXPECT_EQ(board.back(), (StoredScore{"me", "Me", 3, 2.0}));
+    recordScore(board, "me", "Me", 150, 4.0);
+    EXPECT_EQ(board[50], (StoredScore{"me", "Me", 150, 4.0}));  // after p50's earlier 150
+    EXPECT_EQ(board.size(), kMaxScoresPerLeaderboard);
+}
+
+// Seconds since 1970 in UTC, so the days and weeks below hold in any zone a person may run in.
+TEST(VarkoGameCenterScoreStore, DaysAndWeeksKeepTheirOwnBest) {
+    dk::test::ScopedEnv zone{"TZ", "UTC0"};
+    constexpr double kTuesday = 1718107200.0;  // 2024-06-11 12:00 UTC
+    constexpr double kDay = 86400.0;
+    std::vector<StoredScore> board;
+    auto best = [&](ScoreScope scope) {
+        const ScoreRecord record = bestIn(board.at(0), scope);
+        return std::to_string(record.value) + "@" + std::to_string(static_cast<long long>(record.date - kTuesday));
+    };
+    const struct {
+        double date;
+        std::int64_t value;
+        std::string day, week, allTime;
+    } steps[] = {
+        {kTuesday, 900, "900@0", "900@0", "900@0"},
+        {kTuesday + 60, 400, "900@0", "900@0", "900@0"},  // lower, same day
+        {kTuesday + kDay, 500, "500@86400", "900@0", "900@0"},  // the next day starts afresh
+        {kTuesday + kDay + 60, 700, "700@86460", "900@0", "900@0"},  // and rises
+        {kTuesday + kDay + 120, 700, "700@86460", "900@0", "900@0"},  // a tie is no improvement
+        {kTuesday + 6 * kDay, 300, "300@518400", "300@518400", "900@0"},  // a new week
+        {kTuesday + 6 * kDay + 60, 1000, "1000@518460", "1000@518460", "1000@518460"},
+        {kTuesday + 5 * kDay, 2, "1000@518460", "1000@518460", "1000@518460"},  // a clock set back
+    };
+    for (const auto& step : steps) {
+        recordScore(board, "a", "Ann", step.value, step.date);
+        ASSERT_EQ(board.size(), 1u);
+        EXPECT_EQ(best(ScoreScope::day), step.day) << step.date - kTuesday;
+        EXPECT_EQ(best(ScoreScope::week), step.week) << step.date - kTuesday;
+        EXPECT_EQ(best(ScoreScope::allTime), step.allTime) << step.date - kTuesday;
+        EXPECT_EQ(parseScoreBoards(scoreBoardsToJson({{"x", board}})).at("x"), board) << step.date - kTuesday;
+    }
+    // A best that is the all-time one is not written twice.
+    EXPECT_EQ(board.at(0), (StoredScore{"a", "Ann", 1000, kTuesday + 6 * kDay + 60}));
 }
 
 TEST(VarkoGameCenterScoreStore, TextRoundTrips) {
@@ -74,7 +141,21 @@ TEST(VarkoGameCenterScoreStore, DamagedTextReadsAsNothingOrSkipsTheBadEntries) {
         // A player or a leaderboard listed twice is merged into the best entries.
         {R"({"x":[{"playerID":"a","alias":"A1","value":5,"date":9},{"playerID":"a","alias":"A2","value":5,"date":3}],)"
          R"("x":[{"playerID":"a","alias":"A3","value":4,"date":1},{"playerID":"b","value":6,"date":1}]})",
-         {{"x", {StoredScore{"b", "", 6, 1.0}, StoredScore{"a", "A2", 5, 3.0}}}}},
+         {{"x",
+           {StoredScore{"b", "", 6, 1.0}, StoredScore{"a", "A2", 5, 3.0, ScoreRecord{5, 9.0}, ScoreRecord{5, 9.0}}}}}},
+        // Day and week bests: kept when valid and below the all-time best, else left out.
+        {R"({"x":[{"playerID":"a","value":9,"date":1,"day":{"value":4,"date":7},"week":{"value":6,"date":5}},)"
+         R"({"playerID":"b","value":9,"date":2,"day":{"value":9,"date":2},"week":{"value":10,"date":5}},)"
+         R"({"playerID":"c","value":9,"date":3,"day":{"value":9,"date":1},"week":[4,5]},)"
+         R"({"playerID":"d","value":9,"date":4,"day":{"value":1.5,"date":7},"week":{"value":4,"date":"7"}},)"
+         R"({"playerID":"e","value":9,"date":5,"day":{"value":4},"week":{"date":7}}]})",
+         {{"x",
+           {StoredScore{"a", "", 9, 1.0, ScoreRecord{4, 7.0}, ScoreRecord{6, 5.0}}, StoredScore{"b", "", 9, 2.0},
+            StoredScore{"c", "", 9, 3.0}, StoredScore{"d", "", 9, 4.0}, StoredScore{"e", "", 9, 5.0}}}}},
+        // Of a player listed twice, the latest day and week bests.
+        {R"({"x":[{"playerID":"a","value":9,"date":1,"day":{"value":4,"date":7}},)"
+         R"({"playerID":"a","value":8,"date":8,"week":{"value":2,"date":9}}]})",
+         {{"x", {StoredScore{"a", "", 9, 1.0, ScoreRecord{8, 8.0}, ScoreRecord{2, 9.0}}}}}},
     };
     for (const auto& c : cases) EXPECT_EQ(parseScoreBoards(c.text), c.expected) << c.text.substr(0, 200);
 }
