@@ -17,6 +17,7 @@
 //   --play-again        a second after the results screen came on, click its "play again"
 //   --until=NAME[:N]    end a second after the screen NAME (as logged) or, for "dialog", an alert
 //                       came on screen for the Nth time (the first when N is left out)
+// The first menu is followed by what the start decoded and uploaded ("startup: pixels ...").
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
 // "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
 // a match its players, its model, its clock and score, and every throw of any player with its
@@ -43,6 +44,8 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/images/Image.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/XJLoaderScene.h"
@@ -267,6 +270,13 @@ private:
         if (scene == loggedScene_) return;
         loggedScene_ = scene;
         dk::log("scene: %s", sceneName(scene));
+        if (!menuShown_ && dynamic_cast<XJMainMenuScene*>(scene)) {
+            // What the start cost in pixels, for the start-up benchmark.
+            menuShown_ = true;
+            dk::log("startup: pixels decoded %llu bytes, uploaded %llu bytes",
+                    static_cast<unsigned long long>(dk::Image::getDecodedBytesTotal()),
+                    static_cast<unsigned long long>(dk::Texture2D::getUploadedBytesTotal()));
+        }
         reached(sceneName(scene));
     }
 
@@ -542,6 +552,7 @@ private:
     long drawn_ = 0;
     long endFrame_ = 0;
     long untilSeen_ = 0;
+    bool menuShown_ = false;
     bool failed_ = false;
     // Compared only, never used.
     dk::Scene* loggedScene_ = nullptr;
