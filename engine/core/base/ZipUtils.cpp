@@ -225,8 +225,15 @@ int ZipUtils::inflateDKZBuffer(uint8_t* buffer, size_t length, uint8_t** out) {
 std::vector<uint8_t> ZipUtils::makeZstdDKZ(const uint8_t* payload, size_t length, int level) {
     if ((payload == nullptr && length > 0) || length > kMaxInflatedSize) return {};
     std::vector<uint8_t> container(kHeaderSize + ZSTD_compressBound(length));
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    if (context == nullptr) return {};
+    // The frame records its size and a checksum, so a damaged file is refused instead of drawn.
+    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
     const size_t packed =
-        ZSTD_compress(container.data() + kHeaderSize, container.size() - kHeaderSize, payload, length, level);
+        ZSTD_compress2(context, container.data() + kHeaderSize, container.size() - kHeaderSize, payload, length);
+    ZSTD_freeCCtx(context);
     if (ZSTD_isError(packed)) return {};
     container.resize(kHeaderSize + packed);
     const uint8_t header[kHeaderSize] = {'D',

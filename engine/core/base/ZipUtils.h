@@ -19,7 +19,8 @@ static_assert(sizeof(DKZHeader) == 16, "the container header is 16 bytes");
 
 // Payload codecs of the container. Values 1 to 3 are left unread: older containers may carry them.
 constexpr uint16_t kDKZZlib = 0;
-// One zstd frame that records its content size: decodes at memory speed, for large textures.
+// One zstd frame that records its content size (and, when written here, a checksum): decodes at
+// memory speed, for large textures.
 constexpr uint16_t kDKZZstd = 4;
 
 // In-memory unpacking of zlib/gzip data and of DKZ containers. Returned buffers come from malloc and
@@ -57,7 +58,8 @@ public:
     static void setDKZKeyPart(int index, uint32_t value);
     static void setDKZKey(uint32_t part0, uint32_t part1, uint32_t part2, uint32_t part3);
 
-    // A plain container around the payload, packed with zstd at the given level; empty on failure.
+    // A plain container around the payload, packed with zstd at the given level into one frame with
+    // its size and checksum; empty on failure.
     // The build's art tools write textures with it.
     static std::vector<uint8_t> makeZstdDKZ(const uint8_t* payload, size_t length, int level);
 };
