@@ -107,6 +107,14 @@ TEST_F(Loader, TheWalkStepsTheSheetsLeftForTheFieldsAndEachMenuSheetImageOnceMor
     ASSERT_NE(quickMatch->getTexture(), nullptr);
     EXPECT_FALSE(quickMatch->getTexture()->isLoadPending());
     EXPECT_NE(quickMatch->getTexture()->getGLName(), 0u);
+    // Each field's sheet, and the match's, comes in when first drawn, at the size it announced.
+    for (const char* name : {"ball_basket.png", "cf_basketHoop.png", "jf_sun.png", "sf_cloud00.png", "stf_cat.png"}) {
+        dk::Texture2D* texture = dk::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)->getTexture();
+        const int wide = texture->getPixelsWide();
+        EXPECT_NE(texture->getGLName(), 0u) << name;
+        EXPECT_FALSE(texture->isLoadPending()) << name;
+        EXPECT_EQ(texture->getPixelsWide(), wide) << name;
+    }
 
     // Loading ends when the bar stops, and only once.
     run(0.4);
