@@ -11,6 +11,8 @@ find_package(benchmark)
 pkg_check_modules(DEP_GL REQUIRED IMPORTED_TARGET glesv2 egl)
 pkg_check_modules(DEP_SDL REQUIRED IMPORTED_TARGET sdl2 SDL2_mixer)
 pkg_check_modules(DEP_WEBP REQUIRED IMPORTED_TARGET libwebp)
+# Large textures ship in the engine's container packed with zstd (ZipUtils), written by the art tools.
+pkg_check_modules(DEP_ZSTD REQUIRED IMPORTED_TARGET libzstd)
 pkg_check_modules(DEP_FONT REQUIRED IMPORTED_TARGET freetype2 fontconfig)
 pkg_check_modules(DEP_MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(DEP_TINYXML2 REQUIRED IMPORTED_TARGET tinyxml2)

@@ -1,5 +1,5 @@
 # Game art and sound, generated at build time from assets/:
-#   assets/sheets/<sheet>/*.svg   -> res/hd/<sheet>.webp + .plist (scale 2), res/sd/... (scale 1)
+#   assets/sheets/<sheet>/*.svg   -> res/hd/<sheet>.pvr.dkz + .webp + .plist (scale 2), res/sd/... (scale 1)
 #   assets/pictures/<path>.svg     -> res/hd/<path> (scale 2) and res/sd/<path> (scale 1), <path>
 #                                     ending in .png or .webp
 #   assets/shared_pictures/<path>.svg -> res/<path> (scale 1), the same file for every device
@@ -13,10 +13,12 @@ find_library(LAME_LIBRARY mp3lame REQUIRED)
 set(DK_ASSETS_DIR ${PROJECT_SOURCE_DIR}/assets)
 set(art_tools_dir ${CMAKE_CURRENT_SOURCE_DIR}/art)
 
+# The sheets' textures go into the engine's container: its packing code is built in here too.
 add_library(dk_art_common STATIC ${art_tools_dir}/PlistWriter.cpp ${art_tools_dir}/Raster.cpp
-  ${art_tools_dir}/Contact.cpp)
+  ${art_tools_dir}/Contact.cpp ${PROJECT_SOURCE_DIR}/engine/core/base/ZipUtils.cpp)
 target_include_directories(dk_art_common PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(dk_art_common PUBLIC PkgConfig::DEP_RSVG PkgConfig::DEP_CAIRO PkgConfig::DEP_WEBP)
+target_link_libraries(dk_art_common PUBLIC PkgConfig::DEP_RSVG PkgConfig::DEP_CAIRO PkgConfig::DEP_WEBP
+  PkgConfig::DEP_ZSTD ZLIB::ZLIB)
 
 add_executable(dk_sheet_pack ${art_tools_dir}/sheet_pack.cpp)
 target_link_libraries(dk_sheet_pack PRIVATE dk_art_common)
@@ -63,8 +65,8 @@ foreach(dir IN LISTS sheet_dirs)
     message(FATAL_ERROR "sprite sheet ${sheet} has no frame")
   endif()
   set(options --contact ${art_preview_dir}/${sheet}_contact.png)
-  set(outs ${DK_RES_DIR}/hd/${sheet}.webp ${DK_RES_DIR}/hd/${sheet}.plist
-           ${DK_RES_DIR}/sd/${sheet}.webp ${DK_RES_DIR}/sd/${sheet}.plist
+  set(outs ${DK_RES_DIR}/hd/${sheet}.pvr.dkz ${DK_RES_DIR}/hd/${sheet}.webp ${DK_RES_DIR}/hd/${sheet}.plist
+           ${DK_RES_DIR}/sd/${sheet}.pvr.dkz ${DK_RES_DIR}/sd/${sheet}.webp ${DK_RES_DIR}/sd/${sheet}.plist
            ${art_preview_dir}/${sheet}_contact.png)
   if(sheet STREQUAL "gameplay")
     list(APPEND options --preview ${art_preview_dir}/gameplay_sheet.png)

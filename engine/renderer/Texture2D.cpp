@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 #include "engine/core/Configuration.h"
 #include "engine/core/Director.h"
@@ -50,6 +51,13 @@ struct ConvertedPixels {
 
 Texture2D::PixelFormat Texture2D::s_defaultAlphaPixelFormat = Texture2D::PixelFormat::AUTO;
 
+namespace {
+// Main thread only, like every upload.
+uint64_t s_uploadedBytes = 0;
+}  // namespace
+
+uint64_t Texture2D::getUploadedBytesTotal() { return s_uploadedBytes; }
+
 Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
@@ -66,6 +74,8 @@ std::string Texture2D::getDescription() const {
 
 bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide,
                                 int pixelsHigh) {
+    // Pixels given now replace any still waiting in a file.
+    _loadPending = false;
     if (mipmaps == nullptr || mipmapsNum < 1) return false;
     const PixelFormatInfo* info = formatInfo(pixelFormat);
     if (info == nullptr) return false;
@@ -118,6 +128,7 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
                          info->type, data);
         }
         if (glGetError() != GL_NO_ERROR) return false;
+        if (data != nullptr) s_uploadedBytes += static_cast<uint64_t>(std::max(mipmaps[i].len, 0));
         width = std::max(width >> 1, 1);
         height = std::max(height >> 1, 1);
     }
@@ -133,6 +144,37 @@ bool Texture2D::initWithMipmaps(const MipmapInfo* mipmaps, int mipmapsNum, Pixel
     GLProgramCache* programs = GLProgramCache::getInstance();
     setGLProgram(programs != nullptr ? programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE) : nullptr);
     return true;
+}
+
+void Texture2D::initOnFirstUse(const std::string& fullPath, int pixelsWide, int pixelsHigh, PixelFormat format,
+                               bool premultipliedAlpha) {
+    _filePath = fullPath;
+    _pixelsWide = pixelsWide;
+    _pixelsHigh = pixelsHigh;
+    _contentSize = Size(static_cast<float>(pixelsWide), static_cast<float>(pixelsHigh));
+    _pixelFormat = format;
+    _maxS = 1.0f;
+    _maxT = 1.0f;
+    _hasPremultipliedAlpha = premultipliedAlpha;
+    _hasMipmaps = false;
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    setGLProgram(programs != nullptr ? programs->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE) : nullptr);
+    _loadPending = true;
+}
+
+void Texture2D::loadPending() const {
+    // One attempt: a file that cannot be read now will not be read on the next frame either.
+    _loadPending = false;
+    auto* self = const_cast<Texture2D*>(this);
+    const int wide = _pixelsWide, high = _pixelsHigh;
+    const PixelFormat format = _pixelFormat;
+    const bool premultiplied = _hasPremultipliedAlpha;
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+    const bool decoded = image != nullptr && image->initWithFullPath(_filePath);
+    if (!decoded || image->getWidth() != wide || image->getHeight() != high || image->getRenderFormat() != format ||
+        image->hasPremultipliedAlpha() != premultiplied || !self->initWithImage(image, format)) {
+        log("Texture2D: %s does not decode to the %d x %d texture it announced", _filePath.c_str(), wide, high);
+    }
 }
 
 bool Texture2D::initWithData(const void* data, int64_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,

@@ -57,6 +57,13 @@ public:
     // image's own). Images with mipmaps always keep their own format.
     bool initWithImage(Image* image);
     bool initWithImage(Image* image, PixelFormat format);
+    // A texture whose pixels stay in the image file until its GL name is first asked for, that is
+    // until something draws with it: size, format and alpha are known now (from the file's header), so
+    // sprites are laid out on it at once. The decoded image must have that size and format, or the
+    // texture stays without pixels (which is logged).
+    void initOnFirstUse(const std::string& fullPath, int pixelsWide, int pixelsHigh, PixelFormat format,
+                        bool premultipliedAlpha);
+
     // The text rendered by the platform's text drawing.
     bool initWithString(const char* text, const FontDefinition& textDefinition);
     // Replaces a rectangle of level 0 with pixels in the texture's own format.
@@ -71,7 +78,13 @@ public:
     PixelFormat getPixelFormat() const { return _pixelFormat; }
     int getPixelsWide() const { return _pixelsWide; }
     int getPixelsHigh() const { return _pixelsHigh; }
-    GLuint getGLName() const { return _name; }
+    // The GL name; a texture made with initOnFirstUse uploads its pixels first (once, on the GL thread).
+    GLuint getGLName() const {
+        if (_loadPending) loadPending();
+        return _name;
+    }
+    // Whether the pixels of initOnFirstUse are still in their file.
+    bool isLoadPending() const { return _loadPending; }
     // Size of the image in pixels; the GL texture (pixelsWide x pixelsHigh) may be larger.
     const Size& getContentSizeInPixels() const { return _contentSize; }
     // The size in points: pixels divided by the director's content scale factor.
@@ -86,6 +99,8 @@ public:
     // Bits per pixel of the texture's own format; 0 before the first upload.
     int getBitsPerPixelForFormat() const;
     static int getBitsPerPixelForFormat(PixelFormat format);
+    // Bytes of pixels every texture of the process has handed to GL so far.
+    static uint64_t getUploadedBytesTotal();
     static const PixelFormatInfoMap& getPixelFormatInfoMap();
 
     static void setDefaultAlphaPixelFormat(PixelFormat format);
@@ -108,6 +123,10 @@ public:
     GLProgram* getGLProgram() const { return _shaderProgram; }
 
 private:
+    void loadPending() const;
+
+    // Set by initOnFirstUse until the pixels are read (or failed to be).
+    mutable bool _loadPending = false;
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;
     int _pixelsHigh = 0;

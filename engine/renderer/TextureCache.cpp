@@ -1,5 +1,7 @@
 #include "engine/renderer/TextureCache.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -47,16 +49,15 @@ TextureCache::TextureCache() { _textures.max_load_factor(1.0f); }
 
 TextureCache::~TextureCache() {
     _textures.clear();
-    // The loader may still run when nobody called waitForQuit; it must be gone before the requests.
-    if (_loadingThread != nullptr && _loadingThread->joinable()) waitForQuit();
+    // The loaders may still run when nobody called waitForQuit; they must be gone before the requests.
+    if (!_loaders.empty()) waitForQuit();
     // The scheduler does not retain its targets: a pending completion step must not outlive the cache.
     if (_asyncRefCount > 0) {
         if (Scheduler* scheduler = directorScheduler()) {
             scheduler->unschedule(static_cast<ScheduleSelector>(&TextureCache::addImageAsyncCallBack), this);
         }
     }
-    // Every pending request is in the in-order queue, whichever other queue still holds it: they go
-    // with it.
+    // Every pending request is in the in-order queue, whether or not a loader took it: they go with it.
 }
 
 std::string TextureCache::getDescription() const {
@@ -103,6 +104,19 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
     return _textures.emplace(key, std::move(texture)).first->second.get();
 }
 
+Texture2D* TextureCache::addImageOnFirstUse(const std::string& path) {
+    const std::string fullPath = fullPathOf(path);
+    if (fullPath.empty()) return nullptr;
+    const auto cached = _textures.find(fullPath);
+    if (cached != _textures.end()) return cached->second.get();
+    Image::TextureHeader header;
+    if (!Image::readTextureHeaderOfFile(fullPath, header)) return nullptr;
+    auto made = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
+    if (made == nullptr) return nullptr;
+    made->initOnFirstUse(fullPath, header.width, header.height, header.format, header.premultipliedAlpha);
+    return _textures.emplace(fullPath, std::move(made)).first->second.get();
+}
+
 void TextureCache::addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback) {
     addImageAsync(path, callback, path);
 }
@@ -120,7 +134,7 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
         return;
     }
 
-    if (_loadingThread == nullptr || !_loadingThread->joinable()) {
+    if (_loaders.empty()) {
         {
             std::lock_guard<std::mutex> lock(_requestMutex);
             _needQuit = false;
@@ -153,14 +167,28 @@ void TextureCache::addImageAsync(const std::string& path, const std::function<vo
     _sleepCondition.notify_one();
 }
 
+int TextureCache::loaderCount() {
+    constexpr int kMostLoaders = 4;
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    int processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    if (processors <= 0) processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(processors, 1, kMostLoaders);
+}
+
 bool TextureCache::startLoader() {
-    try {
-        _loadingThread = std::make_unique<std::thread>(&TextureCache::loadImage, this);
-    } catch (const std::system_error&) {
-        _loadingThread.reset();
-        return false;
+    const int count = loaderCount();
+    for (int i = 0; i < count; ++i) {
+        try {
+            _loaders.emplace_back(&TextureCache::loadImage, this);
+        } catch (const std::system_error&) {
+            break;  // the ones that started serve the queue
+        }
+        // At most 15 characters: "dk-texture-" and one digit.
+        const std::string name = "dk-texture-" + std::to_string(i);
+        pthread_setname_np(_loaders.back().native_handle(), name.c_str());
     }
-    return true;
+    return !_loaders.empty();
 }
 
 void TextureCache::loadImage() {
@@ -174,37 +202,27 @@ void TextureCache::loadImage() {
             _requestQueue.pop_front();
         }
 
-        request->loadSuccess = request->image.initWithFullPath(request->filename);
-        if (request->loadSuccess && request->image.getFileType() == Image::Format::ETC) {
+        request->loadSuccess = request->image->initWithFullPath(request->filename);
+        if (request->loadSuccess && request->image->getFileType() == Image::Format::ETC) {
             const std::string alphaPath = request->filename + s_etc1AlphaFileSuffix;
-            if (fileExists(alphaPath)) request->imageAlpha.initWithFullPath(alphaPath);
+            if (fileExists(alphaPath)) request->imageAlpha->initWithFullPath(alphaPath);
         }
 
         std::lock_guard<std::mutex> lock(_responseMutex);
-        _responseQueue.push_back(request);
+        request->loaded = true;
     }
 }
 
 void TextureCache::addImageAsyncCallBack(float /*dt*/) {
-    for (;;) {
-        AsyncRequest* request = nullptr;
+    // Loaders finish in any order; requesters hear back in the order they asked.
+    while (!_asyncStructQueue.empty()) {
         {
             std::lock_guard<std::mutex> lock(_responseMutex);
-            if (_responseQueue.empty()) break;
-            request = _responseQueue.front();
-            _responseQueue.pop_front();
+            if (!_asyncStructQueue.front()->loaded) break;
         }
-        // One loader serves the requests in order, so this is the oldest pending one.
-        const auto inOrder =
-            std::find_if(_asyncStructQueue.begin(), _asyncStructQueue.end(),
-                         [request](const std::unique_ptr<AsyncRequest>& queued) { return queued.get() == request; });
-        std::unique_ptr<AsyncRequest> owned;
-        if (inOrder != _asyncStructQueue.end()) {
-            owned = std::move(*inOrder);
-            _asyncStructQueue.erase(inOrder);
-        } else {
-            owned.reset(request);
-        }
+        std::unique_ptr<AsyncRequest> owned = std::move(_asyncStructQueue.front());
+        _asyncStructQueue.pop_front();
+        AsyncRequest* const request = owned.get();
 
         Texture2D* texture = nullptr;
         const auto cached = _textures.find(request->filename);
@@ -212,23 +230,26 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
             texture = cached->second;
         } else if (request->loadSuccess) {
             auto made = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
-            if (made != nullptr && made->initWithImage(&request->image, request->pixelFormat)) {
+            if (made != nullptr && made->initWithImage(request->image.get(), request->pixelFormat)) {
                 texture = made;
-                parseNinePatchImage(&request->image, texture, request->filename);
+                parseNinePatchImage(request->image.get(), texture, request->filename);
                 _textures.emplace(request->filename, std::move(made));
                 // Alive to the end of the frame even if a callback removes it from the cache.
                 texture->retain();
                 texture->autorelease();
-                if (request->imageAlpha.getFileType() == Image::Format::ETC) {
+                if (request->imageAlpha->getFileType() == Image::Format::ETC) {
                     auto alphaTexture = RefPtr<Texture2D>::adopt(new (std::nothrow) Texture2D());
                     if (alphaTexture != nullptr &&
-                        alphaTexture->initWithImage(&request->imageAlpha, request->pixelFormat)) {
+                        alphaTexture->initWithImage(request->imageAlpha.get(), request->pixelFormat)) {
                         texture->setAlphaTexture(alphaTexture);
                     }
                 }
             }
         }
 
+        // The texture holds the pixels now: the decoded copies go before anything else runs.
+        request->image.reset();
+        request->imageAlpha.reset();
         if (request->callback) request->callback(texture);
         --_asyncRefCount;
     }
@@ -303,9 +324,10 @@ std::string TextureCache::getCachedTextureInfo() const {
         ++count;
         info += reportLine("\"%s\" rc=%lu id=%lu %lu x %lu @ %ld bpp => %lu KB\n", entry.first.c_str(),
                            static_cast<unsigned long>(texture->getReferenceCount()),
-                           static_cast<unsigned long>(texture->getGLName()), static_cast<unsigned long>(width),
-                           static_cast<unsigned long>(height), static_cast<long>(bpp),
-                           static_cast<unsigned long>(bytes / 1024));
+                           // A report loads nothing.
+                           static_cast<unsigned long>(texture->isLoadPending() ? 0 : texture->getGLName()),
+                           static_cast<unsigned long>(width), static_cast<unsigned long>(height),
+                           static_cast<long>(bpp), static_cast<unsigned long>(bytes / 1024));
     }
     info += reportLine("TextureCache dumpDebugInfo: %ld textures, for %lu KB (%.2f MB)\n", static_cast<long>(count),
                        static_cast<unsigned long>(totalBytes / 1024),
@@ -318,8 +340,11 @@ void TextureCache::waitForQuit() {
         std::lock_guard<std::mutex> lock(_requestMutex);
         _needQuit = true;
     }
-    _sleepCondition.notify_one();
-    if (_loadingThread != nullptr && _loadingThread->joinable()) _loadingThread->join();
+    _sleepCondition.notify_all();
+    for (std::thread& loader : _loaders) {
+        if (loader.joinable()) loader.join();
+    }
+    _loaders.clear();
 }
 
 void TextureCache::parseNinePatchImage(Image* image, Texture2D* texture, const std::string& path) {

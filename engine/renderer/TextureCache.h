@@ -1,7 +1,8 @@
 #pragma once
 // Every texture made from an image file or image object, once, under a string key (a file's full
-// path, so different names of one file share one texture). Files load on the main thread, or on one
-// loader thread whose decoded images a per-frame step on the main thread turns into textures.
+// path, so different names of one file share one texture). Files load on the main thread, or on a few
+// loader threads side by side, whose decoded images a per-frame step on the main thread turns into
+// textures, in the order they were asked for.
 
 #include <condition_variable>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/RefPtr.h"
@@ -36,6 +38,11 @@ public:
     // The texture cached under the key, else a new one made from the image and cached under it.
     Texture2D* addImage(Image* image, const std::string& key);
 
+    // The cached texture of the file, else a new one whose pixels stay in the file until something
+    // draws with it (Texture2D::initOnFirstUse), cached like any other; null when the file's header
+    // cannot announce its texture (only uncompressed PVR version 3 textures can, see Image).
+    virtual Texture2D* addImageOnFirstUse(const std::string& path);
+
     // Loads the file on the loader thread and calls back on the main thread with the texture (null
     // when it cannot be made). A cached or missing file is answered before the call returns.
     virtual void addImageAsync(const std::string& path, const std::function<void(Texture2D*)>& callback);
@@ -57,11 +64,15 @@ public:
     // One line per cached texture, then the totals.
     std::string getCachedTextureInfo() const;
 
-    // Stops the loader thread and waits for it; requests still queued are not loaded.
+    // Stops the loader threads and waits for them; requests still queued are not loaded.
     void waitForQuit();
 
+    // How many loader threads decode side by side: one per processor this process may run on, at
+    // most four.
+    static int loaderCount();
+
 protected:
-    // Starts the loader thread; false when the platform refuses.
+    // Starts the loader threads; false when the platform refuses to start any.
     virtual bool startLoader();
 
 private:
@@ -69,10 +80,13 @@ private:
         std::string filename;
         std::function<void(Texture2D*)> callback;
         std::string callbackKey;
-        Image image;
-        Image imageAlpha;
+        // Let go as soon as the texture holds the pixels.
+        std::unique_ptr<Image> image = std::make_unique<Image>();
+        std::unique_ptr<Image> imageAlpha = std::make_unique<Image>();
         Texture2D::PixelFormat pixelFormat = Texture2D::PixelFormat::AUTO;
         bool loadSuccess = false;
+        // Set by its loader under the response lock once the images are ready.
+        bool loaded = false;
     };
 
     void loadImage();
@@ -81,10 +95,9 @@ private:
     using TextureMap = std::unordered_map<std::string, RefPtr<Texture2D>>;
     TextureMap::const_iterator findKey(const std::string& key) const;
 
-    std::unique_ptr<std::thread> _loadingThread;
+    std::vector<std::thread> _loaders;
     std::deque<AsyncRequest*> _requestQueue;
     std::deque<std::unique_ptr<AsyncRequest>> _asyncStructQueue;  // the owner, in request order
-    std::deque<AsyncRequest*> _responseQueue;
     std::mutex _requestMutex;
     std::mutex _responseMutex;
     std::condition_variable _sleepCondition;

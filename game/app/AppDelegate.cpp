@@ -86,15 +86,17 @@ void AppDelegate::setSearchPaths(dk::GLView* view) {
 
 std::vector<XJLoader::Resource> AppDelegate::startupResources() {
     using Type = XJLoader::ResourceType;
+    // The menu shows its own three sheets; the fields' and the match's wait until a match draws them.
+    constexpr bool kWhenDrawn = true;
     return {
-        {"menu.plist", "pw_menu", Type::SPRITE_SHEET_WEBP},
-        {"menu_items.plist", "pw_menu_items", Type::SPRITE_SHEET_WEBP},
-        {"menu_challenges.plist", "pw_menu_challenges", Type::SPRITE_SHEET_WEBP},
-        {"storm_f.plist", "pw_storm_f", Type::SPRITE_SHEET_WEBP},
-        {"classic_f.plist", "pw_classic_f", Type::SPRITE_SHEET_WEBP},
-        {"street_f.plist", "pw_street_f", Type::SPRITE_SHEET_WEBP},
-        {"jupiter_f.plist", "pw_jupiter_f", Type::SPRITE_SHEET_WEBP},
-        {"gameplay.plist", "pw_gameplay", Type::SPRITE_SHEET_WEBP},
+        {"menu.plist", "pw_menu", Type::SPRITE_SHEET_PVR_DKZ},
+        {"menu_items.plist", "pw_menu_items", Type::SPRITE_SHEET_PVR_DKZ},
+        {"menu_challenges.plist", "pw_menu_challenges", Type::SPRITE_SHEET_PVR_DKZ},
+        {"storm_f.plist", "pw_storm_f", Type::SPRITE_SHEET_PVR_DKZ, kWhenDrawn},
+        {"classic_f.plist", "pw_classic_f", Type::SPRITE_SHEET_PVR_DKZ, kWhenDrawn},
+        {"street_f.plist", "pw_street_f", Type::SPRITE_SHEET_PVR_DKZ, kWhenDrawn},
+        {"jupiter_f.plist", "pw_jupiter_f", Type::SPRITE_SHEET_PVR_DKZ, kWhenDrawn},
+        {"gameplay.plist", "pw_gameplay", Type::SPRITE_SHEET_PVR_DKZ, kWhenDrawn},
         {"shapes/shapes.plist", "shapes", Type::PHYSICS_SHAPES},
         {"shaders/greyScale.fsh", XJLoader::kGreyScaleProgram, Type::FRAGMENT_SHADER},
         {"shaders/pwbgra.fsh", XJLoader::kBgraProgram, Type::FRAGMENT_SHADER},

@@ -80,6 +80,16 @@ void XJLoader::loadResources(const std::vector<Resource>& resources, std::functi
                 ++texturesRequested_;
                 loadImageAsync(replaceExtension(entry.path, ".webp"), entry.type);
                 break;
+            case ResourceType::SPRITE_SHEET_PVR_DKZ: {
+                ++texturesRequested_;
+                const std::string image = replaceExtension(entry.path, ".pvr.dkz");
+                if (dk::Texture2D* texture = entry.onFirstUse ? textureCache()->addImageOnFirstUse(image) : nullptr) {
+                    onTextureLoaded(texture, image, true);
+                } else {
+                    loadImageAsync(image, entry.type);
+                }
+                break;
+            }
             case ResourceType::PHYSICS_SHAPES:
                 XJShapeCache::getInstance()->addShapesWithFile(entry.path, 2.0f);
                 step();
@@ -104,7 +114,8 @@ void XJLoader::loadResources(const std::vector<Resource>& resources, std::functi
 }
 
 void XJLoader::loadImageAsync(const std::string& image, ResourceType type) {
-    const bool isSheet = type == ResourceType::SPRITE_SHEET_PNG || type == ResourceType::SPRITE_SHEET_WEBP;
+    const bool isSheet = type == ResourceType::SPRITE_SHEET_PNG || type == ResourceType::SPRITE_SHEET_WEBP ||
+        type == ResourceType::SPRITE_SHEET_PVR_DKZ;
     pendingImages_.push_back(image);
     textureCache()->addImageAsync(image, [this, image, isSheet](dk::Texture2D* texture) {
         if (auto it = std::find(pendingImages_.begin(), pendingImages_.end(), image); it != pendingImages_.end())

@@ -23,6 +23,9 @@ public:
         SPRITE_SHEET_PNG = 1,
         // The sheet's image is the path's base name + ".webp".
         SPRITE_SHEET_WEBP = 2,
+        // The sheet's image is the path's base name + ".pvr.dkz": the texture as the GPU takes it, in
+        // the engine's container, which unpacks at memory speed.
+        SPRITE_SHEET_PVR_DKZ = 7,
         PHYSICS_SHAPES = 4,
         FRAGMENT_SHADER = 5,
         PARTICLE_SYSTEM = 6,
@@ -35,6 +38,11 @@ public:
         // their frames' own names.
         std::string key;
         ResourceType type;
+        // A sheet whose pixels wait in their file until something draws with them (a field's sheets
+        // load with the field); its frames and its step come at once. Only sheets of type
+        // SPRITE_SHEET_PVR_DKZ can wait: others, and any whose file cannot announce its texture, load
+        // as usual.
+        bool onFirstUse = false;
     };
 
     // The GL programs the start-up list registers.

@@ -21,6 +21,7 @@
 //                       second after the scripted throws are all released and two seconds played
 //   --fixed-step        every frame advances 1/60 s of game time and the next is drawn at once, so
 //                       a check run depends on the frames drawn, not on the machine's speed
+// The first menu is followed by what the start decoded and uploaded ("startup: pixels ...").
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
 // "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
 // a match its players, its model, its clock and score, and every throw of any player with its
@@ -47,6 +48,8 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
 #include "engine/platform/linux/GLViewImpl.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/images/Image.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/XJLoaderScene.h"
@@ -285,6 +288,13 @@ private:
         if (scene == loggedScene_) return;
         loggedScene_ = scene;
         dk::log("scene: %s", sceneName(scene));
+        if (!menuShown_ && dynamic_cast<XJMainMenuScene*>(scene)) {
+            // What the start cost in pixels, for the start-up benchmark.
+            menuShown_ = true;
+            dk::log("startup: pixels decoded %llu bytes, uploaded %llu bytes",
+                    static_cast<unsigned long long>(dk::Image::getDecodedBytesTotal()),
+                    static_cast<unsigned long long>(dk::Texture2D::getUploadedBytesTotal()));
+        }
         reached(sceneName(scene));
     }
 
@@ -569,6 +579,7 @@ private:
     bool loadingMoved_ = false;
     bool throwsOver_ = false;
     long untilSeen_ = 0;
+    bool menuShown_ = false;
     bool failed_ = false;
     // Compared only, never used.
     dk::Scene* loggedScene_ = nullptr;

@@ -1,5 +1,5 @@
-// Arbitrary bytes behind a plain or enciphered DKZ header: failure must leave no buffer behind, success
-// must hand back exactly the promised number of initialised bytes.
+// Arbitrary bytes behind a plain or enciphered DKZ header, zlib or zstd: failure must leave no buffer
+// behind, success must hand back exactly the promised number of initialised bytes.
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -19,6 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         container[1] = 'K';
         container[2] = 'Z';
         container[3] = (data[0] & 2) ? 'p' : '!';
+        // Either codec: zlib, or zstd (whose frame header then starts at byte 16).
+        container[4] = 0;
+        container[5] = (data[0] & 4) ? static_cast<uint8_t>(dk::kDKZZstd) : 0;
+        if ((data[0] & 4) && container.size() >= 20) {
+            const uint8_t magic[4] = {0x28, 0xB5, 0x2F, 0xFD};
+            std::memcpy(container.data() + 16, magic, 4);
+        }
     }
     uint8_t* out = nullptr;
     const int n = dk::ZipUtils::inflateDKZBuffer(container.data(), container.size(), &out);

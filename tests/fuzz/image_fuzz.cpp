@@ -1,10 +1,13 @@
-// Arbitrary bytes through the image reader: every format's header checks must hold, and a decoded
-// image must own exactly the bytes it reports.
+// Arbitrary bytes through the image reader and the texture-header reader: every format's header
+// checks must hold, and a decoded image must own exactly the bytes it reports.
 #include <cstdlib>
 
 #include "engine/renderer/images/Image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The header alone: whatever it announces must be a texture the reader could hold.
+    dk::Image::TextureHeader header;
+    if (dk::Image::readTextureHeader(data, size, header) && (header.width <= 0 || header.height <= 0)) std::abort();
     dk::Image image;
     if (image.initWithImageData(data, static_cast<int64_t>(size))) {
         volatile uint8_t sum = 0;

@@ -1,7 +1,10 @@
 // Packs one sprite sheet: every SVG given becomes a trimmed frame named after the file
 // ("ball8.svg" -> "ball8.png"; a file whose name already ends in an image extension keeps it:
-// "cup_gold.jpg.svg" -> "cup_gold.jpg"), packed with 2 px of padding into a power-of-two texture,
-// written as <name>.webp (lossless) and <name>.plist (frame dictionaries of format 2) once per
+// "cup_gold.jpg.svg" -> "cup_gold.jpg"), packed with 2 px of padding (shelves in the smallest
+// power-of-two square or 2:1 rectangle they fit, then the texture cut down to what they use),
+// written as <name>.pvr.dkz (the texture the game loads: premultiplied RGBA 8888 in a PVR file inside
+// the engine's container, packed with zstd, so it decodes at memory speed), <name>.webp (the same
+// pixels, lossless, for tools and tests) and <name>.plist (frame dictionaries of format 2) once per
 // resolution: scale 2 into the high-resolution folder and scale 1 into the standard one.
 // Both resolutions keep the same part of each picture (the trim box is worked out in points from
 // both renderings), so a high-resolution frame is exactly twice its standard one.
@@ -13,7 +16,10 @@
 #include "tools/art/PlistWriter.h"
 #include "tools/art/Raster.h"
 
+#include "engine/core/base/ZipUtils.h"
+
 #include <cairo.h>
+#include <webp/decode.h>
 #include <webp/encode.h>
 
 #include <algorithm>
@@ -82,6 +88,45 @@ bool pack(std::vector<Frame>& frames, int& W, int& H) {
 
 std::string num(double v) { return formatNumber(v); }
 
+void putLE32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The texture the game loads: the lossless WebP decoded exactly as the game decoded it before
+// (libwebp's premultiplied RGBA), behind a PVR version 3 header (RGBA 8888, premultiplied, one
+// level), in a zstd-packed container.
+bool writeTexture(const std::string& path, const uint8_t* webp, size_t webpSize, int W, int H) {
+    constexpr size_t kPvrHeader = 52;
+    const size_t pixelBytes = static_cast<size_t>(W) * H * 4;
+    std::vector<uint8_t> pvr(kPvrHeader + pixelBytes);
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return false;
+    config.output.colorspace = MODE_rgbA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = pvr.data() + kPvrHeader;
+    config.output.u.RGBA.stride = W * 4;
+    config.output.u.RGBA.size = pixelBytes;
+    const bool decoded = WebPDecode(webp, webpSize, &config) == VP8_STATUS_OK;
+    WebPFreeDecBuffer(&config.output);
+    if (!decoded) return false;
+    uint8_t* h = pvr.data();
+    putLE32(h + 0, 0x03525650u);  // "PVR" 3
+    putLE32(h + 4, 0x02u);  // premultiplied alpha
+    const uint8_t format[8] = {'r', 'g', 'b', 'a', 8, 8, 8, 8};
+    std::copy(format, format + 8, h + 8);
+    putLE32(h + 16, 0);  // colour space: linear
+    putLE32(h + 20, 0);  // channel type: unsigned normalised bytes
+    putLE32(h + 24, static_cast<uint32_t>(H));
+    putLE32(h + 28, static_cast<uint32_t>(W));
+    putLE32(h + 32, 1);  // depth
+    putLE32(h + 36, 1);  // surfaces
+    putLE32(h + 40, 1);  // faces
+    putLE32(h + 44, 1);  // levels: sheets are never drawn much smaller than they are
+    putLE32(h + 48, 0);  // metadata
+    const std::vector<uint8_t> container = dk::ZipUtils::makeZstdDKZ(pvr.data(), pvr.size(), 9);
+    return !container.empty() && writeFileAtomically(path, container.data(), container.size());
+}
+
 bool writeSheet(const std::string& name, const std::string& dir, std::vector<Frame>& frames,
                 const std::string& preview) {
     int W = 0, H = 0;
@@ -89,6 +134,16 @@ bool writeSheet(const std::string& name, const std::string& dir, std::vector<Fra
         std::fprintf(stderr, "%s: frames do not fit in %dx%d\n", name.c_str(), kMaxSide, kMaxSide);
         return false;
     }
+    // The texture ends where the frames do (GL ES 2 takes any size without mipmaps and with clamped
+    // edges, which is how sheets are drawn): every pixel left out would be decoded, uploaded and kept
+    // for nothing. Sides stay multiples of 4.
+    int usedW = 0, usedH = 0;
+    for (const Frame& f : frames) {
+        usedW = std::max(usedW, f.x + f.trimW + kPadding);
+        usedH = std::max(usedH, f.y + f.trimH + kPadding);
+    }
+    W = std::min(W, (usedW + 3) / 4 * 4);
+    H = std::min(H, (usedH + 3) / 4 * 4);
     Image atlas;
     atlas.width = W;
     atlas.height = H;
@@ -120,9 +175,15 @@ bool writeSheet(const std::string& name, const std::string& dir, std::vector<Fra
     bool ok = WebPPictureImportRGBA(&pic, atlas.rgba.data(), W * 4) && WebPEncode(&config, &pic);
     WebPPictureFree(&pic);
     if (ok) ok = writeFileAtomically(dir + "/" + name + ".webp", writer.mem, writer.size);
+    if (!ok) {
+        WebPMemoryWriterClear(&writer);
+        std::fprintf(stderr, "%s: cannot write %s/%s.webp\n", name.c_str(), dir.c_str(), name.c_str());
+        return false;
+    }
+    ok = writeTexture(dir + "/" + name + ".pvr.dkz", writer.mem, writer.size, W, H);
     WebPMemoryWriterClear(&writer);
     if (!ok) {
-        std::fprintf(stderr, "%s: cannot write %s/%s.webp\n", name.c_str(), dir.c_str(), name.c_str());
+        std::fprintf(stderr, "%s: cannot write %s/%s.pvr.dkz\n", name.c_str(), dir.c_str(), name.c_str());
         return false;
     }
 
@@ -160,7 +221,7 @@ bool writeSheet(const std::string& name, const std::string& dir, std::vector<Fra
     p.key("size");
     p.string("{" + num(W) + "," + num(H) + "}");
     p.key("textureFileName");
-    p.string(name + ".webp");
+    p.string(name + ".pvr.dkz");
     p.endDict();
     p.endDict();
     if (!p.save(dir + "/" + name + ".plist")) {

@@ -1,6 +1,9 @@
 #include "engine/core/base/ZipUtils.h"
 
 #include <zlib.h>
+#include <zstd.h>
+
+#include <sys/mman.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +16,8 @@ namespace {
 constexpr size_t kHeaderSize = sizeof(DKZHeader);
 // Deflate cannot expand better than 1032:1, so a header promising more than that is a lie.
 constexpr uint64_t kMaxDeflateRatio = 1032;
+// Nor can zstd beat one run-length block of 128 KiB per 4 bytes.
+constexpr uint64_t kMaxZstdRatio = 32768;
 
 constexpr int kKeyStreamWords = 1024;
 constexpr int kFullyEnciphered = 512;
@@ -77,6 +82,20 @@ void decipherWords(uint8_t* bytes, int count) {
     int word = 0;
     for (; word < count && word < kFullyEnciphered; ++word) apply(word);
     for (; word < count; word += kEncipherStride) apply(word);
+}
+
+// A malloc'ed buffer for an unpacked payload. A large one asks the kernel for huge pages: the payload
+// is written once from end to end, and a fault per 4 KiB page costs more than the unpacking itself.
+uint8_t* allocateUnpacked(size_t bytes) {
+    constexpr size_t kHugePage = 2u * 1024 * 1024;
+    auto* buffer = static_cast<uint8_t*>(std::malloc(bytes > 0 ? bytes : 1));
+    if (buffer != nullptr && bytes >= 2 * kHugePage) {
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(buffer) + kHugePage - 1) & ~(kHugePage - 1);
+        const uintptr_t end = (reinterpret_cast<uintptr_t>(buffer) + bytes) & ~(kHugePage - 1);
+        // Only advice: where huge pages are off or short, the buffer works the same.
+        if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+    }
+    return buffer;
 }
 
 uint16_t readBigEndian16(const uint8_t* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
@@ -162,30 +181,79 @@ int ZipUtils::inflateDKZBuffer(uint8_t* buffer, size_t length, uint8_t** out) {
     if (!isDKZBuffer(buffer, length)) return -1;
     const uint16_t compression = readBigEndian16(buffer + 4);
     const uint16_t version = readBigEndian16(buffer + 6);
-    if (compression != 0) return -1;
+    const bool plain = buffer[3] == '!';
+    if (compression != kDKZZlib && !(plain && compression == kDKZZstd)) return -1;
     if ((length - 12) / 4 > static_cast<size_t>(INT32_MAX)) return -1;
-    if (buffer[3] == '!') {
+    if (plain) {
         if (version > 2) return -1;
     } else {
         if (version != 0) return -1;
         decipherWords(buffer + 12, static_cast<int>((length - 12) / 4));
     }
     const uint32_t promised = readBigEndian32(buffer + 12);
+    const uint8_t* payload = buffer + kHeaderSize;
     const size_t payloadLength = length - kHeaderSize;
-    if (promised > kMaxInflatedSize || promised > payloadLength * kMaxDeflateRatio || promised > INT32_MAX) {
-        return -1;
+    const uint64_t maxRatio = compression == kDKZZstd ? kMaxZstdRatio : kMaxDeflateRatio;
+    if (promised > kMaxInflatedSize || promised > payloadLength * maxRatio || promised > INT32_MAX) return -1;
+    if (compression == kDKZZstd) {
+        // One frame covering the whole payload and announcing exactly the promised size.
+        if (ZSTD_getFrameContentSize(payload, payloadLength) != promised) return -1;
+        const size_t frameLength = ZSTD_findFrameCompressedSize(payload, payloadLength);
+        if (ZSTD_isError(frameLength) || frameLength != payloadLength) return -1;
     }
-    auto* unpacked = static_cast<uint8_t*>(std::malloc(promised > 0 ? promised : 1));
+    // Not cleared: every byte is written below, or the buffer is dropped.
+    uint8_t* unpacked = allocateUnpacked(promised);
     if (unpacked == nullptr) return -1;
-    uLongf unpackedLength = promised;
-    const int status = uncompress(unpacked, &unpackedLength, buffer + kHeaderSize, static_cast<uLong>(payloadLength));
-    // A payload shorter than promised would hand out uninitialised bytes as image data.
-    if (status != Z_OK || unpackedLength != promised) {
+    bool ok = false;
+    if (compression == kDKZZstd) {
+        const size_t n = ZSTD_decompress(unpacked, promised, payload, payloadLength);
+        ok = !ZSTD_isError(n) && n == promised;
+    } else {
+        uLongf unpackedLength = promised;
+        const int status = uncompress(unpacked, &unpackedLength, payload, static_cast<uLong>(payloadLength));
+        // A payload shorter than promised would hand out uninitialised bytes as image data.
+        ok = status == Z_OK && unpackedLength == promised;
+    }
+    if (!ok) {
         std::free(unpacked);
         return -1;
     }
     *out = unpacked;
     return static_cast<int>(promised);
+}
+
+std::vector<uint8_t> ZipUtils::makeZstdDKZ(const uint8_t* payload, size_t length, int level) {
+    if ((payload == nullptr && length > 0) || length > kMaxInflatedSize) return {};
+    std::vector<uint8_t> container(kHeaderSize + ZSTD_compressBound(length));
+    ZSTD_CCtx* context = ZSTD_createCCtx();
+    if (context == nullptr) return {};
+    // The frame records its size and a checksum, so a damaged file is refused instead of drawn.
+    ZSTD_CCtx_setParameter(context, ZSTD_c_compressionLevel, level);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_contentSizeFlag, 1);
+    ZSTD_CCtx_setParameter(context, ZSTD_c_checksumFlag, 1);
+    const size_t packed =
+        ZSTD_compress2(context, container.data() + kHeaderSize, container.size() - kHeaderSize, payload, length);
+    ZSTD_freeCCtx(context);
+    if (ZSTD_isError(packed)) return {};
+    container.resize(kHeaderSize + packed);
+    const uint8_t header[kHeaderSize] = {'D',
+                                         'K',
+                                         'Z',
+                                         '!',
+                                         static_cast<uint8_t>(kDKZZstd >> 8),
+                                         static_cast<uint8_t>(kDKZZstd & 0xFF),
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         0,
+                                         static_cast<uint8_t>(length >> 24),
+                                         static_cast<uint8_t>(length >> 16),
+                                         static_cast<uint8_t>(length >> 8),
+                                         static_cast<uint8_t>(length)};
+    std::memcpy(container.data(), header, kHeaderSize);
+    return container;
 }
 
 void ZipUtils::decodeEncryptedDKZ(uint32_t* data, int count) {

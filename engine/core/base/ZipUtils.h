@@ -3,18 +3,25 @@
 #include <sys/types.h>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace dk {
 
 // Header of the engine's compressed container, 16 bytes, multi-byte fields big-endian.
 struct DKZHeader {
     uint8_t sig[4];  // "DKZ!" plain, "DKZp" enciphered
-    uint16_t compressionType;  // 0 = zlib
+    uint16_t compressionType;  // kDKZZlib, or kDKZZstd (plain containers only)
     uint16_t version;  // plain: 0..2, enciphered: 0
     uint32_t reserved;
     uint32_t len;  // unpacked payload length
 };
 static_assert(sizeof(DKZHeader) == 16, "the container header is 16 bytes");
+
+// Payload codecs of the container. Values 1 to 3 are left unread: older containers may carry them.
+constexpr uint16_t kDKZZlib = 0;
+// One zstd frame that records its content size (and, when written here, a checksum): decodes at
+// memory speed, for large textures.
+constexpr uint16_t kDKZZstd = 4;
 
 // In-memory unpacking of zlib/gzip data and of DKZ containers. Returned buffers come from malloc and
 // belong to the caller, who frees them with free().
@@ -40,6 +47,7 @@ public:
 
     // Unpacks a DKZ container (deciphered in place first when enciphered). Returns the header's length,
     // or -1 with *out null on failure, also when the payload holds fewer or more bytes than promised.
+    // A plain container is only read, never written.
     static int inflateDKZBuffer(uint8_t* buffer, size_t length, uint8_t** out);
 
     // Deciphers words of an enciphered container in place with the key stream of the current key.
@@ -49,6 +57,11 @@ public:
     // the next deciphering derive the key stream again.
     static void setDKZKeyPart(int index, uint32_t value);
     static void setDKZKey(uint32_t part0, uint32_t part1, uint32_t part2, uint32_t part3);
+
+    // A plain container around the payload, packed with zstd at the given level into one frame with
+    // its size and checksum; empty on failure.
+    // The build's art tools write textures with it.
+    static std::vector<uint8_t> makeZstdDKZ(const uint8_t* payload, size_t length, int level);
 };
 
 }  // namespace dk

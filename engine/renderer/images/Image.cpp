@@ -8,8 +8,10 @@
 #include <jpeglib.h>
 #include <png.h>
 #include <webp/decode.h>
+#include <zstd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +71,7 @@ bool sizeAllowed(int64_t width, int64_t height) {
 }
 
 bool s_pvrHaveAlphaPremultiplied = false;
+std::atomic<uint64_t> s_decodedBytes{0};
 // RGBA PNG images are premultiplied after decoding; nothing turns this off.
 constexpr bool kPngPremultiply = true;
 
@@ -455,10 +458,16 @@ bool Image::initWithImageData(const unsigned char* data, int64_t dataLen) {
     MallocPtr<unsigned char> unpacked;
     size_t unpackedLength = 0;
     if (ZipUtils::isDKZBuffer(data, length)) {
-        // Enciphered containers are deciphered in place: work on a copy, the bytes stay the caller's.
-        std::vector<unsigned char> copy(data, data + length);
         unsigned char* out = nullptr;
-        const int n = ZipUtils::inflateDKZBuffer(copy.data(), copy.size(), &out);
+        int n = -1;
+        if (data[3] == 'p') {
+            // Enciphered containers are deciphered in place: work on a copy, the bytes stay the caller's.
+            std::vector<unsigned char> copy(data, data + length);
+            n = ZipUtils::inflateDKZBuffer(copy.data(), copy.size(), &out);
+        } else {
+            // A plain container is only read.
+            n = ZipUtils::inflateDKZBuffer(const_cast<unsigned char*>(data), length, &out);
+        }
         unpacked.reset(out);
         if (n <= 0 || unpacked == nullptr) return false;
         unpackedLength = static_cast<size_t>(n);
@@ -471,8 +480,76 @@ bool Image::initWithImageData(const unsigned char* data, int64_t dataLen) {
     }
     const unsigned char* bytes = unpacked != nullptr ? unpacked.get() : data;
     const size_t bytesLength = unpacked != nullptr ? unpackedLength : length;
-    return decode(bytes, bytesLength);
+    // An uncompressed texture inside the container keeps the unpacked buffer instead of a copy of it.
+    _unpackedInput = std::move(unpacked);
+    const bool ok = decode(bytes, bytesLength);
+    _unpackedInput.reset();
+    if (ok) s_decodedBytes.fetch_add(static_cast<uint64_t>(std::max<int64_t>(_dataLen, 0)), std::memory_order_relaxed);
+    return ok;
 }
+
+bool Image::readTextureHeader(const unsigned char* data, size_t dataLen, TextureHeader& out) {
+    constexpr size_t kHeaderSize = 52;
+    constexpr size_t kContainerHeader = 16;
+    unsigned char header[kHeaderSize];
+    size_t total = 0;  // the PVR file's length
+    if (data == nullptr) return false;
+    if (ZipUtils::isDKZBuffer(data, dataLen)) {
+        const uint16_t compression = static_cast<uint16_t>((data[4] << 8) | data[5]);
+        if (data[3] != '!' || compression != kDKZZstd) return false;
+        total = (static_cast<size_t>(data[12]) << 24) | (static_cast<size_t>(data[13]) << 16) |
+            (static_cast<size_t>(data[14]) << 8) | static_cast<size_t>(data[15]);
+        // Only the first bytes of the frame are unpacked.
+        ZSTD_DStream* stream = ZSTD_createDStream();
+        if (stream == nullptr) return false;
+        ZSTD_inBuffer in{data + kContainerHeader, dataLen - kContainerHeader, 0};
+        ZSTD_outBuffer headerOut{header, kHeaderSize, 0};
+        bool ok = !ZSTD_isError(ZSTD_initDStream(stream));
+        while (ok && headerOut.pos < kHeaderSize) {
+            const size_t before = in.pos + headerOut.pos;
+            const size_t status = ZSTD_decompressStream(stream, &headerOut, &in);
+            if (ZSTD_isError(status) || in.pos + headerOut.pos == before) ok = false;
+            if (status == 0 && headerOut.pos < kHeaderSize) ok = false;  // the frame ended early
+        }
+        ZSTD_freeDStream(stream);
+        if (!ok || headerOut.pos < kHeaderSize) return false;
+    } else {
+        if (dataLen < kHeaderSize) return false;
+        std::memcpy(header, data, kHeaderSize);
+        total = dataLen;
+    }
+    if (std::memcmp(header, "PVR\x03", 4) != 0) return false;
+    const uint32_t flags = readLE32(header + 4);
+    const uint64_t formatCode = readLE64(header + 8);
+    const uint32_t height = readLE32(header + 24);
+    const uint32_t width = readLE32(header + 28);
+    const uint32_t mipmapCount = readLE32(header + 44);
+    const uint64_t metadataLength = readLE32(header + 48);
+    PixelFormat format;
+    if (!pvr3Accepted(formatCode) || !pvr3Format(formatCode, format)) return false;
+    const auto& table = getPixelFormatInfoMap();
+    const auto info = table.find(format);
+    // Block formats may be decoded in software into another format: only plain pixels are announced.
+    if (info == table.end() || info->second.compressed || devicePixelFormat(format) != format) return false;
+    if (!sizeAllowed(width, height) || mipmapCount != 1) return false;
+    const uint64_t pixels = static_cast<uint64_t>(width) * height * static_cast<uint64_t>(info->second.bpp) / 8;
+    if (kHeaderSize + metadataLength + pixels > total) return false;
+    out.width = static_cast<int>(width);
+    out.height = static_cast<int>(height);
+    out.format = format;
+    out.premultipliedAlpha = (flags & 0x02) != 0;
+    return true;
+}
+
+bool Image::readTextureHeaderOfFile(const std::string& fullPath, TextureHeader& out) {
+    FileUtils* files = FileUtils::getInstance();
+    if (files == nullptr || fullPath.empty()) return false;
+    const Data bytes = files->getDataFromFile(fullPath);
+    if (bytes.isNull() || bytes.getSize() <= 0) return false;
+    return readTextureHeader(bytes.getBytes(), static_cast<size_t>(bytes.getSize()), out);
+}
+
+uint64_t Image::getDecodedBytesTotal() { return s_decodedBytes.load(std::memory_order_relaxed); }
 
 bool Image::decode(const unsigned char* data, size_t dataLen) {
     releaseData();
@@ -838,6 +915,12 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t dataLen) {
         _unpacked = true;
         _data = _mipmaps[0].address;
         _dataLen = _mipmaps[0].len;
+    } else if (_unpackedInput != nullptr && _unpackedInput.get() == data) {
+        // The header stays in front of the levels; nothing is copied.
+        _payload = std::move(_unpackedInput);
+        _data = _payload.get() + kHeaderSize + metadataLength;
+        _dataLen = static_cast<int64_t>(payloadLength);
+        for (int i = 0; i < count; ++i) _mipmaps[i] = {_data + levels[i].offset, static_cast<int>(levels[i].length)};
     } else {
         allocatePayload(std::max<size_t>(payloadLength, 1));
         if (_data == nullptr) return false;

@@ -70,6 +70,22 @@ public:
     // The format the first bytes of data announce.
     static Format detectFormat(const unsigned char* data, int64_t dataLen);
 
+    // What a texture file holds, read from its header alone.
+    struct TextureHeader {
+        int width = 0;
+        int height = 0;
+        PixelFormat format = PixelFormat::NONE;
+        bool premultipliedAlpha = false;
+    };
+    // The header of an uncompressed single-level PVR version 3 texture, bare or in a plain DKZ container
+    // packed with zstd, without unpacking its pixels; false for any other data or a header that does
+    // not describe all the bytes that follow it.
+    static bool readTextureHeader(const unsigned char* data, size_t dataLen, TextureHeader& out);
+    static bool readTextureHeaderOfFile(const std::string& fullPath, TextureHeader& out);
+
+    // Bytes of pixels (or blocks) all images of the process have decoded so far, on any thread.
+    static uint64_t getDecodedBytesTotal();
+
 private:
     bool decode(const unsigned char* data, size_t dataLen);
     bool initWithPngData(const unsigned char* data, size_t dataLen);
@@ -89,6 +105,8 @@ private:
 
     unsigned char* _data = nullptr;  // the payload, or the first level when the levels are unpacked
     MallocPtr<unsigned char> _payload;
+    // While a decoder runs: the buffer a container was unpacked into, which the decoder may keep.
+    MallocPtr<unsigned char> _unpackedInput;
     int64_t _dataLen = 0;
     int _width = 0;
     int _height = 0;

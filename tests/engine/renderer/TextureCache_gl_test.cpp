@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/ZipUtils.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/renderer/images/Image.h"
 #include "tests/engine/renderer/TextureTestSupport.h"
@@ -238,6 +239,81 @@ TEST_F(TextureCacheTest, Etc1ImagesTakeTheirAlphaCompanion) {
     ASSERT_TRUE(framesUntil([this] { return _calls.size() == 1; }));
     ASSERT_NE(_textures[0], nullptr);
     EXPECT_NE(_textures[0]->getAlphaTextureName(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A zstd-packed PVR texture of w x h premultiplied RGBA pixels.
+Bytes packedTexture(int w, int h, uint8_t value) {
+    Bytes file = dk::test::pvr3Header(0x0808080861626772ull, w, h, 1, 0x02);
+    file.resize(file.size() + static_cast<size_t>(w) * h * 4, value);
+    return dk::ZipUtils::makeZstdDKZ(file.data(), file.size(), 1);
+}
+
+TEST_F(TextureCacheTest, LoadersWorkSideBySideButCallBackInRequestOrder) {
+    EXPECT_GE(TextureCache::loaderCount(), 1);
+    EXPECT_LE(TextureCache::loaderCount(), 4);
+    // The first file takes far longer to decode than the small ones behind it.
+    write("huge.png", pngOfSize(2048, 2048));
+    std::vector<std::string> order = {"huge"};
+    _cache->addImageAsync("huge.png", recorder("huge"));
+    for (const char* name : {"a", "b", "c", "big"}) {
+        _cache->addImageAsync(std::string(name) + ".png", recorder(name));
+        order.push_back(name);
+    }
+    ASSERT_TRUE(framesUntil([this] { return _calls.size() == 5; }));
+    EXPECT_EQ(_calls, order);
+    for (Texture2D* texture : _textures) EXPECT_NE(texture, nullptr);
+    EXPECT_EQ(_textures[0]->getPixelsWide(), 2048);
+}
+
+TEST_F(TextureCacheTest, ATextureCanWaitInItsFileUntilItIsDrawn) {
+    write("sheet.pvr.dkz", packedTexture(12, 6, 0x80));
+    const uint64_t decodedBefore = dk::Image::getDecodedBytesTotal();
+    Texture2D* texture = _cache->addImageOnFirstUse("sheet.pvr.dkz");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(_cache->addImageOnFirstUse(full("sheet.pvr.dkz")), texture) << "cached under its full path";
+    EXPECT_EQ(_cache->getTextureForKey("sheet.pvr.dkz"), texture);
+    EXPECT_EQ(_cache->addImage("sheet.pvr.dkz"), texture);
+    EXPECT_TRUE(texture->isLoadPending());
+    EXPECT_EQ(texture->getPixelsWide(), 12);
+    EXPECT_EQ(texture->getPixelsHigh(), 6);
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+    EXPECT_EQ(texture->getPixelFormat(), dk::PixelFormat::RGBA8888);
+    // A report reads nothing.
+    EXPECT_NE(_cache->getCachedTextureInfo().find("id=0 12 x 6"), std::string::npos) << _cache->getCachedTextureInfo();
+    EXPECT_EQ(dk::Image::getDecodedBytesTotal(), decodedBefore);
+
+    const uint64_t uploadedBefore = Texture2D::getUploadedBytesTotal();
+    const GLuint name = texture->getGLName();
+    EXPECT_NE(name, 0u);
+    EXPECT_FALSE(texture->isLoadPending());
+    EXPECT_EQ(Texture2D::getUploadedBytesTotal() - uploadedBefore, 12u * 6u * 4u);
+    EXPECT_EQ(texture->getGLName(), name) << "loaded once";
+    EXPECT_EQ(texture->getPixelsWide(), 12);
+    EXPECT_TRUE(texture->hasPremultipliedAlpha());
+}
+
+TEST_F(TextureCacheTest, ATextureThatCannotWaitOrBreaksItsWordIsRefusedOrLeftEmpty) {
+    // A PNG announces nothing without being decoded.
+    EXPECT_EQ(_cache->addImageOnFirstUse("a.png"), nullptr);
+    EXPECT_EQ(_cache->addImageOnFirstUse("absent.pvr.dkz"), nullptr);
+    EXPECT_EQ(_cache->getTextureForKey("a.png"), nullptr);
+
+    // The file changed after its header was read: the texture stays without pixels, and says so.
+    write("changed.pvr.dkz", packedTexture(8, 8, 0x40));
+    Texture2D* texture = _cache->addImageOnFirstUse("changed.pvr.dkz");
+    ASSERT_NE(texture, nullptr);
+    write("changed.pvr.dkz", packedTexture(16, 8, 0x40));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(texture->getGLName(), 0u);
+    EXPECT_EQ(texture->getGLName(), 0u);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_NE(log.find("does not decode to the 8 x 8 texture it announced"), std::string::npos) << log;
+    EXPECT_EQ(log.find("announced", log.find("announced") + 1), std::string::npos) << "one attempt: " << log;
+    EXPECT_EQ(texture->getPixelsWide(), 8);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/images/Image.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "game/app/AppDelegate.h"
@@ -64,20 +65,31 @@ protected:
     int finished_ = 0;
 };
 
-TEST_F(Loader, TheWalkMovesTheBarThreeTimesAndEachSheetImageOnceMore) {
+TEST_F(Loader, TheWalkStepsTheSheetsLeftForTheFieldsAndEachMenuSheetImageOnceMore) {
     auto cache = dk::RefPtr<HeldTextureCache>::adopt(new HeldTextureCache());
     XJLoader& l = loader(cache.get());
+    const uint64_t decodedBefore = dk::Image::getDecodedBytesTotal();
     l.loadResources(AppDelegate::startupResources(), countFinished());
-    // Shapes and the two shaders are in at once; the sheet images are on their way.
-    EXPECT_EQ(scene_->shown, twelfths(1, 3));
-    ASSERT_EQ(cache->pending.size(), 8u);
-    const char* images[] = {"menu.webp",      "menu_items.webp", "menu_challenges.webp", "storm_f.webp",
-                            "classic_f.webp", "street_f.webp",   "jupiter_f.webp",       "gameplay.webp"};
-    for (int i = 0; i < 8; ++i) EXPECT_EQ(cache->pending[i].path, images[i]);
+    // The fields' and the match's five sheets, the shapes and the two shaders are in at once; the
+    // menu's three sheet images are on their way.
+    EXPECT_EQ(scene_->shown, twelfths(1, 8));
+    ASSERT_EQ(cache->pending.size(), 3u);
+    const char* images[] = {"menu.pvr.dkz", "menu_items.pvr.dkz", "menu_challenges.pvr.dkz"};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(cache->pending[i].path, images[i]);
     EXPECT_NE(dk::GLProgramCache::getInstance()->getGLProgram("greyScale"), nullptr);
     EXPECT_NE(dk::GLProgramCache::getInstance()->getGLProgram("pwbgra"), nullptr);
+    // Their frames are there, on textures whose pixels nobody has decoded yet.
+    EXPECT_EQ(dk::Image::getDecodedBytesTotal(), decodedBefore);
+    for (const char* name : {"ball_basket.png", "cf_basketHoop.png", "jf_sun.png", "sf_cloud00.png", "stf_cat.png"}) {
+        dk::SpriteFrame* frame = dk::SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+        ASSERT_NE(frame, nullptr) << name;
+        ASSERT_NE(frame->getTexture(), nullptr) << name;
+        EXPECT_TRUE(frame->getTexture()->isLoadPending()) << name;
+        EXPECT_GT(frame->getTexture()->getPixelsWide(), 0) << name;
+        EXPECT_TRUE(frame->getTexture()->hasPremultipliedAlpha()) << name;
+    }
 
-    for (int i = 0; i < 7; ++i) cache->answerNext();
+    for (int i = 0; i < 2; ++i) cache->answerNext();
     EXPECT_EQ(scene_->shown, twelfths(1, 10)) << "the particles wait for the last sheet";
     EXPECT_EQ(scene_->getPercentLabel()->getString(), "83%");
 
@@ -89,10 +101,20 @@ TEST_F(Loader, TheWalkMovesTheBarThreeTimesAndEachSheetImageOnceMore) {
     EXPECT_NE(fire(), nullptr);
     EXPECT_EQ(l.getLoaded(), 12);
     EXPECT_EQ(scene_->getPercentLabel()->getString(), "100%");
-    // The sheets' frames come with the textures the images made.
-    dk::SpriteFrame* ball = dk::SpriteFrameCache::getInstance()->getSpriteFrameByName("ball_basket.png");
-    ASSERT_NE(ball, nullptr);
-    EXPECT_NE(ball->getTexture(), nullptr);
+    // The menu sheets' frames come with the textures the images made.
+    dk::SpriteFrame* quickMatch = dk::SpriteFrameCache::getInstance()->getSpriteFrameByName("quickMatch.png");
+    ASSERT_NE(quickMatch, nullptr);
+    ASSERT_NE(quickMatch->getTexture(), nullptr);
+    EXPECT_FALSE(quickMatch->getTexture()->isLoadPending());
+    EXPECT_NE(quickMatch->getTexture()->getGLName(), 0u);
+    // Each field's sheet, and the match's, comes in when first drawn, at the size it announced.
+    for (const char* name : {"ball_basket.png", "cf_basketHoop.png", "jf_sun.png", "sf_cloud00.png", "stf_cat.png"}) {
+        dk::Texture2D* texture = dk::SpriteFrameCache::getInstance()->getSpriteFrameByName(name)->getTexture();
+        const int wide = texture->getPixelsWide();
+        EXPECT_NE(texture->getGLName(), 0u) << name;
+        EXPECT_FALSE(texture->isLoadPending()) << name;
+        EXPECT_EQ(texture->getPixelsWide(), wide) << name;
+    }
 
     // Loading ends when the bar stops, and only once.
     run(0.4);
@@ -117,7 +139,8 @@ TEST_F(Loader, ImagesAnsweredDuringTheWalkStillBringTheParticlesAndTheEnd) {
     EXPECT_EQ(scene_->shown.back(), 1.0f);
     EXPECT_NE(fire(), nullptr);
     const std::regex line("loader: the sheet [a-z_]+\\.plist has no image");
-    EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), line), std::sregex_iterator()), 8) << log;
+    // The five sheets left for the fields never asked for their images.
+    EXPECT_EQ(std::distance(std::sregex_iterator(log.begin(), log.end(), line), std::sregex_iterator()), 3) << log;
     run(0.6);
     EXPECT_EQ(finished_, 1);
 }
@@ -193,7 +216,10 @@ std::string treeWithout(const std::string& tag, const std::vector<std::string>& 
 }
 
 TEST_F(Loader, ASheetImageDeletedFromTheTreeIsLoggedOnceAndLoadingFinishes) {
-    files_->setBundlePath(treeWithout("loader-no-menu-items", {"hd/menu_items.webp", "sd/menu_items.webp"}));
+    // A menu sheet, and a field's sheet, whose texture cannot then wait in its file.
+    files_->setBundlePath(
+        treeWithout("loader-no-menu-items",
+                    {"hd/menu_items.pvr.dkz", "sd/menu_items.pvr.dkz", "hd/street_f.pvr.dkz", "sd/street_f.pvr.dkz"}));
     AppDelegate::setSearchPaths(_view);
     XJLoader& l = loader(nullptr);
 
@@ -214,7 +240,7 @@ TEST_F(Loader, ASheetImageDeletedFromTheTreeIsLoggedOnceAndLoadingFinishes) {
     std::vector<std::string> named;
     for (auto it = std::sregex_iterator(log.begin(), log.end(), line); it != std::sregex_iterator(); ++it)
         named.push_back((*it)[1].str());
-    EXPECT_EQ(named, std::vector<std::string>{"menu_items.plist"}) << log;
+    EXPECT_EQ(named, (std::vector<std::string>{"menu_items.plist", "street_f.plist"})) << log;
     EXPECT_NE(fire(), nullptr);
 }
 

@@ -346,3 +346,74 @@ TEST_F(DKZ, KeyChangeDerivesANewKeyStream) {
 }
 
 }  // namespace
+
+namespace {
+
+// Big-endian 32-bit at p.
+void putLength(uint8_t* p, uint32_t v) {
+    p[0] = static_cast<uint8_t>(v >> 24);
+    p[1] = static_cast<uint8_t>(v >> 16);
+    p[2] = static_cast<uint8_t>(v >> 8);
+    p[3] = static_cast<uint8_t>(v);
+}
+
+TEST(ZstdDKZ, RoundTripsPatternedRandomAndLargePayloads) {
+    // 5 MiB passes the huge-page advice on its way.
+    for (const Bytes& original : {patterned(1), patterned(20000), randomBytes(70000, 3), patterned(5u << 20)}) {
+        const Bytes container = dk::ZipUtils::makeZstdDKZ(original.data(), original.size(), 3);
+        ASSERT_GT(container.size(), 16u);
+        EXPECT_EQ(std::string(container.begin(), container.begin() + 4), "DKZ!");
+        EXPECT_EQ(container[4] << 8 | container[5], dk::kDKZZstd);
+        // A plain container is only read: the caller's bytes stay as they were.
+        Bytes buffer = container;
+        Unpacked u;
+        u.length = dk::ZipUtils::inflateDKZBuffer(buffer.data(), buffer.size(), &u.data);
+        ASSERT_EQ(u.length, static_cast<ssize_t>(original.size()));
+        EXPECT_EQ(buffer, container);
+        EXPECT_EQ(std::memcmp(u.data, original.data(), original.size()), 0) << original.size();
+    }
+}
+
+TEST(ZstdDKZ, RefusesWhatDoesNotHoldExactlyOneFrameOfThePromisedLength) {
+    const Bytes original = patterned(40000);
+    const Bytes good = dk::ZipUtils::makeZstdDKZ(original.data(), original.size(), 3);
+    ASSERT_FALSE(good.empty());
+    struct Case {
+        const char* name;
+        Bytes container;
+    };
+    std::vector<Case> cases;
+    Bytes enciphered = good;
+    enciphered[3] = 'p';
+    cases.push_back({"enciphered zstd", enciphered});
+    Bytes shorter = good;
+    putLength(&shorter[12], 39999);
+    cases.push_back({"promises less than the frame holds", shorter});
+    Bytes longer = good;
+    putLength(&longer[12], 40001);
+    cases.push_back({"promises more than the frame holds", longer});
+    Bytes huge = good;
+    putLength(&huge[12], 0x7FFFFFFF);
+    cases.push_back({"promises more than any frame of that size can hold", huge});
+    cases.push_back({"cut short", Bytes(good.begin(), good.end() - 7)});
+    Bytes twoFrames = good;
+    twoFrames.insert(twoFrames.end(), good.begin() + 16, good.end());
+    cases.push_back({"a second frame after the first", twoFrames});
+    Bytes trailing = good;
+    trailing.push_back(0);
+    cases.push_back({"a byte after the frame", trailing});
+    Bytes corrupt = good;
+    corrupt[good.size() / 2] ^= 0x5A;
+    corrupt[good.size() / 2 + 1] ^= 0xA5;
+    cases.push_back({"a damaged frame", corrupt});
+    Bytes version3 = good;
+    version3[7] = 3;
+    cases.push_back({"plain version 3", version3});
+    for (const Case& c : cases) {
+        Unpacked u;
+        EXPECT_EQ(inflateDKZ(c.container, u), -1) << c.name;
+        EXPECT_EQ(u.data, nullptr) << c.name;
+    }
+}
+
+}  // namespace

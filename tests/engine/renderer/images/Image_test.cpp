@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Configuration.h"
+#include "engine/core/base/ZipUtils.h"
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/TestPaths.h"
 
@@ -495,6 +496,88 @@ TEST_F(ImageCapabilities, PvrFormatsAndSizesFollowTheConfiguration) {
         if (c.decodes) {
             EXPECT_EQ(image.getRenderFormat(), c.format);
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// An uncompressed PVR version 3 texture of w x h RGBA pixels (premultiplied), its pixels counting up.
+Bytes rgbaTexture(int w, int h, int mipmaps = 1) {
+    Bytes file = dk::test::pvr3Header(kPvr3Rgba8888, w, h, mipmaps, 0x02);
+    for (int i = 0; i < w * h * 4; ++i) file.push_back(static_cast<uint8_t>(i * 7));
+    return file;
+}
+
+Bytes packed(const Bytes& payload) { return dk::ZipUtils::makeZstdDKZ(payload.data(), payload.size(), 3); }
+
+TEST(ImageContainers, ZstdPackedTextureDecodesLikeTheBareFile) {
+    const Bytes bare = rgbaTexture(40, 24);
+    Image plain, fromContainer;
+    ASSERT_TRUE(decodes(plain, bare));
+    const uint64_t before = Image::getDecodedBytesTotal();
+    ASSERT_TRUE(decodes(fromContainer, packed(bare)));
+    EXPECT_EQ(Image::getDecodedBytesTotal() - before, 40u * 24u * 4u);
+    EXPECT_EQ(fromContainer.getFileType(), Image::Format::PVR);
+    EXPECT_EQ(fromContainer.getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_TRUE(fromContainer.hasPremultipliedAlpha());
+    ASSERT_EQ(fromContainer.getWidth(), 40);
+    ASSERT_EQ(fromContainer.getHeight(), 24);
+    ASSERT_EQ(fromContainer.getDataLen(), 40 * 24 * 4);
+    EXPECT_EQ(std::memcmp(fromContainer.getData(), plain.getData(), 40 * 24 * 4), 0);
+    ASSERT_EQ(fromContainer.getNumberOfMipmaps(), 1);
+    EXPECT_EQ(fromContainer.getMipmaps()[0].address, fromContainer.getData());
+}
+
+TEST(ImageTextureHeader, AnnouncedWithoutUnpackingThePixels) {
+    for (const bool inContainer : {false, true}) {
+        const Bytes file = inContainer ? packed(rgbaTexture(300, 20)) : rgbaTexture(300, 20);
+        Image::TextureHeader header;
+        ASSERT_TRUE(Image::readTextureHeader(file.data(), file.size(), header)) << inContainer;
+        EXPECT_EQ(header.width, 300);
+        EXPECT_EQ(header.height, 20);
+        EXPECT_EQ(header.format, PixelFormat::RGBA8888);
+        EXPECT_TRUE(header.premultipliedAlpha);
+    }
+    Bytes straight = dk::test::pvr3Header(kPvr3Rgba8888, 2, 2, 1, 0);
+    straight.resize(straight.size() + 16);
+    Image::TextureHeader header;
+    ASSERT_TRUE(Image::readTextureHeader(straight.data(), straight.size(), header));
+    EXPECT_FALSE(header.premultipliedAlpha);
+}
+
+TEST(ImageTextureHeader, RefusesWhatCannotBeAnnouncedOrIsShortOfItsPixels) {
+    Bytes twoLevels = rgbaTexture(8, 8, 2);
+    Bytes pvrtc = dk::test::pvr3Header(3, 16, 16, 1);
+    pvrtc.resize(pvrtc.size() + 128);
+    Bytes shortOfPixels = rgbaTexture(16, 16);
+    shortOfPixels.resize(shortOfPixels.size() - 1);
+    const Bytes zlibContainer{'D', 'K', 'Z', '!', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 1, 2, 3, 4};
+    const Bytes cutFrame = [] {
+        Bytes p = packed(rgbaTexture(64, 64));
+        p.resize(30);
+        return p;
+    }();
+    const Bytes tinyFrame = packed(Bytes{'P', 'V', 'R', 3, 0, 0});
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"a PNG", rgbaPng()},
+        {"two levels", twoLevels},
+        {"PVRTC blocks", pvrtc},
+        {"a byte short of its pixels", shortOfPixels},
+        {"short of its pixels in a container", packed(shortOfPixels)},
+        {"a zlib container", zlibContainer},
+        {"a frame cut inside the header", cutFrame},
+        {"a frame shorter than the header", tinyFrame},
+        {"nothing", Bytes{}},
+    };
+    for (const Case& c : cases) {
+        Image::TextureHeader header;
+        EXPECT_FALSE(Image::readTextureHeader(c.bytes.data(), c.bytes.size(), header)) << c.name;
     }
 }
 
