@@ -504,6 +504,42 @@ TEST_F(LinuxMultiplayer, ALongHoldBacksUpTheSenderAndLosesNothing) {
     for (int i = 0; i < accepted; ++i) ASSERT_EQ(order[i], i % 256);
 }
 
+TEST_F(LinuxMultiplayer, AFloodOfTinyFramesIsTakenInABoundedAmountPerUpdateAndThePeerDropped) {
+    RawPeer peer;
+    matchRawPeer(peer);
+    matchA->start();
+    update(2);
+    const std::size_t before = atA.events.size();
+
+    // Empty data frames, as fast as the socket takes them.
+    Bytes flood;
+    for (int i = 0; i < 100000; ++i) {
+        const Bytes empty = frame(2, {});
+        flood.insert(flood.end(), empty.begin(), empty.end());
+    }
+    std::size_t most = 0;
+    std::size_t seen = before;
+    testing::internal::CaptureStdout();
+    const bool dropped = updateUntil(
+        [&] {
+            peer.send(flood);
+            most = std::max(most, atA.events.size() - seen);
+            seen = atA.events.size();
+            return atA.count("state rawpeer:2") == 1;
+        },
+        300);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(dropped) << "a peer no honest game could be is dropped";
+    EXPECT_LE(most, LinuxMultiplayerMatch::kMaxFramesPerUpdate + 1) << "frames taken in by one update";
+    EXPECT_GT(seen - before, 0u) << "the frames before the bound were read";
+    EXPECT_LE(seen - before, LinuxMultiplayerMatch::kMaxFramesPerSecond + 2);
+    EXPECT_NE(out.find("rawpeer dropped"), std::string::npos) << out;
+    EXPECT_TRUE(updateUntil([&] {
+        peer.received();
+        return peer.ended;
+    })) << "its connection is closed";
+}
+
 TEST_F(LinuxMultiplayer, MalformedInputClosesTheConnection) {
     enum class Then { STAY, END_STREAM, RESET };
     struct Case {
