@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/BackgroundTicks.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/files/FileUtils.h"
@@ -538,6 +540,29 @@ TEST_F(LinuxMultiplayer, AFloodOfTinyFramesIsTakenInABoundedAmountPerUpdateAndTh
         peer.received();
         return peer.ended;
     })) << "its connection is closed";
+}
+
+TEST_F(LinuxMultiplayer, InTheBackgroundThePeerIsStillReadAndItsDataDelivered) {
+    RawPeer peer;
+    matchRawPeer(peer);
+    matchA->start();
+    // Only the background ticks of a minimised game from here on: no scheduler update.
+    const auto background = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < kPatience; ++i) {
+            if (done()) return true;
+            dk::BackgroundTicks::run(kStep);
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    peer.send(frame(2, text("while minimised")));
+    EXPECT_TRUE(background([&] { return atA.count("data rawpeer:while minimised") == 1; }));
+    EXPECT_TRUE(matchA->sendDataToAllPlayers(bytes("answer"), MultiplayerMatch::SendDataMode::RELIABLE));
+    const Bytes expected = frame(2, text("answer"));
+    EXPECT_TRUE(background([&] {
+        const Bytes& got = peer.received();
+        return std::search(got.begin(), got.end(), expected.begin(), expected.end()) != got.end();
+    })) << "what the game sends goes out too";
 }
 
 TEST_F(LinuxMultiplayer, MalformedInputClosesTheConnection) {
