@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "engine/core/BackgroundTicks.h"
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/base/Log.h"
@@ -118,6 +119,7 @@ void Application::mainLoop() {
     // Held for the whole loop, so a purge that ends the director leaves it readable until here.
     const RefPtr<Director> director(Director::getInstance());
     Clock::time_point next = Clock::now();
+    Clock::time_point last = next;  // of the last frame or background tick
     while (true) {
         GLView* view = director->getOpenGLView();
         if (!view) break;  // purged: the director gave its view up
@@ -128,9 +130,14 @@ void Application::mainLoop() {
         }
         auto* impl = dynamic_cast<GLViewImpl*>(view);
         if (director->isInvalid() || (impl && !impl->isActive())) {
-            // Nothing is drawn, but the window still has to tell when it comes back.
+            // Nothing is drawn, but the window still has to tell when it comes back, and what must
+            // not starve (the network) goes on.
             view->pollInputEvents();
+            const Clock::time_point tick = Clock::now();
+            BackgroundTicks::run(std::chrono::duration<float>(tick - last).count());
+            last = tick;
         } else {
+            last = Clock::now();
             if (impl) impl->makeCurrent();
             director->mainLoop();
         }

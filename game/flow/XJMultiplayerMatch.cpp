@@ -36,7 +36,11 @@ std::shared_ptr<rapidjson::Document> XJMultiplayerMatch::decode(const std::share
 std::shared_ptr<rapidjson::Document> XJMultiplayerMatch::decode(const std::shared_ptr<Data>& data,
                                                                 const std::string& key) {
     // The size is checked before any work is spent on the bytes.
-    if (!data || data->empty() || data->size() > kMaxPayloadBytes) return nullptr;
+    if (!data || data->empty()) return nullptr;
+    if (data->size() > kMaxPayloadBytes) {
+        dk::log("Message of %zu bytes dropped: above the limit of %zu", data->size(), kMaxPayloadBytes);
+        return nullptr;
+    }
     const auto plain = varko::Cipher::decrypt(data->data(), data->size(), key);
     if (!plain) return nullptr;
     const std::string text(plain->begin(), plain->end());
@@ -54,6 +58,16 @@ std::shared_ptr<rapidjson::Document> XJMultiplayerMatch::decode(const std::share
 void XJMultiplayerMatch::deliver(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId) {
     if (!document) return;
     if (!started_) {
+        const std::size_t bytes = document->GetAllocator().Size();
+        if (pendingMessages_.size() >= kMaxPendingMessages || pendingBytes_ + bytes > kMaxPendingBytes) {
+            if (!droppedWhilePending_) {
+                dk::log("XJMultiplayerMatch: message from \"%s\" dropped: %zu messages of %zu bytes held already",
+                        senderId.c_str(), pendingMessages_.size(), pendingBytes_);
+            }
+            droppedWhilePending_ = true;
+            return;
+        }
+        pendingBytes_ += bytes;
         pendingMessages_.emplace_back(senderId, document);
         return;
     }
@@ -64,6 +78,8 @@ void XJMultiplayerMatch::start() {
     started_ = true;
     auto pending = std::move(pendingMessages_);
     pendingMessages_.clear();
+    pendingBytes_ = 0;
+    droppedWhilePending_ = false;
     const std::weak_ptr<int> alive = alive_;
     for (auto& [senderId, document] : pending) {
         XJUtilities::runOnMainQueueAfter(

@@ -27,6 +27,10 @@ public:
     static constexpr std::size_t kMaxPayloadBytes = 16 * 1024;
     // Deepest nesting of arrays and objects a received document may have (the root counts as 1).
     static constexpr int kMaxDepth = 16;
+    // Documents held until start, at most, by count and by the memory they take; past either a
+    // document is dropped, with a log line for the first of each wait.
+    static constexpr std::size_t kMaxPendingMessages = 64;
+    static constexpr std::size_t kMaxPendingBytes = 256 * 1024;
 
     // `match` may be empty: such a wrapper sends nothing.
     explicit XJMultiplayerMatch(std::shared_ptr<varko::multiplayer::MultiplayerMatch> match);
@@ -47,7 +51,8 @@ public:
     // The same under the given key instead of the setting's.
     static std::shared_ptr<rapidjson::Document> decode(const std::shared_ptr<Data>& data, const std::string& key);
 
-    // A received document: to the delegate when started (dropped without one), else queued.
+    // A received document: to the delegate when started (dropped without one), else queued within
+    // the bounds above.
     void deliver(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId);
     // Marks the wrapper started and posts the queued documents to the main queue, one task each, in
     // arrival order. A task that outlives its wrapper does nothing.
@@ -56,6 +61,7 @@ public:
     void stop() { started_ = false; }
     bool isStarted() const { return started_; }
     std::size_t getPendingCount() const { return pendingMessages_.size(); }
+    std::size_t getPendingBytes() const { return pendingBytes_; }
 
 private:
     static std::string messageKey();
@@ -65,6 +71,8 @@ private:
     std::shared_ptr<varko::multiplayer::MultiplayerMatch> match_;
     bool started_ = false;
     std::deque<std::pair<std::string, std::shared_ptr<rapidjson::Document>>> pendingMessages_;
+    std::size_t pendingBytes_ = 0;
+    bool droppedWhilePending_ = false;
     // Posted deliveries hold it weakly, so none reaches a wrapper that is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

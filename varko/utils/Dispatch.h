@@ -10,8 +10,8 @@ namespace varko {
 // which at least `delayMs` milliseconds of engine time have passed. Zero still waits for an update:
 // the function never runs inside this call, and one posted by a queued function waits for the next
 // update. Functions with equal due times run in the order posted. Engine time is the scheduler's
-// (scaled) frame time, so nothing runs while the director is paused or the application is in the
-// background.
+// (scaled) frame time, so nothing runs while the director is paused; in the background the queue
+// goes on with the application's background ticks (dk::BackgroundTicks).
 void runOnMainQueue(const std::function<void()>& function, std::uint64_t delayMs);
 
 // Runs a copy of `function` once on the library's background thread, started on first use and kept

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/BackgroundTicks.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "varko/utils/Dispatch.h"
@@ -65,6 +66,8 @@ private:
         // survives every partial unscheduling.
         director->getScheduler()->schedulePerFrame([this](float dt) { pump(dt); }, this, dk::Scheduler::PRIORITY_SYSTEM,
                                                    false);
+        // What the services answer keeps arriving while the application is in the background.
+        dk::BackgroundTicks::add(this, [this](float dt) { pump(dt); });
     }
 
     // Engine thread. What is posted while the pump runs waits for the next update, even when due.

@@ -216,12 +216,13 @@ bool GLViewImpl::handleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     surfaceResized();
                     break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
+                // On the desktop a window without focus is still on screen and still playing: only
+                // a minimised one goes to the background.
                 case SDL_WINDOWEVENT_MINIMIZED:
                     enterBackground();
                     break;
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED:
                     enterForeground();
                     break;
                 default:

@@ -187,6 +187,31 @@ void XJMatchHandlerOnline::setupMatch(const std::shared_ptr<MultiplayerMatch>& m
     match->start();
     sendHandshake();
     startHandhsakeBroadcast();
+    timeout(kPeerWait, kPeerWaitTimer, [this] {
+        if (onlineState_ == OnlineState::Matched) searchAgain("no handshake that may join arrived");
+    });
+}
+
+void XJMatchHandlerOnline::searchAgain(const char* why) {
+    dk::log("Match given up before the game: %s; searching again", why);
+    unschedule(kPeerWaitTimer);
+    stopHandshakeBroadcast();
+    if (localPlayerState_ && localPlayerState_->match) {
+        if (const auto match = localPlayerState_->match->getMatch()) {
+            match->removeListener(this);
+            match->disconnect();
+        }
+        localPlayerState_->match.reset();
+        if (localPlayerState_->handshake.player) localPlayerState_->handshake.player->match.reset();
+    }
+    handshakeDocument_.reset();
+    std::erase_if(players_, [this](const auto& player) { return player != localPlayerState_; });
+    playerLost_ = false;
+    onlineState_ = OnlineState::Searching;
+    if (versusScene) versusScene->showSearching();
+    matchmakingStopped_ = false;
+    searchOnlineMatch();
+    if (fallbackDelay_ != 0) startFallbackTimeout();
 }
 
 void XJMatchHandlerOnline::sendHandshake() {
@@ -221,8 +246,15 @@ void XJMatchHandlerOnline::onMessage(const std::shared_ptr<rapidjson::Document>&
         if (player == localPlayerState_) {
             XJMatchHandler::onMessage(document, senderId);
         } else if (player->connected) {
-            // The platform may already have said so: one loss, one reaction.
+            // The platform may already have said so: one loss, one reaction. A player who says it
+            // has left is held to it: nothing more of it is heard.
             player->connected = false;
+            if (localPlayerState_ && localPlayerState_->match) {
+                if (const auto match = localPlayerState_->match->getMatch()) {
+                    match->removeListener(this);
+                    match->disconnect();
+                }
+            }
             handlePlayerDisconnected(player);
         }
         return;
@@ -270,6 +302,7 @@ void XJMatchHandlerOnline::processHandshakeReived(const std::shared_ptr<rapidjso
     model->kind = XJPlayerKind::remote;
     record->stage = 1;
     players_.push_back(record);
+    unschedule(kPeerWaitTimer);
 
     std::weak_ptr<int> alive = runToken_;
     auto settle = [this, alive, record] {
@@ -339,8 +372,11 @@ void XJMatchHandlerOnline::handlePlayerDisconnected(const std::shared_ptr<Player
                             guarded([this] { stopAfterFailure(true); }));
             }
             break;
-        case OnlineState::Searching:
         case OnlineState::Matched:
+            // The players are not complete yet: no game waits for this one.
+            searchAgain("the peer left");
+            break;
+        case OnlineState::Searching:
             break;
     }
 }
@@ -348,6 +384,11 @@ void XJMatchHandlerOnline::handlePlayerDisconnected(const std::shared_ptr<Player
 void XJMatchHandlerOnline::onPlayerStateChanged(MultiplayerMatch* /*match*/, const std::string& playerId, int state) {
     const auto player = findPlayerState(playerId);
     const bool connected = state == 1;
+    if (!player && !connected && onlineState_ == OnlineState::Matched) {
+        // Gone before its handshake: there is no record to mark, and no reason to wait.
+        searchAgain("the peer left before its handshake");
+        return;
+    }
     if (!player || player->connected == connected) return;
     player->connected = connected;
     if (!connected) {
@@ -397,6 +438,7 @@ void XJMatchHandlerOnline::exit(bool showResults) {
         unschedule(kReconnectTimer);
         unschedule(kSendPlayAgainTimer);
         unschedule(kSubstituteAnswerTimer);
+        unschedule(kPeerWaitTimer);
     }
     // A pending forced finish would end a game that is over or left.
     XJUtilities::unschedule(kForceFinishTimer);

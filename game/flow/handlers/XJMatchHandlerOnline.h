@@ -52,10 +52,13 @@ public:
     static constexpr const char* kReconnectTimer = "waitPreMatchReconnect";
     static constexpr const char* kSendPlayAgainTimer = "send_PlayAgain_msg";
     static constexpr const char* kSubstituteAnswerTimer = "playagain";
+    // A match found whose peer sends no handshake that joins within kPeerWait is given up.
+    static constexpr const char* kPeerWaitTimer = "peerWait";
     // A timer of the utility singleton: its key is shared by the whole program.
     static constexpr const char* kForceFinishTimer = "mp_force_finish";
     static constexpr float kInvitationDelay = 0.2f;
     static constexpr float kHandshakePeriod = 2.0f;
+    static constexpr float kPeerWait = 4 * kHandshakePeriod;
     static constexpr float kPreMatchDelay = 2.5f;
     static constexpr float kReconnectWait = 2.0f;
     static constexpr float kSendPlayAgainDelay = 1.0f;
@@ -125,6 +128,9 @@ public:
     // A player asked for a rematch (the local player's own request comes back as one).
     void onPlayAgainMessage(const std::shared_ptr<PlayerState>& player);
     void handlePlayerDisconnected(const std::shared_ptr<PlayerState>& player);
+    // The match found lost its peer before the players were complete: it is closed and the search
+    // starts again (the substitute's timer with it, when one may come).
+    void searchAgain(const char* why);
     // Ends the game after a lost player or a failed match: a recorded win only when the local player
     // is strictly ahead after a disconnect, otherwise unrecorded.
     void stopAfterFailure(bool disconnected);

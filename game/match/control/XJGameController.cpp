@@ -281,7 +281,7 @@ void XJGameController::createLiveRanking() {
 void XJGameController::createBasketStructure() {
     const auto& model = game_->getContext()->model;
     basketStructure_ = XJMovBasketStruct::create();
-    const b2Vec2 rim = game_->requireStaticBody(kHoopKey)->getBody()->GetPosition();
+    const b2Vec2 rim = requireHoopBody().GetPosition();
     dk::Vec2 position(rim.x * model.ptm, rim.y * model.ptm);
     basketStructure_->initBasket(position, foregroundLayer_, model.field.type, groundLine_);
     scene_->addBasketStructure(basketStructure_, backgroundLayer_);
@@ -440,6 +440,8 @@ void XJGameController::createPhysicsWorld() {
     world_->SetContactListener(this);
 
     const int ptmInt = static_cast<int>(model.ptm);
+    // Every body is made at this scale: below one point per metre none could be.
+    if (!(model.ptm >= 1.0f)) throw XJMissingWorldElement("the world cannot be built at this scale");
     for (const auto& edge : game_->getEdges()) {
         edge->createBody(world_.get(), static_cast<float>(ptmInt));
     }
@@ -467,11 +469,19 @@ void XJGameController::ensureSpawnArea() {
     }
 }
 
+b2Body& XJGameController::requireHoopBody() const {
+    // A layout without the hoop cannot hang a net: the registry reports it by name. One whose hoop
+    // the world refused (a scale or size it cannot take) is reported the same way.
+    b2Body* body = game_->requireStaticBody(kHoopKey)->getBody();
+    if (!body)
+        throw XJMissingWorldElement("the world could not make the static body \"" + std::string(kHoopKey) + "\"");
+    return *body;
+}
+
 void XJGameController::createNet() {
     auto context = game_->getContext();
     const float ptm = context->model.ptm;
-    // A layout without the hoop cannot hang a net: the registry reports it by name.
-    const b2Vec2 rim = game_->requireStaticBody(kHoopKey)->getBody()->GetPosition();
+    const b2Vec2 rim = requireHoopBody().GetPosition();
     netAnchor_ = dk::Vec2(static_cast<float>((static_cast<double>(rim.x) - 0.33) * ptm), rim.y * ptm);
 
     net_ = XJNet::create();

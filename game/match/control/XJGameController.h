@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,8 @@ private:
     void createWorldElements();
     void createPhysicsWorld();
     void ensureSpawnArea();
+    // The hoop's physics body; throws XJMissingWorldElement when the field or the world has none.
+    b2Body& requireHoopBody() const;
     void createNet();
     void addObstacleNodes();
     void addFieldParticles();
@@ -275,6 +278,9 @@ private:
     std::map<std::string, int> throwsReceived_;
     // The counters each peer last reported for itself: its reports never go down.
     std::map<std::string, XJPlayerAction> reportedScores_;
+    // The text of every throw message received in this match: an honest throw carries the counters
+    // from before it, so the same text twice is a copy sent again.
+    std::set<std::string> receivedThrows_;
     bool clockStarted_ = false;
     float groundLine_ = 0.0f;
     std::vector<dk::RefPtr<dk::EventListenerCustom>> appListeners_;

@@ -1,4 +1,7 @@
 // Aiming and throwing with the touch, and the throws and score messages of an online peer.
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -121,6 +124,13 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
         const auto player = game_->getPlayer(senderId);
         // Our own broadcast comes back as the local player's: nothing to replay.
         if (!player || !player->getModel() || player->getModel()->kind == XJPlayerKind::local) return;
+        rapidjson::StringBuffer text;
+        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+        document->Accept(writer);
+        if (!receivedThrows_.insert(std::string(text.GetString(), text.GetSize())).second) {
+            dk::log("XJGameController: throw of \"%s\" dropped: a copy of one already received", senderId.c_str());
+            return;
+        }
         // The peer made this throw whether or not it is replayed here; its counters are those from
         // before it.
         const int throwsBefore = throwsReceived_[senderId]++;
@@ -228,8 +238,9 @@ bool XJGameController::acceptScoreSync(const std::shared_ptr<XJPlayer>& player, 
         why = "more shots than the throws it sent";
     } else if (action.inShots < 0 || action.inShots > action.totalShots) {
         why = "in shots outside 0 .. total shots";
-    } else if (action.score < 0 ||
-               static_cast<std::int64_t>(action.score) > static_cast<std::int64_t>(action.inShots) * kMaxBasketPoints) {
+    } else if (action.score < 0) {
+        why = "a negative score";
+    } else if (static_cast<std::int64_t>(action.score) > static_cast<std::int64_t>(action.inShots) * kMaxBasketPoints) {
         why = "more points than its baskets can bring";
     } else if (action.score < last.score || action.inShots < last.inShots || action.totalShots < last.totalShots) {
         // Compared with the peer's own earlier report, not with our copy: our physics may have

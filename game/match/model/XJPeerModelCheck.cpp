@@ -47,6 +47,19 @@ bool checkShape(const XJShapeModel& s, float ptm, std::string& why) {
         why = "a shape has a negative size";
         return false;
     }
+    if (s.radius > XJPeerModelCheck::kMaxShapeSize || s.width > XJPeerModelCheck::kMaxBoxSize ||
+        s.height > XJPeerModelCheck::kMaxBoxSize) {
+        why = "a shape is larger than any of the game";
+        return false;
+    }
+    if (s.vertices.size() > XJPeerModelCheck::kMaxPoints ||
+        !std::all_of(s.vertices.begin(), s.vertices.end(), [](const dk::Vec2& v) {
+            return std::fabs(v.x) <= XJPeerModelCheck::kMaxShapeSize &&
+                std::fabs(v.y) <= XJPeerModelCheck::kMaxShapeSize;
+        })) {
+        why = "a shape is larger than any of the game";
+        return false;
+    }
     if (s.radius == 0.0f && !s.vertices.empty()) {
         std::vector<b2Vec2> metres;
         for (const auto& v : s.vertices) metres.emplace_back(v.x / ptm, v.y / ptm);
@@ -57,6 +70,22 @@ bool checkShape(const XJShapeModel& s, float ptm, std::string& why) {
         }
     }
     return true;
+}
+
+bool inRange(float value, float low, float high) { return value >= low && value <= high; }
+
+bool insideField(float x, float y) {
+    return inRange(x, XJPeerModelCheck::kFieldLeft, XJPeerModelCheck::kFieldRight) &&
+        inRange(y, XJPeerModelCheck::kFieldBottom, XJPeerModelCheck::kFieldTop);
+}
+
+bool insideField(const std::vector<dk::Vec2>& points) {
+    return std::all_of(points.begin(), points.end(), [](const dk::Vec2& p) { return insideField(p.x, p.y); });
+}
+
+bool checkMaterial(float restitution, float friction) {
+    return inRange(restitution, 0.0f, XJPeerModelCheck::kMaxMaterial) &&
+        inRange(friction, 0.0f, XJPeerModelCheck::kMaxMaterial);
 }
 
 bool fail(std::string* out, const std::string& why) {
@@ -136,11 +165,20 @@ bool sameBall(const XJBodyModel& ball, const XJBodyModel& known) {
 bool XJPeerModelCheck::check(const XJMatchModel& m, std::string* out) {
     std::string why;
     if (!finite({m.maxSimulation, m.timestep, m.ptm})) return fail(out, "a physics constant is not finite");
-    if (!(m.ptm > 0.0f)) return fail(out, "points per metre must be above 0");
-    if (!(m.timestep > 0.0f && m.timestep <= 0.05f)) return fail(out, "the time step must be in (0, 0.05]");
+    // The world takes the scale as a whole number of points: 0.5 would become 0 and no body could
+    // be made, 113.5 would put half the bodies off by a fraction of a point.
+    if (!(m.ptm >= kMinPtm && m.ptm <= kMaxPtm) || m.ptm != std::floor(m.ptm)) {
+        return fail(out, "ptm must be a whole number of points per metre in the game's range");
+    }
+    if (!(m.timestep >= kMinTimestep && m.timestep <= kMaxTimestep)) {
+        return fail(out, "timestep is outside the game's range");
+    }
+    if (!inRange(m.maxSimulation, 0.0f, kMaxSimulation)) return fail(out, "maxSimulation is outside the game's range");
     const auto& f = m.field;
-    if (!finite({f.gravity, f.ballLifeTime})) return fail(out, "a field number is not finite");
-    if (!(f.gravity < 0.0f)) return fail(out, "gravity must be below 0");
+    if (!finite({f.gravity, f.ballLifeTime, f.maxIncreaseX, f.maxIncreaseY, f.timeH, f.timeV, f.delay})) {
+        return fail(out, "a field number is not finite");
+    }
+    if (!inRange(f.gravity, kMinGravity, kMaxGravity)) return fail(out, "gravity is outside the game's range");
     if (!knownField(f.key)) return fail(out, "unknown field \"" + f.key.substr(0, 64) + "\"");
     if (f.type < XJFieldModel::classic || f.type > XJFieldModel::storm) return fail(out, "unknown field type");
     // A match waits for the balls in flight and runs its clock from these: values no field of the
@@ -150,6 +188,23 @@ bool XJPeerModelCheck::check(const XJMatchModel& m, std::string* out) {
     if (!ranges.ballLifeTime.holds(f.ballLifeTime)) return fail(out, "the ball life time is outside the game's range");
     if (!ranges.maxTime.holds(f.maxTime)) return fail(out, "the match time is outside the game's range");
     if (!ranges.bonusTime.holds(f.bonusTime)) return fail(out, "the bonus time is outside the game's range");
+    if (!inRange(f.maxIncreaseX, 0.0f, kMaxHoopTravel) || !inRange(f.maxIncreaseY, 0.0f, kMaxHoopTravel)) {
+        return fail(out, "the hoop's travel is outside the game's range");
+    }
+    if (!inRange(f.timeH, 0.0f, kMaxSeconds) || !inRange(f.timeV, 0.0f, kMaxSeconds) ||
+        !inRange(f.delay, 0.0f, kMaxSeconds)) {
+        return fail(out, "the hoop's timing is outside the game's range");
+    }
+    if (f.hoopInMotion && (f.timeH < kMinDuration || f.timeV < kMinDuration)) {
+        return fail(out, "the hoop moves faster than any field of the game");
+    }
+    if (f.ballsPerAttempt < 1 || f.ballsPerAttempt > kMaxBallsPerAttempt) {
+        return fail(out, "the balls per attempt are outside the game's range");
+    }
+    if (f.spawnAreas.size() > kMaxSpawnAreas) return fail(out, "too many spawn areas");
+    for (const auto& area : f.spawnAreas) {
+        if (area.size() > kMaxPoints || !insideField(area)) return fail(out, "a spawn area is outside the field");
+    }
     const bool hasHoop = std::any_of(m.staticBodies.begin(), m.staticBodies.end(),
                                      [](const XJStaticBodyModel& s) { return s.key == "SBBasketHoop"; });
     if (!hasHoop) return fail(out, "the field has no hoop");
@@ -157,10 +212,10 @@ bool XJPeerModelCheck::check(const XJMatchModel& m, std::string* out) {
     for (const auto& [k, v] : m.definitions) {
         if (k.size() > kMaxTextBytes || v.size() > kMaxTextBytes) return fail(out, "a definition is too long");
     }
-    for (std::size_t n : {m.bodies.size(), m.staticBodies.size(), m.obstacles.size(), m.sensors.size(), m.forces.size(),
-                          m.edges.size()}) {
+    for (std::size_t n : {m.bodies.size(), m.staticBodies.size(), m.sensors.size(), m.forces.size(), m.edges.size()}) {
         if (n > kMaxListSize) return fail(out, "a world list is too long");
     }
+    if (m.obstacles.size() > kMaxObstacles) return fail(out, "more obstacles than any field of the game");
     for (const auto& b : m.bodies) {
         if (!b) return fail(out, "an empty body");
         if (!finite(
@@ -173,6 +228,8 @@ bool XJPeerModelCheck::check(const XJMatchModel& m, std::string* out) {
     }
     for (const auto& s : m.staticBodies) {
         if (!finite({s.x, s.y, s.restitution, s.friction})) return fail(out, "a static body number is not finite");
+        if (!insideField(s.x, s.y)) return fail(out, "a static body is outside the field");
+        if (!checkMaterial(s.restitution, s.friction)) return fail(out, "a static body's material is out of range");
         if (!checkShape(s.shape, m.ptm, why)) return fail(out, why);
     }
     for (const auto& o : m.obstacles) {
@@ -181,11 +238,31 @@ bool XJPeerModelCheck::check(const XJMatchModel& m, std::string* out) {
             return fail(out, "an obstacle number is not finite");
         }
         if (!knownFrame(o.image)) return fail(out, "an obstacle image is not a known frame");
+        if (!insideField(o.x, o.y) || !insideField(o.finalX, o.finalY)) {
+            return fail(out, "an obstacle is outside the field");
+        }
+        if (!checkMaterial(o.restitution, o.friction)) return fail(out, "an obstacle's material is out of range");
+        if (!inRange(o.scale, kMinScale, kMaxScale)) return fail(out, "an obstacle's scale is out of range");
+        if (!inRange(o.delay, 0.0f, kMaxSeconds)) return fail(out, "an obstacle's delay is out of range");
+        // A moving obstacle's leg, or a drift of one field width per that many seconds (0: none;
+        // below 0: to the left): a tiny one crosses the field in no time, or loops without end.
+        const float legOrDrift = std::fabs(o.duration);
+        const bool noDrift = o.duration == 0.0f && !o.isMoving;
+        if (!noDrift && !(inRange(legOrDrift, kMinDuration, kMaxSeconds) && (!o.isMoving || o.duration > 0.0f))) {
+            return fail(out, "an obstacle's duration is out of range");
+        }
+        if (!inRange(o.angularVelocity, -kMaxAngularVelocity, kMaxAngularVelocity)) {
+            return fail(out, "an obstacle's angular velocity is out of range");
+        }
+        if (!inRange(o.rotation, -kMaxRotation, kMaxRotation))
+            return fail(out, "an obstacle's rotation is out of range");
+        if (!inRange(o.impulse, -kMaxImpulse, kMaxImpulse)) return fail(out, "an obstacle's impulse is out of range");
         if (!checkShape(o.shape, m.ptm, why)) return fail(out, why);
     }
     for (const auto& s : m.sensors) {
         if (!finite({s.x, s.y}) || !finitePoints(s.points)) return fail(out, "a sensor number is not finite");
         if (s.points.size() > kMaxPoints) return fail(out, "a sensor has too many points");
+        if (!insideField(s.points)) return fail(out, "a sensor is outside the field");
         if (!segmentsLongEnough(s.points, m.ptm)) return fail(out, "a sensor has a segment of no length");
     }
     for (const auto& e : m.edges) {
@@ -193,10 +270,16 @@ bool XJPeerModelCheck::check(const XJMatchModel& m, std::string* out) {
             return fail(out, "an edge number is not finite");
         }
         if (e.points.size() > kMaxPoints) return fail(out, "an edge has too many points");
+        if (!insideField(e.points)) return fail(out, "an edge is outside the field");
+        if (!checkMaterial(e.restitution, e.friction)) return fail(out, "an edge's material is out of range");
         if (!segmentsLongEnough(e.points, m.ptm)) return fail(out, "an edge has a segment of no length");
     }
     for (const auto& fo : m.forces) {
         if (!finite({fo.forceX, fo.forceY, fo.x, fo.y})) return fail(out, "a force number is not finite");
+        if (!insideField(fo.x, fo.y)) return fail(out, "a force is outside the field");
+        if (!inRange(fo.forceX, -kMaxForce, kMaxForce) || !inRange(fo.forceY, -kMaxForce, kMaxForce)) {
+            return fail(out, "a force is stronger than any field of the game");
+        }
         if (!checkShape(fo.shape, m.ptm, why)) return fail(out, why);
     }
     return true;

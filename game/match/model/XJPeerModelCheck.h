@@ -13,8 +13,37 @@ public:
     static constexpr std::size_t kMaxDefinitions = 16;  // entries of the definitions map
     static constexpr std::size_t kMaxTextBytes = 256;  // one text
 
-    // True when every number is finite, ptm > 0, 0 < timestep <= 0.05, gravity < 0, the lists are
-    // within their caps, every polygon is 3 to 8 points of a convex shape, the field key is one of
+    // The ranges the game's own fields and challenges use, widened by a margin (every one of them
+    // passes; the catalogue test holds the two together). Lengths in points of the 1500 x 750 field.
+    static constexpr float kMinPtm = 56.0f;  // the fields use 113
+    static constexpr float kMaxPtm = 226.0f;
+    static constexpr float kMinTimestep = 0.005f;  // the fields use 0.02
+    static constexpr float kMaxTimestep = 0.05f;
+    static constexpr float kMaxSimulation = 100.0f;  // the fields use 10
+    static constexpr float kMinGravity = -30.0f;  // the fields use -9.8
+    static constexpr float kMaxGravity = -3.0f;
+    static constexpr float kFieldLeft = -750.0f;  // half a field around it
+    static constexpr float kFieldRight = 2250.0f;
+    static constexpr float kFieldBottom = -375.0f;
+    static constexpr float kFieldTop = 1125.0f;
+    static constexpr float kMaxShapeSize = 400.0f;  // a radius or a vertex's coordinate
+    static constexpr float kMaxBoxSize = 3000.0f;  // a box's width or height; the storm's is 1900
+    static constexpr float kMaxMaterial = 2.0f;  // restitution and friction
+    static constexpr float kMaxForce = 20.0f;  // each component; the storm blows at about 1.5
+    static constexpr float kMaxImpulse = 20.0f;  // springs push with 1
+    static constexpr float kMaxAngularVelocity = 20.0f;  // radians per second
+    static constexpr float kMaxRotation = 12.6f;  // two turns
+    static constexpr float kMinScale = 0.1f;
+    static constexpr float kMaxScale = 4.0f;
+    static constexpr float kMinDuration = 0.5f;  // a move or a hoop's sweep, in seconds
+    static constexpr float kMaxSeconds = 120.0f;  // durations and delays
+    static constexpr float kMaxHoopTravel = 600.0f;  // the moving hoop goes 140 at most
+    static constexpr std::size_t kMaxObstacles = 24;  // the busiest challenge has 10
+    static constexpr std::size_t kMaxSpawnAreas = 8;
+    static constexpr int kMaxBallsPerAttempt = 4;
+
+    // True when every number is finite and within the ranges below (ptm a whole number), the lists
+    // are within their caps, every polygon is 3 to 8 points of a convex shape, the field key is one of
     // the local catalogue and every image is a frame this build ships; and when the field's ball
     // life time, maximum time and bonus time lie within the catalogue's own range, its type is one
     // of the four fields, it has its hoop ("SBBasketHoop"), every edge and sensor chain has two

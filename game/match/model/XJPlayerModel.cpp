@@ -1,5 +1,6 @@
 #include "game/match/model/XJPlayerModel.h"
 
+#include "engine/core/base/UnicodeFormat.h"
 #include "engine/scene/Node.h"
 #include "game/match/model/XJJsonReader.h"
 
@@ -50,7 +51,8 @@ std::string XJPlayerModel::cleanAlias(const std::string& text) {
             continue;
         }
         const bool overlong = (len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && cp < 0x10000);
-        const bool control = cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029;
+        const bool control =
+            cp < 0x20 || (cp >= 0x7F && cp < 0xA0) || cp == 0x2028 || cp == 0x2029 || dk::isUnicodeFormat(cp);
         const bool bad = overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF);
         if (!control && !bad) {
             if (out.size() + len > kMaxAliasBytes) break;

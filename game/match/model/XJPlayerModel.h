@@ -44,7 +44,8 @@ public:
     dk::Node* getAvatar() const { return avatar_.get(); }
 
     // False for a malformed document; the record is then unchanged. The alias is cleaned for
-    // display: control characters removed, cut to kMaxAliasBytes on a code-point boundary.
+    // display: control and format characters removed, cut to kMaxAliasBytes on a code-point
+    // boundary.
     bool fromJson(const rapidjson::Value& obj);
     // Needs a ball; without one nothing is written and false is answered.
     bool toJson(rapidjson::Value& obj, rapidjson::Document::AllocatorType& alloc) const;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -256,14 +257,20 @@ TEST(XJMultiplayerMatchDecode, PayloadsAbove16KiBAreDroppedBeforeDeciphering) {
     ASSERT_EQ(atCap->size(), cap);
     EXPECT_EQ(XJMessage::getType(XJMultiplayerMatch::decode(atCap)), 1);
 
-    // One block more is refused without a word, although it deciphers to valid JSON.
+    // One block more is refused with one line that says why, although it deciphers to valid JSON
+    // (a handshake whose model has grown past the limit, say).
     const auto over = encrypted(paddedText(1, cap));
     ASSERT_EQ(over->size(), cap + 16);
-    EXPECT_EQ(decodeCapturing(over), std::make_pair(std::shared_ptr<rapidjson::Document>(), std::string()));
+    const auto [refused, said] = decodeCapturing(over);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(said, "Message of 16400 bytes dropped: above the limit of 16384\n");
 
     // 20 KiB that decipher to something other than JSON: no "Parse error", so nothing was deciphered.
     const auto big = encrypted(std::string(20 * 1024, '{'));
-    EXPECT_EQ(decodeCapturing(big), std::make_pair(std::shared_ptr<rapidjson::Document>(), std::string()));
+    const auto [none, line] = decodeCapturing(big);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(line.find("Parse error"), std::string::npos) << line;
+    EXPECT_NE(line.find("above the limit"), std::string::npos) << line;
 }
 
 TEST(XJMultiplayerMatchDecode, NestingDeeperThan16IsRefused) {
@@ -337,6 +344,46 @@ TEST(XJMultiplayerMatchDeliver, DocumentsBeforeStartArriveAfterItInOrderOnALater
     mainLoopTurn();
     EXPECT_EQ(delegate.received, (Received{{"a", 1}, {"b", 3}, {"c", 1}}));
     EXPECT_EQ(delegate.from, match.get());
+}
+
+TEST(XJMultiplayerMatchDeliver, WhatIsHeldBeforeStartIsBoundedByCountAndBytes) {
+    Recorder delegate;
+    {
+        auto match = std::make_shared<XJMultiplayerMatch>(nullptr);
+        match->setDelegate(&delegate);
+        testing::internal::CaptureStdout();
+        for (std::size_t i = 0; i < XJMultiplayerMatch::kMaxPendingMessages + 100; ++i) match->deliver(message(1), "a");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(match->getPendingCount(), XJMultiplayerMatch::kMaxPendingMessages);
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << "one line for the whole wait: " << out;
+        EXPECT_NE(out.find("dropped"), std::string::npos) << out;
+
+        // The held ones still arrive, and after start nothing is held or dropped.
+        match->start();
+        mainLoopTurn();
+        EXPECT_EQ(delegate.received.size(), XJMultiplayerMatch::kMaxPendingMessages);
+        match->stop();
+        match->deliver(message(3), "b");
+        EXPECT_EQ(match->getPendingCount(), 1u) << "a new wait holds again";
+    }
+    {
+        // Documents of 32 KiB each: the bytes bound comes first.
+        auto match = std::make_shared<XJMultiplayerMatch>(nullptr);
+        std::size_t offered = 0;
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < 32; ++i) {
+            auto document = message(1);
+            document->AddMember("pad", rapidjson::Value(std::string(32 * 1024, 'x').c_str(), document->GetAllocator()),
+                                document->GetAllocator());
+            offered += document->GetAllocator().Size();
+            match->deliver(document, "a");
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_GT(offered, XJMultiplayerMatch::kMaxPendingBytes);
+        EXPECT_LE(match->getPendingBytes(), XJMultiplayerMatch::kMaxPendingBytes);
+        EXPECT_GT(match->getPendingCount(), 0u);
+        EXPECT_LT(match->getPendingCount(), 32u);
+    }
 }
 
 TEST(XJMultiplayerMatchDeliver, ADocumentAfterStartGoesAheadOfWaitingReplays) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/base/Log.h"
 #include "varko/multiplayer/linux/Connection.h"
 #include "varko/utils/Dispatch.h"
 
@@ -82,14 +83,30 @@ void LinuxMultiplayerMatch::start() {
 }
 
 bool LinuxMultiplayerMatch::poll(double now) {
-    for (int round = 0; round < kReadRounds && _connection; ++round) {
+    if (now - _rateWindowStart >= 1.0 || now < _rateWindowStart) {
+        _rateWindowStart = now;
+        _rateWindowFrames = 0;
+    }
+    // What one update takes in is bounded whatever the peer sends; the rest waits in the socket.
+    std::size_t frames = 0;
+    std::size_t bytes = 0;
+    const auto budgetLeft = [&] { return frames < kMaxFramesPerUpdate && bytes < kMaxBytesPerUpdate; };
+    for (int round = 0; round < kReadRounds && _connection && budgetLeft(); ++round) {
         const bool moved = _connection->pump();
         Frame frame;
         // Held data past its limit is left unread: the peer's sends back up instead.
-        while (_connection && _heldBytes < kMaxHeldBytes) {
+        while (_connection && _heldBytes < kMaxHeldBytes && budgetLeft()) {
             const Connection::Next next = _connection->next(frame);
             if (next == Connection::Next::NONE) break;
             if (next == Connection::Next::ENDED) {
+                peerGone();
+                break;
+            }
+            ++frames;
+            bytes += kFrameHeaderBytes + 1 + frame.body.size();
+            if (++_rateWindowFrames > kMaxFramesPerSecond) {
+                dk::log("Multiplayer: peer %s dropped: more than %zu frames a second", _peer.playerID.c_str(),
+                        kMaxFramesPerSecond);
                 peerGone();
                 break;
             }

@@ -26,6 +26,12 @@ public:
     // Received data held before start, at most; past it the match stops reading, and the peer's
     // sends back up until they are refused.
     static constexpr std::size_t kMaxHeldBytes = 1024 * 1024;
+    // Frames and bytes taken in per update, at most; what is beyond waits for the next.
+    static constexpr std::size_t kMaxFramesPerUpdate = 64;
+    static constexpr std::size_t kMaxBytesPerUpdate = 256 * 1024;
+    // A game sends a few messages a second; a peer past this many in a second of engine time is
+    // flooding, and is dropped as if it had left.
+    static constexpr std::size_t kMaxFramesPerSecond = 1000;
 
     // A match over a connection whose hellos have been exchanged, polled from the next update on.
     static std::shared_ptr<LinuxMultiplayerMatch> create(std::shared_ptr<Connection> connection, PlayerInfo local,
@@ -87,6 +93,8 @@ private:
     std::size_t _heldBytes = 0;
     bool _started = false;
     bool _disconnected = false;
+    double _rateWindowStart = 0.0;
+    std::size_t _rateWindowFrames = 0;
 };
 
 }  // namespace varko::multiplayer

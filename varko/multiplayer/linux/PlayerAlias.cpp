@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "engine/core/base/UnicodeFormat.h"
+
 namespace varko::multiplayer {
 
 namespace {
@@ -36,7 +38,11 @@ std::size_t decodeAt(const std::string& text, std::size_t i, std::uint32_t& code
     return length;
 }
 
-bool isControl(std::uint32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F); }
+// Controls, and the format characters that draw nothing but can reverse or hide what follows.
+bool isControl(std::uint32_t codePoint) {
+    return codePoint < 0x20 || (codePoint >= 0x7F && codePoint <= 0x9F) || codePoint == 0x2028 || codePoint == 0x2029 ||
+        dk::isUnicodeFormat(codePoint);
+}
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/BackgroundTicks.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "varko/multiplayer/linux/Connection.h"
@@ -38,6 +39,8 @@ void SocketPump::install() {
     if (director == nullptr || director->getScheduler() == nullptr) return;
     director->getScheduler()->schedulePerFrame([this](float dt) { update(dt); }, this,
                                                dk::Scheduler::PRIORITY_SYSTEM + 1, false);
+    // A peer must not starve while the window is minimised.
+    dk::BackgroundTicks::add(this, [this](float dt) { update(dt); });
 }
 
 void SocketPump::update(float dt) {

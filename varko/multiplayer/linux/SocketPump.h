@@ -1,7 +1,8 @@
 #pragma once
 // Drives the layer's sockets from one per-frame scheduler entry on the engine thread, so every
 // socket call and everything it triggers runs there, without locks. It keeps the engine time the
-// layer's waits are measured in, so a paused engine waits too.
+// layer's waits are measured in, so a paused engine waits too. It runs on in the background
+// (dk::BackgroundTicks), so a minimised game still answers its peer.
 #include <memory>
 #include <vector>
 

@@ -308,17 +308,26 @@ TEST_F(GLViewImplTest, EscapeIsTheBackKeyPressedAndReleasedOnce) {
     _director->getEventDispatcher()->removeEventListener(listener);
 }
 
-TEST_F(GLViewImplTest, FocusAndMinimisingSwitchBackgroundAndForegroundOnce) {
+TEST_F(GLViewImplTest, OnlyMinimisingGoesToTheBackgroundAndOnce) {
+    // A window without focus is still on screen and still plays.
     pushWindow(SDL_WINDOWEVENT_FOCUS_LOST);
+    _view->pollEvents();
+    EXPECT_TRUE(_view->isActive());
+    EXPECT_EQ(_app->background, 0);
+    pushWindow(SDL_WINDOWEVENT_MINIMIZED);
     pushWindow(SDL_WINDOWEVENT_MINIMIZED);
     _view->pollEvents();
     EXPECT_FALSE(_view->isActive());
     EXPECT_EQ(_app->background, 1);
-    pushWindow(SDL_WINDOWEVENT_RESTORED);
     pushWindow(SDL_WINDOWEVENT_FOCUS_GAINED);
+    _view->pollEvents();
+    EXPECT_FALSE(_view->isActive()) << "focus alone does not bring a minimised window back";
+    pushWindow(SDL_WINDOWEVENT_RESTORED);
+    pushWindow(SDL_WINDOWEVENT_MAXIMIZED);
     _view->pollEvents();
     EXPECT_TRUE(_view->isActive());
     EXPECT_EQ(_app->foreground, 1);
+    EXPECT_EQ(_app->background, 1);
 }
 
 TEST_F(GLViewImplTest, ClosingTheWindowAsksToClose) {

@@ -24,6 +24,9 @@ public:
         pendingInfo.push_back(callback);
     }
     void addListener(varko::multiplayer::MultiplayerMatchListener* listener) override { listeners.push_back(listener); }
+    void removeListener(varko::multiplayer::MultiplayerMatchListener* listener) override {
+        std::erase(listeners, listener);
+    }
     void removeAllListeners() override {
         listeners.clear();
         ++listenerRemovals;

@@ -5,6 +5,7 @@
 // in any mode the test names.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,10 +48,13 @@ public:
         context->players.push_back(createLocalPlayerModel(configuration->playerSetup));
         for (const auto& extra : extraPlayers) context->players.push_back(extra());
         setMatchMode(static_cast<int>(mode_));
+        if (alterContext) alterContext(*context);
         showGame();
     }
     void playAgain() override { run(); }
 
+    // Changes the context of every run before its match is built.
+    std::function<void(XJGameContext&)> alterContext;
     // Each makes one more player for every run.
     std::vector<std::function<std::shared_ptr<XJPlayerModel>()>> extraPlayers;
     int runs = 0;

@@ -402,6 +402,23 @@ TEST_F(OnlineRunTest, ADisconnectDuringPlayEndsInARecordedWinOnlyWhenStrictlyAhe
     }
 }
 
+TEST_F(OnlineRunTest, APlayerWhoSaysItHasLeftIsNoLongerHeard) {
+    toPreMatch(peerHandshake());
+    ASSERT_NO_FATAL_FAILURE(toPlaying(30));
+    ASSERT_EQ(match->listeners.size(), 1u);
+    deliver(XJMessage(XJMessage::kTypePlayerLeft).toJson(), "peer", match.get());
+    EXPECT_EQ(match->disconnects, 1) << "the connection is closed at once";
+    EXPECT_TRUE(match->listeners.empty()) << "so its later throws reach nobody";
+    EXPECT_EQ(XJDialog::getOpenCount(), 1);
+    // The platform's own word that follows is the same loss.
+    handler->onPlayerStateChanged(match.get(), "peer", 2);
+    EXPECT_EQ(XJDialog::getOpenCount(), 1);
+    EXPECT_EQ(match->disconnects, 1);
+    handler->exit(false);
+    dialogtest::closeEveryDialog();
+    tick();
+}
+
 TEST_F(OnlineRunTest, AMatchFailureDuringPlayShowsThePlatformsMessageAndLeavesUnrecorded) {
     toPreMatch(peerHandshake());
     ASSERT_NO_FATAL_FAILURE(toPlaying(30));

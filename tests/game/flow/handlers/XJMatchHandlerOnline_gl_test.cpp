@@ -304,6 +304,73 @@ TEST_F(OnlineHandlerTest, HandshakesThatMayNotJoinAreDroppedWithALogLine) {
     EXPECT_NE(out.find("full"), std::string::npos) << out;
 }
 
+TEST_F(OnlineHandlerTest, APeerLostBeforeThePlayersAreCompleteIsGivenUpAndTheSearchGoesOn) {
+    struct Case {
+        const char* name;
+        std::function<void(FakeOnlineMatch&)> lose;
+    };
+    const Case cases[] = {
+        {"closes before its handshake",
+         [this](FakeOnlineMatch& match) {
+             handler->onPlayerStateChanged(&match, "peer", varko::multiplayer::kPlayerStateDisconnected);
+         }},
+        {"never sends a handshake", [this](FakeOnlineMatch&) { advance(XJMatchHandlerOnline::kPeerWait + 0.1); }},
+        {"sends only handshakes that may not join",
+         [this](FakeOnlineMatch& match) {
+             XJMessageHandshake handshake = peerHandshake();
+             handshake.model.ptm = 0.5f;
+             for (int i = 0; i < 5; ++i) {
+                 deliver(handshake.toJson(), "peer", &match);
+                 advance(XJMatchHandlerOnline::kHandshakePeriod);
+             }
+         }},
+        {"leaves after its handshake, before its info",
+         [this](FakeOnlineMatch& match) {
+             deliver(peerHandshake().toJson(), "peer", &match);
+             handler->onPlayerStateChanged(&match, "peer", varko::multiplayer::kPlayerStateDisconnected);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountingOnline& online = start(amateur());
+        const std::size_t searches = service->searches.size();
+        web.answer(100, true);  // a substitute may come after 30 s
+        auto match = found();
+        ASSERT_EQ(online.getOnlineState(), OnlineState::Matched);
+        advance(XJMatchHandlerOnline::kPeerWait - 0.5);
+        EXPECT_EQ(service->searches.size(), searches) << "within the wait nothing is given up";
+
+        testing::internal::CaptureStdout();
+        c.lose(*match);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("searching again"), std::string::npos) << out;
+        EXPECT_EQ(online.getOnlineState(), OnlineState::Searching);
+        EXPECT_EQ(match->disconnects, 1) << "the connection is closed";
+        EXPECT_TRUE(match->listeners.empty());
+        ASSERT_EQ(service->searches.size(), searches + 1) << "a new search";
+        EXPECT_EQ(online.getPlayers().size(), 1u);
+        EXPECT_EQ(online.getLocalPlayerState()->match, nullptr);
+
+        // The new search finds another peer, who joins.
+        auto second = found();
+        deliver(peerHandshake("Bea").toJson(), "peer", second.get());
+        second->answerInfo({}, MultiplayerError{3, "no info"});
+        EXPECT_EQ(online.getOnlineState(), OnlineState::PreMatch);
+        EXPECT_EQ(online.getPlayers().size(), 2u);
+        online.exit(false);
+        tick();
+    }
+
+    // With nobody else around, the substitute still comes after its delay.
+    CountingOnline& online = start(amateur());
+    web.answer(100, true);
+    auto match = found();
+    advance(XJMatchHandlerOnline::kPeerWait + 0.1);
+    EXPECT_EQ(online.getOnlineState(), OnlineState::Searching);
+    advance(30.1);
+    EXPECT_EQ(online.fallbacks, 1);
+}
+
 TEST_F(OnlineHandlerTest, ALongAliasWithControlCharactersIsCutTo32CleanBytes) {
     CountingOnline& online = start(amateur());
     auto match = found();

@@ -90,6 +90,28 @@ TEST_F(MatchHandlerScreens, AControllerThatCannotBeBuiltIsReportedAndThePlayerGo
     EXPECT_EQ(alert->getParent(), menu.get());
 }
 
+TEST_F(MatchHandlerScreens, AWorldThatCannotMakeItsHoopGoesBackToTheMenuInsteadOfCrashing) {
+    // Below one point per metre the world makes no body at all; the net and the basket would hang
+    // from a hoop that does not exist.
+    for (const float ptm : {0.5f, 0.001f, 0.999f}) {
+        SCOPED_TRACE(ptm);
+        auto handler = makeHandler(configurationFor("classic"), XJMatchMode::online);
+        handler->alterContext = [ptm](XJGameContext& context) { context.model.ptm = ptm; };
+        testing::internal::CaptureStdout();
+        handler->run();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("Exception loading game: "), std::string::npos) << out;
+        EXPECT_FALSE(handler->controller->onGameEnded) << "the half-built match is never played";
+        run(1.5);
+        EXPECT_EQ(_director->getRunningScene(), menu.get());
+        XJAlert* alert = topAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->getMessage(), XJUtilities::localize(XJTextKeys::game_load_failed));
+        alert->close(false, -1);
+        run(0.5);
+    }
+}
+
 TEST_F(MatchHandlerScreens, TheOnlineModesSoundTheVerdictByTheWinnerFlags) {
     struct Case {
         XJMatchMode mode;

@@ -3,6 +3,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -178,9 +179,12 @@ protected:
         for (const auto& sent : platform_->sends) documents.push_back(XJMultiplayerMatch::decode(sent.data));
         return documents;
     }
+    // No two throws of a peer are the same message (an honest one's counters move on with each):
+    // the fixture's differ by a thousandth of a point in release, so none is taken for a copy.
     void receiveThrow(const XJPlayerAction& action, const std::string& from = kThem) {
         XJMessagePlayerAction message;
         message.action = action;
+        message.action.releaseX += 1e-3f * static_cast<float>(throwsSent_++);
         receive(message.toJson(), from);
     }
     void receiveScore(int score, int inShots, int totalShots, bool final, const std::string& from = kThem) {
@@ -222,6 +226,7 @@ protected:
     std::shared_ptr<XJPlayer> them_;
     std::vector<int> thrown_;
     int finalScores_ = 0;
+    int throwsSent_ = 0;
 };
 
 // --- aiming and the local throw ---------------------------------------------------------------
@@ -425,6 +430,28 @@ TEST_F(ThrowsMatch, TwoRemoteThrowsOfOneFrameReplayAtTheNextUpdateInOrder) {
     EXPECT_EQ(me_->getThrowCount(), 0);
 }
 
+TEST_F(ThrowsMatch, AThrowSentAgainIsDroppedWithALogLine) {
+    build(XJMatchMode::online);
+    XJMessagePlayerAction message;
+    message.action = remoteThrow();
+    const auto document = message.toJson();
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) receive(document);
+    const std::string out = testing::internal::GetCapturedStdout();
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 1) << "replayed once";
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
+    EXPECT_NE(out.find("a copy of one already received"), std::string::npos) << out;
+
+    // The next honest throw carries the counters after the first: it is replayed.
+    them_->setBallsInFlight(0);
+    XJPlayerAction next = remoteThrow();
+    next.totalShots = 1;
+    receiveThrow(next);
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 2);
+}
+
 TEST_F(ThrowsMatch, ReplayTimersAreTheControllersOwnUnderNumberedKeys) {
     build(XJMatchMode::online);
     const std::uint32_t next = XJGameController::getReplayCounter();
@@ -514,27 +541,33 @@ TEST_F(ThrowsMatch, ScoresThatCannotBeTrueAreIgnored) {
         const char* name;
         int score, inShots, totalShots;
         bool applied;
+        const char* reason;  // in the log line of a refusal
     };
     const Case cases[] = {
-        {"plausible", 150, 2, 3, true},
-        {"more in shots than shots", 150, 4, 3, false},
-        {"negative in shots", 0, -1, 3, false},
-        {"negative score", -50, 2, 3, false},
-        {"more than three long shots a basket", 2 * 225 + 1, 2, 3, false},
-        {"three long shots a basket", 2 * 225, 2, 3, true},
-        {"lower than reported", 400, 2, 3, false},
-        {"fewer shots than reported", 450, 2, 2, false},
-        {"more shots than throws received", 500, 3, 5, false},
-        {"two billion points", 2000000000, 9000000, 9000000, false},
-        {"higher", 500, 3, 4, true},
+        {"plausible", 150, 2, 3, true, nullptr},
+        {"more in shots than shots", 150, 4, 3, false, "in shots outside"},
+        {"negative in shots", 0, -1, 3, false, "in shots outside"},
+        {"negative score", -50, 2, 3, false, "a negative score"},
+        {"more than three long shots a basket", 2 * 225 + 1, 2, 3, false, "more points than its baskets"},
+        {"three long shots a basket", 2 * 225, 2, 3, true, nullptr},
+        {"lower than reported", 400, 2, 3, false, "lower than its last report"},
+        {"fewer shots than reported", 450, 2, 2, false, "lower than its last report"},
+        {"more shots than throws received", 500, 3, 5, false, "more shots than the throws"},
+        {"two billion points", 2000000000, 9000000, 9000000, false, "more shots than the throws"},
+        {"higher", 500, 3, 4, true, nullptr},
     };
     build(XJMatchMode::online);
     receiveThrows(4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = them_->getScoreModel()->getScore();
+        testing::internal::CaptureStdout();
         receiveScore(c.score, c.inShots, c.totalShots, true);
+        const std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(them_->getScoreModel()->getScore(), c.applied ? c.score : before);
+        if (c.reason) {
+            EXPECT_NE(out.find(c.reason), std::string::npos) << out;
+        }
         if (c.applied) {
             EXPECT_EQ(them_->getScoreModel()->getInShots(), c.inShots);
             EXPECT_EQ(them_->getScoreModel()->getTotalShots(), c.totalShots);

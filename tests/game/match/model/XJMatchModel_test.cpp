@@ -275,7 +275,7 @@ TEST(XJPlayerModel, RoundTripAndWriterNeedsABall) {
     EXPECT_EQ(q.ball->image, "ball8.png");
 }
 
-TEST(XJPlayerModel, AliasIsCutOnACodePointAndLosesControlCharacters) {
+TEST(XJPlayerModel, AliasIsCutOnACodePointAndLosesControlAndFormatCharacters) {
     struct Case {
         std::string in;
         std::string out;
@@ -290,6 +290,14 @@ TEST(XJPlayerModel, AliasIsCutOnACodePointAndLosesControlCharacters) {
          "b",
          "ab"},  // C1 control
         {std::string(40, 'x'), std::string(32, 'x')},
+        // Format characters draw nothing but reverse or hide what follows.
+        {"Ann\xE2\x80\xAEtfel", "Anntfel"},  // right-to-left override
+        {"A\xE2\x80\x8Bn\xE2\x80\x8Dn", "Ann"},  // zero-width space and joiner
+        {"\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F", "x"},  // isolates and a right-to-left mark
+        {"\xEF\xBB\xBF\xC2\xAD"
+         "Bo\xF3\xA0\x80\x81",
+         "Bo"},  // byte-order mark, soft hyphen, a tag
+        {"\xD8\xA7\xD9\x84", "\xD8\xA7\xD9\x84"},  // Arabic letters stay
     };
     for (const auto& c : cases) EXPECT_EQ(XJPlayerModel::cleanAlias(c.in), c.out) << c.in;
 }

@@ -124,6 +124,74 @@ TEST(XJPeerModelCheck, RefusesModelsThatCannotBePlayed) {
         {"ball huge", [](XJMatchModel& m) { m.bodies[0]->shape.radius = 300; }},
         {"ball scaled", [](XJMatchModel& m) { m.bodies[0]->scale = 8; }},
         {"ball of another picture", [](XJMatchModel& m) { m.bodies[0]->image = "banana.png"; }},
+        // Finite but absurd: each made throws of NaN, frozen physics or a world with no hoop.
+        {"ptm 0.5", [](XJMatchModel& m) { m.ptm = 0.5f; }},
+        {"ptm 0.001", [](XJMatchModel& m) { m.ptm = 0.001f; }},
+        {"ptm 0.999", [](XJMatchModel& m) { m.ptm = 0.999f; }},
+        {"ptm 1.5", [](XJMatchModel& m) { m.ptm = 1.5f; }},
+        {"ptm 113.5", [](XJMatchModel& m) { m.ptm = 113.5f; }},
+        {"ptm 3e38", [](XJMatchModel& m) { m.ptm = 3e38f; }},
+        {"timestep 1e-30", [](XJMatchModel& m) { m.timestep = 1e-30f; }},
+        {"max simulation negative", [](XJMatchModel& m) { m.maxSimulation = -1; }},
+        {"max simulation 3e38", [](XJMatchModel& m) { m.maxSimulation = 3e38f; }},
+        {"gravity -3e38", [](XJMatchModel& m) { m.field.gravity = -3e38f; }},
+        {"gravity -0.001", [](XJMatchModel& m) { m.field.gravity = -0.001f; }},
+        {"hoop at +3e38", [](XJMatchModel& m) { m.staticBodies[0].x = 3e38f; }},
+        {"hoop at -3e38", [](XJMatchModel& m) { m.staticBodies[0].y = -3e38f; }},
+        {"hoop of radius 1e30", [](XJMatchModel& m) { m.staticBodies[0].shape.radius = 1e30f; }},
+        {"hoop restitution 1e9", [](XJMatchModel& m) { m.staticBodies[0].restitution = 1e9f; }},
+        {"edge at 3e38", [](XJMatchModel& m) { m.edges[0].points[1].x = 3e38f; }},
+        {"sensor at -3e38", [](XJMatchModel& m) { m.sensors[0].points[0].y = -3e38f; }},
+        {"obstacle at 3e38", [](XJMatchModel& m) { m.obstacles[0].x = 3e38f; }},
+        {"obstacle heading to 3e38", [](XJMatchModel& m) { m.obstacles[0].finalY = 3e38f; }},
+        {"obstacle vertex at 1e30",
+         [](XJMatchModel& m) {
+             m.obstacles[0].shape.vertices = {{0, 0}, {1e30f, 0}, {1e30f, 1e30f}};
+         }},
+        {"obstacle impulse 3e38", [](XJMatchModel& m) { m.obstacles[0].impulse = 3e38f; }},
+        {"obstacle spinning 1e9", [](XJMatchModel& m) { m.obstacles[0].angularVelocity = 1e9f; }},
+        {"obstacle rotation 1e30", [](XJMatchModel& m) { m.obstacles[0].rotation = 1e30f; }},
+        {"obstacle duration 1e-30", [](XJMatchModel& m) { m.obstacles[0].duration = 1e-30f; }},
+        {"obstacle duration a day", [](XJMatchModel& m) { m.obstacles[0].duration = 86400; }},
+        {"obstacle delay negative", [](XJMatchModel& m) { m.obstacles[0].delay = -5; }},
+        {"obstacle scale 1e20", [](XJMatchModel& m) { m.obstacles[0].scale = 1e20f; }},
+        {"64 moving obstacles of 1e-30 s",
+         [](XJMatchModel& m) {
+             m.obstacles[0].isMoving = true;
+             m.obstacles[0].duration = 1e-30f;
+             m.obstacles.resize(64, m.obstacles[0]);
+         }},
+        {"25 obstacles", [](XJMatchModel& m) { m.obstacles.resize(25, m.obstacles[0]); }},
+        {"force 3e38",
+         [](XJMatchModel& m) {
+             XJForceModel force;
+             force.key = "storm";
+             force.forceX = 3e38f;
+             force.shape.width = 100;
+             force.shape.height = 100;
+             m.forces.push_back(force);
+         }},
+        {"force placed at -3e38",
+         [](XJMatchModel& m) {
+             XJForceModel force;
+             force.key = "storm";
+             force.x = -3e38f;
+             m.forces.push_back(force);
+         }},
+        {"hoop sweep of 1e-30 s",
+         [](XJMatchModel& m) {
+             m.field.hoopInMotion = true;
+             m.field.timeH = 1e-30f;
+             m.field.timeV = 4;
+         }},
+        {"hoop travel 3e38", [](XJMatchModel& m) { m.field.maxIncreaseX = 3e38f; }},
+        {"hoop delay negative", [](XJMatchModel& m) { m.field.delay = -1; }},
+        {"spawn area at 3e38",
+         [](XJMatchModel& m) {
+             m.field.spawnAreas = {{{3e38f, 0}, {3e38f, 10}}};
+         }},
+        {"100 balls an attempt", [](XJMatchModel& m) { m.field.ballsPerAttempt = 100; }},
+        {"no ball an attempt", [](XJMatchModel& m) { m.field.ballsPerAttempt = 0; }},
     };
     for (const auto& c : cases) {
         auto m = validModel();

@@ -82,6 +82,14 @@ TEST(LinuxHello, AliasesTravelCleaned) {
         // Cut at a code-point boundary: 31 bytes and a 2-byte letter do not fit in 32.
         {std::string(31, 'a') + "\xC3\xA9", std::string(31, 'a')},
         {std::string(28, 'a') + "\xF0\x9F\x8F\x80", std::string(28, 'a') + "\xF0\x9F\x8F\x80"},
+        // Format characters: a right-to-left override shows the rest reversed, zero-width ones hide.
+        {"Ann\xE2\x80\xAEtfel", "Anntfel"},
+        {"A\xE2\x80\x8Bn\xE2\x80\x8Cn\xE2\x81\xA0", "Ann"},
+        {"\xE2\x81\xA7x\xE2\x80\xAA\xE2\x80\x8E", "x"},
+        {"\xEF\xBB\xBF"
+         "Bo\xF3\xA0\x81\xBF",
+         "Bo"},
+        {"Zo\xE2\x80\xA8\xE2\x80\xA9", "Zo"},  // line and paragraph separators
     };
     for (const Case& c : cases) {
         EXPECT_EQ(cleanAlias(c.alias), c.expected) << c.alias;

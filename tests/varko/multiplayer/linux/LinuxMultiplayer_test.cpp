@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/BackgroundTicks.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/files/FileUtils.h"
@@ -502,6 +504,65 @@ TEST_F(LinuxMultiplayer, ALongHoldBacksUpTheSenderAndLosesNothing) {
     matchB->start();
     ASSERT_TRUE(updateUntil([&] { return int(order.size()) == accepted; }, 20000));
     for (int i = 0; i < accepted; ++i) ASSERT_EQ(order[i], i % 256);
+}
+
+TEST_F(LinuxMultiplayer, AFloodOfTinyFramesIsTakenInABoundedAmountPerUpdateAndThePeerDropped) {
+    RawPeer peer;
+    matchRawPeer(peer);
+    matchA->start();
+    update(2);
+    const std::size_t before = atA.events.size();
+
+    // Empty data frames, as fast as the socket takes them.
+    Bytes flood;
+    for (int i = 0; i < 100000; ++i) {
+        const Bytes empty = frame(2, {});
+        flood.insert(flood.end(), empty.begin(), empty.end());
+    }
+    std::size_t most = 0;
+    std::size_t seen = before;
+    testing::internal::CaptureStdout();
+    const bool dropped = updateUntil(
+        [&] {
+            peer.send(flood);
+            most = std::max(most, atA.events.size() - seen);
+            seen = atA.events.size();
+            return atA.count("state rawpeer:2") == 1;
+        },
+        300);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(dropped) << "a peer no honest game could be is dropped";
+    EXPECT_LE(most, LinuxMultiplayerMatch::kMaxFramesPerUpdate + 1) << "frames taken in by one update";
+    EXPECT_GT(seen - before, 0u) << "the frames before the bound were read";
+    EXPECT_LE(seen - before, LinuxMultiplayerMatch::kMaxFramesPerSecond + 2);
+    EXPECT_NE(out.find("rawpeer dropped"), std::string::npos) << out;
+    EXPECT_TRUE(updateUntil([&] {
+        peer.received();
+        return peer.ended;
+    })) << "its connection is closed";
+}
+
+TEST_F(LinuxMultiplayer, InTheBackgroundThePeerIsStillReadAndItsDataDelivered) {
+    RawPeer peer;
+    matchRawPeer(peer);
+    matchA->start();
+    // Only the background ticks of a minimised game from here on: no scheduler update.
+    const auto background = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < kPatience; ++i) {
+            if (done()) return true;
+            dk::BackgroundTicks::run(kStep);
+            std::this_thread::yield();
+        }
+        return done();
+    };
+    peer.send(frame(2, text("while minimised")));
+    EXPECT_TRUE(background([&] { return atA.count("data rawpeer:while minimised") == 1; }));
+    EXPECT_TRUE(matchA->sendDataToAllPlayers(bytes("answer"), MultiplayerMatch::SendDataMode::RELIABLE));
+    const Bytes expected = frame(2, text("answer"));
+    EXPECT_TRUE(background([&] {
+        const Bytes& got = peer.received();
+        return std::search(got.begin(), got.end(), expected.begin(), expected.end()) != got.end();
+    })) << "what the game sends goes out too";
 }
 
 TEST_F(LinuxMultiplayer, MalformedInputClosesTheConnection) {

@@ -1,0 +1,214 @@
+// A real game searching online meets a peer written by hand (tests/support/TestPeer.h) that speaks
+// the wire protocol but not as a game would: it answers the game's hello and then sends a handshake
+// whose match model the game cannot or must not build, goes away before its handshake, or says
+// nothing at all. The game must stay up, drop what it cannot play with one log line, and search again
+// within a bounded time, which the peer sees as the game connecting once more.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <rapidjson/document.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/base/Value.h"
+#include "engine/platform/linux/DefaultsStore.h"
+#include "game/flow/XJMessageHandshake.h"
+#include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/support/XJUtilities.h"
+#include "tests/support/ChildProcess.h"
+#include "tests/support/FreePort.h"
+#include "tests/support/TestPaths.h"
+#include "tests/support/TestPeer.h"
+#include "varko/utils/Cipher.h"
+#include "varko/utils/Json.h"
+
+namespace {
+
+using dk::test::TestPeer;
+using varko::multiplayer::FrameType;
+using varko::multiplayer::Hello;
+using Clock = std::chrono::steady_clock;
+
+// Generous: only a hang reaches it. The game gives a silent peer up after 8 s of its own time.
+constexpr auto kLimit = std::chrono::seconds(120);
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+class HostilePeer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The game refuses online play where no network interface but loopback is up.
+        if (!XJUtilities::isConnected()) GTEST_SKIP() << "no network interface other than loopback is up";
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(DK_GAME_EXECUTABLE).parent_path() / "res"));
+        port_ = peer_.listen();
+        ASSERT_NE(port_, 0);
+        dir_ = dk::test::makeTempDir("hostile-peer");
+        for (const char* folder : {"/data/dunkora", "/config", "/cache"})
+            std::filesystem::create_directories(dir_ + folder);
+        {
+            dk::DefaultsStore store(dir_ + "/data/dunkora/UserDefault.json");
+            store.setValue("mp_rendezvous", dk::Value(dk::test::loopbackAddress(port_)));
+            store.setValue("gc_alias", dk::Value(std::string("Alice")));
+            EXPECT_TRUE(store.synchronize());
+        }
+        pid_ =
+            dk::test::startProcess(DK_GAME_EXECUTABLE, {"--window=400x200", "--scripted-online=1", "--frames=1000000"},
+                                   dir_ + "/out.txt", dir_ + "/err.txt",
+                                   {"XDG_DATA_HOME=" + dir_ + "/data", "XDG_CONFIG_HOME=" + dir_ + "/config",
+                                    "XDG_CACHE_HOME=" + dir_ + "/cache"});
+        ASSERT_GT(pid_, 0);
+    }
+    void TearDown() override {
+        if (running()) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+
+    bool running() {
+        if (pid_ <= 0 || ended_) return false;
+        int raw = 0;
+        if (::waitpid(pid_, &raw, WNOHANG) == pid_) {
+            ended_ = true;
+            if (WIFSIGNALED(raw)) endedBy_ = "signal " + std::to_string(WTERMSIG(raw));
+        }
+        return !ended_;
+    }
+    std::string log() const { return slurp(dir_ + "/out.txt"); }
+
+    // Polls the peer until `done`, the game ends or the time is up.
+    bool until(const std::function<bool()>& done, std::chrono::seconds limit = kLimit) {
+        const auto deadline = Clock::now() + limit;
+        while (Clock::now() < deadline && running()) {
+            peer_.poll();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        peer_.poll();
+        return done();
+    }
+
+    // The game's next connection, its hello answered with ours: the game then has a match.
+    void meet() {
+        const int before = peer_.accepted;
+        ASSERT_TRUE(until([&] { return peer_.accept() || peer_.accepted > before; })) << "no connection; " << endedBy_;
+        ASSERT_TRUE(until([&] { return peer_.helloReceived().has_value(); })) << "no hello";
+        const Hello theirs = *peer_.helloReceived();
+        ASSERT_TRUE(peer_.sendHello(
+            Hello{1, "mallory-" + std::to_string(peer_.accepted), "Mallory", theirs.group, theirs.attributes}));
+    }
+
+    // The handshake the game sends once it has the match, as it decodes it.
+    std::shared_ptr<rapidjson::Document> gameHandshake() {
+        std::shared_ptr<rapidjson::Document> found;
+        until([&] {
+            for (const auto& body : peer_.dataReceived()) {
+                auto document = XJMultiplayerMatch::decode(std::make_shared<XJMultiplayerMatch::Data>(body),
+                                                           XJMultiplayerMatch::kDefaultMessageKey);
+                if (XJMessage::getType(document) == XJMessageHandshake::kType) found = document;
+            }
+            return found != nullptr;
+        });
+        return found;
+    }
+
+    void sendMessage(const rapidjson::Document& document) {
+        const std::string text = varko::jsonToString(document);
+        const auto cipher = varko::Cipher::encrypt(text.data(), text.size(), XJMultiplayerMatch::kDefaultMessageKey);
+        ASSERT_TRUE(cipher);
+        ASSERT_TRUE(peer_.sendFrame(FrameType::DATA, *cipher));
+    }
+
+    TestPeer peer_;
+    std::uint16_t port_ = 0;
+    std::string dir_;
+    pid_t pid_ = -1;
+    bool ended_ = false;
+    std::string endedBy_ = "still running";
+};
+
+TEST_F(HostilePeer, ModelsTheGameCannotPlayAreRefusedAndTheSearchGoesOn) {
+    struct Case {
+        const char* name;
+        std::function<void(rapidjson::Value& model, rapidjson::Document::AllocatorType&)> spoil;
+    };
+    const auto set = [](rapidjson::Value& object, const char* member, double value,
+                        rapidjson::Document::AllocatorType& allocator) {
+        if (object.HasMember(member)) {
+            object[member].SetDouble(value);
+        } else {
+            object.AddMember(rapidjson::StringRef(member), value, allocator);
+        }
+    };
+    const Case cases[] = {
+        // The world truncates the scale to 0 points per metre and makes no body: the net hung from a
+        // missing hoop.
+        {"ptm 0.5", [&](rapidjson::Value& m, auto& a) { set(m, "ptm", 0.5, a); }},
+        {"ptm 0.001", [&](rapidjson::Value& m, auto& a) { set(m, "ptm", 0.001, a); }},
+        {"ptm 0.999", [&](rapidjson::Value& m, auto& a) { set(m, "ptm", 0.999, a); }},
+        {"gravity -3e38", [&](rapidjson::Value& m, auto& a) { set(m["field"], "gravity", -3e38, a); }},
+        {"time step 1e-30", [&](rapidjson::Value& m, auto& a) { set(m, "timestep", 1e-30, a); }},
+        {"the hoop at 3e38", [&](rapidjson::Value& m, auto& a) { set(m["sBodies"][0], "dx", 3e38, a); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(meet());
+        const auto handshake = gameHandshake();
+        ASSERT_TRUE(handshake) << "the game sent no handshake";
+        // The game's own handshake, sent back as ours with the largest first number, so our model
+        // would be the one played, and one member spoilt.
+        auto& allocator = handshake->GetAllocator();
+        (*handshake)["r1"].SetInt(100000);
+        ASSERT_TRUE(handshake->HasMember("model"));
+        c.spoil((*handshake)["model"], allocator);
+        const std::size_t refusedBefore = occurrences(log(), "Handshake from a peer dropped: model:");
+        ASSERT_NO_FATAL_FAILURE(sendMessage(*handshake));
+
+        EXPECT_TRUE(until([&] { return occurrences(log(), "Handshake from a peer dropped: model:") > refusedBefore; }))
+            << "refused with one line naming the member; the game: " << endedBy_;
+        // Given up within the bound: the game closes this connection and comes again.
+        EXPECT_TRUE(until([&] { return peer_.ended; })) << endedBy_;
+        ASSERT_TRUE(running()) << "the game ended: " << endedBy_;
+    }
+    EXPECT_NE(log().find("searching again"), std::string::npos);
+    EXPECT_EQ(log().find("scene: match"), std::string::npos) << "no model of the peer was played";
+}
+
+TEST_F(HostilePeer, APeerThatLeavesOrStaysSilentAfterItsHelloIsGivenUp) {
+    // Hello, then gone.
+    ASSERT_NO_FATAL_FAILURE(meet());
+    ASSERT_TRUE(gameHandshake()) << "the game has its match";
+    peer_.close();
+    ASSERT_NO_FATAL_FAILURE(meet()) << "the game searches again";
+    EXPECT_NE(log().find("the peer left before its handshake; searching again"), std::string::npos) << log();
+
+    // Hello, then nothing: the game closes the connection itself, then comes again.
+    ASSERT_TRUE(gameHandshake());
+    EXPECT_TRUE(until([&] { return peer_.ended; })) << "the game keeps waiting; " << endedBy_;
+    ASSERT_NO_FATAL_FAILURE(meet());
+    EXPECT_NE(log().find("no handshake that may join arrived; searching again"), std::string::npos) << log();
+    EXPECT_TRUE(running()) << endedBy_;
+}
+
+}  // namespace
