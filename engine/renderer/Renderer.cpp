@@ -1,5 +1,7 @@
 #include "engine/renderer/Renderer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -95,9 +97,26 @@ Renderer::~Renderer() {
     }
 }
 
+namespace {
+// The software rasteriser bins every frame's triangles into memory it frees once the frame is drawn
+// (a few hundred bytes a sprite). With glibc's default thresholds that memory goes back to the kernel
+// at the end of each frame and faults in again, page by page, during the next. Unless the process was
+// started with malloc tunables of its own, freed memory stays in the process (up to 256 MiB at the top
+// of the heap) and blocks below 32 MiB come from the heap.
+void keepFrameMemory() {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.")) return;
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+}  // namespace
+
 void Renderer::initGLView() {
     // The buffers outlive a change of view: the context stays the same.
-    if (!_buffersCreated) createBuffers();
+    if (!_buffersCreated) {
+        keepFrameMemory();
+        createBuffers();
+    }
     _glViewAssigned = true;
 }
 
