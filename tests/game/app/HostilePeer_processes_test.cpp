@@ -25,6 +25,7 @@
 #include "game/flow/XJMessageHandshake.h"
 #include "game/flow/XJMultiplayerMatch.h"
 #include "game/match/support/XJUtilities.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TestPaths.h"
@@ -60,7 +61,7 @@ protected:
     void SetUp() override {
         // The game refuses online play where no network interface but loopback is up.
         if (!XJUtilities::isConnected()) GTEST_SKIP() << "no network interface other than loopback is up";
-        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(DK_GAME_EXECUTABLE).parent_path() / "res"));
+        ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(dk::test::gameExecutable()).parent_path() / "res"));
         port_ = peer_.listen();
         ASSERT_NE(port_, 0);
         dir_ = dk::test::makeTempDir("hostile-peer");
@@ -72,11 +73,11 @@ protected:
             store.setValue("gc_alias", dk::Value(std::string("Alice")));
             EXPECT_TRUE(store.synchronize());
         }
-        pid_ =
-            dk::test::startProcess(DK_GAME_EXECUTABLE, {"--window=400x200", "--scripted-online=1", "--frames=1000000"},
-                                   dir_ + "/out.txt", dir_ + "/err.txt",
-                                   {"XDG_DATA_HOME=" + dir_ + "/data", "XDG_CONFIG_HOME=" + dir_ + "/config",
-                                    "XDG_CACHE_HOME=" + dir_ + "/cache"});
+        pid_ = dk::test::startProcess(dk::test::gameExecutable(),
+                                      {"--window=400x200", "--scripted-online=1", "--frames=1000000"},
+                                      dir_ + "/out.txt", dir_ + "/err.txt",
+                                      {"XDG_DATA_HOME=" + dir_ + "/data", "XDG_CONFIG_HOME=" + dir_ + "/config",
+                                       "XDG_CACHE_HOME=" + dir_ + "/cache"});
         ASSERT_GT(pid_, 0);
     }
     void TearDown() override {
