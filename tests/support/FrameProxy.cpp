@@ -11,29 +11,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "tests/support/LoopbackSocket.h"
 #include "varko/multiplayer/linux/FrameReader.h"
 
 namespace dk::test {
 
 using varko::multiplayer::Frame;
 using varko::multiplayer::FrameReader;
-
-namespace {
-
-sockaddr_in loopback(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
-
-void noDelay(int fd) {
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
-}  // namespace
 
 // One side of a relayed connection: its socket, the frames it sends being cut, and what waits to be
 // written to it.
@@ -52,7 +36,7 @@ struct FrameProxy::Pair {
 
 FrameProxy::FrameProxy(std::uint16_t upstreamPort) : _upstreamPort(upstreamPort) {
     _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    sockaddr_in address = loopback(0);
+    sockaddr_in address = loopbackSocketAddress(0);
     socklen_t length = sizeof address;
     if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(_listener, 8) == 0 &&
         ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
@@ -103,15 +87,15 @@ void FrameProxy::accept() {
         if (fd < 0) return;
         // The upstream game is on this machine: a blocking connect answers at once.
         const int upstream = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const sockaddr_in address = loopback(_upstreamPort);
+        const sockaddr_in address = loopbackSocketAddress(_upstreamPort);
         if (::connect(upstream, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             ::close(upstream);
             ::close(fd);
             continue;
         }
         ::fcntl(upstream, F_SETFL, O_NONBLOCK);
-        noDelay(fd);
-        noDelay(upstream);
+        setNoDelay(fd);
+        setNoDelay(upstream);
         auto pair = std::make_unique<Pair>();
         pair->index = static_cast<int>(_pairs.size());
         pair->connector.fd = fd;

@@ -9,28 +9,13 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "tests/support/LoopbackSocket.h"
+
 namespace dk::test {
 
 using varko::multiplayer::Frame;
 using varko::multiplayer::FrameReader;
 using varko::multiplayer::FrameType;
-
-namespace {
-
-sockaddr_in loopback(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    return address;
-}
-
-void noDelay(int fd) {
-    const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-}
-
-}  // namespace
 
 TestPeer::~TestPeer() {
     close();
@@ -42,7 +27,7 @@ std::uint16_t TestPeer::listen(std::uint16_t port) {
     _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int on = 1;
     ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address = loopback(port);
+    sockaddr_in address = loopbackSocketAddress(port);
     socklen_t length = sizeof address;
     if (::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(_listener, 8) != 0 ||
         ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
@@ -59,7 +44,7 @@ bool TestPeer::accept() {
     if (fd < 0) return false;
     close();
     _fd = fd;
-    noDelay(_fd);
+    setNoDelay(_fd);
     ++accepted;
     return true;
 }
@@ -67,13 +52,13 @@ bool TestPeer::accept() {
 bool TestPeer::connect(std::uint16_t port) {
     close();
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const sockaddr_in address = loopback(port);
+    const sockaddr_in address = loopbackSocketAddress(port);
     if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return false;
     }
     _fd = fd;
-    noDelay(_fd);
+    setNoDelay(_fd);
     return true;
 }
 
