@@ -98,8 +98,11 @@ TEST_P(ChallengeReachability, IsMetBeforeItsClockEnds) {
     match.onGameEnded = [&](bool) { ended = true; };
     rules.updateAttemptsDisplay();
 
-    // The scene's entrance needs drawn frames; from then on the match runs on its scheduler alone.
+    // The scene's entrance needs drawn frames; from then on the match runs on its scheduler alone. The
+    // frames advance a fixed step, so a moving hoop stands where it stands whatever the machine's speed.
+    _director->setFixedDeltaTime(1.0f / 60.0f);
     for (int i = 0; i < 120 && context->state == XJMatchState::created; ++i) _director->mainLoop();
+    _director->setFixedDeltaTime(0.0f);
     ASSERT_NE(context->state, XJMatchState::created) << "the match scene never came on screen";
 
     const int maxFrames = (context->model.field.maxTime + 10) * 60;
