@@ -488,6 +488,32 @@ bool Image::initWithImageData(const unsigned char* data, int64_t dataLen) {
     return ok;
 }
 
+namespace {
+
+// The members of a PVR v3 header that the decoder and the header reader both take from its first 52
+// bytes; false when the bytes do not start a PVR v3 file.
+struct Pvr3Header {
+    uint32_t flags = 0;
+    uint64_t formatCode = 0;
+    uint32_t height = 0;
+    uint32_t width = 0;
+    uint32_t mipmapCount = 0;
+    uint32_t metadataLength = 0;
+};
+
+bool readPvr3Header(const unsigned char* header, Pvr3Header& out) {
+    if (std::memcmp(header, "PVR\x03", 4) != 0) return false;
+    out.flags = readLE32(header + 4);
+    out.formatCode = readLE64(header + 8);
+    out.height = readLE32(header + 24);
+    out.width = readLE32(header + 28);
+    out.mipmapCount = readLE32(header + 44);
+    out.metadataLength = readLE32(header + 48);
+    return true;
+}
+
+}  // namespace
+
 bool Image::readTextureHeader(const unsigned char* data, size_t dataLen, TextureHeader& out) {
     constexpr size_t kHeaderSize = 52;
     constexpr size_t kContainerHeader = 16;
@@ -518,13 +544,14 @@ bool Image::readTextureHeader(const unsigned char* data, size_t dataLen, Texture
         std::memcpy(header, data, kHeaderSize);
         total = dataLen;
     }
-    if (std::memcmp(header, "PVR\x03", 4) != 0) return false;
-    const uint32_t flags = readLE32(header + 4);
-    const uint64_t formatCode = readLE64(header + 8);
-    const uint32_t height = readLE32(header + 24);
-    const uint32_t width = readLE32(header + 28);
-    const uint32_t mipmapCount = readLE32(header + 44);
-    const uint64_t metadataLength = readLE32(header + 48);
+    Pvr3Header pvr;
+    if (!readPvr3Header(header, pvr)) return false;
+    const uint32_t flags = pvr.flags;
+    const uint64_t formatCode = pvr.formatCode;
+    const uint32_t height = pvr.height;
+    const uint32_t width = pvr.width;
+    const uint32_t mipmapCount = pvr.mipmapCount;
+    const uint64_t metadataLength = pvr.metadataLength;
     PixelFormat format;
     if (!pvr3Accepted(formatCode) || !pvr3Format(formatCode, format)) return false;
     const auto& table = getPixelFormatInfoMap();
@@ -838,13 +865,14 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t dataLen) {
 
 bool Image::initWithPVRv3Data(const unsigned char* data, size_t dataLen) {
     constexpr size_t kHeaderSize = 52;
-    if (dataLen < kHeaderSize || std::memcmp(data, "PVR\x03", 4) != 0) return false;
-    const uint32_t flags = readLE32(data + 4);
-    const uint64_t formatCode = readLE64(data + 8);
-    const uint32_t height = readLE32(data + 24);
-    const uint32_t width = readLE32(data + 28);
-    const uint32_t mipmapCount = readLE32(data + 44);
-    const uint32_t metadataLength = readLE32(data + 48);
+    Pvr3Header pvr;
+    if (dataLen < kHeaderSize || !readPvr3Header(data, pvr)) return false;
+    const uint32_t flags = pvr.flags;
+    const uint64_t formatCode = pvr.formatCode;
+    const uint32_t height = pvr.height;
+    const uint32_t width = pvr.width;
+    const uint32_t mipmapCount = pvr.mipmapCount;
+    const uint32_t metadataLength = pvr.metadataLength;
 
     if (!pvr3Accepted(formatCode)) return false;
     PixelFormat fileFormat;

@@ -28,6 +28,7 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 #include "tests/support/TestPeer.h"
 #include "varko/utils/Cipher.h"
@@ -42,13 +43,6 @@ using Clock = std::chrono::steady_clock;
 
 // Generous: only a hang reaches it. The game gives a silent peer up after 8 s of its own time.
 constexpr auto kLimit = std::chrono::seconds(120);
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 std::size_t occurrences(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -96,7 +90,7 @@ protected:
         }
         return !ended_;
     }
-    std::string log() const { return slurp(dir_ + "/out.txt"); }
+    std::string log() const { return dk::test::readFile(dir_ + "/out.txt"); }
 
     // Polls the peer until `done`, the game ends or the time is up.
     bool until(const std::function<bool()>& done, std::chrono::seconds limit = kLimit) {

@@ -32,6 +32,7 @@
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FrameProxy.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 #include "varko/multiplayer/linux/Frame.h"
 #include "varko/utils/Cipher.h"
@@ -46,13 +47,6 @@ using Clock = std::chrono::steady_clock;
 
 // A whole game, from start-up to its results, takes about 80 s of a 60 s match.
 constexpr auto kMatchLimit = std::chrono::seconds(240);
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Every match of the pattern's first group in the text, in order.
 std::vector<std::smatch> matches(const std::string& text, const std::string& pattern) {
@@ -72,7 +66,7 @@ struct Game {
     int status = -1;
     bool ended = false;
 
-    std::string log() const { return slurp(dir + "/out.txt"); }
+    std::string log() const { return dk::test::readFile(dir + "/out.txt"); }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
     std::string storePath() const { return dir + "/data/dunkora/UserDefault.json"; }
 
