@@ -16,7 +16,11 @@ if(DK_WERROR)
 endif()
 
 if(DK_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # -O1 as AddressSanitizer advises: the sanitized suite runs about twice as fast as at -O0 and
+  # still reports every line. GCC's maybe-uninitialized misfires on the instrumented standard library
+  # (std::regex's std::function members); the plain build keeps the warning.
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -O1
+                      -Wno-maybe-uninitialized)
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(DK_TSAN)

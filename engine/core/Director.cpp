@@ -261,7 +261,7 @@ void Director::calculateDeltaTime() {
     } else if (_fixedDeltaTime > 0.0f) {
         _deltaTime = _fixedDeltaTime;
     } else {
-        _deltaTime = std::max(0.0f, microsecondsBetween(_lastUpdate, t));
+        _deltaTime = std::max(0.0f, microsecondsBetween(_lastUpdate, t)) * _clockScale;
     }
     _lastUpdate = t;
 }

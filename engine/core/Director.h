@@ -119,6 +119,11 @@ public:
     // clock.
     void setFixedDeltaTime(float seconds) { _fixedDeltaTime = seconds > 0.0f ? seconds : 0.0f; }
     float getFixedDeltaTime() const { return _fixedDeltaTime; }
+    // For checks of two running builds that must keep time with each other: game time runs `scale`
+    // times as fast as the wall clock, and the application loop draws `scale` times as many frames a
+    // second, so each frame still advances about one display interval. 1 (the default) is real time.
+    void setClockScale(float scale) { _clockScale = scale >= 1.0f && scale <= 16.0f ? scale : 1.0f; }
+    float getClockScale() const { return _clockScale; }
     std::uint32_t getTotalFrames() const { return _totalFrames; }
     // Smoothed seconds a frame took to draw, kept while statistics are displayed.
     float getSecondsPerFrame() const { return _secondsPerFrame; }
@@ -217,6 +222,7 @@ protected:
 
     float _deltaTime = 0.0f;
     float _fixedDeltaTime = 0.0f;
+    float _clockScale = 1.0f;
     RefPtr<GLView> _openGLView;
     RefPtr<TextureCache> _textureCache;
     float _animationInterval = 1.0f / 60;

@@ -143,7 +143,7 @@ void Application::mainLoop() {
         }
         // One tick every frame interval of a 60 Hz display; a late frame starts the next at once, and
         // so does every frame on a fixed game clock.
-        next += std::chrono::microseconds(std::int64_t(_frameInterval) * 1000000 / 60);
+        next += std::chrono::microseconds(std::int64_t(_frameInterval * 1000000 / (60 * director->getClockScale())));
         const Clock::time_point now = Clock::now();
         if (next > now && director->getFixedDeltaTime() <= 0.0f)
             std::this_thread::sleep_until(next);

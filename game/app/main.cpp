@@ -21,6 +21,9 @@
 //                       second after the scripted throws are all released and two seconds played
 //   --fixed-step        every frame advances 1/60 s of game time and the next is drawn at once, so
 //                       a check run depends on the frames drawn, not on the machine's speed
+//   --clock-scale=K     game time runs K times as fast as the wall clock (1 to 16) and K times as
+//                       many frames are drawn a second: two games online keep time with each other
+//                       and a match takes 1/K of its minutes
 // The first menu is followed by what the start decoded and uploaded ("startup: pixels ...").
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
 // "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
@@ -94,6 +97,7 @@ struct Options {
     bool answerDialogs = false;
     bool playAgain = false;
     bool fixedStep = false;
+    float clockScale = 1.0f;
     std::string until;
     long untilCount = 1;
     bool ok = true;
@@ -139,6 +143,12 @@ Options parseOptions(int argc, char** argv) {
             options.playAgain = true;
         } else if (arg == "--fixed-step") {
             options.fixedStep = true;
+        } else if (arg.rfind("--clock-scale=", 0) == 0) {
+            char* end = nullptr;
+            const char* scale = arg.c_str() + 14;
+            options.clockScale = std::strtof(scale, &end);
+            if (end == scale || *end != '\0' || !(options.clockScale >= 1.0f && options.clockScale <= 16.0f))
+                options.ok = false;
         } else if (arg.rfind("--until=", 0) == 0 && arg.size() > 8) {
             options.until = arg.substr(8);
             if (const std::size_t colon = options.until.find(':'); colon != std::string::npos) {
@@ -617,7 +627,8 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: %s [--frames=N] [--until=SCREEN[:N]] [--screenshot=PATH] [--window=WxH]\n"
-            "       [--scripted-throw | --scripted-online=THROWS] [--answer-dialogs] [--play-again] [--fixed-step]\n",
+            "       [--scripted-throw | --scripted-online=THROWS] [--answer-dialogs] [--play-again] [--fixed-step]\n"
+            "       [--clock-scale=K]\n",
             argv[0]);
         return 2;
     }
@@ -644,6 +655,7 @@ int main(int argc, char** argv) {
     dk::Director::getInstance()->setGLView(view);
 
     if (options.fixedStep) dk::Director::getInstance()->setFixedDeltaTime(1.0f / 60.0f);
+    dk::Director::getInstance()->setClockScale(options.clockScale);
     RunChecks checks(options);
     checks.install();
     const int status = sharedApplication.run();

@@ -187,7 +187,7 @@ void XJMenuSugar::showChallengesMenu(XJMenu* menu, const GameSettingsOptions& op
         titleKey = XJTextKeys::mm_obstacles;
         keys.emplace_back(kLevelTutorialKey);
         for (int level = 1; level <= kObstacleLevels; ++level) {
-            char key[16];
+            char key[24];  // room for any int, so the compiler can see nothing is cut
             std::snprintf(key, sizeof key, "level_%02d", level);
             keys.emplace_back(key);
         }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,28 @@ TEST_F(DirectorTest, DeltaTime) {
         if (action == "start") _director->startAnimation();
         tick(s.advance);
         EXPECT_NEAR(_director->getDeltaTime(), s.expectedDt, 1e-6);
+    }
+}
+
+// A scaled clock multiplies the wall clock's gaps, the first frame still advances nothing, and a scale
+// outside 1..16 is the wall clock.
+TEST_F(DirectorTest, AScaledClockRunsGameTimeFasterThanTheWallClock) {
+    _director->runWithScene(Scene::create());
+    tick(0.5);
+    _director->setClockScale(3.0f);
+    tick(1.0 / 60);
+    EXPECT_NEAR(_director->getDeltaTime(), 3.0f / 60, 1e-6);
+    tick(0.5);
+    EXPECT_NEAR(_director->getDeltaTime(), 1.5f, 1e-6);
+    _director->startAnimation();
+    tick(0.5);
+    EXPECT_EQ(_director->getDeltaTime(), 0.0f);
+    for (float wrong : {0.0f, 0.5f, -2.0f, 17.0f, std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(wrong);
+        _director->setClockScale(wrong);
+        EXPECT_EQ(_director->getClockScale(), 1.0f);
+        tick(0.25);
+        EXPECT_NEAR(_director->getDeltaTime(), 0.25f, 1e-6);
     }
 }
 

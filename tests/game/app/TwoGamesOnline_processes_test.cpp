@@ -45,7 +45,12 @@ using varko::multiplayer::FrameType;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
 
-// A whole game, from start-up to its results, takes about 80 s of a 60 s match.
+// Both games run their clocks this many times as fast as the wall clock (the game's --clock-scale),
+// so a 60 s match takes 20 s; times the test measures on the wall clock are multiplied back.
+constexpr double kClockScale = 3.0;
+
+// A whole game, from start-up to its results, takes about 30 s on the scaled clock; only a hang
+// reaches the limit.
 constexpr auto kMatchLimit = std::chrono::seconds(240);
 
 // Every match of the pattern's first group in the text, in order.
@@ -211,7 +216,8 @@ protected:
         }
         // The smallest window worth looking at: the software rasteriser keeps up with two games.
         std::vector<std::string> all = {"--window=400x200", "--scripted-online=" + std::to_string(throws),
-                                        "--screenshot=" + game.shot, "--frames=20000"};
+                                        "--screenshot=" + game.shot, "--frames=60000",
+                                        "--clock-scale=" + std::to_string(int(kClockScale))};
         all.insert(all.end(), args.begin(), args.end());
         game.pid =
             dk::test::startProcess(dk::test::gameExecutable(), all, game.dir + "/out.txt", game.dir + "/err.txt",
@@ -377,7 +383,7 @@ TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
     EXPECT_TRUE(dropped);
     ASSERT_NE(resultsA, Clock::time_point()) << describe();
     ASSERT_NE(resultsB, Clock::time_point()) << describe();
-    const double late = std::chrono::duration<double>(resultsB - resultsA).count();
+    const double late = std::chrono::duration<double>(resultsB - resultsA).count() * kClockScale;
     EXPECT_GT(late, 6.5) << describe();
     EXPECT_LT(late, 11.0) << describe();
     const auto statsA = a_.stats(), statsB = b_.stats();
@@ -395,7 +401,8 @@ TEST_F(TwoGamesOnline, ACutConnectionShowsTheErrorAndOnlyTheSideAheadRecordsAWin
     const bool done = relayUntil([&] {
         if (!cut) {
             if (scored == Clock::time_point() && a_.logged("match: score ")) scored = Clock::now();
-            if (scored != Clock::time_point() && Clock::now() - scored > std::chrono::seconds(2)) {
+            if (scored != Clock::time_point() &&
+                Clock::now() - scored > std::chrono::duration<double>(2.0 / kClockScale)) {
                 proxy_->cutAll();
                 cut = true;
             }
