@@ -22,6 +22,7 @@
 //   --fixed-step        every frame advances 1/60 s of game time and the next is drawn at once, so
 //                       a check run depends on the frames drawn, not on the machine's speed
 // The first menu is followed by what the start decoded and uploaded ("startup: pixels ...").
+// Every 60 frames the time between frames is logged, its mean and its longest ("frame time: ...").
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
 // "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
 // a match its players, its model, its clock and score, and every throw of any player with its
@@ -33,6 +34,7 @@
 #include <rapidjson/document.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -385,8 +387,27 @@ private:
         }
     }
 
+    // The time from one frame's end to the next one's: what a player feels of a slow update.
+    void logFrameTime() {
+        const auto now = std::chrono::steady_clock::now();
+        if (drawn_ > 1) {
+            const double ms = std::chrono::duration<double, std::milli>(now - lastFrameEnd_).count();
+            frameTimeSum_ += ms;
+            frameTimeLongest_ = std::max(frameTimeLongest_, ms);
+            if (++framesTimed_ == kSettleFrames) {
+                dk::log("frame time: mean %.2f ms, longest %.2f ms over %ld frames",
+                        frameTimeSum_ / double(framesTimed_), frameTimeLongest_, framesTimed_);
+                framesTimed_ = 0;
+                frameTimeSum_ = 0.0;
+                frameTimeLongest_ = 0.0;
+            }
+        }
+        lastFrameEnd_ = now;
+    }
+
     void afterFrame() {
         ++drawn_;
+        logFrameTime();
         logScene();
         logDialog();
         logMatch();
@@ -576,6 +597,10 @@ private:
     Options options_;
     long drawn_ = 0;
     long endFrame_ = 0;
+    std::chrono::steady_clock::time_point lastFrameEnd_;
+    long framesTimed_ = 0;
+    double frameTimeSum_ = 0.0;
+    double frameTimeLongest_ = 0.0;
     bool loadingMoved_ = false;
     bool throwsOver_ = false;
     long untilSeen_ = 0;
