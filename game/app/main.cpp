@@ -24,7 +24,11 @@
 //   --clock-scale=K     game time runs K times as fast as the wall clock (1 to 16) and K times as
 //                       many frames are drawn a second: two games online keep time with each other
 //                       and a match takes 1/K of its minutes
+//   --leave-window=HOW  once the online search is on screen, the window is told it lost its focus
+//                       (HOW "focus") or was minimised ("minimise"); a minimised one is restored on
+//                       SIGUSR1 ("window: ..." is logged at each)
 // The first menu is followed by what the start decoded and uploaded ("startup: pixels ...").
+// Every 60 frames the time between frames is logged, its mean and its longest ("frame time: ...").
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
 // "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
 // a match its players, its model, its clock and score, and every throw of any player with its
@@ -34,9 +38,12 @@
 #include <box2d/box2d.h>
 #include <png.h>
 #include <rapidjson/document.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +53,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/BackgroundTicks.h"
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/events/EventDispatcher.h"
@@ -100,6 +108,7 @@ struct Options {
     float clockScale = 1.0f;
     std::string until;
     long untilCount = 1;
+    std::string leaveWindow;
     bool ok = true;
 };
 
@@ -158,6 +167,8 @@ Options parseOptions(int argc, char** argv) {
                 if (end == count || *end != '\0' || options.untilCount < 1 || colon == 0) options.ok = false;
                 options.until.resize(colon);
             }
+        } else if (arg == "--leave-window=focus" || arg == "--leave-window=minimise") {
+            options.leaveWindow = arg.substr(15);
         } else {
             options.ok = false;
         }
@@ -395,8 +406,27 @@ private:
         }
     }
 
+    // The time from one frame's end to the next one's: what a player feels of a slow update.
+    void logFrameTime() {
+        const auto now = std::chrono::steady_clock::now();
+        if (drawn_ > 1) {
+            const double ms = std::chrono::duration<double, std::milli>(now - lastFrameEnd_).count();
+            frameTimeSum_ += ms;
+            frameTimeLongest_ = std::max(frameTimeLongest_, ms);
+            if (++framesTimed_ == kSettleFrames) {
+                dk::log("frame time: mean %.2f ms, longest %.2f ms over %ld frames",
+                        frameTimeSum_ / double(framesTimed_), frameTimeLongest_, framesTimed_);
+                framesTimed_ = 0;
+                frameTimeSum_ = 0.0;
+                frameTimeLongest_ = 0.0;
+            }
+        }
+        lastFrameEnd_ = now;
+    }
+
     void afterFrame() {
         ++drawn_;
+        logFrameTime();
         logScene();
         logDialog();
         logMatch();
@@ -586,6 +616,10 @@ private:
     Options options_;
     long drawn_ = 0;
     long endFrame_ = 0;
+    std::chrono::steady_clock::time_point lastFrameEnd_;
+    long framesTimed_ = 0;
+    double frameTimeSum_ = 0.0;
+    double frameTimeLongest_ = 0.0;
     bool loadingMoved_ = false;
     bool throwsOver_ = false;
     long untilSeen_ = 0;
@@ -613,6 +647,53 @@ private:
     dk::Vec2 dragFrom_, dragTo_;
 };
 
+// --leave-window: the window events a player gives by clicking another window or minimising this
+// one, pushed once the online search shows. A minimised game draws nothing, so the restore comes
+// from a signal, seen on the main loop's background ticks.
+volatile std::sig_atomic_t restoreAsked = 0;
+
+class LeaveWindowScript {
+public:
+    explicit LeaveWindowScript(std::string how) : how_(std::move(how)) {}
+    ~LeaveWindowScript() { dk::BackgroundTicks::remove(this); }
+    LeaveWindowScript(const LeaveWindowScript&) = delete;
+    LeaveWindowScript& operator=(const LeaveWindowScript&) = delete;
+
+    void install() {
+        if (how_.empty()) return;
+        ::signal(SIGUSR1, [](int) { restoreAsked = 1; });
+        auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
+        dispatcher->addCustomListener(dk::Director::EVENT_AFTER_DRAW, [this](dk::EventCustom*) {
+            if (left_ || !dynamic_cast<XJVersusScene*>(dk::Director::getInstance()->getRunningScene())) return;
+            left_ = true;
+            const bool minimise = how_ == "minimise";
+            push(minimise ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_FOCUS_LOST);
+            dk::log("window: %s while searching", minimise ? "minimised" : "focus lost");
+        });
+        dk::BackgroundTicks::add(this, [this](float) {
+            if (!restoreAsked || restored_) return;
+            restored_ = true;
+            push(SDL_WINDOWEVENT_RESTORED);
+            dk::log("window: restored");
+        });
+    }
+
+private:
+    static void push(SDL_WindowEventID id) {
+        dk::GLView* view = dk::Director::getInstance()->getOpenGLView();
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(view->getEAGLView()));
+        event.window.event = Uint8(id);
+        SDL_PushEvent(&event);
+    }
+
+    std::string how_;
+    bool left_ = false;
+    bool restored_ = false;
+};
+
 // The resource folder the search paths name, beside the executable.
 std::filesystem::path resourceFolder() {
     std::error_code error;
@@ -628,7 +709,7 @@ int main(int argc, char** argv) {
             stderr,
             "usage: %s [--frames=N] [--until=SCREEN[:N]] [--screenshot=PATH] [--window=WxH]\n"
             "       [--scripted-throw | --scripted-online=THROWS] [--answer-dialogs] [--play-again] [--fixed-step]\n"
-            "       [--clock-scale=K]\n",
+            "       [--clock-scale=K] [--leave-window=focus|minimise]\n",
             argv[0]);
         return 2;
     }
@@ -658,6 +739,8 @@ int main(int argc, char** argv) {
     dk::Director::getInstance()->setClockScale(options.clockScale);
     RunChecks checks(options);
     checks.install();
+    LeaveWindowScript leaveWindow(options.leaveWindow);
+    leaveWindow.install();
     const int status = sharedApplication.run();
     if (status != 0) return status;
     return checks.failed() ? 1 : 0;

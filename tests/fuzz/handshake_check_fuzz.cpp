@@ -2,17 +2,28 @@
 // the match. What is taken up carries a player of the searched level with a cleaned alias; what is
 // refused says why.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/core/files/FileUtils.h"
 #include "game/flow/XJHandshakeCheck.h"
+#include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJPlayerModel.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // scripts/fuzz runs from the build folder: the catalogue the model is held against is there.
-    dk::FileUtils::getInstance()->setSearchPaths({"res"});
+    // The catalogue the model is held against is in the build folder, beside the target, whatever
+    // folder the target runs from; without it the check refuses every model.
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    dk::FileUtils::getInstance()->setSearchPaths({(exe.parent_path() / "res").string() + "/"});
+    if (XJGameItemCatalog::getFields().empty()) {
+        std::fprintf(stderr, "no game catalogue in %s/res (the game_data target makes it)\n",
+                     exe.parent_path().c_str());
+        std::abort();
+    }
     return 0;
 }
 

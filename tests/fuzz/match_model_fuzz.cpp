@@ -7,13 +7,16 @@
 #include <rapidjson/document.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/base/JsonParse.h"
 #include "engine/core/files/FileUtils.h"
+#include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPeerModelCheck.h"
 #include "game/match/model/XJPlayerModel.h"
@@ -25,6 +28,10 @@
 #include "varko/utils/Json.h"
 
 namespace {
+
+// Models the check accepted and the target built, told at the end of the run: a target whose check
+// accepts nothing tests no building at all.
+std::size_t s_worldsBuilt = 0;
 
 std::string text(const XJMatchModel& model) {
     rapidjson::Document doc;
@@ -129,13 +136,23 @@ void buildWorld(const XJMatchModel& model) {
     }
     const b2Vec2 p = ball->GetPosition();
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) std::abort();
+    ++s_worldsBuilt;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // scripts/fuzz runs from the build folder: the catalogue the model is held against is there.
-    dk::FileUtils::getInstance()->setSearchPaths({"res"});
+    // The catalogue the model is held against is in the build folder, beside the target, whatever
+    // folder the target runs from; without it the check refuses every model.
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    dk::FileUtils::getInstance()->setSearchPaths({(exe.parent_path() / "res").string() + "/"});
+    if (XJGameItemCatalog::getFields().empty()) {
+        std::fprintf(stderr, "no game catalogue in %s/res (the game_data target makes it)\n",
+                     exe.parent_path().c_str());
+        std::abort();
+    }
+    std::atexit([] { std::fprintf(stderr, "match model worlds built: %zu\n", s_worldsBuilt); });
     return 0;
 }
 

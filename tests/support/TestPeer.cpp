@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 
 #include "tests/support/LoopbackSocket.h"
 
@@ -63,19 +64,25 @@ bool TestPeer::connect(std::uint16_t port) {
 }
 
 bool TestPeer::send(const Bytes& bytes) {
+    if (_fd < 0 || ended) return false;
+    _out.insert(_out.end(), bytes.begin(), bytes.end());
+    return flush();
+}
+
+bool TestPeer::flush() {
     std::size_t at = 0;
-    while (_fd >= 0 && at < bytes.size()) {
-        const ssize_t n = ::send(_fd, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (_fd >= 0 && !ended && at < _out.size()) {
+        const ssize_t n = ::send(_fd, _out.data() + at, _out.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             at += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            return true;
+            break;
         } else {
             ended = true;
-            return false;
         }
     }
-    return _fd >= 0;
+    _out.erase(_out.begin(), _out.begin() + static_cast<std::ptrdiff_t>(at));
+    return _fd >= 0 && !ended;
 }
 
 bool TestPeer::sendFrame(FrameType type, const Bytes& body) {
@@ -89,6 +96,7 @@ bool TestPeer::sendHello(const varko::multiplayer::Hello& hello) {
 }
 
 void TestPeer::poll() {
+    flush();
     std::uint8_t chunk[16 * 1024];
     while (_fd >= 0 && !ended) {
         const ssize_t n = ::recv(_fd, chunk, sizeof chunk, MSG_DONTWAIT);
@@ -136,6 +144,7 @@ void TestPeer::close() {
     ended = false;
     frames.clear();
     _reader = FrameReader();
+    _out.clear();
 }
 
 }  // namespace dk::test

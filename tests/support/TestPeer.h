@@ -31,8 +31,11 @@ public:
     // Connecting side: true once connected.
     bool connect(std::uint16_t port);
 
-    // Sends raw bytes, as far as the socket takes them now; false once the connection is gone.
+    // Sends raw bytes: what the socket does not take now waits, whole, for the next send or poll,
+    // so frames are never cut. False once the connection is gone.
     bool send(const Bytes& bytes);
+    // Bytes still waiting to go out.
+    std::size_t unsent() const { return _out.size(); }
     bool sendFrame(varko::multiplayer::FrameType type, const Bytes& body);
     bool sendHello(const varko::multiplayer::Hello& hello);
     // Reads what has arrived into `frames`; marks the connection ended when the game closed it or
@@ -53,6 +56,9 @@ private:
     int _listener = -1;
     int _fd = -1;
     varko::multiplayer::FrameReader _reader;
+    Bytes _out;
+
+    bool flush();
 };
 
 }  // namespace dk::test

@@ -193,6 +193,8 @@ TEST(DunkoraExecutable, UnknownOptionsAreRefused) {
         {"--until=menu:0"},
         {"--until=:2"},
         {"--until=menu:x"},
+        {"--leave-window="},
+        {"--leave-window=minimize"},
         // Each script clicks an entry of its own.
         {"--scripted-throw", "--scripted-online=1"},
     };

@@ -12,9 +12,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,7 +24,9 @@
 
 #include "engine/core/base/Value.h"
 #include "engine/platform/linux/DefaultsStore.h"
+#include "game/flow/XJMessage.h"
 #include "game/flow/XJMessageHandshake.h"
+#include "game/flow/XJMessagePlayerAction.h"
 #include "game/flow/XJMultiplayerMatch.h"
 #include "game/match/support/XJUtilities.h"
 #include "tests/support/BuildPaths.h"
@@ -44,6 +48,25 @@ using Clock = std::chrono::steady_clock;
 // Generous: only a hang reaches it. The game gives a silent peer up after 8 s of its own time.
 constexpr auto kLimit = std::chrono::seconds(120);
 
+// The longest frame of each "frame time" line of the text, in milliseconds.
+std::vector<double> longestFrames(const std::string& text) {
+    std::vector<double> out;
+    const std::string mark = "frame time: mean ";
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + mark.size())) {
+        const auto longest = text.find("longest ", at);
+        if (longest != std::string::npos) out.push_back(std::strtod(text.c_str() + longest + 8, nullptr));
+    }
+    return out;
+}
+
+std::string frameTimes(const std::string& text) {
+    std::string out;
+    const std::string mark = "frame time: mean ";
+    for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark, at + mark.size()))
+        out += text.substr(at, text.find('\n', at) - at) + "\n";
+    return out;
+}
+
 std::size_t occurrences(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
@@ -58,7 +81,12 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(dk::test::gameExecutable()).parent_path() / "res"));
         port_ = peer_.listen();
         ASSERT_NE(port_, 0);
-        dir_ = dk::test::makeTempDir("hostile-peer");
+        ASSERT_NO_FATAL_FAILURE(startGame());
+    }
+
+    // A game of its own folders, meeting at the peer's port, that throws once when play starts.
+    void startGame(const std::string& tag = "hostile-peer") {
+        dir_ = dk::test::makeTempDir(tag);
         for (const char* folder : {"/data/dunkora", "/config", "/cache"})
             std::filesystem::create_directories(dir_ + folder);
         {
@@ -67,6 +95,8 @@ protected:
             store.setValue("gc_alias", dk::Value(std::string("Alice")));
             EXPECT_TRUE(store.synchronize());
         }
+        ended_ = false;
+        endedBy_ = "still running";
         pid_ = dk::test::startProcess(dk::test::gameExecutable(),
                                       {"--window=400x200", "--scripted-online=1", "--frames=1000000"},
                                       dir_ + "/out.txt", dir_ + "/err.txt",
@@ -74,12 +104,14 @@ protected:
                                        "XDG_CACHE_HOME=" + dir_ + "/cache"});
         ASSERT_GT(pid_, 0);
     }
-    void TearDown() override {
+    void stopGame() {
         if (running()) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
         }
+        ended_ = true;
     }
+    void TearDown() override { stopGame(); }
 
     bool running() {
         if (pid_ <= 0 || ended_) return false;
@@ -133,6 +165,33 @@ protected:
         const auto cipher = varko::Cipher::encrypt(text.data(), text.size(), XJMultiplayerMatch::kDefaultMessageKey);
         ASSERT_TRUE(cipher);
         ASSERT_TRUE(peer_.sendFrame(FrameType::DATA, *cipher));
+    }
+
+    // Meets the game and answers its handshake with a copy of it as ours, so the game's own model is
+    // played; returns once the game plays.
+    void playMatch() {
+        ASSERT_NO_FATAL_FAILURE(meet());
+        const auto handshake = gameHandshake();
+        ASSERT_TRUE(handshake) << "the game sent no handshake; " << endedBy_;
+        (*handshake)["r1"].SetInt(0);
+        ASSERT_NO_FATAL_FAILURE(sendMessage(*handshake));
+        ASSERT_TRUE(until([&] { return log().find("match: state 2") != std::string::npos; }))
+            << "play never started; " << endedBy_ << "\n"
+            << log();
+    }
+
+    // The game's first throw message, as it sent it.
+    std::shared_ptr<rapidjson::Document> gameThrow() {
+        std::shared_ptr<rapidjson::Document> found;
+        until([&] {
+            for (const auto& body : peer_.dataReceived()) {
+                auto document = XJMultiplayerMatch::decode(std::make_shared<XJMultiplayerMatch::Data>(body),
+                                                           XJMultiplayerMatch::kDefaultMessageKey);
+                if (XJMessage::getType(document) == XJMessagePlayerAction::kType) found = document;
+            }
+            return found != nullptr;
+        });
+        return found;
     }
 
     TestPeer peer_;
@@ -203,6 +262,74 @@ TEST_F(HostilePeer, APeerThatLeavesOrStaysSilentAfterItsHelloIsGivenUp) {
     EXPECT_TRUE(until([&] { return peer_.ended; })) << "the game keeps waiting; " << endedBy_;
     ASSERT_NO_FATAL_FAILURE(meet());
     EXPECT_NE(log().find("no handshake that may join arrived; searching again"), std::string::npos) << log();
+    EXPECT_TRUE(running()) << endedBy_;
+}
+
+// In a match being played: a throw sent twice is replayed once; after "player left" the connection
+// is closed and a later throw is not replayed. Then, in a second match, a flood of empty frames: the
+// game drops the peer at its bound and plays on, its frames no slower than a gross stall. The frame
+// times of both matches go to this test's log.
+TEST_F(HostilePeer, AReplayedThrowALeaverAndAFlooderAreHeldToThePlayOfOneHonestPeer) {
+    ASSERT_NO_FATAL_FAILURE(playMatch());
+    const auto thrown = gameThrow();
+    ASSERT_TRUE(thrown) << "the game never threw; " << endedBy_;
+    // The game's own throw, sent back as ours, twice: it lands in our spawn area too.
+    ASSERT_NO_FATAL_FAILURE(sendMessage(*thrown));
+    ASSERT_NO_FATAL_FAILURE(sendMessage(*thrown));
+    const std::string copyDropped = "dropped: a copy of one already received";
+    EXPECT_TRUE(until([&] { return occurrences(log(), copyDropped) == 1; })) << log();
+    EXPECT_TRUE(until([&] { return occurrences(log(), "match: throw other") == 1; })) << log();
+
+    // "Player left", then another throw in the same write.
+    rapidjson::Document left;
+    left.SetObject();
+    left.AddMember("msg", XJMessage::kTypePlayerLeft, left.GetAllocator());
+    (*thrown)["action"]["bvx"].SetDouble((*thrown)["action"]["bvx"].GetDouble() * 0.9);
+    ASSERT_NO_FATAL_FAILURE(sendMessage(left));
+    ASSERT_NO_FATAL_FAILURE(sendMessage(*thrown));
+    EXPECT_TRUE(until([&] { return peer_.ended; })) << "the connection stays open; " << endedBy_;
+    ASSERT_TRUE(until([&] { return log().find("dialog: ") != std::string::npos; })) << log();
+    // A throw taken in would have been replayed on the frame after it came; a second of frames on.
+    const std::size_t seconds = longestFrames(log()).size();
+    ASSERT_TRUE(until([&] { return longestFrames(log()).size() >= seconds + 2; })) << endedBy_;
+    const std::string quiet = log();
+    EXPECT_EQ(occurrences(quiet, "match: throw other"), 1u) << quiet;
+    EXPECT_EQ(occurrences(quiet, copyDropped), 1u);
+    const std::vector<double> quietFrames = longestFrames(quiet.substr(quiet.find("match: state 2")));
+    stopGame();
+
+    // A second game, and a flood of empty frames as fast as its socket takes them.
+    peer_.close();
+    ASSERT_NO_FATAL_FAILURE(startGame("hostile-peer-flood"));
+    ASSERT_NO_FATAL_FAILURE(playMatch());
+    const std::size_t floodFrom = log().size();
+    const std::string dropped = "dropped: more than 1000 frames a second";
+    TestPeer::Bytes burst;
+    for (int i = 0; i < 4096; ++i) varko::multiplayer::appendFrame(burst, FrameType::DATA, nullptr, 0);
+    std::size_t sent = 0;
+    EXPECT_TRUE(until([&] {
+        if (peer_.unsent() < burst.size() && peer_.send(burst)) sent += burst.size();
+        return peer_.ended && log().find(dropped, floodFrom) != std::string::npos;
+    })) << "the flooder is not dropped; "
+        << endedBy_ << "\n"
+        << log().substr(floodFrom);
+    ASSERT_TRUE(running()) << endedBy_;
+    // Play goes on: the alert that the opponent has gone, and whole seconds of frames after it.
+    ASSERT_TRUE(until([&] { return log().find("dialog: ", floodFrom) != std::string::npos; })) << log();
+    const std::size_t afterDialog = longestFrames(log()).size();
+    ASSERT_TRUE(until([&] { return longestFrames(log()).size() >= afterDialog + 2; })) << endedBy_;
+    const std::string flooded = log().substr(floodFrom);
+    const std::vector<double> floodFrames = longestFrames(flooded);
+    std::cout << "flood of " << sent / 5 << " empty frames offered; frame times without it:\n"
+              << frameTimes(quiet.substr(quiet.find("match: state 2"))) << "with it, from its start:\n"
+              << frameTimes(flooded);
+    ASSERT_FALSE(quietFrames.empty());
+    ASSERT_FALSE(floodFrames.empty());
+    // Only a gross stall fails: the slowest second under the flood may be many times the slowest
+    // without it, as a loaded machine makes any one frame slow.
+    const double quietLongest = *std::max_element(quietFrames.begin(), quietFrames.end());
+    const double floodLongest = *std::max_element(floodFrames.begin(), floodFrames.end());
+    EXPECT_LT(floodLongest, 10.0 * quietLongest + 2000.0);
     EXPECT_TRUE(running()) << endedBy_;
 }
 

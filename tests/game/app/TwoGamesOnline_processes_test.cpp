@@ -455,4 +455,50 @@ TEST_F(TwoGamesOnline, BothPressingPlayAgainStartsASecondGameOnBoth) {
     }
 }
 
+// The listening game's window loses its focus, or is minimised, once it searches; the other game
+// starts only then. They still meet and each replays the other's throw. A minimised game draws
+// nothing: it is restored once the other has met it and started its match.
+class TwoGamesOnlineWindowLeft : public TwoGamesOnline {
+protected:
+    void meetAndPlay(const std::string& how, const std::string& logged) {
+        a_ = start("A", upstream_, "Alice", 1, {"--leave-window=" + how});
+        ASSERT_TRUE(relayUntil([&] { return a_.logged(logged) || !a_.running(); })) << describe();
+        ASSERT_TRUE(a_.running()) << describe();
+        b_ = start("B", proxy_->port(), "Bob", 1);
+        bool restored = how != "minimise";
+        const bool played = relayUntil([&] {
+            if (!restored && b_.logged("scene: match")) {
+                ::kill(a_.pid, SIGUSR1);
+                restored = true;
+            }
+            return (a_.logged("match: throw other") && b_.logged("match: throw other")) || !a_.running() ||
+                !b_.running();
+        });
+        ASSERT_TRUE(played) << describe();
+        const std::string logA = a_.log(), logB = b_.log();
+        // Met each other, not a substitute: the same players, each the other's peer.
+        ASSERT_FALSE(playersIn(logA).empty()) << describe();
+        EXPECT_EQ(playersIn(logA), playersIn(logB)) << describe();
+        EXPECT_EQ(modelIn(logA), modelIn(logB));
+        for (const std::string* log : {&logA, &logB}) {
+            const auto kinds = matches(*log, "match: mode 1 players \\S+:([0-9]) \\S+:([0-9])");
+            ASSERT_FALSE(kinds.empty()) << describe();
+            const std::string both = kinds.front()[1].str() + kinds.front()[2].str();
+            EXPECT_TRUE(both == "02" || both == "20")
+                << "this device's player and one online, no computer" << describe();
+        }
+        EXPECT_TRUE(a_.logged("match: throw other") && b_.logged("match: throw other")) << describe();
+        EXPECT_TRUE(a_.running() && b_.running()) << describe();
+    }
+};
+
+TEST_F(TwoGamesOnlineWindowLeft, AListeningGameWithoutFocusStillMeetsAndPlays) {
+    meetAndPlay("focus", "window: focus lost while searching");
+}
+
+TEST_F(TwoGamesOnlineWindowLeft, AMinimisedListeningGameStillMeetsAndPlaysOnceRestored) {
+    meetAndPlay("minimise", "window: minimised while searching");
+    EXPECT_LT(a_.log().find("window: restored"), a_.log().find("scene: match")) << describe();
+}
+
 }  // namespace
