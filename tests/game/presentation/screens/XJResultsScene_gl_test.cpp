@@ -28,7 +28,7 @@
 #include "game/gui/GUILabel.h"
 #include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJGameController.h"
-#include "game/presentation/VisibleRect.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/screens/XJRPHeader.h"
 #include "game/presentation/screens/XJRPInfoBox.h"

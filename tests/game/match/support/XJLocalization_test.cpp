@@ -1,6 +1,6 @@
 // Language files from a fixture resource tree: the file of each device language, the fallbacks,
 // lookups with and without upper case, and the font the file asks for.
-#include "game/app/XJLocalization.h"
+#include "game/match/support/XJLocalization.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/platform/Application.h"
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "tests/game/app/AppTestSupport.h"
 #include "tests/game/match/MatchTestResources.h"
