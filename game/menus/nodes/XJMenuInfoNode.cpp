@@ -6,7 +6,7 @@
 #include "engine/scene/LayerColor.h"
 #include "game/gui/GUIButton.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/model/XJMenuItem.h"

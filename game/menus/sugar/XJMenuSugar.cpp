@@ -7,10 +7,10 @@
 #include "engine/core/base/RefPtr.h"
 
 #include "game/app/GameState.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItem.h"
 #include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMenu.h"

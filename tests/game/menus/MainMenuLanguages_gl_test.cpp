@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/core/base/RefPtr.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJLocalization.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/menus/XJMenu.h"

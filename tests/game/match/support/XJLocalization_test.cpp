@@ -34,6 +34,14 @@ protected:
         for (const auto& name : kLanguageFiles) writeLang(name, R"({"which": ")" + name + R"("})");
     }
 
+    // The game's shared table goes back to an empty one with the common capitals, as a process
+    // starts with: other tests of this executable localise without a language file.
+    void TearDown() override {
+        writeLang("en.json", "{}");
+        XJLocalization::getInstance()->loadFile("en.json");
+        FileUtilsFixture::TearDown();
+    }
+
     void writeLang(const std::string& name, const std::string& text) { dk::test::writeFile(at("lang/" + name), text); }
 
     // The file a fresh table loads for the language environment.

@@ -21,7 +21,7 @@
 #include "game/gui/GUIButton.h"
 #include "game/gui/GUILabel.h"
 #include "game/gui/GUISwitch.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJLocalization.h"
 #include "game/menus/XJMenu.h"
 #include "game/menus/headers/XJMenuHeader.h"
