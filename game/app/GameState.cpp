@@ -17,7 +17,7 @@
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/ExternalService.h"
 #include "game/services/XJAchievementManager.h"

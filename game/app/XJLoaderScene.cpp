@@ -14,9 +14,9 @@
 #include "engine/scene/actions/Sequence.h"
 #include "engine/scene/easing/EaseActions.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/app/XJTextKeys.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 
 XJLoaderScene* XJLoaderScene::create() {

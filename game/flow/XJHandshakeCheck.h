@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/XJMessageHandshake.h"
 #include "game/match/model/XJMultiplayerRequest.h"
+#include "game/match/online/XJMessageHandshake.h"
 
 class XJHandshakeCheck {
 public:

@@ -4,7 +4,7 @@
 // and the wait would be long, and never less than half a minute before the substitute comes in.
 #include <cstdint>
 
-#include "game/flow/XJNetworkUtils.h"
+#include "game/match/support/XJNetworkUtils.h"
 
 struct XJWaitEstimate {
     // Used when the answer gives no bound of its own, in seconds.

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "engine/scene/sprites/Sprite.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 
 GUICoins* GUICoins::create(int amount, const GUILabel::Options& options, float fontSize) {
     auto* badge = new (std::nothrow) GUICoins();

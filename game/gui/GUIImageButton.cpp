@@ -6,7 +6,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 
 GUIImageButton* GUIImageButton::create(dk::Node* normal, dk::Node* pressed) {
     if (!normal) return nullptr;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 
 GUILevelText* GUILevelText::create(dk::Node* badge, int level, bool dark) {
     if (!badge) return nullptr;

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "engine/scene/sprites/Sprite.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 
 GUISwitch* GUISwitch::create() {
     auto* control = new (std::nothrow) GUISwitch();

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "game/app/XJSettings.h"
-#include "game/app/XJTextKeys.h"
 #include "game/flow/handlers/XJMatchHandlerChallenge.h"
 #include "game/flow/handlers/XJMatchHandlerLocal.h"
 #include "game/flow/handlers/XJMatchHandlerOnline.h"
@@ -13,6 +12,7 @@
 #include "game/match/control/XJGameController.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/menus/sugar/XJMenuSugar.h"

@@ -19,7 +19,7 @@
 #include "engine/scene/easing/EaseActions.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/gui/GUICallbackAction.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/model/XJMenuGroup.h"
 #include "game/menus/nodes/XJMenuGroupNode.h"

@@ -6,7 +6,7 @@
 #include "engine/renderer/GLProgramCache.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/presentation/linux/AVVideoFrameExtractor.h"
 

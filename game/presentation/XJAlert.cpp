@@ -5,12 +5,12 @@
 #include "engine/core/base/Log.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
-#include "game/app/XJTextKeys.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/VisibleRect.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 
 namespace {
 

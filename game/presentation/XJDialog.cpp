@@ -16,7 +16,7 @@
 #include "engine/scene/easing/EaseActions.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/gui/GUIImageButton.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
 

@@ -15,9 +15,9 @@
 #include "engine/text/Label.h"
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/ListView.h"
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/VisibleRect.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 #include "game/presentation/XJRankingRow.h"
 #include "game/services/ExternalService.h"
 

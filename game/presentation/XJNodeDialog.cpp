@@ -4,8 +4,8 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 
 XJNodeDialog* XJNodeDialog::create() {
     auto dialog = dk::RefPtr<XJNodeDialog>::adopt(new (std::nothrow) XJNodeDialog());

@@ -17,7 +17,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/flow/XJNetworkUtils.h"
+#include "game/match/support/XJNetworkUtils.h"
 #include "game/services/PromoPictureReader.h"
 
 CInterstitial::CInterstitial(const std::string& imageURL, int numAttToShow, int maxImpressions, dk::Scene* scene)

@@ -11,8 +11,8 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/GameState.h"
 #include "game/app/XJSettings.h"
-#include "game/app/XJTextKeys.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/Analytics.h"
 #include "game/services/XJAchievementManager.h"
@@ -61,7 +61,12 @@ std::string upper(const char* key) { return XJUtilities::localize(key, true); }
 }  // namespace
 
 ExternalService* ExternalService::getInstance() {
-    static ExternalService* instance = new ExternalService();
+    // The match reaches the services through its interface from the moment they exist.
+    static ExternalService* instance = [] {
+        auto* service = new ExternalService();
+        XJMatchServices::set(service);
+        return service;
+    }();
     return instance;
 }
 
@@ -408,6 +413,15 @@ void ExternalService::submitAchievement(const std::string& achievementId, const 
 void ExternalService::showRewardedVideo(bool /*flag*/, const std::function<void(bool)>& callback) {
     // No ad network: the reward is granted without a video.
     if (callback) callback(true);
+}
+
+void ExternalService::submitFieldScore(int fieldType, std::int64_t score) {
+    if (!leaderboardManager) return;
+    submitScore(leaderboardManager->getLeaderboardId(fieldType), score, [](bool) {});
+}
+
+void ExternalService::onTripleMultiplier() {
+    if (achievementManager) achievementManager->onTripleMultiplier();
 }
 
 bool ExternalService::isRewardedVideoReady() const { return rewardedVideo && rewardedVideo->isReady(); }

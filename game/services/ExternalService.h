@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/match/model/XJMultiplayerRequest.h"
+#include "game/match/support/XJMatchServices.h"
 #include "game/presentation/XJAlert.h"
 #include "game/services/AdProvider.h"
 #include "game/services/XJLeaderboardManager.h"
@@ -39,7 +40,8 @@ class AdInterstitial;
 class ExternalService : public varko::gamecenter::GameCenterServiceListener,
                         public varko::multiplayer::MultiplayerServiceListener,
                         public varko::ads::AdInterstitialListener,
-                        public varko::ads::AdBannerListener {
+                        public varko::ads::AdBannerListener,
+                        public XJMatchServices {
 public:
     using ScoresCallback = std::function<void(std::vector<XJLeaderboardManager::ScoreInfo>, bool failed)>;
     using MatchPtr = std::shared_ptr<varko::multiplayer::MultiplayerMatch>;
@@ -70,9 +72,9 @@ public:
     void loginIntoSocialService(const std::function<void(bool)>& callback, bool showDialog);
 
     // A game-center service exists and its local player is authenticated.
-    bool isLoggedIn() const;
+    bool isLoggedIn() const override;
     // The authenticated local player's id on the game service; empty while nobody is signed in.
-    std::string getPlayerId() const;
+    std::string getPlayerId() const override;
     // The authenticated local player's alias; when that is empty or nobody is signed in, the
     // localised "Guest" in upper case.
     std::string getPlayerAlias() const;
@@ -105,7 +107,11 @@ public:
                     const ScoresCallback& callback);
 
     // Calls `callback`, when set, with true before returning; the flag is not read.
-    void showRewardedVideo(bool flag, const std::function<void(bool)>& callback);
+    void showRewardedVideo(bool flag, const std::function<void(bool)>& callback) override;
+    // The score to the field type's leaderboard, its answer unheard.
+    void submitFieldScore(int fieldType, std::int64_t score) override;
+    // Counted by the achievements once init has made them.
+    void onTripleMultiplier() override;
     // A rewarded video exists and is ready: never here.
     bool isRewardedVideoReady() const;
     // Without an ad provider `callback`, when set, learns false before the call returns, and no

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "engine/renderer/images/Image.h"
-#include "game/flow/XJNetworkUtils.h"
+#include "game/match/support/XJNetworkUtils.h"
 
 namespace {
 

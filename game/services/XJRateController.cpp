@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/core/files/UserDefault.h"
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/presentation/XJAlert.h"
 

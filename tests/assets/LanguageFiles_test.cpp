@@ -1,7 +1,7 @@
 // The twelve language files of res/lang against the key list beside the code: every key in every
 // file and nothing else, strict flat JSON of clean UTF-8, every character drawable by the file's
 // font, and translations that do not just repeat the English text.
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/services/XJAchievementManager.h"
 #include "tests/assets/GameData.h"
 

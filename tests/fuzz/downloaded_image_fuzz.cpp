@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/renderer/images/Image.h"
-#include "game/flow/XJNetworkUtils.h"
+#include "game/match/support/XJNetworkUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char> body(data, data + size);

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/app/XJLocalization.h"
+#include "game/match/support/XJLocalization.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/flow/XJNetworkUtils.h"
+#include "game/match/support/XJNetworkUtils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<char> body(data, data + size);

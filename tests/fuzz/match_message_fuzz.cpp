@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/PWMessagePlayAgain.h"
-#include "game/flow/XJMessage.h"
-#include "game/flow/XJMessageHandshake.h"
-#include "game/flow/XJMessagePlayerAction.h"
-#include "game/flow/XJMessageScoreSync.h"
-#include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/online/PWMessagePlayAgain.h"
+#include "game/match/online/XJMessage.h"
+#include "game/match/online/XJMessageHandshake.h"
+#include "game/match/online/XJMessagePlayerAction.h"
+#include "game/match/online/XJMessageScoreSync.h"
+#include "game/match/online/XJMultiplayerMatch.h"
 #include "varko/utils/Cipher.h"
 #include "varko/utils/Json.h"
 

@@ -2,7 +2,7 @@
 // One text key looked up in each of the twelve language files, and the table the review tool
 // prints of it: a line per language, in the order of the key list's languages.
 #include "engine/core/base/JsonParse.h"
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJTextKeys.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/XJMessageHandshake.h"
-#include "game/flow/XJMultiplayerMatch.h"
-#include "game/flow/XJNetworkUtils.h"
 #include "game/flow/handlers/XJMatchHandler.h"
 #include "game/match/model/XJMultiplayerRequest.h"
+#include "game/match/online/XJMessageHandshake.h"
+#include "game/match/online/XJMultiplayerMatch.h"
+#include "game/match/support/XJNetworkUtils.h"
 #include "varko/multiplayer/MultiplayerError.h"
 
 class XJMatchHandlerOnline : public XJMatchHandler {

@@ -8,12 +8,12 @@
 
 #include "engine/core/base/Log.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/app/XJTextKeys.h"
 #include "game/flow/XJFakeOpponent.h"
 #include "game/flow/handlers/XJMatchHandlerOnline.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/XJAlert.h"

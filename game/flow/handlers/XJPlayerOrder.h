@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/flow/XJMessageHandshake.h"
+#include "game/match/online/XJMessageHandshake.h"
 
 class XJPlayerOrder {
 public:

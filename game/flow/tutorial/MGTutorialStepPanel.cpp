@@ -1,7 +1,7 @@
 #include "game/flow/tutorial/MGTutorialStepPanel.h"
 
-#include "game/app/XJTextKeys.h"
 #include "game/match/control/XJGameController.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/hud/XJHUD.h"

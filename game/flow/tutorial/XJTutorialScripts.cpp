@@ -1,7 +1,6 @@
 #include "game/flow/tutorial/XJTutorialScripts.h"
 
 #include "engine/core/Director.h"
-#include "game/app/XJTextKeys.h"
 #include "game/flow/tutorial/MGNodeTutorialActor.h"
 #include "game/flow/tutorial/MGTutorialStepCustom.h"
 #include "game/flow/tutorial/MGTutorialStepDelay.h"
@@ -10,6 +9,7 @@
 #include "game/flow/tutorial/MGTutorialStepPanel.h"
 #include "game/flow/tutorial/MGTutorialStepTouchBegin.h"
 #include "game/flow/tutorial/MGTutorialStepTouchEnd.h"
+#include "game/match/support/XJTextKeys.h"
 
 namespace XJTutorialScripts {
 

@@ -13,9 +13,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/flow/XJMultiplayerMatch.h"
 #include "game/flow/tutorial/XJTutorialController.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameControllerIA.h"
 #include "game/match/control/XJPlayer.h"
@@ -25,6 +23,10 @@
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/effects/XJTrail.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/online/XJMultiplayerMatch.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/VisibleRect.h"
+#include "game/match/support/XJMatchServices.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBall.h"
 #include "game/match/world/XJBody.h"
@@ -40,7 +42,6 @@
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
 #include "game/match/world/XJWorldStaticBody.h"
-#include "game/presentation/VisibleRect.h"
 #include "game/presentation/XJAlert.h"
 #include "game/presentation/XJDialog.h"
 #include "game/presentation/XJLiveRanking.h"
@@ -51,8 +52,6 @@
 #include "game/presentation/hud/XJBonusTimeDialog.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "game/presentation/hud/XJNodeTimer.h"
-#include "game/services/ExternalService.h"
-#include "game/services/XJAchievementManager.h"
 
 namespace {
 
@@ -246,10 +245,7 @@ void XJGameController::createScene() {
     }
     scene_->setController(this);
     // Every triple multiplier counts towards its achievement.
-    scene_->onTripleMultiplier = [] {
-        if (const auto& achievements = ExternalService::getInstance()->achievementManager)
-            achievements->onTripleMultiplier();
-    };
+    scene_->onTripleMultiplier = [] { XJMatchServices::get()->onTripleMultiplier(); };
     GUIUtilities::transitionScene(scene_, true);
 }
 
@@ -267,7 +263,7 @@ void XJGameController::createHud() {
 void XJGameController::createLiveRanking() {
     const auto& model = game_->getContext()->model;
     const bool signedInLocal =
-        model.mode == XJMatchMode::local && XJUtilities::isConnected() && ExternalService::getInstance()->isLoggedIn();
+        model.mode == XJMatchMode::local && XJUtilities::isConnected() && XJMatchServices::get()->isLoggedIn();
     const bool classicTutorial = model.mode == XJMatchMode::tutorial && model.field.key == "classic";
     if (!signedInLocal && !classicTutorial) {
         return;
@@ -700,7 +696,7 @@ void XJGameController::tryShowBonusTime() {
     const int seconds = game_->getContext()->model.field.bonusTime;
     dialog->setBonusTime(seconds);
     dialog->onContinue = [this, seconds] {
-        ExternalService::getInstance()->showRewardedVideo(true, [this, seconds](bool granted) {
+        XJMatchServices::get()->showRewardedVideo(true, [this, seconds](bool granted) {
             if (granted) {
                 addBonusTime(seconds);
             } else {

@@ -16,11 +16,11 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
-#include "game/flow/XJMultiplayerMatchDelegate.h"
 #include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerActionData.h"
 #include "game/match/model/XJPlayerScoreState.h"
+#include "game/match/online/XJMultiplayerMatchDelegate.h"
 
 class XJBall;
 class XJBallContainer;

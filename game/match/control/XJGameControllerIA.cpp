@@ -6,11 +6,11 @@
 
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/match/world/XJWorldForce.h"
-#include "game/presentation/VisibleRect.h"
 
 namespace {
 

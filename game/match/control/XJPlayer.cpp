@@ -19,13 +19,12 @@
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/XJMatchServices.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBall.h"
 #include "game/match/world/XJCollisionFilter.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/services/ExternalService.h"
-#include "game/services/XJLeaderboardManager.h"
 
 namespace {
 
@@ -244,10 +243,8 @@ void XJPlayer::throwBall(const XJPlayerAction& action) {
 }
 
 void XJPlayer::submitScore() {
-    auto* service = ExternalService::getInstance();
-    if (!service || !service->leaderboardManager || !context_) return;
-    const std::string id = service->leaderboardManager->getLeaderboardId(context_->model.field.type);
-    service->submitScore(id, scoreModel_ ? scoreModel_->getScore() : 0, [](bool) {});
+    if (!context_) return;
+    XJMatchServices::get()->submitFieldScore(context_->model.field.type, scoreModel_ ? scoreModel_->getScore() : 0);
 }
 
 XJPlayerScoreState XJPlayer::getPlayerState() const {

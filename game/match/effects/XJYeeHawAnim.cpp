@@ -12,8 +12,8 @@
 #include "engine/scene/actions/Spawn.h"
 #include "engine/scene/easing/EaseActions.h"
 #include "engine/scene/sprites/Sprite.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 
 XJYeeHawAnim* XJYeeHawAnim::create() {
     auto* anim = new (std::nothrow) XJYeeHawAnim();

@@ -9,9 +9,9 @@
 #include "engine/core/base/Log.h"
 #include "engine/core/files/FileUtils.h"
 #include "game/match/model/XJJsonReader.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJShapeCache.h"
-#include "game/presentation/VisibleRect.h"
 
 using W = XJJsonReader::When;
 using R = XJJsonReader;

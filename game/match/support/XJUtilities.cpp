@@ -33,13 +33,13 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
-#include "game/app/XJLocalization.h"
-#include "game/app/XJTextKeys.h"
-#include "game/flow/XJNetworkUtils.h"
 #include "game/match/model/XJShapeCheck.h"
 #include "game/match/model/XJShapeModel.h"
+#include "game/match/support/VisibleRect.h"
+#include "game/match/support/XJLocalization.h"
+#include "game/match/support/XJNetworkUtils.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/world/XJWorldSensor.h"
-#include "game/presentation/VisibleRect.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBody.h"
 #include "game/match/world/XJCollisionFilter.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/presentation/VisibleRect.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/GameState.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/menus/XJMenuSounds.h"
 
 XJMenuTabs* XJMenuTabs::create(const dk::Size& size, const Options& options, float spacing) {

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "game/gui/GUIUtilities.h"
 #include "game/match/model/XJGameItem.h"
+#include "game/match/support/GUIUtilities.h"
 
 XJMenuItem::XJMenuItem(std::string title, std::string icon, std::function<void()> onClick)
     : title(std::move(title)),

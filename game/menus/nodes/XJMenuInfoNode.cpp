@@ -4,10 +4,10 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
-#include "game/app/XJTextKeys.h"
 #include "game/gui/GUIButton.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/model/XJMenuItem.h"
 #include "game/menus/nodes/XJMenuItemNode.h"

@@ -17,8 +17,8 @@
 #include "game/gui/GUILevel.h"
 #include "game/gui/GUILevelText.h"
 #include "game/gui/GUIMinLevel.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/menus/XJMenuSounds.h"
 #include "game/menus/model/XJMenuItem.h"
 

@@ -7,11 +7,11 @@
 #include "engine/core/base/RefPtr.h"
 
 #include "game/app/GameState.h"
-#include "game/app/XJTextKeys.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItem.h"
 #include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMenu.h"
 #include "game/menus/model/XJMenuGroup.h"

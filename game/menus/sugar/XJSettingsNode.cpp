@@ -6,10 +6,10 @@
 
 #include "engine/scene/LayerColor.h"
 #include "game/app/XJSettings.h"
-#include "game/app/XJTextKeys.h"
 #include "game/gui/GUISwitch.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMenuSounds.h"
 #include "game/services/ExternalService.h"

@@ -15,9 +15,9 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJMovBasketStruct.h"
-#include "game/presentation/VisibleRect.h"
 #include "game/presentation/fields/XJFlocking.h"
 #include "game/presentation/fields/XJKite.h"
 

@@ -15,8 +15,8 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 
 XJFlocking* XJFlocking::create() {
     auto* flock = new (std::nothrow) XJFlocking();

@@ -10,8 +10,8 @@
 #include "engine/scene/actions/RotateActions.h"
 #include "engine/scene/actions/Sequence.h"
 #include "engine/scene/sprites/Sprite.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 
 XJLensFlare* XJLensFlare::create() {
     auto* flare = new (std::nothrow) XJLensFlare();

@@ -21,11 +21,11 @@
 #include "game/match/control/XJGameController.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/match/world/XJWorldForce.h"
-#include "game/presentation/VisibleRect.h"
 #include "game/presentation/fields/XJCloud.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 #include "game/presentation/fields/XJFan.h"
 
 namespace {

@@ -22,8 +22,8 @@
 #include "engine/text/Label.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJFieldModel.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/text/Label.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 
 namespace {
 

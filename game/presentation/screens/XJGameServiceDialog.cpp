@@ -9,8 +9,8 @@
 #include "engine/widgets/Layout.h"
 #include "engine/widgets/ListView.h"
 #include "game/gui/GUILabel.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/widgets/ScrollView.h"
-#include "game/app/XJTextKeys.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/presentation/XJNodeDialog.h"
 

@@ -15,10 +15,10 @@
 #include "engine/scene/easing/EaseActions.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/effects/FShake.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/GUIUtilities.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "engine/scene/actions/Show.h"
 #include "engine/widgets/Scale9Sprite.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "varko/utils/Text.h"
 
 namespace {

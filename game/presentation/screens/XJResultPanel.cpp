@@ -4,10 +4,10 @@
 #include <string>
 
 #include "engine/core/base/RefPtr.h"
-#include "game/app/XJTextKeys.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/presentation/screens/XJRPHeader.h"
 #include "game/presentation/screens/XJRPInfoBox.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/presentation/XJDialog.h"
 #include "game/services/XJLeaderboardManager.h"

@@ -1,6 +1,6 @@
 #include "game/services/linux/XJShareNotice.h"
 
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/presentation/XJAlert.h"
 #include "varko/share/linux/ShareSheetLinux.h"

@@ -15,7 +15,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
-#include "game/app/XJLocalization.h"
+#include "game/match/support/XJLocalization.h"
 #include "tests/game/app/AppTestSupport.h"
 #include "tests/support/TestFiles.h"
 #include "varko/utils/Json.h"

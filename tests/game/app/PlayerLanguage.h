@@ -18,7 +18,7 @@
 
 #include <vector>
 
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJTextKeys.h"
 #include "tests/game/app/AppTestSupport.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/ChildProcess.h"

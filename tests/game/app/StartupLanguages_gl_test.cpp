@@ -12,7 +12,7 @@
 #include "game/app/XJLoader.h"
 #include "game/app/XJLoaderScene.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/menus/headers/LogoHeader.h"
 #include "game/presentation/XJAlert.h"

@@ -26,7 +26,7 @@
 #include "engine/core/base/Value.h"
 #include "engine/platform/linux/DefaultsStore.h"
 #include "game/app/GameState.h"
-#include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/online/XJMultiplayerMatch.h"
 #include "game/match/support/XJUtilities.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"

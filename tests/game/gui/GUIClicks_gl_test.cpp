@@ -19,7 +19,7 @@
 #include "game/gui/GUIButton.h"
 #include "game/gui/GUIImageButton.h"
 #include "game/gui/GUISwitch.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "tests/game/gui/GUITestScene.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "engine/core/events/EventKeyboard.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "tests/engine/scene/SceneFrameTest.h"
 #include "tests/game/match/MatchTestResources.h"
 

@@ -13,7 +13,7 @@
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "tests/game/gui/GUITestScene.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "game/gui/GUILevelText.h"
 #include "game/gui/GUIMinLevel.h"
 #include "game/gui/GUISwitch.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "tests/game/gui/GUITestScene.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/core/base/RefPtr.h"
-#include "game/app/XJLocalization.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/XJLocalization.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/menus/XJMenu.h"
 #include "game/presentation/XJAlert.h"

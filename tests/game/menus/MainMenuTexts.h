@@ -11,7 +11,7 @@
 
 #include "game/gui/GUIButton.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/menus/XJMenu.h"
 #include "game/menus/headers/XJMenuTabs.h"

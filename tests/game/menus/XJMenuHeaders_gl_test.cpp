@@ -11,7 +11,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/app/GameState.h"
 #include "game/gui/GUILabel.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/headers/LogoHeader.h"
 #include "game/menus/headers/XJMenuHeader.h"

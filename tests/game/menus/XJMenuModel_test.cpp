@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "game/gui/GUIUtilities.h"
 #include "game/match/model/XJGameItem.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/menus/model/XJMenuGroup.h"
 #include "game/menus/model/XJMenuItem.h"
 

@@ -10,7 +10,7 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/gui/GUIScene.h"
-#include "game/presentation/VisibleRect.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/presentation/XJDialog.h"
 
 namespace dialogtest {

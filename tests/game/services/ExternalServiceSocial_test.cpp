@@ -12,7 +12,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "game/app/GameState.h"
-#include "game/app/XJLocalization.h"
+#include "game/match/support/XJLocalization.h"
 #include "game/presentation/XJAlert.h"
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsClient.h"

@@ -24,7 +24,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/flow/XJNetworkUtils.h"
+#include "game/match/support/XJNetworkUtils.h"
 #include "game/services/CInterstitial.h"
 #include "tests/support/FixtureGLView.h"
 #include "tests/support/GLFixture.h"

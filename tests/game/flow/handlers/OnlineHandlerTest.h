@@ -11,12 +11,12 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
-#include "game/flow/XJMultiplayerMatch.h"
 #include "game/flow/handlers/XJMatchHandlerOnline.h"
 #include "game/gui/GUILabel.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/online/XJMultiplayerMatch.h"
 #include "game/presentation/screens/XJVersusScene.h"
 #include "game/services/ExternalService.h"
 #include "tests/game/flow/handlers/FakeOnlineMatch.h"

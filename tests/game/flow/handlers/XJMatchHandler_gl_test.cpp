@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/XJTextKeys.h"
 #include "game/match/control/XJPlayer.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/presentation/XJImgLoaderScene.h"

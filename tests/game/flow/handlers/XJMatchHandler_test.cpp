@@ -12,12 +12,12 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
-#include "game/flow/XJMultiplayerMatch.h"
-#include "game/flow/XJMultiplayerMatchDelegate.h"
 #include "game/flow/handlers/XJMatchHandler.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemBody.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/online/XJMultiplayerMatch.h"
+#include "game/match/online/XJMultiplayerMatchDelegate.h"
 #include "game/match/world/XJGameContext.h"
 #include "tests/support/RecordingMultiplayerMatch.h"
 

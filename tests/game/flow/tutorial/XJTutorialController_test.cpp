@@ -15,11 +15,11 @@
 #include "engine/core/events/EventListenerTouchAllAtOnce.h"
 #include "engine/core/events/EventTouch.h"
 #include "engine/core/events/Touch.h"
-#include "game/app/XJLocalization.h"
 #include "game/flow/tutorial/MGNodeTutorialActor.h"
 #include "game/flow/tutorial/MGTutorialStepCustom.h"
 #include "game/flow/tutorial/MGTutorialStepDelay.h"
 #include "game/flow/tutorial/MGTutorialStepPanel.h"
+#include "game/match/support/XJLocalization.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/VisibleRect.h"
 #include "tests/game/match/CelebrationTest.h"
 
 namespace {

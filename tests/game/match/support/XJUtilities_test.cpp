@@ -18,7 +18,7 @@
 #include "engine/platform/linux/DesktopURLOpener.h"
 #include "engine/scene/Node.h"
 #include "game/match/model/XJShapeModel.h"
-#include "game/presentation/VisibleRect.h"
+#include "game/match/support/VisibleRect.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPrivateStore.h"
 #include "tests/support/TestFiles.h"

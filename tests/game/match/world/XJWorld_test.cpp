@@ -15,6 +15,7 @@
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBall.h"
 #include "game/match/world/XJBody.h"
@@ -25,7 +26,6 @@
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
 #include "game/match/world/XJWorldStaticBody.h"
-#include "game/presentation/VisibleRect.h"
 #include "tests/game/match/MatchTestResources.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "game/app/XJSettings.h"
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/services/ExternalService.h"
 #include "tests/game/presentation/DialogTestScreen.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "game/app/GameState.h"
-#include "game/app/XJLocalization.h"
-#include "game/gui/GUIUtilities.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/support/GUIUtilities.h"
+#include "game/match/support/XJLocalization.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMenu.h"
 #include "game/menus/headers/XJMenuHeader.h"

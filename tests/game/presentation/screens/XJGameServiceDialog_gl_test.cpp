@@ -7,7 +7,7 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/widgets/ListView.h"
-#include "game/app/XJLocalization.h"
+#include "game/match/support/XJLocalization.h"
 #include "game/presentation/XJDialog.h"
 #include "game/presentation/screens/XJGameServiceDialog.h"
 #include "tests/game/gui/GUITestScene.h"

@@ -13,7 +13,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
-#include "game/app/XJLocalization.h"
+#include "game/match/support/XJLocalization.h"
 #include "game/services/ExternalService.h"
 #include "game/services/XJAchievementManager.h"
 #include "game/services/XJServiceFactories.h"

@@ -18,7 +18,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/base/JsonParse.h"
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJTextKeys.h"
 #include "tests/game/app/AppTestSupport.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"

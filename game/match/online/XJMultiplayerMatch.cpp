@@ -1,10 +1,10 @@
-#include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/online/XJMultiplayerMatch.h"
 
 #include "engine/core/base/JsonParse.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/files/UserDefault.h"
-#include "game/flow/XJMessage.h"
-#include "game/flow/XJMultiplayerMatchDelegate.h"
+#include "game/match/online/XJMessage.h"
+#include "game/match/online/XJMultiplayerMatchDelegate.h"
 #include "game/match/support/XJUtilities.h"
 #include "varko/utils/Cipher.h"
 #include "varko/utils/Json.h"

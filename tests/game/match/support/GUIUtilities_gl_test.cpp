@@ -1,7 +1,7 @@
 // The screens' helpers: font presets, hit tests with margins, cropping a frame to a shape, copying a
 // sprite, round avatars, programs down a tree. And cover-fitting a picture into a node: the larger
 // of the two ratios wins, so the picture covers the node and is cropped on the other axis, centred.
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 
 #include <gtest/gtest.h>
 

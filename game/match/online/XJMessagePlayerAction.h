@@ -2,9 +2,9 @@
 // The type-1 message: one local throw, with every player's score as the sender saw them.
 #include <vector>
 
-#include "game/flow/XJMessage.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerScoreState.h"
+#include "game/match/online/XJMessage.h"
 
 class XJMessagePlayerAction : public XJMessage {
 public:

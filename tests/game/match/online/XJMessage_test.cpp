@@ -1,6 +1,6 @@
 // The online messages: their JSON forms, the defaults of absent members, and what a member of the
 // wrong type does.
-#include "game/flow/XJMessage.h"
+#include "game/match/online/XJMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "game/flow/PWMessagePlayAgain.h"
-#include "game/flow/XJMessageHandshake.h"
-#include "game/flow/XJMessagePlayerAction.h"
-#include "game/flow/XJMessageScoreSync.h"
+#include "game/match/online/PWMessagePlayAgain.h"
+#include "game/match/online/XJMessageHandshake.h"
+#include "game/match/online/XJMessagePlayerAction.h"
+#include "game/match/online/XJMessageScoreSync.h"
 #include "varko/utils/Json.h"
 
 namespace {

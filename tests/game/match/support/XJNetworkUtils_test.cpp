@@ -1,6 +1,6 @@
 // The match-event web client against a local HTTPS stub whose certificate a test authority signed:
 // the events' wire form, what a reply yields, the 5 s answer, and picture downloads.
-#include "game/flow/XJNetworkUtils.h"
+#include "game/match/support/XJNetworkUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/platform/GLView.h"
 #include "engine/scene/LayerColor.h"
-#include "game/presentation/VisibleRect.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/presentation/XJImgLoaderScene.h"
 #include "tests/engine/scene/SceneFrameTest.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The type-3 message: a player's score counters; its final flag marks the sender's final score.
-#include "game/flow/XJMessage.h"
 #include "game/match/model/XJPlayerAction.h"
+#include "game/match/online/XJMessage.h"
 
 class XJMessageScoreSync : public XJMessage {
 public:

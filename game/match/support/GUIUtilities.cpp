@@ -1,4 +1,4 @@
-#include "game/gui/GUIUtilities.h"
+#include "game/match/support/GUIUtilities.h"
 
 #include <cmath>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "game/flow/XJMessagePlayerAction.h"
+#include "game/match/online/XJMessagePlayerAction.h"
 
 std::shared_ptr<rapidjson::Document> XJMessagePlayerAction::toJson() const {
     auto document = XJMessage::toJson();

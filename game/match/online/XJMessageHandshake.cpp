@@ -1,4 +1,4 @@
-#include "game/flow/XJMessageHandshake.h"
+#include "game/match/online/XJMessageHandshake.h"
 
 #include "game/match/model/XJJsonReader.h"
 #include "varko/utils/Json.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The type-101 message: the sender asks for a rematch. It has no members of its own.
-#include "game/flow/XJMessage.h"
+#include "game/match/online/XJMessage.h"
 
 class PWMessagePlayAgain : public XJMessage {
 public:

@@ -1,6 +1,6 @@
 // Language files from a fixture resource tree: the file of each device language, the fallbacks,
 // lookups with and without upper case, and the font the file asks for.
-#include "game/app/XJLocalization.h"
+#include "game/match/support/XJLocalization.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/platform/Application.h"
-#include "game/app/XJTextKeys.h"
+#include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "tests/game/app/AppTestSupport.h"
 #include "tests/game/match/MatchTestResources.h"
@@ -32,6 +32,14 @@ protected:
         apptest::ensureApplication();
         // Each file names itself under "which".
         for (const auto& name : kLanguageFiles) writeLang(name, R"({"which": ")" + name + R"("})");
+    }
+
+    // The game's shared table goes back to an empty one with the common capitals, as a process
+    // starts with: other tests of this executable localise without a language file.
+    void TearDown() override {
+        writeLang("en.json", "{}");
+        XJLocalization::getInstance()->loadFile("en.json");
+        FileUtilsFixture::TearDown();
     }
 
     void writeLang(const std::string& name, const std::string& text) { dk::test::writeFile(at("lang/" + name), text); }

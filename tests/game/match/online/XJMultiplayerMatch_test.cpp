@@ -1,6 +1,6 @@
 // The match transport: what goes on the wire, what decoding accepts and refuses, and in what order
 // documents reach the delegate.
-#include "game/flow/XJMultiplayerMatch.h"
+#include "game/match/online/XJMultiplayerMatch.h"
 
 #include <gtest/gtest.h>
 
@@ -15,14 +15,14 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/files/UserDefault.h"
-#include "game/flow/PWMessagePlayAgain.h"
-#include "game/flow/XJMessage.h"
-#include "game/flow/XJMessageHandshake.h"
-#include "game/flow/XJMessagePlayerAction.h"
-#include "game/flow/XJMessageScoreSync.h"
-#include "game/flow/XJMultiplayerMatchDelegate.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/online/PWMessagePlayAgain.h"
+#include "game/match/online/XJMessage.h"
+#include "game/match/online/XJMessageHandshake.h"
+#include "game/match/online/XJMessagePlayerAction.h"
+#include "game/match/online/XJMessageScoreSync.h"
+#include "game/match/online/XJMultiplayerMatchDelegate.h"
 #include "game/match/world/XJGameContext.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/RecordingMultiplayerMatch.h"

@@ -1,4 +1,4 @@
-#include "game/flow/XJNetworkUtils.h"
+#include "game/match/support/XJNetworkUtils.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/memorystream.h>
@@ -17,8 +17,8 @@
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
 #include "engine/renderer/images/Image.h"
+#include "game/match/support/XJMatchServices.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/services/ExternalService.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ XJNetworkUtils* XJNetworkUtils::getInstance() {
 XJNetworkUtils::XJNetworkUtils() : anonymousNumber_(XJUtilities::randomInt(1, 100000000)) {}
 
 std::string XJNetworkUtils::getPlayerId() const {
-    std::string id = ExternalService::getInstance()->getPlayerId();
+    std::string id = XJMatchServices::get()->getPlayerId();
     if (!id.empty()) return id;
     return "p" + std::to_string(anonymousNumber_);
 }

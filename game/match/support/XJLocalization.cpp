@@ -1,4 +1,4 @@
-#include "game/app/XJLocalization.h"
+#include "game/match/support/XJLocalization.h"
 
 #include "engine/core/base/JsonParse.h"
 #include "engine/core/files/FileUtils.h"

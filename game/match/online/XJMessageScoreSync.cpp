@@ -1,4 +1,4 @@
-#include "game/flow/XJMessageScoreSync.h"
+#include "game/match/online/XJMessageScoreSync.h"
 
 std::shared_ptr<rapidjson::Document> XJMessageScoreSync::toJson() const {
     auto document = XJMessage::toJson();

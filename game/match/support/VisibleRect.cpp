@@ -1,4 +1,4 @@
-#include "game/presentation/VisibleRect.h"
+#include "game/match/support/VisibleRect.h"
 
 #include "engine/core/Director.h"
 #include "engine/platform/GLView.h"

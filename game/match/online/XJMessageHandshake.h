@@ -3,9 +3,9 @@
 // starts. The players' order is computed from the handshakes.
 #include <memory>
 
-#include "game/flow/XJMessage.h"
 #include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "game/match/online/XJMessage.h"
 
 class XJMessageHandshake : public XJMessage {
 public:
