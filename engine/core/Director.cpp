@@ -30,6 +30,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/images/Image.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/DrawPrimitives.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
@@ -289,7 +290,9 @@ void Director::drawScene() {
 
     if (_runningScene) {
         if (_renderer) _renderer->clearDrawStats();
-        if (_openGLView && _renderer) _openGLView->renderScene(_runningScene, _renderer.get());
+        if (_openGLView && _renderer) {
+            _openGLView->renderScene([this] { _runningScene->render(_renderer.get(), Mat4::IDENTITY, nullptr); });
+        }
         if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
 
@@ -405,7 +408,13 @@ void Director::setProjection(Projection projection) {
     const Size size = _winSizeInPoints;
     if (size.width == 0.0f || size.height == 0.0f) return;
 
-    if (_openGLView) _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+    if (_openGLView) {
+        _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+        // Cameras without a viewport of their own draw into the view's.
+        const Rect& viewport = _openGLView->getDefaultViewport();
+        Camera::setDefaultViewport(
+            experimental::Viewport(viewport.origin.x, viewport.origin.y, viewport.size.width, viewport.size.height));
+    }
 
     switch (projection) {
         case Projection::_2D: {
