@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "engine/core/base/Value.h"
-#include "engine/platform/linux/DefaultsStore.h"
+#include "engine/core/files/DefaultsStore.h"
 #include "game/flow/XJMessageHandshake.h"
 #include "game/flow/XJMultiplayerMatch.h"
 #include "game/match/support/XJUtilities.h"
