@@ -33,6 +33,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/DrawPrimitives.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneEventGraph.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/AnimationCache.h"
@@ -112,6 +113,8 @@ Director::Director() = default;
 
 bool Director::init() {
     setDefaultValues();
+    // The event dispatcher orders node listeners through the scene graph it is given here.
+    EventNodeGraph::set(SceneEventGraph::getInstance());
 
     _runningScene = nullptr;
     _nextScene = nullptr;
