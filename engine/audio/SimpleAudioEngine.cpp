@@ -3,8 +3,8 @@
 #include <cmath>
 #include <new>
 
+#include "engine/audio/linux/SdlAudioPlayer.h"
 #include "engine/core/files/FileUtils.h"
-#include "engine/platform/linux/SdlAudioPlayer.h"
 
 namespace dkaudio {
 

@@ -30,8 +30,10 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/images/Image.h"
+#include "engine/scene/Camera.h"
 #include "engine/scene/DrawPrimitives.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/SceneEventGraph.h"
 #include "engine/scene/TransitionScene.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/AnimationCache.h"
@@ -111,6 +113,8 @@ Director::Director() = default;
 
 bool Director::init() {
     setDefaultValues();
+    // The event dispatcher orders node listeners through the scene graph it is given here.
+    EventNodeGraph::set(SceneEventGraph::getInstance());
 
     _runningScene = nullptr;
     _nextScene = nullptr;
@@ -289,7 +293,9 @@ void Director::drawScene() {
 
     if (_runningScene) {
         if (_renderer) _renderer->clearDrawStats();
-        if (_openGLView && _renderer) _openGLView->renderScene(_runningScene, _renderer.get());
+        if (_openGLView && _renderer) {
+            _openGLView->renderScene([this] { _runningScene->render(_renderer.get(), Mat4::IDENTITY, nullptr); });
+        }
         if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventAfterVisit);
     }
 
@@ -405,7 +411,13 @@ void Director::setProjection(Projection projection) {
     const Size size = _winSizeInPoints;
     if (size.width == 0.0f || size.height == 0.0f) return;
 
-    if (_openGLView) _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+    if (_openGLView) {
+        _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+        // Cameras without a viewport of their own draw into the view's.
+        const Rect& viewport = _openGLView->getDefaultViewport();
+        Camera::setDefaultViewport(
+            experimental::Viewport(viewport.origin.x, viewport.origin.y, viewport.size.width, viewport.size.height));
+    }
 
     switch (projection) {
         case Projection::_2D: {

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/base/Data.h"
-#include "engine/text/TextDefinition.h"
+#include "engine/core/base/TextDefinition.h"
 
 namespace dk {
 

@@ -14,9 +14,6 @@
 #include "engine/core/events/EventMouse.h"
 #include "engine/core/events/EventTouch.h"
 #include "engine/core/events/Touch.h"
-#include "engine/renderer/Viewport.h"
-#include "engine/scene/Camera.h"
-#include "engine/scene/Scene.h"
 
 namespace dk {
 
@@ -159,8 +156,6 @@ Vec2 GLView::getVisibleOrigin() const {
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
     _defaultViewport.setRect(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y, w * _scaleX,
                              h * _scaleY);
-    Camera::setDefaultViewport(experimental::Viewport(_defaultViewport.origin.x, _defaultViewport.origin.y,
-                                                      _defaultViewport.size.width, _defaultViewport.size.height));
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
@@ -257,8 +252,8 @@ void GLView::handleMouseScroll(float x, float y, float scrollX, float scrollY) {
     if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) dispatcher->dispatchEvent(&event);
 }
 
-void GLView::renderScene(Scene* scene, Renderer* renderer) {
-    if (scene && renderer) scene->render(renderer, Mat4::IDENTITY, nullptr);
+void GLView::renderScene(const std::function<void()>& draw) {
+    if (draw) draw();
 }
 
 }  // namespace dk

@@ -4,6 +4,7 @@
 // into touch events with stable slots 0 to 14.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "engine/core/base/Ref.h"
@@ -12,9 +13,6 @@
 #include "engine/core/math/Vec2.h"
 
 namespace dk {
-
-class Renderer;
-class Scene;
 
 enum class ResolutionPolicy {
     EXACT_FIT = 0,
@@ -110,8 +108,8 @@ public:
     const Rect& getViewPortRect() const { return _viewPortRect; }
     ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
 
-    // Draws the scene with the renderer, no eye transform.
-    void renderScene(Scene* scene, Renderer* renderer);
+    // Runs what the director hands it to draw the frame's scene (no eye transform of its own).
+    void renderScene(const std::function<void()>& draw);
 
 protected:
     GLView() = default;

@@ -15,6 +15,7 @@
 #include "engine/core/math/Vec4.h"
 #include "engine/renderer/GLProgram.h"
 #include "engine/renderer/GLStateCache.h"
+#include "engine/renderer/RenderCamera.h"
 #include "engine/renderer/RenderState.h"
 #include "engine/renderer/commands/BatchCommand.h"
 #include "engine/renderer/commands/CustomCommand.h"
@@ -23,8 +24,6 @@
 #include "engine/renderer/commands/MeshCommand.h"
 #include "engine/renderer/commands/PrimitiveCommand.h"
 #include "engine/renderer/commands/TrianglesCommand.h"
-#include "engine/scene/Camera.h"
-#include "engine/scene/Scene.h"
 
 namespace dk {
 
@@ -479,11 +478,10 @@ void Renderer::setDepthTest(bool enable) {
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+    // Only the running scene's default camera culls; no running scene means no such camera.
+    const RenderCamera* camera = RenderCamera::getVisiting();
+    if (!camera || !camera->isRunningSceneCamera()) return true;
     Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
-    if (!scene) return true;
-    Camera* camera = Camera::getVisitingCamera();
-    if (!camera || camera != director->getRunningSceneCamera()) return true;
 
     Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
 

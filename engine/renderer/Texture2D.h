@@ -13,10 +13,10 @@
 
 #include "engine/core/base/Ref.h"
 #include "engine/core/base/RefPtr.h"
+#include "engine/core/base/TextDefinition.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Size.h"
 #include "engine/renderer/PixelFormat.h"
-#include "engine/text/TextDefinition.h"
 
 namespace dk {
 

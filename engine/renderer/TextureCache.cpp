@@ -11,7 +11,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/files/FileUtils.h"
-#include "engine/scene/sprites/NinePatchImageParser.h"
+#include "engine/renderer/images/NinePatchImageParser.h"
 
 namespace dk {
 

@@ -7,6 +7,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/math/Quaternion.h"
 #include "engine/core/math/Vec4.h"
+#include "engine/renderer/RenderCamera.h"
 #include "engine/scene/CameraBackgroundDepthBrush.h"
 #include "engine/scene/Scene.h"
 
@@ -15,13 +16,31 @@ namespace dk {
 namespace {
 Camera* s_visitingCamera = nullptr;
 experimental::Viewport s_defaultViewport;
+
+// The visiting camera as the renderer asks about it.
+class VisitingRenderCamera final : public RenderCamera {
+public:
+    Camera* camera = nullptr;
+
+    float getDepthInView(const Mat4& transform) const override { return camera->getDepthInView(transform); }
+    Vec2 projectGL(const Vec3& src) const override { return camera->projectGL(src); }
+    bool isRunningSceneCamera() const override { return camera == Director::getInstance()->getRunningSceneCamera(); }
+};
+
+VisitingRenderCamera s_renderCamera;
+
+void makeVisiting(Camera* camera) {
+    s_visitingCamera = camera;
+    s_renderCamera.camera = camera;
+    RenderCamera::setVisiting(camera != nullptr ? &s_renderCamera : nullptr);
+}
 }  // namespace
 
 Camera::Camera() { _clearBrush.reset(CameraBackgroundBrush::createDepthBrush(1.0f)); }
 
 Camera::~Camera() {
     _clearBrush = nullptr;
-    if (s_visitingCamera == this) s_visitingCamera = nullptr;
+    if (s_visitingCamera == this) makeVisiting(nullptr);
 }
 
 Camera* Camera::create() {
@@ -35,7 +54,7 @@ Camera* Camera::create() {
 
 Camera* Camera::getVisitingCamera() { return s_visitingCamera; }
 
-void Camera::setVisitingCamera(Camera* camera) { s_visitingCamera = camera; }
+void Camera::setVisitingCamera(Camera* camera) { makeVisiting(camera); }
 
 const experimental::Viewport& Camera::getDefaultViewport() { return s_defaultViewport; }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "engine/core/base/RefPtr.h"
+#include "engine/core/base/TextDefinition.h"
 #include "engine/core/base/Vector.h"
 #include "engine/core/math/BlendFunc.h"
 #include "engine/core/math/Color.h"
@@ -30,7 +31,6 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/sprites/SpriteBatchNode.h"
 #include "engine/text/LabelProtocol.h"
-#include "engine/text/TextDefinition.h"
 #include "engine/text/TrueTypeConfig.h"
 
 namespace dk {

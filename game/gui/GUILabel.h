@@ -3,11 +3,11 @@
 // options, with its content size following the text. Anchored top left when created.
 #include <string>
 
+#include "engine/core/base/TextDefinition.h"
 #include "engine/core/math/Color.h"
 #include "engine/core/math/Size.h"
 #include "engine/scene/Node.h"
 #include "engine/text/Label.h"
-#include "engine/text/TextDefinition.h"
 
 class GUILabel : public dk::Node {
 public:

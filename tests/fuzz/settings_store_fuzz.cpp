@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "engine/platform/linux/DefaultsStore.h"
+#include "engine/core/files/DefaultsStore.h"
 
 namespace fs = std::filesystem;
 

@@ -9,10 +9,8 @@
 #include "engine/core/events/EventListenerCustom.h"
 #include "engine/core/events/EventListenerTouchAllAtOnce.h"
 #include "engine/core/events/EventListenerTouchOneByOne.h"
+#include "engine/core/events/EventNodeGraph.h"
 #include "engine/core/events/EventTouch.h"
-#include "engine/scene/Camera.h"
-#include "engine/scene/Node.h"
-#include "engine/scene/Scene.h"
 
 namespace dk {
 
@@ -28,7 +26,18 @@ constexpr const char* kInternalIds[] = {
     "event_renderer_recreated",
 };
 
-Node* runningScene() { return Director::getInstance()->getRunningScene(); }
+Node* runningScene() {
+    const EventNodeGraph* graph = EventNodeGraph::get();
+    return graph != nullptr ? graph->getRunningRoot() : nullptr;
+}
+
+// Calls `each` for every child of the node, as the scene graph exposes them.
+template <class Each>
+void forEachChild(Node* node, const Each& each) {
+    const EventNodeGraph* graph = EventNodeGraph::get();
+    if (graph == nullptr) return;
+    for (std::size_t i = 0, count = graph->getChildCount(node); i < count; ++i) each(graph->getChildAt(node, i));
+}
 
 void eraseFirst(std::vector<EventListener*>& list, EventListener* listener) {
     auto it = std::find(list.begin(), list.end(), listener);
@@ -286,9 +295,7 @@ void EventDispatcher::removeListenersForTarget(Node* target, bool recursive) {
     }
     releasePendingAdditions([target](EventListener* l) { return l->getAssociatedNode() == target; }, true);
     if (recursive) {
-        for (Node* child : target->getChildren()) {
-            removeListenersForTarget(child, true);
-        }
+        forEachChild(target, [this](Node* child) { removeListenersForTarget(child, true); });
     }
 }
 
@@ -366,9 +373,7 @@ void EventDispatcher::pauseListenersForTarget(Node* target, bool recursive) {
         }
     }
     if (recursive) {
-        for (Node* child : target->getChildren()) {
-            pauseListenersForTarget(child, true);
-        }
+        forEachChild(target, [this](Node* child) { pauseListenersForTarget(child, true); });
     }
 }
 
@@ -388,9 +393,7 @@ void EventDispatcher::resumeListenersForTarget(Node* target, bool recursive) {
     }
     setDirtyForNode(target);
     if (recursive) {
-        for (Node* child : target->getChildren()) {
-            resumeListenersForTarget(child, true);
-        }
+        forEachChild(target, [this](Node* child) { resumeListenersForTarget(child, true); });
     }
 }
 
@@ -401,9 +404,7 @@ void EventDispatcher::setDirtyForNode(Node* node) {
     if (nodeListeners(node) != nullptr) {
         _dirtyNodes.insert(node);
     }
-    for (Node* child : node->getChildren()) {
-        setDirtyForNode(child);
-    }
+    forEachChild(node, [this](Node* child) { setDirtyForNode(child); });
 }
 
 // ---- sorting ---------------------------------------------------------------------------------------
@@ -468,17 +469,18 @@ void EventDispatcher::sortNodeListeners(const EventListener::ListenerID& id, Nod
 }
 
 void EventDispatcher::rankNodes(Node* node, bool isRoot) {
-    node->sortChildren();
-    const auto& children = node->getChildren();
+    // Only reached under a running root, so the graph is installed.
+    const EventNodeGraph* graph = EventNodeGraph::get();
+    graph->sortChildren(node);
     std::size_t i = 0;
-    for (; i < children.size() && children.at(i)->getLocalZOrder() < 0; ++i) {
-        rankNodes(children.at(i), false);
+    for (; i < graph->getChildCount(node) && graph->getLocalZOrder(graph->getChildAt(node, i)) < 0; ++i) {
+        rankNodes(graph->getChildAt(node, i), false);
     }
     if (nodeListeners(node) != nullptr) {
-        _globalZOrderNodeMap[node->getGlobalZOrder()].push_back(node);
+        _globalZOrderNodeMap[graph->getGlobalZOrder(node)].push_back(node);
     }
-    for (; i < children.size(); ++i) {
-        rankNodes(children.at(i), false);
+    for (; i < graph->getChildCount(node); ++i) {
+        rankNodes(graph->getChildAt(node, i), false);
     }
 
     if (isRoot) {
@@ -544,8 +546,8 @@ void EventDispatcher::walkListenersByCamera(ListenerGroup* group, const Visitor&
         return listener->isEnabled() && !listener->isPaused() && listener->isRegistered() && visitor(listener);
     };
     walkInPriorityOrder(group, offer, [&] {
-        Scene* scene = Director::getInstance()->getRunningScene();
-        if (scene == nullptr || group->sceneGraphListeners == nullptr) return false;
+        const EventNodeGraph* graph = EventNodeGraph::get();
+        if (runningScene() == nullptr || group->sceneGraphListeners == nullptr) return false;
         // Snapshots: callbacks may add or remove listeners and cameras while the touch is offered.
         ListenerList listeners;
         listeners.reserve(group->sceneGraphListeners->size());
@@ -554,24 +556,15 @@ void EventDispatcher::walkListenersByCamera(ListenerGroup* group, const Visitor&
                 listeners.push_back(listener);
             }
         }
-        const std::vector<Camera*> cameras = scene->getCameras();
-        bool claimed = false;
         // The camera drawn last sees its nodes on top: it is offered the touch first.
-        for (auto camera = cameras.rbegin(); camera != cameras.rend() && !claimed; ++camera) {
-            if (!(*camera)->isVisible()) continue;
-            Camera::setVisitingCamera(*camera);
-            const std::uint16_t flag = (*camera)->getCameraFlag();
+        return graph->offerToCameras([&](std::uint16_t flag) {
             for (EventListener* listener : listeners) {
                 Node* node = listener->getAssociatedNode();
-                if (node == nullptr || (node->getCameraMask() & flag) == 0) continue;
-                if (visitor(listener)) {
-                    claimed = true;
-                    break;
-                }
+                if (node == nullptr || (graph->getCameraMask(node) & flag) == 0) continue;
+                if (visitor(listener)) return true;
             }
-        }
-        Camera::setVisitingCamera(nullptr);
-        return claimed;
+            return false;
+        });
     });
 }
 

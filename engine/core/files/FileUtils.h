@@ -77,6 +77,8 @@ public:
     virtual const std::vector<std::string>& getOriginalSearchPaths() const;
 
     virtual std::string getWritablePath() const = 0;
+    // The user's cache folder for the game, without a trailing '/'; empty when there is none.
+    virtual std::string getCachesPath() const = 0;
     virtual void setWritablePath(const std::string& writablePath);
 
     virtual void setNotifyOnMissingFile(bool notify);

@@ -10,9 +10,8 @@
 #include "engine/core/base/Log.h"
 #include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/Value.h"
+#include "engine/core/files/DefaultsStore.h"
 #include "engine/core/files/FileUtils.h"
-#include "engine/platform/linux/DefaultsStore.h"
-#include "engine/platform/linux/UserFolders.h"
 
 namespace dk {
 
@@ -26,7 +25,8 @@ const char* const kStoreFileName = "UserDefault.json";
 
 void fixLegacyFilePath() {
     if (s_legacyPathSet) return;
-    std::string caches = userCachesFolder();
+    FileUtils* fu = FileUtils::getInstance();
+    std::string caches = fu != nullptr ? fu->getCachesPath() : std::string();
     if (!caches.empty()) s_legacyFilePath = caches + "/UserDefault.xml";
     s_legacyPathSet = true;
 }

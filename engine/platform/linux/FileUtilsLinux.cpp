@@ -56,6 +56,8 @@ void FileUtilsLinux::setBundlePath(const std::string& path) {
     clearPathCache();
 }
 
+std::string FileUtilsLinux::getCachesPath() const { return userCachesFolder(); }
+
 std::string FileUtilsLinux::getWritablePath() const {
     if (!_writablePath.empty()) return _writablePath;
     std::string folder = userDataFolder();

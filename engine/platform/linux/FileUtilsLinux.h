@@ -21,6 +21,7 @@ public:
     // The writable path when one was set (as set); otherwise $XDG_DATA_HOME/dunkora/ (default
     // ~/.local/share/dunkora/), created when missing, ending in '/'.
     std::string getWritablePath() const override;
+    std::string getCachesPath() const override;
 
     // The asynchronous twins stay visible beside the overrides below.
     using FileUtils::removeDirectory;

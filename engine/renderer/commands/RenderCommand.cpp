@@ -1,13 +1,14 @@
 #include "engine/renderer/commands/RenderCommand.h"
 
-#include "engine/scene/Camera.h"
+#include "engine/renderer/RenderCamera.h"
 
 namespace dk {
 
 void RenderCommand::init(float globalZOrder, const Mat4& modelViewTransform, std::uint32_t flags) {
     _globalOrder = globalZOrder;
     if (flags & DRAW_AS_3D) {
-        if (Camera* camera = Camera::getVisitingCamera()) _depth = camera->getDepthInView(modelViewTransform);
+        if (const RenderCamera* camera = RenderCamera::getVisiting())
+            _depth = camera->getDepthInView(modelViewTransform);
         _is3D = true;
     } else {
         _is3D = false;

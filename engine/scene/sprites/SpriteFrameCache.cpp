@@ -13,7 +13,7 @@
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/renderer/images/Image.h"
-#include "engine/scene/sprites/NinePatchImageParser.h"
+#include "engine/renderer/images/NinePatchImageParser.h"
 #include "engine/scene/sprites/PolygonInfo.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 

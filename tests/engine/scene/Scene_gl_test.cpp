@@ -58,7 +58,7 @@ protected:
     }
     std::vector<std::string> render() {
         _log.clear();
-        _view->renderScene(_scene, _director->getRenderer());
+        _view->renderScene([this] { _scene->render(_director->getRenderer(), Mat4::IDENTITY, nullptr); });
         return _log;
     }
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "engine/core/base/Value.h"
-#include "engine/platform/linux/DefaultsStore.h"
+#include "engine/core/files/DefaultsStore.h"
 #include "game/match/online/XJMessage.h"
 #include "game/match/online/XJMessageHandshake.h"
 #include "game/match/online/XJMessagePlayerAction.h"

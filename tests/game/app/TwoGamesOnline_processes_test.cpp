@@ -24,7 +24,7 @@
 #include <rapidjson/document.h>
 
 #include "engine/core/base/Value.h"
-#include "engine/platform/linux/DefaultsStore.h"
+#include "engine/core/files/DefaultsStore.h"
 #include "game/app/GameState.h"
 #include "game/match/online/XJMultiplayerMatch.h"
 #include "game/match/support/XJUtilities.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/audio/SimpleAudioEngine.h"
-#include "engine/platform/linux/SdlAudioPlayer.h"
+#include "engine/audio/linux/SdlAudioPlayer.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/TestPaths.h"
 

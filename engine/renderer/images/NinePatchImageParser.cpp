@@ -1,4 +1,4 @@
-#include "engine/scene/sprites/NinePatchImageParser.h"
+#include "engine/renderer/images/NinePatchImageParser.h"
 
 #include <cstdint>
 

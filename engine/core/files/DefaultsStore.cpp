@@ -1,4 +1,4 @@
-#include "engine/platform/linux/DefaultsStore.h"
+#include "engine/core/files/DefaultsStore.h"
 
 #include <cerrno>
 #include <cstdlib>

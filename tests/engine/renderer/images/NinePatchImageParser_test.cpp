@@ -1,6 +1,6 @@
 // Nine-patch border markers: which names count, the scans along the top row and left column (upright
 // and turned frames), the content scale, and frames or images the parser must refuse to read.
-#include "engine/scene/sprites/NinePatchImageParser.h"
+#include "engine/renderer/images/NinePatchImageParser.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,4 +1,4 @@
-#include "engine/platform/linux/SdlAudioPlayer.h"
+#include "engine/audio/linux/SdlAudioPlayer.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
