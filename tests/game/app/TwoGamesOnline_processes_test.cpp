@@ -47,7 +47,7 @@ using Clock = std::chrono::steady_clock;
 
 // Both games run their clocks this many times as fast as the wall clock (the game's --clock-scale),
 // so a 60 s match takes 20 s; times the test measures on the wall clock are multiplied back.
-constexpr double kClockScale = 3.0;
+constexpr int kClockScale = 3;
 
 // A whole game, from start-up to its results, takes about 30 s on the scaled clock; only a hang
 // reaches the limit.
@@ -217,7 +217,7 @@ protected:
         // The smallest window worth looking at: the software rasteriser keeps up with two games.
         std::vector<std::string> all = {"--window=400x200", "--scripted-online=" + std::to_string(throws),
                                         "--screenshot=" + game.shot, "--frames=60000",
-                                        "--clock-scale=" + std::to_string(int(kClockScale))};
+                                        "--clock-scale=" + std::to_string(clockScale_)};
         all.insert(all.end(), args.begin(), args.end());
         game.pid =
             dk::test::startProcess(dk::test::gameExecutable(), all, game.dir + "/out.txt", game.dir + "/err.txt",
@@ -256,6 +256,7 @@ protected:
 
     std::string describe() const { return "\n--- A ---\n" + a_.log() + "\n--- B ---\n" + b_.log(); }
 
+    int clockScale_ = kClockScale;
     std::uint16_t upstream_ = 0;
     std::unique_ptr<FrameProxy> proxy_;
     Game a_, b_;
@@ -369,6 +370,9 @@ TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
         }
         return FrameProxy::Verdict::forward();
     });
+    // The wall clock measures how much later B ends: on a scaled clock a busy moment of either game
+    // would count several times over.
+    clockScale_ = 1;
     startBoth(1, 1);
     Clock::time_point resultsA, resultsB;
     const bool done = relayUntil([&] {
@@ -383,7 +387,7 @@ TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
     EXPECT_TRUE(dropped);
     ASSERT_NE(resultsA, Clock::time_point()) << describe();
     ASSERT_NE(resultsB, Clock::time_point()) << describe();
-    const double late = std::chrono::duration<double>(resultsB - resultsA).count() * kClockScale;
+    const double late = std::chrono::duration<double>(resultsB - resultsA).count();
     EXPECT_GT(late, 6.5) << describe();
     EXPECT_LT(late, 11.0) << describe();
     const auto statsA = a_.stats(), statsB = b_.stats();
@@ -402,7 +406,7 @@ TEST_F(TwoGamesOnline, ACutConnectionShowsTheErrorAndOnlyTheSideAheadRecordsAWin
         if (!cut) {
             if (scored == Clock::time_point() && a_.logged("match: score ")) scored = Clock::now();
             if (scored != Clock::time_point() &&
-                Clock::now() - scored > std::chrono::duration<double>(2.0 / kClockScale)) {
+                Clock::now() - scored > std::chrono::duration<double>(2.0 / clockScale_)) {
                 proxy_->cutAll();
                 cut = true;
             }
