@@ -12,18 +12,10 @@
 #include "game/flow/XJHandshakeCheck.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJPlayerModel.h"
+#include "tests/fuzz/FuzzCatalogue.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The catalogue the model is held against is in the build folder, beside the target, whatever
-    // folder the target runs from; without it the check refuses every model.
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    dk::FileUtils::getInstance()->setSearchPaths({(exe.parent_path() / "res").string() + "/"});
-    if (XJGameItemCatalog::getFields().empty()) {
-        std::fprintf(stderr, "no game catalogue in %s/res (the game_data target makes it)\n",
-                     exe.parent_path().c_str());
-        std::abort();
-    }
+    dk::fuzz::useCatalogueBesideTarget();
     return 0;
 }
 

@@ -25,6 +25,7 @@
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
 #include "game/match/world/XJWorldStaticBody.h"
+#include "tests/fuzz/FuzzCatalogue.h"
 #include "varko/utils/Json.h"
 
 namespace {
@@ -142,16 +143,7 @@ void buildWorld(const XJMatchModel& model) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The catalogue the model is held against is in the build folder, beside the target, whatever
-    // folder the target runs from; without it the check refuses every model.
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    dk::FileUtils::getInstance()->setSearchPaths({(exe.parent_path() / "res").string() + "/"});
-    if (XJGameItemCatalog::getFields().empty()) {
-        std::fprintf(stderr, "no game catalogue in %s/res (the game_data target makes it)\n",
-                     exe.parent_path().c_str());
-        std::abort();
-    }
+    dk::fuzz::useCatalogueBesideTarget();
     std::atexit([] { std::fprintf(stderr, "match model worlds built: %zu\n", s_worldsBuilt); });
     return 0;
 }

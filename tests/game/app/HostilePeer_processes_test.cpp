@@ -146,19 +146,22 @@ protected:
             Hello{1, "mallory-" + std::to_string(peer_.accepted), "Mallory", theirs.group, theirs.attributes}));
     }
 
-    // The handshake the game sends once it has the match, as it decodes it.
-    std::shared_ptr<rapidjson::Document> gameHandshake() {
+    // The last message of that type the game has sent, as it decodes it; null if none comes.
+    std::shared_ptr<rapidjson::Document> gameMessage(int type) {
         std::shared_ptr<rapidjson::Document> found;
         until([&] {
             for (const auto& body : peer_.dataReceived()) {
                 auto document = XJMultiplayerMatch::decode(std::make_shared<XJMultiplayerMatch::Data>(body),
                                                            XJMultiplayerMatch::kDefaultMessageKey);
-                if (XJMessage::getType(document) == XJMessageHandshake::kType) found = document;
+                if (XJMessage::getType(document) == type) found = document;
             }
             return found != nullptr;
         });
         return found;
     }
+
+    // The handshake the game sends once it has the match.
+    std::shared_ptr<rapidjson::Document> gameHandshake() { return gameMessage(XJMessageHandshake::kType); }
 
     void sendMessage(const rapidjson::Document& document) {
         const std::string text = varko::jsonToString(document);
@@ -180,19 +183,8 @@ protected:
             << log();
     }
 
-    // The game's first throw message, as it sent it.
-    std::shared_ptr<rapidjson::Document> gameThrow() {
-        std::shared_ptr<rapidjson::Document> found;
-        until([&] {
-            for (const auto& body : peer_.dataReceived()) {
-                auto document = XJMultiplayerMatch::decode(std::make_shared<XJMultiplayerMatch::Data>(body),
-                                                           XJMultiplayerMatch::kDefaultMessageKey);
-                if (XJMessage::getType(document) == XJMessagePlayerAction::kType) found = document;
-            }
-            return found != nullptr;
-        });
-        return found;
-    }
+    // The game's throw message, as it sent it.
+    std::shared_ptr<rapidjson::Document> gameThrow() { return gameMessage(XJMessagePlayerAction::kType); }
 
     TestPeer peer_;
     std::uint16_t port_ = 0;
