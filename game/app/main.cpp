@@ -32,7 +32,8 @@
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
 // "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
 // a match its players, its model, its clock and score, and every throw of any player with its
-// release point and velocity.
+// release point and velocity. Each change of screen or of the match's state is followed by the game
+// time run so far ("game time: 12.34 s"): what the game's timers saw, however busy the machine was.
 #include <GLES2/gl2.h>
 #include <SDL.h>
 #include <box2d/box2d.h>
@@ -309,6 +310,7 @@ private:
         if (scene == loggedScene_) return;
         loggedScene_ = scene;
         dk::log("scene: %s", sceneName(scene));
+        logGameTime();
         if (!menuShown_ && dynamic_cast<XJMainMenuScene*>(scene)) {
             // What the start cost in pixels, for the start-up benchmark.
             menuShown_ = true;
@@ -364,6 +366,7 @@ private:
         const int state = static_cast<int>(match->getState());
         if (state != loggedState_) {
             dk::log("match: state %d", state);
+            logGameTime();
             loggedState_ = state;
         }
         XJNodeTimer* clock = match->getGame() ? match->getGame()->getNodeTimer() : nullptr;
@@ -424,8 +427,11 @@ private:
         lastFrameEnd_ = now;
     }
 
+    void logGameTime() const { dk::log("game time: %.2f s", gameTime_); }
+
     void afterFrame() {
         ++drawn_;
+        gameTime_ += double(dk::Director::getInstance()->getDeltaTime());
         logFrameTime();
         logScene();
         logDialog();
@@ -615,6 +621,7 @@ private:
 
     Options options_;
     long drawn_ = 0;
+    double gameTime_ = 0.0;  // the sum of the frames' steps
     long endFrame_ = 0;
     std::chrono::steady_clock::time_point lastFrameEnd_;
     long framesTimed_ = 0;

@@ -164,20 +164,28 @@ bool GLContext::hasExtension(const char* name) const {
 
 Frame GLContext::readFrame() const {
     Frame f;
+    readFrameInto(f);
+    return f;
+}
+
+bool GLContext::readFrameInto(Frame& into) const {
     if (!valid()) {
         ADD_FAILURE() << "no GL context: " << error_;
-        return f;
+        into.pixels.clear();
+        return false;
     }
-    f.width = width_;
-    f.height = height_;
-    f.pixels.resize(std::size_t(width_) * height_ * 4);
+    into.width = width_;
+    into.height = height_;
+    // Same size as the last frame read into it: no new allocation, nothing cleared.
+    into.pixels.resize(std::size_t(width_) * height_ * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, f.pixels.data());
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, into.pixels.data());
     if (GLenum err = glGetError(); err != GL_NO_ERROR) {
         ADD_FAILURE() << "glReadPixels failed with 0x" << std::hex << err;
-        f.pixels.clear();
+        into.pixels.clear();
+        return false;
     }
-    return f;
+    return true;
 }
 
 RGBA GLContext::pixel(int x, int y) const {

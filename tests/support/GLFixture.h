@@ -67,6 +67,9 @@ public:
 
     // The current colour buffer (read before a swap). Empty when there is no context.
     Frame readFrame() const;
+    // The same into a frame kept by the caller, reusing its pixel buffer; false (pixels empty) on
+    // failure.
+    bool readFrameInto(Frame& into) const;
     RGBA pixel(int x, int y) const;
     // readFrame() written as a PNG into the build's test-output folder.
     bool writePng(const std::string& name) const;

@@ -47,6 +47,9 @@ using Clock = std::chrono::steady_clock;
 
 // Generous: only a hang reaches it. The game gives a silent peer up after 8 s of its own time.
 constexpr auto kLimit = std::chrono::seconds(120);
+// The game's clock runs this many times as fast as the wall clock: its waits for a handshake end
+// sooner, while what the peer sends keeps its real timing.
+constexpr int kClockScale = 3;
 
 // The longest frame of each "frame time" line of the text, in milliseconds.
 std::vector<double> longestFrames(const std::string& text) {
@@ -98,7 +101,8 @@ protected:
         ended_ = false;
         endedBy_ = "still running";
         pid_ = dk::test::startProcess(dk::test::gameExecutable(),
-                                      {"--window=400x200", "--scripted-online=1", "--frames=1000000"},
+                                      {"--window=400x200", "--scripted-online=1", "--frames=1000000",
+                                       "--clock-scale=" + std::to_string(kClockScale)},
                                       dir_ + "/out.txt", dir_ + "/err.txt",
                                       {"XDG_DATA_HOME=" + dir_ + "/data", "XDG_CONFIG_HOME=" + dir_ + "/config",
                                        "XDG_CACHE_HOME=" + dir_ + "/cache"});

@@ -359,8 +359,19 @@ std::size_t countOf(const std::string& log, const std::string& text) {
     return n;
 }
 
-// A's final score never reaches B: A ends as soon as B's arrives, B on its own 8 s after its last
-// ball, and both keep the match.
+// The game time a log gives on the line after the first one holding `text`; -1 when it has none.
+double gameTimeAfter(const std::string& log, const std::string& text) {
+    const std::size_t at = log.find(text);
+    if (at == std::string::npos) return -1.0;
+    std::smatch m;
+    const std::string rest = log.substr(at);
+    if (!std::regex_search(rest, m, std::regex("\ngame time: ([0-9.]+) s"))) return -1.0;
+    return std::stod(m[1]);
+}
+
+// A's final score never reaches B: A ends as soon as B's arrives, B on its own 8 s later, and both
+// keep the match. Each side's wait is measured in its own game time, which a busy machine does not
+// stretch.
 TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
     bool dropped = false;
     proxy_->setFilter([&](FrameProxy::Direction direction, const Frame& frame) {
@@ -370,24 +381,26 @@ TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
         }
         return FrameProxy::Verdict::forward();
     });
-    // The wall clock measures how much later B ends: on a scaled clock a busy moment of either game
-    // would count several times over.
-    clockScale_ = 1;
     startBoth(1, 1);
-    Clock::time_point resultsA, resultsB;
+    bool aFirst = false;
     const bool done = relayUntil([&] {
-        const auto now = Clock::now();
-        if (resultsA == Clock::time_point() && a_.logged("scene: results")) resultsA = now;
-        if (resultsB == Clock::time_point() && b_.logged("scene: results")) resultsB = now;
+        if (!aFirst && a_.logged("scene: results") && !b_.logged("scene: results")) aFirst = true;
         return bothEnded();
     });
     ASSERT_TRUE(done) << describe();
     EXPECT_EQ(a_.status, 0) << describe();
     EXPECT_EQ(b_.status, 0) << describe();
     EXPECT_TRUE(dropped);
-    ASSERT_NE(resultsA, Clock::time_point()) << describe();
-    ASSERT_NE(resultsB, Clock::time_point()) << describe();
-    const double late = std::chrono::duration<double>(resultsB - resultsA).count();
+    EXPECT_TRUE(aFirst) << describe();
+    const std::string logA = a_.log(), logB = b_.log();
+    const double overA = gameTimeAfter(logA, "match: state 3"), resultsA = gameTimeAfter(logA, "scene: results");
+    const double overB = gameTimeAfter(logB, "match: state 3"), resultsB = gameTimeAfter(logB, "scene: results");
+    ASSERT_GE(overA, 0.0) << describe();
+    ASSERT_GE(overB, 0.0) << describe();
+    ASSERT_GE(resultsA, overA) << describe();
+    ASSERT_GE(resultsB, overB) << describe();
+    // From the end of play to the results both show the same end of the match; B waits 8 s more.
+    const double late = (resultsB - overB) - (resultsA - overA);
     EXPECT_GT(late, 6.5) << describe();
     EXPECT_LT(late, 11.0) << describe();
     const auto statsA = a_.stats(), statsB = b_.stats();

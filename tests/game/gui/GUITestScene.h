@@ -26,10 +26,20 @@ class GUISceneTest : public dk::test::SceneFrameTest {
 protected:
     static constexpr double kStep = 1.0 / 64.0;  // exact in binary
 
+    // The scene is laid out on the default window's size; a fixture whose checks read no pixel at a
+    // fixed place may draw it into a window this many times as large, which the software rasteriser
+    // fills in a fraction of the time (whole matches draw thousands of frames).
+    virtual float drawScale() const { return 1.0f; }
+    int contextWidth() const override { return int(dk::test::GLContext::kDefaultWidth * drawScale()); }
+    int contextHeight() const override { return int(dk::test::GLContext::kDefaultHeight * drawScale()); }
+
     void SetUp() override {
         dk::Director::setClockSource([this] { return now_; });
         SceneFrameTest::SetUp();
         if (HasFatalFailure()) return;
+        if (drawScale() != 1.0f)
+            _view->setDesignResolutionSize(float(dk::test::GLContext::kDefaultWidth),
+                                           float(dk::test::GLContext::kDefaultHeight), dk::ResolutionPolicy::EXACT_FIT);
         _director->setContentScaleFactor(1.0f);
         const std::string res = matchtest::resDir();
         paths_ = std::make_unique<matchtest::ScopedSearchPaths>(std::vector<std::string>{res + "/sd", res});
@@ -54,21 +64,34 @@ protected:
         }
     }
 
-    // One frame `seconds` after the last; what was on screen at its swap.
-    const dk::test::Frame& tick(double seconds = kStep) {
+    // One frame `seconds` after the last; what was on screen at its swap (read when used).
+    dk::test::SwappedFrame tick(double seconds = kStep) {
         now_ += std::chrono::microseconds(static_cast<long long>(seconds * 1e6 + 0.5));
         _director->mainLoop();
-        return _view->lastFrame();
+        return dk::test::SwappedFrame(*_view);
     }
     // Frames of the fixed step until `seconds` have passed since the clock was last read.
     void run(double seconds) {
         for (double t = 0.0; t + 1e-9 < seconds; t += kStep) tick();
     }
 
-    // A touch at scene point p (y up); the view takes points with y down.
+    // Scene point p (y up) in the view's pixels (y down), as the platform reports a touch there.
+    dk::Vec2 viewPoint(dk::Vec2 p) const {
+        const dk::Rect& port = _view->getViewPortRect();
+        return {p.x * _view->getScaleX() + port.origin.x,
+                (_view->getDesignResolutionSize().height - p.y) * _view->getScaleY() + port.origin.y};
+    }
+    // The pixel of a frame under scene point p.
+    dk::test::RGBA pixelAt(const dk::test::Frame& frame, dk::Vec2 p) const {
+        const dk::Vec2 v = viewPoint(p);
+        return frame.at(int(v.x), int(float(frame.height) - v.y));
+    }
+
+    // A touch at scene point p (y up).
     void touch(int phase, dk::Vec2 p, intptr_t id = 7) {
-        const float x = p.x;
-        const float y = float(gl().height()) - p.y;
+        const dk::Vec2 v = viewPoint(p);
+        const float x = v.x;
+        const float y = v.y;
         if (phase == 0) _view->handleTouchesBegin(1, &id, &x, &y);
         if (phase == 1) _view->handleTouchesMove(1, &id, &x, &y);
         if (phase == 2) _view->handleTouchesEnd(1, &id, &x, &y);

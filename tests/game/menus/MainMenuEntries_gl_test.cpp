@@ -261,8 +261,7 @@ TEST_F(MainMenuEntries, SettingsAndMoreGamesOpenTheirSubmenus) {
 // The profile as a full-size screen shows it.
 class MainMenuEntriesPicture : public MainMenuEntries {
 protected:
-    int contextWidth() const override { return 1500; }
-    int contextHeight() const override { return 750; }
+    float drawScale() const override { return 1.0f; }
 };
 
 TEST_F(MainMenuEntriesPicture, TheProfileOpensFromItsEntryAndFromTheLogoBar) {

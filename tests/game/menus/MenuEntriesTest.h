@@ -55,9 +55,6 @@ constexpr int kLevelTutorial = 0;
 
 class MenuEntriesTest : public handlertest::HandlerTest {
 protected:
-    int contextWidth() const override { return 750; }
-    int contextHeight() const override { return 375; }
-
     void SetUp() override {
         HandlerTest::SetUp();
         if (HasFatalFailure()) return;

@@ -52,7 +52,7 @@ protected:
     // A touch at a scene point, as the view would report it (view coordinates, y down).
     dk::RefPtr<dk::Touch> touchAt(dk::Vec2 p) {
         auto touch = dk::RefPtr<dk::Touch>::adopt(new dk::Touch());
-        touch->setTouchInfo(0, p.x, float(gl().height()) - p.y);
+        touch->setTouchInfo(0, p.x, _view->getDesignResolutionSize().height - p.y);
         return touch;
     }
 

@@ -65,6 +65,9 @@ private:
 
 class HandlerTest : public menutest::MenuTest {
 protected:
+    // Whole matches from the menu: small frames (their pictures are for a person to look at).
+    float drawScale() const override { return 0.4f; }
+
     void SetUp() override {
         MenuTest::SetUp();
         if (HasFatalFailure()) return;

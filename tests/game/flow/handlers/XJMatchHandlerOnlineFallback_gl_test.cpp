@@ -1,5 +1,5 @@
 // The online handler's matches without a second device, over the real loopback pair, on a
-// half-size offscreen context (the design resolution stays 1500 x 750) at a fixed 1/64 s step, with
+// small offscreen context (the design resolution stays 1500 x 750) at a fixed 1/64 s step, with
 // a short match clock: the match against the computer from the menu's request to the results and a
 // replay on a new pair (computer_results.png), no pair to play on, and the substitute opponent after
 // the wait estimate's delay, with its versus screen (substitute_versus.png), its id, a search without
@@ -81,20 +81,9 @@ public:
 
 class FallbackMatchTest : public onlinetest::OnlineHandlerTest {
 protected:
-    // The field scenes are slow under the software rasteriser: a quarter of the pixels.
-    int contextWidth() const override { return 750; }
-    int contextHeight() const override { return 375; }
-
     void SetUp() override {
         OnlineHandlerTest::SetUp();
         if (HasFatalFailure()) return;
-        // The game's own design resolution on the smaller window, and a menu laid out for it.
-        _view->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::NO_BORDER);
-        menu = dk::RefPtr<XJMainMenuScene>(XJMainMenuScene::create());
-        ASSERT_NE(menu, nullptr);
-        GUIUtilities::transitionScene(menu.get(), false);
-        run(0.5);
-
         // Statistics and the used handles go to a store of the test's own.
         keptWritablePath_ = dk::FileUtils::getInstance()->getWritablePath();
         dk::UserDefault::destroyInstance();
@@ -138,15 +127,14 @@ protected:
         for (double t = 0.0; t < seconds && !done(); t += kStep) tick();
         return done();
     }
-    // A press of a footer button of the results (0 play again, 1 main menu); the window is half
-    // the design size.
+    // A press of a footer button of the results (0 play again, 1 main menu).
     void pressFooter(XJResultsScene* results, std::size_t index) {
         ASSERT_NE(results, nullptr);
         ASSERT_GT(results->getFooterButtons().size(), index);
         const dk::Node* button = results->getFooterButtons()[index];
         const dk::Size size = button->getContentSize();
         const dk::Vec2 centre = button->convertNodeToWorld(dk::Vec2(size.width / 2, size.height / 2));
-        tap(centre * 0.5f);
+        tap(centre);
     }
 
     const std::shared_ptr<XJPlayerModel>& opponentModel() const {

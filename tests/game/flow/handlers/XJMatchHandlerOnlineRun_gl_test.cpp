@@ -45,10 +45,6 @@ dk::Vec2 spawnCentre(const XJMatchHandler& handler) {
 
 class OnlineRunTest : public onlinetest::OnlineHandlerTest {
 protected:
-    // A quarter of the pixels: the design resolution and every point stay the same.
-    int contextWidth() const override { return 750; }
-    int contextHeight() const override { return 375; }
-
     void SetUp() override {
         OnlineHandlerTest::SetUp();
         if (HasFatalFailure()) return;

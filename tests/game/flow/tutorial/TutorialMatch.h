@@ -50,6 +50,9 @@ dk::RefPtr<MGTutorialStep> step(Args&&... args) {
 
 class TutorialMatch : public guitest::GUISceneTest {
 protected:
+    // Whole tutorials: small frames, pixels probed at scene points only.
+    float drawScale() const override { return 0.4f; }
+
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;

@@ -535,13 +535,8 @@ TEST_F(TutorialScripts, AHandIsScaledToTheWindowsDiagonal) {
     EXPECT_EQ(hand->getIdlePicture()->getPosition(), Vec2(hand->getContentSize().width / 2, 0));
 }
 
-// The whole scripts take thousands of frames: a quarter of the pixels keeps the software
-// rasteriser's share of the run small, while the design resolution and every point stay the same.
-class TutorialFullRun : public TutorialScripts {
-protected:
-    int contextWidth() const override { return 750; }
-    int contextHeight() const override { return 375; }
-};
+// The whole scripts, thousands of frames each (in the small frames of every tutorial match check).
+class TutorialFullRun : public TutorialScripts {};
 
 TEST_F(TutorialFullRun, TheStandardTutorialPlaysThroughToItsFinalPanelAndEndsTheMatch) {
     XJLocalization::getInstance()->loadFile("en.json");

@@ -331,7 +331,7 @@ TEST_F(TutorialSteps, AHandPressingNearTheBallOverTheClassicField) {
     ASSERT_TRUE(hand->isPressing());
     // Skin under the fingertip, a little below it.
     const Vec2 tip = hand->getParent()->convertNodeToWorld(hand->getPosition());
-    const dk::test::RGBA skin = frame.at(int(tip.x), int(tip.y) - 25);
+    const dk::test::RGBA skin = pixelAt(frame, tip - Vec2(0, 25));
     EXPECT_GT(skin.r, 200);
     EXPECT_GT(skin.r, skin.b + 40);
     // The aim marker shows up-left of the finger.
