@@ -334,6 +334,11 @@ TEST_F(AsyncTaskPoolTest, ResetWaitsForTheRunningFileOperationBeforeFileAccessGo
     EXPECT_TRUE(calledBack);
     EXPECT_TRUE(found);
     EXPECT_EQ(queuedCallbacks, 0);
+
+    // A reset director has no texture cache left: the tests after this one get a fresh director.
+    AsyncTaskPool::destroyInstance();
+    dk::Director::getInstance()->release();
+    scheduler = dk::Director::getInstance()->getScheduler();
 }
 
 // Destroying the director takes its scheduler with it: the pool is destroyed first, the running task

@@ -16,6 +16,7 @@
 #include "engine/core/events/EventKeyboard.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/match/effects/XJParticleManager.h"
 #include "game/match/support/GUIUtilities.h"
 #include "tests/engine/scene/SceneFrameTest.h"
 #include "tests/game/match/MatchTestResources.h"
@@ -48,6 +49,8 @@ protected:
         GUIUtilities::initFontSizes();
     }
     void TearDown() override {
+        // The registered effects outlive any match, but not the director they were made under.
+        XJParticleManager::getInstance()->clear();
         dk::SpriteFrameCache::destroyInstance();
         SceneFrameTest::TearDown();
         paths_.reset();

@@ -10,6 +10,7 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "game/match/control/XJGameController.h"
+#include "game/match/effects/XJParticleManager.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/GameplaySheet.h"
 #include "tests/support/RendererFixture.h"
@@ -28,6 +29,8 @@ protected:
     void TearDown() override {
         controller_.reset();
         sheet_.reset();
+        // The registered effects outlive any match, but not the director they were made under.
+        XJParticleManager::getInstance()->clear();
         RendererTest::TearDown();
     }
 

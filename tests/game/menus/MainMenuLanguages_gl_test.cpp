@@ -38,6 +38,7 @@ protected:
     void TearDown() override {
         if (!langtest::inChild()) return;
         dialogtest::closeEveryDialog();
+        menutest::retireMenu(menuScene_.get());
         menuScene_ = nullptr;
         MenuTest::TearDown();
     }

@@ -18,7 +18,9 @@
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/app/GameState.h"
 #include "game/match/effects/XJSoundManager.h"
+#include "game/menus/XJMainMenuScene.h"
 #include "game/menus/XJMenuSounds.h"
 #include "game/menus/model/XJMenuGroup.h"
 #include "game/menus/model/XJMenuItem.h"
@@ -59,6 +61,14 @@ protected:
     std::unique_ptr<RecordedSounds> sounds;
     dk::RefPtr<dk::Scene> scene;
 };
+
+// A main menu shown through the game's fade keeps the reference its showing gave it until the game
+// moves on from it, so it may outlive the test that made it, and with it its header, which follows
+// the player's name: a later test's new name would have it rebuild its labels under a GL context
+// that is not the one it drew with. The header stops following.
+inline void retireMenu(XJMainMenuScene* menu) {
+    if (menu && menu->getHeader()) GameState::getInstance()->removeObservers(menu->getHeader());
+}
 
 // The grey-scale program unselected entries are drawn with, as the loader registers it.
 inline void loadGreyScale() {

@@ -65,6 +65,7 @@ protected:
     }
     void TearDown() override {
         dialogtest::closeEveryDialog();
+        menutest::retireMenu(menuScene.get());
         menuScene = nullptr;
         ExternalService::getInstance()->settings = savedSettings;
         ExternalService::getInstance()->invitationCallback = nullptr;

@@ -87,6 +87,7 @@ protected:
         handlers.clear();
         run(0.5);
         ExternalService::getInstance()->invitationCallback = nullptr;
+        menutest::retireMenu(menu.get());
         menu = nullptr;
         XJLocalization::getInstance()->loadText("{}");
         MenuTest::TearDown();

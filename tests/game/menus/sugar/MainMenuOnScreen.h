@@ -9,6 +9,7 @@
 #include "game/match/support/GUIUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/services/ExternalService.h"
+#include "tests/game/menus/MenuTestSupport.h"
 #include "tests/game/presentation/DialogTestScreen.h"
 
 namespace menutest {
@@ -23,6 +24,7 @@ public:
     }
     ~MainMenuOnScreen() {
         dialogtest::closeEveryDialog();
+        retireMenu(scene.get());
         ExternalService::getInstance()->settings = savedSettings_;
         ExternalService::getInstance()->invitationCallback = nullptr;
     }
