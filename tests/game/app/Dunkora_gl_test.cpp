@@ -223,7 +223,9 @@ TEST(DunkoraExecutable, TheFirstMatchIsPlayedWithTheMouse) {
     // A settings folder of its own: nothing says the tutorial was ever played.
     dk::test::ScopedEnv fresh("XDG_DATA_HOME", dk::test::makeTempDir("first-match-data"));
     const auto run = dk::test::runProcess(
-        dk::test::gameExecutable(), {"--until=throws", "--fixed-step", "--screenshot=" + shot, "--scripted-throw"},
+        dk::test::gameExecutable(),
+        // Half the default window: the standard pictures, a quarter of the pixels to draw.
+        {"--until=throws", "--fixed-step", "--window=750x375", "--screenshot=" + shot, "--scripted-throw"},
         std::chrono::seconds(240));
     ASSERT_EQ(run.status, 0) << run.out << run.err;
 

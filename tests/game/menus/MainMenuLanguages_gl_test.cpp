@@ -26,6 +26,9 @@ using langtest::LanguageFile;
 // The fixture stands up the screen only in the child process; the parent just starts the child.
 class MainMenuInLanguage : public menutest::MenuTest, public ::testing::WithParamInterface<Language> {
 protected:
+    // Twelve menus: pictures for a person and boxes in points, no pixel probed.
+    float drawScale() const override { return 0.5f; }
+
     void SetUp() override {
         if (!langtest::inChild()) return;
         MenuTest::SetUp();

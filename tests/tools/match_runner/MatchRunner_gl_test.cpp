@@ -121,8 +121,10 @@ TEST(MatchRunner, EveryFieldAndChallengeBuildsAsItsLayoutSays) {
     ASSERT_GE(items.size(), 2u);
     std::vector<std::vector<std::string>> runs;
     for (const auto& item : items)
-        runs.push_back({"--headless", "--frames", "3", "--field", item->key, "--res", gamedata::resDir().string()});
-    // A few at a time: each run makes its own GL context.
+        runs.push_back({"--headless", "--frames", "3", "--window", "400x200", "--field", item->key, "--res",
+                        gamedata::resDir().string()});
+    // A few at a time: each run makes its own GL context. The layout is in points, whatever the frame:
+    // a small one takes the standard pictures, which load in a fraction of the time.
     const auto results = dk::test::runProcesses(dk::test::matchRunnerExecutable(), runs, std::chrono::seconds(120), 4);
     bool sawStorm = false;
     for (size_t i = 0; i < items.size(); ++i) {

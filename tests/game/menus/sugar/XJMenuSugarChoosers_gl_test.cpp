@@ -32,6 +32,9 @@ using dk::Vec2;
 
 class Choosers : public menutest::MenuTest {
 protected:
+    // Submenus opening and closing over many frames; no pixel is probed.
+    float drawScale() const override { return 0.5f; }
+
     void SetUp() override {
         MenuTest::SetUp();
         if (HasFatalFailure()) return;

@@ -37,6 +37,9 @@ struct Seat {
 
 class HudTest : public guitest::GUISceneTest {
 protected:
+    // Countdowns of many frames; pixels are probed at scene points only.
+    float drawScale() const override { return 0.5f; }
+
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;

@@ -193,7 +193,7 @@ TEST_F(BonusOffer, IsDrawnOverTheMatch) {
     EXPECT_TRUE(frame.writePng("bonus_offer.png"));
     // The bar is the offer's orange, the box around it light grey.
     const dk::Vec2 bar = panel->convertNodeToWorld(dk::Vec2(20, panel->getContentSize().height - 4));
-    const dk::test::RGBA orange = frame.at(int(bar.x), int(bar.y));
+    const dk::test::RGBA orange = pixelAt(frame, bar);
     EXPECT_TRUE(dk::test::near(dk::test::RGBA{orange.r, orange.g, orange.b, 255}, dk::test::RGBA{214, 98, 35, 255}, 6))
         << orange;
 }

@@ -270,8 +270,8 @@ TEST_F(Hud, TheDisplayIsDrawnOverTheCourt) {
           Place{"clock", centreOf(clock->getFace())},
           Place{"countdown", Vec2(visible.width / 2.0f, visible.height / 2.0f)}}) {
         SCOPED_TRACE(p.what);
-        const dk::test::RGBA before = bare.at(int(p.at.x), int(p.at.y));
-        const dk::test::RGBA after = frame.at(int(p.at.x), int(p.at.y));
+        const dk::test::RGBA before = pixelAt(bare, p.at);
+        const dk::test::RGBA after = pixelAt(frame, p.at);
         EXPECT_FALSE(dk::test::near(before, after, 12)) << before << " stayed " << after;
     }
 }

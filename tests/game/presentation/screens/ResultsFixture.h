@@ -38,6 +38,9 @@ struct PlayerSetup {
 
 class ScreenTest : public guitest::GUISceneTest {
 protected:
+    // Entrances of many frames; no pixel is probed.
+    float drawScale() const override { return 0.5f; }
+
     void SetUp() override {
         GUISceneTest::SetUp();
         if (HasFatalFailure()) return;
