@@ -1,8 +1,11 @@
 # Compiler settings shared by every target of the project.
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
-  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
-  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  # Paths inside the checkout count relative to it, and the build folder not at all: every build of
+  # this code, in any folder and however started, shares the cache.
+  set(DK_CCACHE ${CMAKE_COMMAND} -E env CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${DK_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${DK_CCACHE})
 endif()
 
 find_program(MOLD_PROGRAM mold)
