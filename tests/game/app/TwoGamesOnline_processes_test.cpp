@@ -217,7 +217,7 @@ protected:
         // The smallest window worth looking at: the software rasteriser keeps up with two games.
         std::vector<std::string> all = {"--window=400x200", "--scripted-online=" + std::to_string(throws),
                                         "--screenshot=" + game.shot, "--frames=60000",
-                                        "--clock-scale=" + std::to_string(clockScale_)};
+                                        "--clock-scale=" + std::to_string(kClockScale)};
         all.insert(all.end(), args.begin(), args.end());
         game.pid =
             dk::test::startProcess(dk::test::gameExecutable(), all, game.dir + "/out.txt", game.dir + "/err.txt",
@@ -256,7 +256,6 @@ protected:
 
     std::string describe() const { return "\n--- A ---\n" + a_.log() + "\n--- B ---\n" + b_.log(); }
 
-    int clockScale_ = kClockScale;
     std::uint16_t upstream_ = 0;
     std::unique_ptr<FrameProxy> proxy_;
     Game a_, b_;
@@ -419,7 +418,7 @@ TEST_F(TwoGamesOnline, ACutConnectionShowsTheErrorAndOnlyTheSideAheadRecordsAWin
         if (!cut) {
             if (scored == Clock::time_point() && a_.logged("match: score ")) scored = Clock::now();
             if (scored != Clock::time_point() &&
-                Clock::now() - scored > std::chrono::duration<double>(2.0 / clockScale_)) {
+                Clock::now() - scored > std::chrono::duration<double>(2.0 / kClockScale)) {
                 proxy_->cutAll();
                 cut = true;
             }

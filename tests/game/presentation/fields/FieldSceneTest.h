@@ -62,9 +62,7 @@ protected:
         scene_ = nullptr;
         controller_.reset();
         XJSoundManager::setInstance(nullptr);  // a test may have put its recorder there
-        // The shared systems belong to this test's director.
-        XJParticleManager::getInstance()->clear();
-        MatchGLTest::TearDown();
+        MatchGLTest::TearDown();  // clears the shared particle systems too
         XJUtilities::setRandomSource({});
     }
 
