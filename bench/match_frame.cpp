@@ -32,6 +32,7 @@
 #include "engine/renderer/Renderer.h"
 #include "game/app/AppDelegate.h"
 #include "game/app/XJLoader.h"
+#include "game/flow/XJMatchViewFactory.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJGameControllerIA.h"
 #include "game/match/control/XJPlayer.h"
@@ -124,6 +125,7 @@ std::shared_ptr<XJGameController> startMatch(const std::string& key, std::string
         player->ball = std::make_shared<XJBodyModel>(ball->body);
         context->players.push_back(player);
     }
+    XJMatchViewFactory::install();
     auto controller = std::make_shared<XJGameController>();
     try {
         controller->init(context);

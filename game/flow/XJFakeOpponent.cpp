@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/scene/sprites/Sprite.h"
-#include "game/app/XJSettings.h"
 #include "game/flow/FakeOpponentNames.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/XJSettings.h"
 
 namespace {
 

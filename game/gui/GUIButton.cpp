@@ -8,8 +8,8 @@
 #include "engine/core/events/EventListenerTouchOneByOne.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/widgets/Scale9Sprite.h"
+#include "game/gui/XJScreenResourceNames.h"
 #include "game/match/support/GUIUtilities.h"
-#include "game/presentation/XJScreenResourceNames.h"
 
 template <class Init>
 GUIButton* GUIButton::make(Init init) {

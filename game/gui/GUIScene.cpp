@@ -3,7 +3,7 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventKeyboard.h"
 #include "engine/core/events/EventListenerKeyboard.h"
-#include "game/presentation/XJDialog.h"
+#include "game/gui/dialogs/XJDialog.h"
 
 bool GUIScene::init() {
     if (!dk::Scene::init()) return false;

@@ -20,6 +20,10 @@ public:
     // What the back key does on this screen when no dialog is open.
     virtual void handleBack() = 0;
 
+    // True where the screen lays itself out from the visible origin rather than placing its layers
+    // there, so a dialog shown on it must add that origin itself.
+    virtual bool laysOutFromVisibleOrigin() const { return false; }
+
     dk::EventListenerKeyboard* getKeyboardListener() const { return keyboardListener_; }
 
 protected:

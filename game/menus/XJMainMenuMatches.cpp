@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "game/app/XJSettings.h"
 #include "game/flow/handlers/XJMatchHandlerChallenge.h"
 #include "game/flow/handlers/XJMatchHandlerLocal.h"
 #include "game/flow/handlers/XJMatchHandlerOnline.h"
 #include "game/flow/handlers/XJMatchHandlerTutorial.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
@@ -16,9 +16,9 @@
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/menus/sugar/XJMenuSugar.h"
-#include "game/presentation/XJAlert.h"
 #include "game/services/Analytics.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/XJSettings.h"
 
 namespace {
 

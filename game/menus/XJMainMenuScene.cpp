@@ -8,11 +8,12 @@
 #include "engine/core/Director.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/app/GameState.h"
 #include "game/flow/handlers/XJMatchHandlerChallenge.h"
 #include "game/flow/handlers/XJMatchHandlerLocal.h"
 #include "game/flow/handlers/XJMatchHandlerOnline.h"
 #include "game/flow/handlers/XJMatchHandlerTutorial.h"
+#include "game/gui/XJMenuSounds.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJPlayerModel.h"
@@ -21,18 +22,17 @@
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMenu.h"
-#include "game/menus/XJMenuSounds.h"
 #include "game/menus/headers/LogoHeader.h"
 #include "game/menus/model/XJMenuGroup.h"
 #include "game/menus/model/XJMenuItem.h"
 #include "game/menus/sugar/XJMenuSugar.h"
 #include "game/presentation/PWVideoObjC.h"
-#include "game/presentation/XJAlert.h"
 #include "game/presentation/screens/XJProfileNode.h"
 #include "game/services/Analytics.h"
 #include "game/services/ExternalService.h"
 #include "game/services/MainMenuPromo.h"
 #include "game/services/XJRateController.h"
+#include "game/services/state/GameState.h"
 
 namespace {
 
@@ -131,6 +131,10 @@ void XJMainMenuScene::onEnterTransitionEnd() {
     XJMenuSounds::get()->playThemeMusic(false);
     const auto& settings = ExternalService::getInstance()->settings;
     if (settings) promoImage_ = promoOnMenuArrival(promoImage_, *settings, this);
+}
+
+void XJMainMenuScene::closeMatchSubmenu() {
+    if (menu_) menu_->closeSubmenu(false);
 }
 
 void XJMainMenuScene::handleBack() {

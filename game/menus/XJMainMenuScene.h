@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "game/flow/handlers/XJMatchMenu.h"
 #include "game/gui/GUIScene.h"
 #include "game/match/model/XJMultiplayerRequest.h"
 
@@ -28,7 +29,7 @@ namespace varko::multiplayer {
 class MultiplayerMatch;
 }
 
-class XJMainMenuScene : public GUIScene {
+class XJMainMenuScene : public GUIScene, public XJMatchMenu {
 public:
     // Null when init fails.
     static XJMainMenuScene* create();
@@ -39,6 +40,11 @@ public:
     void onEnterTransitionEnd() override;
     // The deepest submenu's back action, else the exit question.
     void handleBack() override;
+    // The menu lays itself out from the visible origin.
+    bool laysOutFromVisibleOrigin() const override { return true; }
+    // Where a left match returns.
+    dk::Scene* getMenuScreen() override { return this; }
+    void closeMatchSubmenu() override;
 
     // The background, the logo bar and the menu.
     void createMenuUI();

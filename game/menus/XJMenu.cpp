@@ -84,7 +84,13 @@ bool XJMenu::build() {
         if (XJMenuHeader* header = XJMenuHeader::create(dk::Size(size_.width, 2.0f * unit_), headerOptions, unit_)) {
             header->setAnchorPoint(dk::Vec2(0.0f, 1.0f));
             header->setPosition(0.0f, size_.height);
-            header->menu = this;
+            header->onPagesNext = [this] {
+                // A copy: a page's action may change the menu.
+                const std::vector<XJMenuGroupNode*> pages = getPages();
+                for (XJMenuGroupNode* page : pages) {
+                    if (auto onNext = page->getGroup()->onNext) onNext(page);
+                }
+            };
             content_->addChild(header);
             header_ = header;
         }

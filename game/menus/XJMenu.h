@@ -12,7 +12,7 @@
 #include "engine/core/math/Size.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/scene/Node.h"
-#include "game/menus/headers/XJMenuHeader.h"
+#include "game/gui/XJMenuHeader.h"
 #include "game/menus/headers/XJMenuTabs.h"
 
 class XJMenuGroup;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/scene/Node.h"
+#include "game/match/control/XJMatchRanking.h"
 #include "game/services/XJLeaderboardManager.h"
 
 namespace dk {
@@ -22,7 +23,7 @@ class ListView;
 class GUILabel;
 class XJRankingRow;
 
-class XJLiveRanking : public dk::Node {
+class XJLiveRanking : public XJMatchRanking {
 public:
     using ScoreInfo = XJLeaderboardManager::ScoreInfo;
 
@@ -36,12 +37,12 @@ public:
     ~XJLiveRanking() override;
 
     // Builds the table for the field type and starts loading. The caller adds the panel to its layer.
-    void start(int fieldType);
+    void start(int fieldType) override;
     // No load starts any more and an answer still on its way is dropped.
-    void stop();
+    void stop() override;
     // The local player's score in this match; ignored before the first answer and unless it beats
     // his best known score.
-    void updateLocalScore(int score);
+    void updateLocalScore(int score) override;
     // Shows or hides the panel; loading goes on either way.
     void toggleVisible();
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/model/XJMultiplayerRequest.h"
 #include "game/match/support/XJMatchServices.h"
-#include "game/presentation/XJAlert.h"
 #include "game/services/AdProvider.h"
 #include "game/services/XJLeaderboardManager.h"
 #include "game/services/XJServiceFactories.h"

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "engine/core/base/Log.h"
-#include "game/app/XJSettings.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/Analytics.h"
 #include "game/services/CInterstitial.h"
 #include "game/services/PromoPictureReader.h"
+#include "game/services/state/XJSettings.h"
 
 CInterstitial* promoOnMenuArrival(CInterstitial* promoImage, const XJSettings& settings, dk::Scene* menu) {
     if (!settings.promoEnabled || settings.promoImageURL.empty() || settings.promoLink.empty()) return promoImage;

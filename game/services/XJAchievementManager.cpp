@@ -3,8 +3,8 @@
 #include <unordered_map>
 
 #include "engine/core/files/UserDefault.h"
-#include "game/app/GameState.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/GameState.h"
 #include "varko/utils/Json.h"
 
 namespace {

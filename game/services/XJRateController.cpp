@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "engine/core/files/UserDefault.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/XJAlert.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
+#include "game/gui/XJScreenResourceNames.h"
 #include "game/match/model/XJMatchResourceNames.h"
-#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/assets/ResourceScene.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include "engine/platform/linux/FileUtilsLinux.h"
 #include "engine/renderer/images/Image.h"
 #include "game/flow/FakeOpponentNames.h"
+#include "game/gui/XJScreenResourceNames.h"
 #include "game/match/model/XJMatchResourceNames.h"
-#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/assets/GameData.h"
 
 #include <gtest/gtest.h>

@@ -11,8 +11,8 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrame.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/gui/XJScreenResourceNames.h"
 #include "game/match/model/XJMatchResourceNames.h"
-#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/assets/ResourceScene.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include <set>
 #include <string>
 
-#include "game/app/GameState.h"
+#include "game/services/state/GameState.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/app/GameState.h"
+#include "game/flow/XJMatchViewFactory.h"
+#include "game/flow/handlers/XJMatchMenu.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
@@ -24,9 +26,6 @@
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/menus/XJMainMenuScene.h"
-#include "game/menus/XJMenu.h"
-#include "game/presentation/XJAlert.h"
 #include "game/presentation/XJImgLoaderScene.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "game/presentation/screens/XJResultsScene.h"
@@ -35,6 +34,7 @@
 #include "game/services/ExternalService.h"
 #include "game/services/XJAchievementManager.h"
 #include "game/services/XJRateController.h"
+#include "game/services/state/GameState.h"
 
 namespace {
 
@@ -95,6 +95,8 @@ void XJMatchHandler::showGame() {
         timeout(0.0f, kRetireKey, [this] { retiredController_.reset(); });
     }
     try {
+        // The match is drawn with the game's views.
+        XJMatchViewFactory::install();
         controller = std::make_shared<XJGameController>();
         if (!context) throw std::runtime_error("no match context: the configuration has no field");
         controller->init(context);
@@ -149,7 +151,7 @@ void XJMatchHandler::returnAfterLoadFailure() {
     // that change is over, and the alert after the menu's own fade-in.
     unschedule(kLoadFailureKey);
     timeout(kAfterTransition, kLoadFailureKey, [this] {
-        if (menuScene) GUIUtilities::transitionScene(menuScene, true);
+        if (menuScene) GUIUtilities::transitionScene(menuScene->getMenuScreen(), true);
         unschedule(kLoadFailureAlertKey);
         timeout(kAfterTransition, kLoadFailureAlertKey,
                 [] { showErrorAlert(XJUtilities::localize(XJTextKeys::game_load_failed), nullptr, nullptr); });
@@ -179,12 +181,12 @@ void XJMatchHandler::exit(bool showResults) {
         else
             ExternalService::getInstance()->tryShowInterstitial(context, answer);
     } else if (menuScene) {
-        GUIUtilities::transitionScene(menuScene, true);
+        GUIUtilities::transitionScene(menuScene->getMenuScreen(), true);
     }
 
     const bool closesSubmenu = mode == XJMatchMode::local || mode == XJMatchMode::online ||
         mode == XJMatchMode::onlineSubstitute || mode == XJMatchMode::computer;
-    if (closesSubmenu && menuScene && menuScene->getMenu()) menuScene->getMenu()->closeSubmenu(false);
+    if (closesSubmenu && menuScene) menuScene->closeMatchSubmenu();
     if (auto achievements = ExternalService::getInstance()->achievementManager) achievements->resetCounters();
 }
 

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameState.h"
 #include "game/match/model/XJGameConfiguration.h"
+#include "game/services/state/GameState.h"
 #include "varko/multiplayer/MultiplayerMatchListener.h"
 
 class XJGameContext;
 class XJGameController;
-class XJMainMenuScene;
+class XJMatchMenu;
 class XJPlayerModel;
 class XJSoundManager;
 class XJVersusScene;
@@ -105,7 +105,7 @@ public:
     const std::shared_ptr<XJGameConfiguration> configuration;
     std::shared_ptr<XJPlayerModel> localPlayer;
     // The scene a left match returns to; not owned. Set by the creator right after construction.
-    XJMainMenuScene* menuScene = nullptr;
+    XJMatchMenu* menuScene = nullptr;
     // Set by the creator of a tutorial that hands control back when it is left.
     FinishedCallback onFinished;
 

@@ -1,6 +1,5 @@
 #include "game/flow/handlers/XJMatchHandlerChallenge.h"
 
-#include "game/app/GameState.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJPlayerModel.h"
@@ -8,6 +7,7 @@
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/GameState.h"
 
 XJMatchHandlerChallenge::XJMatchHandlerChallenge(std::shared_ptr<XJGameConfiguration> configuration)
     : XJMatchHandler(std::move(configuration)) {}
@@ -72,7 +72,7 @@ void XJMatchHandlerChallenge::forceEndGame() {
         if (alive.expired()) return;
         if (auto game = match.lock()) game->finishGame();
     };
-    if (XJHUD* hud = controller->getHUD())
+    if (auto* hud = controller->getHUD())
         hud->showMatchEnd(met ? 0 : 1, finish);
     else
         finish();

@@ -1,9 +1,9 @@
 #include "game/flow/handlers/XJMatchHandlerLocal.h"
 
-#include "game/app/GameState.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/GameState.h"
 
 void XJMatchHandlerLocal::run() {
     XJMatchHandler::run();

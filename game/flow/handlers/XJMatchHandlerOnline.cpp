@@ -5,10 +5,10 @@
 
 #include "engine/core/base/Log.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/app/GameState.h"
 #include "game/flow/XJHandshakeCheck.h"
 #include "game/flow/XJWaitEstimate.h"
 #include "game/flow/handlers/XJPlayerOrder.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
@@ -20,10 +20,10 @@
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/presentation/XJAlert.h"
 #include "game/presentation/screens/XJVersusScene.h"
 #include "game/services/Analytics.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/GameState.h"
 #include "varko/multiplayer/MultiplayerMatch.h"
 
 using varko::multiplayer::MultiplayerError;

@@ -35,7 +35,7 @@ void MGTutorialStepCustom::runStep(XJTutorialController*, XJGameController* game
                 game->setThrowsBlocked(false);
                 break;
             case toggleLiveRanking:
-                if (game->getHUD()) game->getHUD()->toggleLiveRanking();
+                if (auto* hud = dynamic_cast<XJHUD*>(game->getHUD())) hud->toggleLiveRanking();
                 break;
             case hideObstacles:
                 setObstacles(game, 0, false);

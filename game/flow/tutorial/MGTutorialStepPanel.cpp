@@ -1,9 +1,9 @@
 #include "game/flow/tutorial/MGTutorialStepPanel.h"
 
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/XJAlert.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "game/services/Analytics.h"
 

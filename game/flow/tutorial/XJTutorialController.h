@@ -14,13 +14,14 @@
 #include "game/flow/tutorial/MGNodeTutorialActor.h"
 #include "game/flow/tutorial/MGTutorialStep.h"
 #include "game/flow/tutorial/MGTutorialTouchLayer.h"
+#include "game/match/control/XJMatchTutorial.h"
 
 class XJGameController;
 namespace dk {
 class Touch;
 }
 
-class XJTutorialController {
+class XJTutorialController : public XJMatchTutorial {
 public:
     using StepList = std::vector<dk::RefPtr<MGTutorialStep>>;
     // Builds a script's steps from the basket point B and the two hands; tests give their own.
@@ -33,15 +34,15 @@ public:
     static constexpr const char* kPressedHandPicture = "common/tutorial/tutorial_hand2.png";
 
     XJTutorialController() = default;
-    ~XJTutorialController();
+    ~XJTutorialController() override;
     XJTutorialController(const XJTutorialController&) = delete;
     XJTutorialController& operator=(const XJTutorialController&) = delete;
 
     // Keeps the game controller and puts the touch layer into its ball container.
-    void init(XJGameController* game);
+    void init(XJGameController* game) override;
     // Makes the two hands and adds the steps of the standard or the masters script;
     // `basketPosition` in world points.
-    void buildScript(const dk::Vec2& basketPosition, bool masters);
+    void buildScript(const dk::Vec2& basketPosition, bool masters) override;
     // A new autoreleased hand whose controller is this one, resting at the bottom centre.
     MGNodeTutorialActor* createHandActor();
 
@@ -55,10 +56,10 @@ public:
     // Retained; its completion runs the next step.
     void addStep(MGTutorialStep* step);
     // The step at the index, or past the last one the finished callback.
-    void runCurrentStep();
+    void runCurrentStep() override;
     // Hands hidden and the current step held; resume shows them and lets the step go on.
-    void pause();
-    void resume();
+    void pause() override;
+    void resume() override;
 
     void addActiveTouch(dk::Touch* touch);
     void removeActiveTouch(dk::Touch* touch);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 #include <set>
+#include <stdexcept>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -11,11 +12,17 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventListenerCustom.h"
 #include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/flow/tutorial/XJTutorialController.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameControllerIA.h"
+#include "game/match/control/XJMatchClock.h"
+#include "game/match/control/XJMatchHUD.h"
+#include "game/match/control/XJMatchRanking.h"
+#include "game/match/control/XJMatchScene.h"
+#include "game/match/control/XJMatchTutorial.h"
+#include "game/match/control/XJMatchViews.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
 #include "game/match/effects/TargetActor.h"
@@ -42,16 +49,6 @@
 #include "game/match/world/XJWorldForce.h"
 #include "game/match/world/XJWorldSensor.h"
 #include "game/match/world/XJWorldStaticBody.h"
-#include "game/presentation/XJAlert.h"
-#include "game/presentation/XJDialog.h"
-#include "game/presentation/XJLiveRanking.h"
-#include "game/presentation/fields/XJClassicFScene.h"
-#include "game/presentation/fields/XJJupiterFScene.h"
-#include "game/presentation/fields/XJStormFScene.h"
-#include "game/presentation/fields/XJStreetFScene.h"
-#include "game/presentation/hud/XJBonusTimeDialog.h"
-#include "game/presentation/hud/XJHUD.h"
-#include "game/presentation/hud/XJNodeTimer.h"
 
 namespace {
 
@@ -99,11 +96,18 @@ XJGameController::~XJGameController() {
         scheduler()->unscheduleAllForTarget(this);
     }
     forgetOpenDialogs();
-    if (scene_) {
+    if (fieldScene_) {
         // The director may keep the scene on screen after the match; it must not call back here.
-        scene_->setController(nullptr);
-        scene_ = nullptr;
+        fieldScene_->setController(nullptr);
+        fieldScene_ = nullptr;
     }
+    scene_ = nullptr;
+}
+
+XJMatchViews& XJGameController::views() {
+    XJMatchViews* views = XJMatchViews::get();
+    if (!views) throw std::runtime_error("XJGameController: no match views are installed");
+    return *views;
 }
 
 void XJGameController::forgetOpenDialogs() {
@@ -111,13 +115,7 @@ void XJGameController::forgetOpenDialogs() {
         return;
     }
     // The offer and the pause menu call back into the match: none may outlive it on screen.
-    while (XJDialog* dialog = XJDialog::getTopDialog()) {
-        if (dialog->getParent() != hud_) {
-            break;
-        }
-        dialog->onDismiss = nullptr;
-        dialog->close(false, -1);
-    }
+    if (XJMatchViews* views = XJMatchViews::get()) views->closeDialogsOn(hud_);
 }
 
 void XJGameController::setMonotonicClock(std::function<std::int64_t()> clock) { monotonicSource() = std::move(clock); }
@@ -174,9 +172,9 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
     createLayers();
     createWorldElements();
     createPhysicsWorld();
-    scene_->buildBackground(backgroundLayer_);
-    scene_->buildForeground(foregroundLayer_);
-    scene_->buildOverlay(overlayLayer_);
+    fieldScene_->buildBackground(backgroundLayer_);
+    fieldScene_->buildForeground(foregroundLayer_);
+    fieldScene_->buildOverlay(overlayLayer_);
     ensureSpawnArea();
     if (localPlayer_ && ballContainer_) {
         localPlayer_->createBallIndicator(ballContainer_.get());
@@ -229,30 +227,17 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
 }
 
 void XJGameController::createScene() {
-    switch (game_->getContext()->model.field.type) {
-        case XJFieldModel::street:
-            scene_.reset(XJStreetFScene::create());
-            break;
-        case XJFieldModel::jupiter:
-            scene_.reset(XJJupiterFScene::create());
-            break;
-        case XJFieldModel::storm:
-            scene_.reset(XJStormFScene::create());
-            break;
-        default:
-            scene_.reset(XJClassicFScene::create());
-            break;
-    }
-    scene_->setController(this);
-    // Every triple multiplier counts towards its achievement.
-    scene_->onTripleMultiplier = [] { XJMatchServices::get()->onTripleMultiplier(); };
+    fieldScene_ = views().createFieldScene(game_->getContext()->model.field.type);
+    if (!fieldScene_) throw std::runtime_error("XJGameController: the field scene could not be made");
+    scene_.reset(fieldScene_->asScene());
+    fieldScene_->setController(this);
     GUIUtilities::transitionScene(scene_, true);
 }
 
 void XJGameController::createHud() {
     updateHudScores();
-    scene_->addCelebrationAnims(hud_);
-    if (XJNodeTimer* clock = XJNodeTimer::create()) {
+    fieldScene_->addCelebrationAnims(hud_);
+    if (XJMatchClock* clock = views().createClock()) {
         clock->initWithModel(game_->getContext()->model.field);
         game_->setNodeTimer(clock);
         hud_->setClock(clock);
@@ -268,7 +253,8 @@ void XJGameController::createLiveRanking() {
     if (!signedInLocal && !classicTutorial) {
         return;
     }
-    liveRanking_ = XJLiveRanking::create();
+    liveRanking_ = views().createLiveRanking();
+    if (!liveRanking_) return;
     liveRanking_->start(model.field.type);
     hud_->showRankingButton();
     hud_->addChild(liveRanking_);
@@ -280,7 +266,7 @@ void XJGameController::createBasketStructure() {
     const b2Vec2 rim = requireHoopBody().GetPosition();
     dk::Vec2 position(rim.x * model.ptm, rim.y * model.ptm);
     basketStructure_->initBasket(position, foregroundLayer_, model.field.type, groundLine_);
-    scene_->addBasketStructure(basketStructure_, backgroundLayer_);
+    fieldScene_->addBasketStructure(basketStructure_, backgroundLayer_);
     if (hoopController_) {
         hoopController_->setStructureParts(basketStructure_->getParts());
     }
@@ -288,10 +274,10 @@ void XJGameController::createBasketStructure() {
 
 void XJGameController::startTutorial() {
     setState(XJMatchState::tutorial);
-    tutorial_ = std::make_shared<XJTutorialController>();
+    tutorial_ = views().createTutorial();
+    if (!tutorial_) throw std::runtime_error("XJGameController: the tutorial could not be made");
     tutorial_->init(this);
     tutorial_->buildScript(getBasketPosition(), levelMode);
-    tutorial_->finishedCallback = [] {};
     tutorial_->runCurrentStep();
 }
 
@@ -346,7 +332,8 @@ void XJGameController::createLayers() {
     netLayer_ = makeLayer();
     obstacleLayer_ = makeLayer();
     particleLayer_ = makeLayer();
-    hud_ = XJHUD::create();
+    hud_ = views().createHUD();
+    if (!hud_) throw std::runtime_error("XJGameController: the head-up display could not be made");
     hud_->setPosition(VisibleRect::getLeftBottom());
     hud_->initWithController(this);
     overlayLayer_ = makeLayer();
@@ -507,7 +494,7 @@ void XJGameController::addFieldParticles() {
     if (XJUtilities::isLowResDevice()) {
         particles->shrinkParticleSystem(XJParticleManager::kFire, 0.4f);
     }
-    scene_->addAmbientParticles(particleLayer_);
+    fieldScene_->addAmbientParticles(particleLayer_);
 }
 
 void XJGameController::update(float dt) {
@@ -600,7 +587,7 @@ void XJGameController::processGameEvents() {
                 dispatcher->dispatchCustom(kShakeEvent);
                 break;
             case eventClockBonus:
-                if (XJNodeTimer* clock = game_->getNodeTimer()) {
+                if (XJMatchClock* clock = game_->getNodeTimer()) {
                     clock->setTime(clock->getTime() + 500);
                     clock->runCleanShotAnim(5);
                 }
@@ -627,7 +614,7 @@ void XJGameController::onSceneTransitionFinished() {
         return;
     }
     setState(XJMatchState::intro);
-    if (XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr) {
+    if (XJMatchClock* clock = game_ ? game_->getNodeTimer() : nullptr) {
         clock->initCountdownTimer([this] { startPlaying(); });
     }
 }
@@ -650,7 +637,7 @@ void XJGameController::clockTimerStart() {
 void XJGameController::clockTimerStop() { scheduler()->unschedule(kClockKey, this); }
 
 void XJGameController::clockTick() {
-    XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr;
+    XJMatchClock* clock = game_ ? game_->getNodeTimer() : nullptr;
     if (getState() != XJMatchState::playing || !clock) {
         return;
     }
@@ -688,14 +675,8 @@ void XJGameController::tryShowBonusTime() {
         finishGame();
         return;
     }
-    auto dialog = dk::RefPtr<XJBonusTimeDialog>::adopt(new (std::nothrow) XJBonusTimeDialog());
-    if (!dialog || !hud_) {
-        finishGame();
-        return;
-    }
     const int seconds = game_->getContext()->model.field.bonusTime;
-    dialog->setBonusTime(seconds);
-    dialog->onContinue = [this, seconds] {
+    auto onContinue = [this, seconds] {
         XJMatchServices::get()->showRewardedVideo(true, [this, seconds](bool granted) {
             if (granted) {
                 addBonusTime(seconds);
@@ -704,9 +685,11 @@ void XJGameController::tryShowBonusTime() {
             }
         });
     };
-    dialog->onDismissed = [this] { finishGame(); };
-    // The HUD owns the offer from here on.
-    dialog->show(true, hud_);
+    // The HUD owns the offer once shown.
+    XJMatchViews* views = XJMatchViews::get();
+    if (!hud_ || !views || !views->showBonusTimeOffer(hud_, seconds, onContinue, [this] { finishGame(); })) {
+        finishGame();
+    }
 }
 
 bool XJGameController::isBonusTimeAllowed() const { return getMode() == XJMatchMode::local && bonusCount_ < 1; }
@@ -714,7 +697,7 @@ bool XJGameController::isBonusTimeAllowed() const { return getMode() == XJMatchM
 void XJGameController::addBonusTime(int seconds) {
     ++bonusCount_;
     setState(XJMatchState::playing);
-    if (XJNodeTimer* clock = game_->getNodeTimer()) {
+    if (XJMatchClock* clock = game_->getNodeTimer()) {
         clock->hideTimeUp();
         clock->setTime(seconds * 100 + 100);
     }
@@ -732,7 +715,7 @@ void XJGameController::finishGame() {
 
 void XJGameController::cancelCountdown() {
     // The countdown runs on the clock node, which may outlive the match inside the HUD.
-    if (XJNodeTimer* clock = game_ ? game_->getNodeTimer() : nullptr) {
+    if (XJMatchClock* clock = game_ ? game_->getNodeTimer() : nullptr) {
         clock->cancelCountdown();
     }
 }
@@ -784,36 +767,25 @@ void XJGameController::setMatchActionsPaused(bool paused) {
             tutorial_->resume();
         }
     }
-    if (scene_) {
+    if (fieldScene_) {
         if (paused) {
-            scene_->pauseAll();
+            fieldScene_->pauseAll();
         } else {
-            scene_->resumeAll();
+            fieldScene_->resumeAll();
         }
     }
 }
 
 void XJGameController::showPauseMenu() {
     pauseGame();
-    XJAlert* alert = XJAlert::create();
-    if (!alert) {
-        return;
+    if (XJMatchViews* views = XJMatchViews::get()) {
+        views->showPauseMenu(
+            hud_, [this] { resumeGame(); }, [this] { stopGame(); });
     }
-    alert->initWithTitle(XJUtilities::localize("menu_paused", true), "");
-    alert->addButton(XJUtilities::localize("Continue", true), [this] { resumeGame(); });
-    alert->addButton(XJUtilities::localize("Exit", true), [this] { stopGame(); });
-    // The back key closes the menu with -1: that too continues the match.
-    alert->onDismiss = [this](int result) {
-        if (result < 0) {
-            resumeGame();
-        }
-    };
-    alert->show(true, hud_);
 }
 
 void XJGameController::handleBack() {
-    if (XJDialog* dialog = XJDialog::getTopDialog()) {
-        dialog->close(true, -1);
+    if (XJMatchViews* views = XJMatchViews::get(); views && views->closeTopDialog()) {
         return;
     }
     showPauseMenu();
@@ -844,7 +816,7 @@ void XJGameController::onEnterForeground() {
     if (!clockStarted_ || !clockFollowsTime) {
         return;
     }
-    XJNodeTimer* clock = game_->getNodeTimer();
+    XJMatchClock* clock = game_->getNodeTimer();
     if (!clock) {
         return;
     }

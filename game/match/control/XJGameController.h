@@ -28,10 +28,11 @@ class XJGame;
 class XJGameContext;
 enum class XJMatchState : int;
 class XJGameControllerIA;
-class XJGameplayScene;
-class XJHUD;
-class XJLiveRanking;
-class XJTutorialController;
+class XJMatchHUD;
+class XJMatchRanking;
+class XJMatchScene;
+class XJMatchTutorial;
+class XJMatchViews;
 class XJHoopInMotionController;
 class XJMovBasketStruct;
 class XJMultiplayerMatch;
@@ -49,6 +50,7 @@ namespace dk {
 class Event;
 class EventListenerCustom;
 class Node;
+class Scene;
 class Touch;
 }  // namespace dk
 
@@ -195,13 +197,15 @@ public:
     void markForRemoval(XJObstacle* obstacle) { removalList_.push_back(obstacle); }
     int getBonusCount() const { return bonusCount_; }
     bool isClockStarted() const { return clockStarted_; }
-    XJGameplayScene* getScene() const { return scene_.get(); }
-    XJHUD* getHUD() const { return hud_; }
+    // The field scene the match plays on; null before init.
+    dk::Scene* getScene() const { return scene_.get(); }
+    XJMatchScene* getFieldScene() const { return fieldScene_; }
+    XJMatchHUD* getHUD() const { return hud_; }
     // The display the clock, the offers and the menus go to; init builds it, tests set one.
-    void setHUD(XJHUD* hud) { hud_ = hud; }
+    void setHUD(XJMatchHUD* hud) { hud_ = hud; }
     std::shared_ptr<XJHoopInMotionController> getHoopController() const { return hoopController_; }
-    std::shared_ptr<XJTutorialController> getTutorial() const { return tutorial_; }
-    XJLiveRanking* getLiveRanking() const { return liveRanking_; }
+    std::shared_ptr<XJMatchTutorial> getTutorial() const { return tutorial_; }
+    XJMatchRanking* getLiveRanking() const { return liveRanking_; }
     XJMovBasketStruct* getBasketStructure() const { return basketStructure_; }
     std::vector<std::shared_ptr<XJGameControllerIA>> getOpponents() const { return opponents_; }
 
@@ -248,8 +252,12 @@ private:
     void forgetOpenDialogs();
     void setMatchActionsPaused(bool paused);
 
+    // The views the match is drawn with; throws when none are installed.
+    static XJMatchViews& views();
+
     // Fields in the order the match keeps them.
-    dk::RefPtr<XJGameplayScene> scene_;
+    dk::RefPtr<dk::Scene> scene_;
+    XJMatchScene* fieldScene_ = nullptr;  // the same object as scene_
     std::shared_ptr<XJGame> game_;
     dk::RefPtr<XJBallContainer> ballContainer_;
     TargetActor* aimMarker_ = nullptr;
@@ -262,7 +270,7 @@ private:
     dk::Node* obstacleLayer_ = nullptr;
     dk::Node* particleLayer_ = nullptr;
     dk::Node* overlayLayer_ = nullptr;
-    XJHUD* hud_ = nullptr;
+    XJMatchHUD* hud_ = nullptr;
     dk::Vec2 aimOffset_;
     dk::RefPtr<XJTrail> trail_;
     dk::RefPtr<XJNet> net_;
@@ -291,11 +299,11 @@ private:
     std::vector<XJObstacle*> removalList_;
     std::shared_ptr<XJTeleportController> teleportController_;
     bool throwsBlocked_ = false;
-    XJLiveRanking* liveRanking_ = nullptr;
+    XJMatchRanking* liveRanking_ = nullptr;
     XJMovBasketStruct* basketStructure_ = nullptr;
     std::deque<GameEvent> gameEvents_;
     int bonusCount_ = 0;
-    std::shared_ptr<XJTutorialController> tutorial_;
+    std::shared_ptr<XJMatchTutorial> tutorial_;
     std::shared_ptr<XJHoopInMotionController> hoopController_;
     bool finished_ = false;
     bool endReported_ = false;  // onGameEnded runs once per match

@@ -11,7 +11,7 @@
 #include "engine/core/base/RefPtr.h"
 
 class XJGameContext;
-class XJNodeTimer;
+class XJMatchClock;
 class XJObstacle;
 class XJPlayer;
 class XJWorldEdge;
@@ -66,8 +66,8 @@ public:
     const std::vector<dk::RefPtr<XJObstacle>>& getObstacles() const { return obstacles_; }
 
     // Not retained: the head-up display owns the clock node.
-    void setNodeTimer(XJNodeTimer* timer) { nodeTimer_ = timer; }
-    XJNodeTimer* getNodeTimer() const { return nodeTimer_; }
+    void setNodeTimer(XJMatchClock* timer) { nodeTimer_ = timer; }
+    XJMatchClock* getNodeTimer() const { return nodeTimer_; }
 
     // The last player whose model's kind is 0 (local) / is not 0 (computer or remote); empty if none.
     std::shared_ptr<XJPlayer> getLocalPlayer() const;
@@ -102,6 +102,6 @@ private:
     std::vector<std::shared_ptr<XJWorldForce>> forces_;
     std::map<std::string, std::shared_ptr<XJWorldForce>> forcesByKey_;
     std::vector<dk::RefPtr<XJObstacle>> obstacles_;
-    XJNodeTimer* nodeTimer_ = nullptr;
+    XJMatchClock* nodeTimer_ = nullptr;
     std::shared_ptr<XJGameContext> context_;
 };

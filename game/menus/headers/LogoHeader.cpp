@@ -6,9 +6,9 @@
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/app/GameState.h"
 #include "game/gui/GUILabel.h"
 #include "game/match/support/GUIUtilities.h"
+#include "game/services/state/GameState.h"
 
 namespace {
 

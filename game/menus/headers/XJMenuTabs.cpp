@@ -5,9 +5,9 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "game/gui/GUILabel.h"
+#include "game/gui/XJMenuSounds.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/support/GUIUtilities.h"
-#include "game/menus/XJMenuSounds.h"
 
 XJMenuTabs* XJMenuTabs::create(const dk::Size& size, const Options& options, float spacing) {
     auto tabs = dk::RefPtr<XJMenuTabs>::adopt(new (std::nothrow) XJMenuTabs(options, spacing));

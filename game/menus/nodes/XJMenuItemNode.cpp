@@ -17,9 +17,9 @@
 #include "game/gui/GUILevel.h"
 #include "game/gui/GUILevelText.h"
 #include "game/gui/GUIMinLevel.h"
+#include "game/gui/XJMenuSounds.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/support/GUIUtilities.h"
-#include "game/menus/XJMenuSounds.h"
 #include "game/menus/model/XJMenuItem.h"
 
 namespace {

@@ -6,7 +6,6 @@
 
 #include "engine/core/base/RefPtr.h"
 
-#include "game/app/GameState.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItem.h"
 #include "game/match/model/XJGameItemCatalog.h"
@@ -21,6 +20,7 @@
 #include "game/menus/sugar/MoreGamesItem.h"
 #include "game/menus/sugar/XJSettingsNode.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/GameState.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <utility>
 
 #include "engine/scene/LayerColor.h"
-#include "game/app/XJSettings.h"
 #include "game/gui/GUISwitch.h"
+#include "game/gui/XJMenuSounds.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/menus/XJMenuSounds.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/XJSettings.h"
 
 XJSettingsNode::XJSettingsNode() : fontSize(GUIUtilities::FONT_SIZE_180), rowHeight(3.0f * fontSize) {
     labelOptions.color = dk::Color3B(141, 141, 141);

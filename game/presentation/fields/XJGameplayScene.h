@@ -11,6 +11,7 @@
 #include "engine/core/events/EventListenerCustom.h"
 #include "engine/core/math/Vec2.h"
 #include "game/gui/GUIScene.h"
+#include "game/match/control/XJMatchScene.h"
 
 class XJCleanShotAnim;
 class XJGameController;
@@ -22,7 +23,7 @@ namespace dk {
 class Sprite;
 }
 
-class XJGameplayScene : public GUIScene {
+class XJGameplayScene : public GUIScene, public XJMatchScene {
 public:
     static constexpr const char* kMultiplierEvent = "GAMEPLAY_MULTIPLIER";
     static constexpr const char* kShakeEvent = "GAMEPLAY_SHAKE_SCREEN";
@@ -37,7 +38,8 @@ public:
 
     // The match that runs on this scene; not owned. Set by the match core before the scene shows.
     XJGameController* getController() const { return controller_; }
-    void setController(XJGameController* controller) { controller_ = controller; }
+    void setController(XJGameController* controller) override { controller_ = controller; }
+    dk::Scene* asScene() override { return this; }
     // The field type the scene draws (0 classic, 1 street, 2 Jupiter, 3 storm).
     virtual int getFieldType() const = 0;
 
@@ -54,14 +56,14 @@ public:
     virtual void initEventListeners();
     // The field's look, layer by layer (z 1 background, z 6 foreground, z 7 ambient particles,
     // z 10 overlay) and the basket structure on the background.
-    virtual void buildBackground(dk::Node* layer);
-    virtual void buildForeground(dk::Node* layer);
-    virtual void addAmbientParticles(dk::Node* layer);
-    virtual void buildOverlay(dk::Node* layer);
-    virtual void addBasketStructure(XJMovBasketStruct* structure, dk::Node* layer);
+    void buildBackground(dk::Node* layer) override;
+    void buildForeground(dk::Node* layer) override;
+    void addAmbientParticles(dk::Node* layer) override;
+    void buildOverlay(dk::Node* layer) override;
+    void addBasketStructure(XJMovBasketStruct* structure, dk::Node* layer) override;
 
     // The clean-shot, x2, x3 and yee-haw animations, children of the head-up display.
-    void addCelebrationAnims(dk::Node* hud);
+    void addCelebrationAnims(dk::Node* hud) override;
     XJCleanShotAnim* getCleanShotAnim() const { return cleanShot_; }
     XJMultiplierAnim* getDoubleAnim() const { return doubleAnim_; }
     XJMultiplierAnim* getTripleAnim() const { return tripleAnim_; }
@@ -73,8 +75,8 @@ public:
     dk::Sprite* addFrameSprite(const std::string& frameName, dk::Vec2 position, dk::Node* layer, int z);
 
     // Pause or resume the scene and every node below it, parents before children.
-    void pauseAll();
-    void resumeAll();
+    void pauseAll() override;
+    void resumeAll() override;
 
     // A low-end device gets fewer decorations. Decided from the device in init; tests set it.
     bool isLowEnd() const { return lowEnd_; }

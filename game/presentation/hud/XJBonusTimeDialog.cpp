@@ -15,10 +15,10 @@
 #include "engine/scene/easing/EaseActions.h"
 #include "game/gui/GUIButton.h"
 #include "game/gui/GUILabel.h"
+#include "game/gui/dialogs/XJNodeDialog.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/XJNodeDialog.h"
 #include "game/services/Analytics.h"
 
 namespace {

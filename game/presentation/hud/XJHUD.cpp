@@ -148,6 +148,8 @@ XJScoreboard* XJHUD::getScoreboard(int side) const {
     return it == scoreboards_.end() ? nullptr : it->second;
 }
 
+void XJHUD::setClock(XJMatchClock* clock) { clock_ = dynamic_cast<XJNodeTimer*>(clock); }
+
 void XJHUD::updateScores(const std::vector<std::shared_ptr<XJPlayer>>& players) {
     for (const auto& player : players) {
         if (!player) continue;
@@ -157,7 +159,9 @@ void XJHUD::updateScores(const std::vector<std::shared_ptr<XJPlayer>>& players) 
 }
 
 void XJHUD::toggleLiveRanking() {
-    if (controller_ && controller_->getLiveRanking()) controller_->getLiveRanking()->toggleVisible();
+    // The game's live rankings are ranking panels.
+    auto* ranking = controller_ ? dynamic_cast<XJLiveRanking*>(controller_->getLiveRanking()) : nullptr;
+    if (ranking) ranking->toggleVisible();
 }
 
 void XJHUD::showRankingButton() {

@@ -10,6 +10,7 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/Node.h"
+#include "game/match/control/XJMatchHUD.h"
 
 class XJGameController;
 class XJNodeTimer;
@@ -20,7 +21,7 @@ class MenuItemSprite;
 class Sprite;
 }
 
-class XJHUD : public dk::Node {
+class XJHUD : public XJMatchHUD {
 public:
     // Sides of the scoreboards.
     static constexpr int kLocalSide = 0;
@@ -35,26 +36,26 @@ public:
 
     // At the visible origin with the visible size; the scoreboards and buttons, and in a challenge
     // the win and lose pictures. Always true.
-    bool initWithController(XJGameController* controller);
+    bool initWithController(XJGameController* controller) override;
     void createUI();
     void initChallengeFeedback();
     XJGameController* getController() const { return controller_; }
 
-    // Set by the match core when it makes the clock.
-    void setClock(XJNodeTimer* clock) { clock_ = clock; }
+    // Set by the match core when it makes the clock; the game's clocks are clock nodes.
+    void setClock(XJMatchClock* clock) override;
     XJNodeTimer* getClock() const { return clock_; }
 
     // Each player's side shows that player's current score.
-    void updateScores(const std::vector<std::shared_ptr<XJPlayer>>& players);
+    void updateScores(const std::vector<std::shared_ptr<XJPlayer>>& players) override;
 
     // The cup button's tap: shows or hides the controller's live ranking, when it has one.
     void toggleLiveRanking();
-    void showRankingButton();
+    void showRankingButton() override;
 
     // Kind 0 animates the win picture, 1 the lose picture, 2 the clock's time-up picture (2 s
     // longer in an online match); `callback` runs when the picture has been seen, or at once when
     // there is no picture. Any other kind does nothing.
-    void showMatchEnd(int kind, const std::function<void()>& callback);
+    void showMatchEnd(int kind, const std::function<void()>& callback) override;
     // The picture zooms in from 4 times its size while it fades in, the screen shakes, and
     // `callback` follows 2 s + `extraDelay` after the fade. Without a picture `callback` runs at once.
     void animEndSprite(dk::Sprite* sprite, const std::function<void()>& callback, float extraDelay);

@@ -9,6 +9,7 @@
 
 #include "engine/core/math/Color.h"
 #include "engine/scene/Node.h"
+#include "game/match/control/XJMatchClock.h"
 
 struct XJFieldModel;
 namespace dk {
@@ -16,7 +17,7 @@ class Label;
 class Sprite;
 }
 
-class XJNodeTimer : public dk::Node {
+class XJNodeTimer : public XJMatchClock {
 public:
     // Children of the countdown node, by tag.
     static constexpr int kCircleTag = 0;
@@ -31,26 +32,26 @@ public:
     ~XJNodeTimer() override;
 
     // The field's maximum time, the face, the labels, the countdown and the time-up picture.
-    void initWithModel(const XJFieldModel& field);
+    void initWithModel(const XJFieldModel& field) override;
     // Stored without redrawing.
-    void setTime(int hundredths) { time_ = hundredths; }
-    int getTime() const { return time_; }
+    void setTime(int hundredths) override { time_ = hundredths; }
+    int getTime() const override { return time_; }
     // One hundredth less and a redraw, unless the time is already 0.
-    void tick();
+    void tick() override;
     // Redraws the time; on the last five whole seconds the clock pulses red with "peep01".
     void updateLabel();
     // The face grows and shrinks back while the time tints to `colour` and back to white.
     void pulse(const dk::Color3B& colour, bool withSound);
 
     // The 3-2-1 countdown; `callback` runs once, as the last digit arrives, before the whistle.
-    void initCountdownTimer(std::function<void()> callback);
+    void initCountdownTimer(std::function<void()> callback) override;
     // Forgets the countdown's callback: a match torn down mid-countdown is not called back.
-    void cancelCountdown() { countdownCallback_ = nullptr; }
+    void cancelCountdown() override { countdownCallback_ = nullptr; }
     // "+" and the seconds slide out below the clock, which pulses green; "swish" plays.
-    void runCleanShotAnim(int seconds);
+    void runCleanShotAnim(int seconds) override;
 
     dk::Sprite* getTimeUpSprite() const { return timeUp_; }
-    void hideTimeUp();
+    void hideTimeUp() override;
 
     // The time as the clock writes it: 9000 -> "90:00", 12550 -> "125:50", 5 -> "00:05".
     static std::string formatTime(int hundredths);

@@ -9,11 +9,11 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/widgets/ScrollView.h"
 #include "game/gui/GUILabel.h"
+#include "game/gui/dialogs/XJNodeDialog.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/XJNodeDialog.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "engine/core/math/Size.h"
 #include "engine/scene/Node.h"
-#include "game/app/GameState.h"
+#include "game/services/state/GameState.h"
 
 class GUILabel;
 class XJPlayerModel;

@@ -9,12 +9,12 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/gui/GUILabel.h"
+#include "game/gui/XJMenuHeader.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/menus/headers/XJMenuHeader.h"
 #include "game/presentation/screens/XJVersusPlayer.h"
 #include "game/services/Analytics.h"
 

@@ -6,9 +6,9 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
+#include "game/gui/dialogs/XJDialog.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/XJDialog.h"
 #include "game/services/XJLeaderboardManager.h"
 #include "game/services/XJWeakNodeRef.h"
 #include "varko/gamecenter/LeaderboardQuery.h"

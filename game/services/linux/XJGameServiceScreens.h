@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/presentation/screens/XJGameServiceDialog.h"
+#include "game/services/linux/XJGameServiceDialog.h"
 #include "varko/gamecenter/GameCenterService.h"
 #include "varko/gamecenter/linux/ScreenPresenter.h"
 

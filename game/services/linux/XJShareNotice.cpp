@@ -1,8 +1,8 @@
 #include "game/services/linux/XJShareNotice.h"
 
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/XJAlert.h"
 #include "varko/share/linux/ShareSheetLinux.h"
 
 void XJShareNotice::install() { varko::ShareSheetLinux::setNotice(&XJShareNotice::show); }

@@ -12,12 +12,12 @@
 
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
-#include "game/app/XJSettings.h"
 #include "game/flow/FakeOpponentNames.h"
 #include "game/flow/XJFakeOpponent.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/XJSettings.h"
 #include "tests/game/gui/GUITestScene.h"
 #include "tests/support/ScopedPrivateStore.h"
 #include "tests/support/TestPaths.h"

@@ -9,7 +9,7 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/events/EventListenerKeyboard.h"
-#include "game/presentation/XJAlert.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "tests/game/gui/GUITestScene.h"
 
 namespace {

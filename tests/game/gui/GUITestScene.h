@@ -16,6 +16,7 @@
 #include "engine/core/events/EventKeyboard.h"
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/flow/XJMatchViewFactory.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "game/match/support/GUIUtilities.h"
 #include "tests/engine/scene/SceneFrameTest.h"
@@ -36,6 +37,7 @@ protected:
 
     void SetUp() override {
         dk::Director::setClockSource([this] { return now_; });
+        XJMatchViewFactory::install();
         SceneFrameTest::SetUp();
         if (HasFatalFailure()) return;
         if (drawScale() != 1.0f)

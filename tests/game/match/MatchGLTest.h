@@ -9,6 +9,7 @@
 
 #include "engine/renderer/TextureCache.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
+#include "game/flow/XJMatchViewFactory.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "tests/assets/GameData.h"
@@ -22,6 +23,7 @@ protected:
     void SetUp() override {
         RendererTest::SetUp();
         if (HasFatalFailure()) return;
+        XJMatchViewFactory::install();
         sheet_ = std::make_unique<ScopedGameplaySheet>();
         ASSERT_TRUE(gamedata::loadShapes());
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "game/flow/XJMatchViewFactory.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/model/XJBodyModel.h"
 #include "game/match/model/XJGameConfiguration.h"
@@ -34,6 +35,7 @@ inline std::shared_ptr<XJGameController> startMatch(const XJGameConfiguration& c
     player->ball = std::make_shared<XJBodyModel>(ball->body);
     context->model.mode = mode;
     context->players.push_back(player);
+    XJMatchViewFactory::install();
     auto controller = std::make_shared<XJGameController>();
     try {
         controller->init(context);

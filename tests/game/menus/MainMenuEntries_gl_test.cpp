@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "engine/core/files/FileUtils.h"
-#include "game/app/GameState.h"
+#include "game/gui/dialogs/XJNodeDialog.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/menus/headers/LogoHeader.h"
-#include "game/presentation/XJNodeDialog.h"
-#include "game/presentation/screens/XJGameServiceDialog.h"
 #include "game/presentation/screens/XJProfileNode.h"
 #include "game/presentation/screens/XJVersusScene.h"
+#include "game/services/linux/XJGameServiceDialog.h"
 #include "game/services/linux/XJGameServiceScreens.h"
+#include "game/services/state/GameState.h"
 #include "tests/game/menus/MenuEntriesTest.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/TestFiles.h"

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "engine/core/base/RefPtr.h"
+#include "game/gui/dialogs/XJAlert.h"
+#include "game/gui/dialogs/XJDialog.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJLocalization.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/menus/XJMenu.h"
-#include "game/presentation/XJAlert.h"
-#include "game/presentation/XJDialog.h"
 #include "tests/game/app/PlayerLanguage.h"
 #include "tests/game/menus/MainMenuTexts.h"
 #include "tests/game/menus/MenuTestSupport.h"

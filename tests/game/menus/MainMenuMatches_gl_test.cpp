@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameState.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/world/XJGameContext.h"
 #include "game/menus/nodes/XJMenuItemNode.h"
 #include "game/presentation/XJImgLoaderScene.h"
 #include "game/presentation/screens/XJResultsScene.h"
 #include "game/presentation/screens/XJVersusScene.h"
+#include "game/services/state/GameState.h"
 #include "tests/game/flow/handlers/FakeOnlineMatch.h"
 #include "tests/game/menus/MenuEntriesTest.h"
 

@@ -11,6 +11,7 @@
 
 #include "game/gui/GUIButton.h"
 #include "game/gui/GUILabel.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/menus/XJMenu.h"
@@ -19,7 +20,6 @@
 #include "game/menus/model/XJMenuItem.h"
 #include "game/menus/nodes/XJMenuGroupNode.h"
 #include "game/menus/nodes/XJMenuItemNode.h"
-#include "game/presentation/XJAlert.h"
 #include "tests/game/app/PlayerLanguage.h"
 #include "tests/game/gui/LabelFit.h"
 

@@ -9,13 +9,13 @@
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
-#include "game/app/GameState.h"
 #include "game/gui/GUILabel.h"
+#include "game/gui/XJMenuHeader.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/headers/LogoHeader.h"
-#include "game/menus/headers/XJMenuHeader.h"
 #include "game/menus/headers/XJMenuTabs.h"
+#include "game/services/state/GameState.h"
 #include "tests/game/menus/MenuTestSupport.h"
 
 namespace {

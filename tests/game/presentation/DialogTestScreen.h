@@ -10,8 +10,8 @@
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/gui/GUIScene.h"
+#include "game/gui/dialogs/XJDialog.h"
 #include "game/match/support/VisibleRect.h"
-#include "game/presentation/XJDialog.h"
 
 namespace dialogtest {
 

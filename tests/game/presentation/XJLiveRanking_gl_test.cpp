@@ -31,6 +31,7 @@
 #include "game/presentation/fields/XJGameplayScene.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "tests/assets/GameData.h"
+#include "tests/game/match/GameViews.h"
 #include "tests/game/match/GameplaySheet.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
@@ -423,7 +424,7 @@ TEST_F(LiveRankingMatch, ThePanelOverAClassicMatchHighlightsTheLocalRow) {
     context->players.push_back(matchtest::basketballPlayerModel("local", XJPlayerKind::local));
     controller_ = std::make_unique<XJGameController>();
     controller_->init(context);
-    XJLiveRanking* ranking = controller_->getLiveRanking();
+    XJLiveRanking* ranking = matchtest::gameRanking(controller_->getLiveRanking());
     ASSERT_NE(ranking, nullptr);
     EXPECT_EQ(ranking->getParent(), controller_->getHUD());
     _director->mainLoop();
@@ -431,7 +432,7 @@ TEST_F(LiveRankingMatch, ThePanelOverAClassicMatchHighlightsTheLocalRow) {
     ASSERT_EQ(center->pending(), 1u);
     center->answerAll();
     ranking->updateLocalScore(2600);
-    controller_->getHUD()->toggleLiveRanking();
+    matchtest::gameHUD(controller_->getHUD())->toggleLiveRanking();
     EXPECT_TRUE(ranking->isShown());
 
     auto* scene = controller_->getScene();

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "game/app/XJSettings.h"
 #include "game/services/Analytics.h"
 #include "game/services/AnalyticsClient.h"
+#include "game/services/state/XJSettings.h"
 #include "tests/game/services/InterstitialFixture.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/ScopedEnv.h"

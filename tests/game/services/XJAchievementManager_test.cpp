@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameState.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/GameState.h"
 #include "tests/game/app/AppTestSupport.h"
 #include "tests/support/RecordingGameCenter.h"
 

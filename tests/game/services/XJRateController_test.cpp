@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "engine/core/files/UserDefault.h"
-#include "game/presentation/XJAlert.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "tests/game/app/AppTestSupport.h"
 #include "tests/game/presentation/DialogTestScreen.h"
 

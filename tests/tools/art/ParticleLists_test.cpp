@@ -1,8 +1,8 @@
 // The generated particle lists: every key the particle format reads is there with a number of the
 // right kind, the emitter values make a system that emits something visible, and the texture,
 // named or embedded, decodes to a non-empty image.
+#include "game/gui/XJScreenResourceNames.h"
 #include "game/match/model/XJMatchResourceNames.h"
-#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/tools/art/GeneratedResources.h"
 
 #include <gtest/gtest.h>

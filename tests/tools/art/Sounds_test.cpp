@@ -1,7 +1,7 @@
 // The generated sounds: every effect and music name has its MP3, which decodes through SDL2_mixer
 // to a clip of its recipe's length that is not silent; music loops start without a gap.
+#include "game/gui/XJScreenResourceNames.h"
 #include "game/match/model/XJMatchResourceNames.h"
-#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/tools/art/GeneratedResources.h"
 
 #include <SDL.h>

@@ -1,8 +1,8 @@
 // The generated sprite sheets: every frame lies inside its texture, frames keep 2 px apart,
 // trimmed frames are tight and not empty, both resolutions agree, and every frame name the match
 // refers to exists in exactly one sheet.
+#include "game/gui/XJScreenResourceNames.h"
 #include "game/match/model/XJMatchResourceNames.h"
-#include "game/presentation/XJScreenResourceNames.h"
 #include "tests/tools/art/GeneratedResources.h"
 
 #include <gtest/gtest.h>

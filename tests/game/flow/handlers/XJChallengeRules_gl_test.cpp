@@ -22,6 +22,7 @@
 #include "tests/assets/GameData.h"
 #include "tests/game/flow/handlers/ChallengeLimits.h"
 #include "tests/game/flow/handlers/HudReadings.h"
+#include "tests/game/match/GameViews.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/StartMatch.h"
 #include "tests/support/RecordedSounds.h"
@@ -248,7 +249,7 @@ TEST_F(ChallengeRules, TwoBasketsAfterTheScoreTargetMeetTheChallengeOnce) {
 TEST_F(ChallengeRules, ALevelChallengesScoreboardCountsDownTheAttempts) {
     start("level_01", {.baskets = 5, .attempts = 3});
     rules_.updateAttemptsDisplay();
-    XJHUD* hud = match_->getHUD();
+    XJHUD* hud = matchtest::gameHUD(match_->getHUD());
     ASSERT_NE(hud, nullptr);
     ASSERT_NE(hud->getScoreboard(0), nullptr);
     EXPECT_EQ(handlertest::shownScore(hud), 3);
@@ -267,7 +268,7 @@ TEST_F(ChallengeRules, ALevelChallengesScoreboardCountsDownTheAttempts) {
 TEST_F(ChallengeRules, UnlimitedAttemptsOnALevelShowMinusOne) {
     start("level_01", {.baskets = 5});
     rules_.updateAttemptsDisplay();
-    EXPECT_EQ(handlertest::shownScore(match_->getHUD()), -1);
+    EXPECT_EQ(handlertest::shownScore(matchtest::gameHUD(match_->getHUD())), -1);
 }
 
 TEST_F(ChallengeRules, CleanBasketsOnACleanShotChallengeAddOnePointAndSwish) {

@@ -15,12 +15,11 @@
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/files/UserDefault.h"
-#include "game/app/GameState.h"
+#include "game/gui/XJMenuHeader.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/world/XJGame.h"
-#include "game/menus/headers/XJMenuHeader.h"
 #include "game/menus/model/XJMenuGroup.h"
 #include "game/menus/model/XJMenuItem.h"
 #include "game/menus/nodes/XJMenuGroupNode.h"
@@ -30,10 +29,12 @@
 #include "game/presentation/hud/XJHUD.h"
 #include "game/presentation/hud/XJNodeTimer.h"
 #include "game/presentation/screens/XJResultsScene.h"
+#include "game/services/state/GameState.h"
 #include "tests/game/flow/handlers/ChallengeLimits.h"
 #include "tests/game/flow/handlers/ChallengeThrows.h"
 #include "tests/game/flow/handlers/HandlerTestSupport.h"
 #include "tests/game/flow/handlers/HudReadings.h"
+#include "tests/game/match/GameViews.h"
 #include "varko/utils/Json.h"
 
 namespace {
@@ -120,10 +121,10 @@ TEST_F(ChallengeHandler, RunStartsTheChallengeModeWithTheLimitsOfItsField) {
     EXPECT_EQ(rules.getBallsPerAttempt(), 2);
     EXPECT_EQ(rules.getTargetScore(), -1);
     // A level's scoreboard shows the attempts from the start.
-    ASSERT_NE(handler->controller->getHUD()->getScoreboard(0), nullptr);
-    EXPECT_EQ(handlertest::shownScore(handler->controller->getHUD()), 9);
+    ASSERT_NE(matchtest::gameHUD(handler->controller->getHUD())->getScoreboard(0), nullptr);
+    EXPECT_EQ(handlertest::shownScore(matchtest::gameHUD(handler->controller->getHUD())), 9);
     throwBall(*handler);
-    EXPECT_EQ(handlertest::shownScore(handler->controller->getHUD()), 8);
+    EXPECT_EQ(handlertest::shownScore(matchtest::gameHUD(handler->controller->getHUD())), 8);
 }
 
 TEST_F(ChallengeHandler, EachVerdictEndsTheMatchOnceWithItsPictureSoundRecordAndResults) {
@@ -166,7 +167,7 @@ TEST_F(ChallengeHandler, EachVerdictEndsTheMatchOnceWithItsPictureSoundRecordAnd
         sounds->player->calls.clear();
         c.script(*handler);
         EXPECT_TRUE(handler->controller->areThrowsBlocked());
-        EXPECT_EQ(handlertest::endKind(handler->controller->getHUD()), c.met ? 0 : 1);
+        EXPECT_EQ(handlertest::endKind(matchtest::gameHUD(handler->controller->getHUD())), c.met ? 0 : 1);
         EXPECT_EQ(verdicts("win"), c.met ? 1 : 0);
         EXPECT_EQ(verdicts("lose"), c.met ? 0 : 1);
         EXPECT_EQ(handler->isChallengeMet(), c.met);
@@ -306,7 +307,7 @@ TEST_F(ChallengeFlow, AChallengeChosenInTheSubmenuIsPlayedMetRecordedMarkedAndRe
 
     playUntilVerdict(*handler, false);
     ASSERT_TRUE(handler->isChallengeMet());
-    EXPECT_EQ(handlertest::endKind(handler->controller->getHUD()), 0) << "the win picture";
+    EXPECT_EQ(handlertest::endKind(matchtest::gameHUD(handler->controller->getHUD())), 0) << "the win picture";
     EXPECT_EQ(verdicts("win"), 1);
     EXPECT_NE(entry->getCompletedMark(), nullptr) << "the open submenu marks the entry at once";
     std::vector<std::string> stored;
@@ -330,7 +331,7 @@ TEST_F(ChallengeFlow, AFailedChallengeShowsTheLosePictureAndReportsNo) {
 
     playUntilVerdict(*handler, true);
     ASSERT_TRUE(handler->getRules().isFailed());
-    EXPECT_EQ(handlertest::endKind(handler->controller->getHUD()), 1) << "the lose picture";
+    EXPECT_EQ(handlertest::endKind(matchtest::gameHUD(handler->controller->getHUD())), 1) << "the lose picture";
     EXPECT_EQ(verdicts("lose"), 1);
     EXPECT_TRUE(GameState::getInstance()->stats.completedChallenges.empty());
     ASSERT_TRUE(runUntilResults());

@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "engine/core/files/UserDefault.h"
-#include "game/app/GameState.h"
-#include "game/app/XJSettings.h"
 #include "game/flow/handlers/XJMatchHandlerLocal.h"
 #include "game/flow/handlers/XJMatchHandlerTutorial.h"
 #include "game/gui/GUIButton.h"
@@ -28,6 +26,8 @@
 #include "game/presentation/fields/XJGameplayScene.h"
 #include "game/presentation/screens/XJResultsScene.h"
 #include "game/services/XJLeaderboardManager.h"
+#include "game/services/state/GameState.h"
+#include "game/services/state/XJSettings.h"
 #include "tests/game/flow/handlers/HandlerTestSupport.h"
 #include "tests/support/RecordingAdProvider.h"
 #include "tests/support/ScopedPrivateStore.h"

@@ -15,7 +15,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
-#include "game/app/GameState.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
@@ -26,8 +26,8 @@
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/presentation/XJAlert.h"
 #include "game/presentation/screens/XJResultsScene.h"
+#include "game/services/state/GameState.h"
 #include "tests/game/flow/handlers/OnlineHandlerTest.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "game/presentation/XJAlert.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "tests/game/flow/handlers/OnlineHandlerTest.h"
 #include "varko/utils/Json.h"
 

@@ -17,6 +17,7 @@
 #include "game/flow/tutorial/MGNodeTutorialActor.h"
 #include "game/flow/tutorial/MGTutorialStep.h"
 #include "game/flow/tutorial/XJTutorialController.h"
+#include "game/gui/dialogs/XJDialog.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
@@ -24,10 +25,10 @@
 #include "game/match/support/XJLocalization.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/presentation/XJDialog.h"
 #include "game/presentation/fields/XJGameplayScene.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/gui/GUITestScene.h"
+#include "tests/game/match/GameViews.h"
 #include "tests/game/match/TestPlayerModel.h"
 #include "tests/game/presentation/DialogTestScreen.h"
 #include "tests/support/RecordingAnalytics.h"
@@ -101,7 +102,7 @@ protected:
             endedFinished_ = finished;
         };
         controller_->init(context_);
-        tutorial_ = controller_->getTutorial().get();
+        tutorial_ = matchtest::gameTutorial(controller_->getTutorial());
         ASSERT_NE(tutorial_, nullptr);
         countContainerTouches();
         // Until the fade has put the match's scene on screen.

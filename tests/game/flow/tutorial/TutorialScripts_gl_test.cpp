@@ -21,12 +21,13 @@
 #include "game/flow/tutorial/MGTutorialStepPanel.h"
 #include "game/flow/tutorial/MGTutorialStepTouchBegin.h"
 #include "game/flow/tutorial/MGTutorialStepTouchEnd.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJObstacle.h"
-#include "game/presentation/XJAlert.h"
 #include "game/presentation/XJLiveRanking.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "tests/game/flow/tutorial/TutorialMatch.h"
+#include "tests/game/match/GameViews.h"
 
 namespace {
 
@@ -444,7 +445,7 @@ TEST_F(TutorialScripts, TheRankingCornerIsPressedTwiceWithoutAThrowAndThePanelEn
         steps.push_back(step<MGTutorialStepDelay>(100.0f));
         return steps;
     });
-    XJLiveRanking* ranking = controller_->getLiveRanking();
+    XJLiveRanking* ranking = matchtest::gameRanking(controller_->getLiveRanking());
     ASSERT_NE(ranking, nullptr);
     const bool shownBefore = ranking->isShown();
     std::vector<bool> shown;

@@ -19,11 +19,12 @@
 #include "game/flow/tutorial/MGTutorialStepTouchBegin.h"
 #include "game/flow/tutorial/MGTutorialStepTouchEnd.h"
 #include "game/gui/GUIButton.h"
+#include "game/gui/dialogs/XJAlert.h"
 #include "game/match/effects/TargetActor.h"
-#include "game/presentation/XJAlert.h"
 #include "game/presentation/XJLiveRanking.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "tests/game/flow/tutorial/TutorialMatch.h"
+#include "tests/game/match/GameViews.h"
 
 namespace {
 
@@ -298,7 +299,7 @@ TEST_F(TutorialSteps, CustomKindsZeroAndTenChangeNothingAndGoOnAtOnce) {
     EXPECT_EQ(tutorial_->getCurrentStepIndex(), 2);
     EXPECT_FALSE(controller_->areThrowsBlocked());
     ASSERT_NE(controller_->getLiveRanking(), nullptr);
-    EXPECT_FALSE(controller_->getLiveRanking()->isShown());
+    EXPECT_FALSE(matchtest::gameRanking(controller_->getLiveRanking())->isShown());
     EXPECT_EQ(player().getThrowCount(), 0);
     EXPECT_EQ(context_->state, XJMatchState::tutorial);
 }

@@ -39,6 +39,7 @@
 #include "game/presentation/hud/XJNodeTimer.h"
 #include "game/presentation/hud/XJScoreboard.h"
 #include "tests/assets/GameData.h"
+#include "tests/game/match/GameViews.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
 #include "tests/support/RecordedSounds.h"
@@ -155,7 +156,7 @@ protected:
     void stepOnly() { controller_->getWorld()->Step(context_->model.timestep, 10, 10); }
 
     dk::Label* localScoreLabel() const {
-        XJScoreboard* board = controller_->getHUD()->getScoreboard(XJHUD::kLocalSide);
+        XJScoreboard* board = matchtest::gameHUD(controller_->getHUD())->getScoreboard(XJHUD::kLocalSide);
         return board ? board->getScoreLabel() : nullptr;
     }
     int effects(const std::string& name) const {
@@ -202,7 +203,7 @@ TEST_F(ContactMatch, DownThroughBothSensorsScoresTheBallsPointsTimesTheMultiplie
 TEST_F(ContactMatch, EveryLocalBasketReportsTheScoreToTheLiveRanking) {
     dk::test::ScopedGameCenter center;
     start(XJMatchMode::tutorial);
-    XJLiveRanking* ranking = controller_->getLiveRanking();
+    XJLiveRanking* ranking = matchtest::gameRanking(controller_->getLiveRanking());
     ASSERT_NE(ranking, nullptr);
     player().getScoreModel()->setClock([] { return std::uint64_t{1'000'000}; });
 

@@ -6,11 +6,11 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/Scene.h"
+#include "game/gui/dialogs/XJAlert.h"
+#include "game/gui/dialogs/XJDialog.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/presentation/XJAlert.h"
-#include "game/presentation/XJDialog.h"
 #include "game/presentation/hud/XJBonusTimeDialog.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "game/presentation/hud/XJNodeTimer.h"

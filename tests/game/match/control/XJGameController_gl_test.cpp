@@ -23,6 +23,8 @@
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "engine/text/Label.h"
 #include "game/flow/tutorial/XJTutorialController.h"
+#include "game/gui/dialogs/XJAlert.h"
+#include "game/gui/dialogs/XJDialog.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameControllerIA.h"
 #include "game/match/control/XJPlayer.h"
@@ -41,14 +43,13 @@
 #include "game/match/world/XJNet.h"
 #include "game/match/world/XJObstacle.h"
 #include "game/match/world/XJWorldForce.h"
-#include "game/presentation/XJAlert.h"
-#include "game/presentation/XJDialog.h"
 #include "game/presentation/XJLiveRanking.h"
 #include "game/presentation/fields/XJGameplayScene.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "game/presentation/hud/XJNodeTimer.h"
 #include "game/presentation/hud/XJScoreboard.h"
 #include "tests/assets/GameData.h"
+#include "tests/game/match/GameViews.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
 #include "tests/support/RendererFixture.h"
@@ -108,7 +109,7 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
         ASSERT_NE(context, nullptr);
         ASSERT_EQ(context->model.field.type, c.type);
         XJGameController& controller = start(context);
-        XJGameplayScene* scene = controller.getScene();
+        XJGameplayScene* scene = matchtest::gameScene(controller.getScene());
         ASSERT_NE(scene, nullptr);
         EXPECT_EQ(scene->getFieldType(), c.type);
         EXPECT_EQ(scene->getController(), &controller);
@@ -127,11 +128,14 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
         EXPECT_EQ(controller.getForegroundLayer()->getLocalZOrder(), 6);
         EXPECT_EQ(controller.getBallContainer()->getLocalZOrder(), 4);
         EXPECT_EQ(controller.getNet()->getLocalZOrder(), -1);
-        EXPECT_EQ(controller.getHUD()->getClock(), controller.getGame()->getNodeTimer());
-        EXPECT_EQ(controller.getHUD()->getClock()->getParent(), controller.getHUD());
-        ASSERT_NE(controller.getHUD()->getScoreboard(XJHUD::kLocalSide), nullptr);
-        ASSERT_NE(controller.getHUD()->getScoreboard(XJHUD::kLocalSide)->getScoreLabel(), nullptr);
-        EXPECT_EQ(controller.getHUD()->getScoreboard(XJHUD::kLocalSide)->getScoreLabel()->getString(), "0");
+        EXPECT_EQ(matchtest::gameHUD(controller.getHUD())->getClock(), controller.getGame()->getNodeTimer());
+        EXPECT_EQ(matchtest::gameHUD(controller.getHUD())->getClock()->getParent(),
+                  matchtest::gameHUD(controller.getHUD()));
+        ASSERT_NE(matchtest::gameHUD(controller.getHUD())->getScoreboard(XJHUD::kLocalSide), nullptr);
+        ASSERT_NE(matchtest::gameHUD(controller.getHUD())->getScoreboard(XJHUD::kLocalSide)->getScoreLabel(), nullptr);
+        EXPECT_EQ(
+            matchtest::gameHUD(controller.getHUD())->getScoreboard(XJHUD::kLocalSide)->getScoreLabel()->getString(),
+            "0");
 
         // Classic and Jupiter stand their basket structure in the background at z 10.
         XJMovBasketStruct* structure = controller.getBasketStructure();
@@ -166,8 +170,8 @@ TEST_F(ControllerMatch, ASignedInQuickMatchShowsTheRankingWhenConnected) {
         ASSERT_NE(context, nullptr);
         XJGameController& controller = start(context);
         EXPECT_EQ(controller.getLiveRanking(), nullptr);
-        EXPECT_FALSE(controller.getHUD()->getCupButton()->isVisible());
-        controller.getHUD()->toggleLiveRanking();
+        EXPECT_FALSE(matchtest::gameHUD(controller.getHUD())->getCupButton()->isVisible());
+        matchtest::gameHUD(controller.getHUD())->toggleLiveRanking();
         controller_.reset();
         runFrame();
     }
@@ -179,13 +183,13 @@ TEST_F(ControllerMatch, ASignedInQuickMatchShowsTheRankingWhenConnected) {
         XJGameController& controller = start(context);
         const bool shown = mode == XJMatchMode::local && XJUtilities::isConnected();
         ASSERT_EQ(controller.getLiveRanking() != nullptr, shown);
-        EXPECT_EQ(controller.getHUD()->getCupButton()->isVisible(), shown);
+        EXPECT_EQ(matchtest::gameHUD(controller.getHUD())->getCupButton()->isVisible(), shown);
         if (shown) {
-            XJLiveRanking* ranking = controller.getLiveRanking();
+            XJLiveRanking* ranking = matchtest::gameRanking(controller.getLiveRanking());
             EXPECT_EQ(ranking->getParent(), controller.getHUD());
-            controller.getHUD()->toggleLiveRanking();
+            matchtest::gameHUD(controller.getHUD())->toggleLiveRanking();
             EXPECT_TRUE(ranking->isShown());
-            controller.getHUD()->toggleLiveRanking();
+            matchtest::gameHUD(controller.getHUD())->toggleLiveRanking();
             EXPECT_FALSE(ranking->isShown());
             controller.stopGame();
             EXPECT_TRUE(ranking->isStopped());
@@ -221,23 +225,24 @@ TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay)
     XJGameController& controller = start(context);
     EXPECT_EQ(context->state, XJMatchState::tutorial);
     ASSERT_NE(controller.getTutorial(), nullptr);
-    EXPECT_EQ(controller.getTutorial()->getGameController(), &controller);
-    ASSERT_NE(controller.getTutorial()->getTouchLayer(), nullptr);
-    EXPECT_EQ(controller.getTutorial()->getTouchLayer()->getParent(), controller.getBallContainer());
-    ASSERT_EQ(controller.getTutorial()->getActors().size(), 2u);
+    EXPECT_EQ(matchtest::gameTutorial(controller.getTutorial())->getGameController(), &controller);
+    ASSERT_NE(matchtest::gameTutorial(controller.getTutorial())->getTouchLayer(), nullptr);
+    EXPECT_EQ(matchtest::gameTutorial(controller.getTutorial())->getTouchLayer()->getParent(),
+              controller.getBallContainer());
+    ASSERT_EQ(matchtest::gameTutorial(controller.getTutorial())->getActors().size(), 2u);
     ASSERT_NE(controller.getLiveRanking(), nullptr);
-    EXPECT_FALSE(controller.getLiveRanking()->isStopped());
-    EXPECT_TRUE(controller.getLiveRanking()->isBuilt());
+    EXPECT_FALSE(matchtest::gameRanking(controller.getLiveRanking())->isStopped());
+    EXPECT_TRUE(matchtest::gameRanking(controller.getLiveRanking())->isBuilt());
     EXPECT_EQ(controller.getLiveRanking()->getParent(), controller.getHUD());
-    EXPECT_TRUE(controller.getHUD()->getCupButton()->isVisible());
+    EXPECT_TRUE(matchtest::gameHUD(controller.getHUD())->getCupButton()->isVisible());
 
     runFrame();
     auto* scheduler = _director->getScheduler();
-    const int clock = controller.getHUD()->getClock()->getTime();
+    const int clock = matchtest::gameHUD(controller.getHUD())->getClock()->getTime();
     for (int i = 0; i < 100; ++i) scheduler->update(0.02f);
     EXPECT_EQ(context->state, XJMatchState::tutorial);
     EXPECT_TRUE(controller.isClockStarted());
-    EXPECT_EQ(controller.getHUD()->getClock()->getTime(), clock);
+    EXPECT_EQ(matchtest::gameHUD(controller.getHUD())->getClock()->getTime(), clock);
 
     // A timer deep in the scene stops with the pause and goes on after it.
     int ticks = 0;
@@ -250,17 +255,17 @@ TEST_F(ControllerMatch, AClassicTutorialWaitsPausesEverythingAndResumesIntoPlay)
     EXPECT_GT(before, 0);
     controller.pauseGame();
     EXPECT_EQ(context->state, XJMatchState::paused);
-    for (auto* hand : controller.getTutorial()->getActors()) EXPECT_FALSE(hand->isVisible());
+    for (auto* hand : matchtest::gameTutorial(controller.getTutorial())->getActors()) EXPECT_FALSE(hand->isVisible());
     for (int i = 0; i < 10; ++i) scheduler->update(0.02f);
     EXPECT_EQ(ticks, before);
     controller.resumeGame();
     EXPECT_EQ(context->state, XJMatchState::playing);
-    for (auto* hand : controller.getTutorial()->getActors()) EXPECT_TRUE(hand->isVisible());
+    for (auto* hand : matchtest::gameTutorial(controller.getTutorial())->getActors()) EXPECT_TRUE(hand->isVisible());
     scheduler->update(0.02f);
     EXPECT_GT(ticks, before);
     scheduler->unschedule("probe", probe);
     controller.stopGame();
-    EXPECT_TRUE(controller.getLiveRanking()->isStopped());
+    EXPECT_TRUE(matchtest::gameRanking(controller.getLiveRanking())->isStopped());
 }
 
 TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
@@ -268,12 +273,12 @@ TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
     ASSERT_NE(context, nullptr);
     XJGameController& controller = start(context);
     runFrame();
-    controller.getScene()->handleBack();
+    matchtest::gameScene(controller.getScene())->handleBack();
     XJDialog* menu = XJDialog::getTopDialog();
     ASSERT_NE(dynamic_cast<XJAlert*>(menu), nullptr);
     EXPECT_EQ(menu->getParent(), controller.getHUD());
     EXPECT_EQ(context->state, XJMatchState::paused);
-    controller.getScene()->handleBack();
+    matchtest::gameScene(controller.getScene())->handleBack();
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
     EXPECT_EQ(context->state, XJMatchState::intro);  // the countdown has not ended yet
 }
@@ -345,7 +350,7 @@ TEST_F(ControllerMatch, TheEntranceCountsDownAndTheMatchEndsOnce) {
     auto* scheduler = _director->getScheduler();
     for (int i = 0; i < 1200 && ended == 0; ++i) scheduler->update(0.01f);
     EXPECT_EQ(ended, 1);
-    EXPECT_EQ(controller.getHUD()->getClock()->getTime(), 0);
+    EXPECT_EQ(matchtest::gameHUD(controller.getHUD())->getClock()->getTime(), 0);
     for (int i = 0; i < 50; ++i) scheduler->update(0.01f);
     EXPECT_EQ(ended, 1);
 }
@@ -441,7 +446,7 @@ TEST_F(ControllerMatch, GameEventsPlayTheCelebrationsAndShakeTheScreen) {
     ASSERT_NE(context, nullptr);
     XJGameController& controller = start(context);
     runFrame();
-    XJGameplayScene* scene = controller.getScene();
+    XJGameplayScene* scene = matchtest::gameScene(controller.getScene());
     ASSERT_NE(scene->getYeeHawAnim(), nullptr);
     ASSERT_NE(scene->getCleanShotAnim(), nullptr);
     EXPECT_EQ(scene->getYeeHawAnim()->getParent(), controller.getHUD());
@@ -470,7 +475,7 @@ TEST_F(ControllerMatch, TheSetUpClassicMatchIsDrawn) {
     ASSERT_NE(context, nullptr);
     XJGameController& controller = start(context);
     runFrame();
-    XJNodeTimer* clock = controller.getHUD()->getClock();
+    XJNodeTimer* clock = matchtest::gameHUD(controller.getHUD())->getClock();
     ASSERT_NE(clock->getTimeLabel(), nullptr);
     EXPECT_EQ(clock->getTimeLabel()->getString(), "90:00");
     controller.update(0.02f);

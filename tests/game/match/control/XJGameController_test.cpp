@@ -7,13 +7,14 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/events/EventDispatcher.h"
+#include "game/flow/XJMatchViewFactory.h"
+#include "game/gui/dialogs/XJAlert.h"
+#include "game/gui/dialogs/XJDialog.h"
+#include "game/gui/dialogs/XJNodeDialog.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
-#include "game/presentation/XJAlert.h"
-#include "game/presentation/XJDialog.h"
-#include "game/presentation/XJNodeDialog.h"
 #include "game/presentation/hud/XJBonusTimeDialog.h"
 #include "game/presentation/hud/XJHUD.h"
 #include "game/presentation/hud/XJNodeTimer.h"
@@ -26,6 +27,7 @@ namespace {
 class ControllerClock : public ::testing::Test {
 protected:
     void SetUp() override {
+        XJMatchViewFactory::install();
         context_ = std::make_shared<XJGameContext>();
         game_ = std::make_shared<XJGame>();
         game_->setContext(context_);

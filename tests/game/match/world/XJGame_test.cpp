@@ -201,7 +201,7 @@ TEST_F(XJGameTest, ClearEmptiesEverythingButTheContext) {
     force->initWithDefinition(XJForceModel{});
     game.addForce(force);
     game.addObstacle(nullptr);  // nothing to add
-    game.setNodeTimer(reinterpret_cast<XJNodeTimer*>(&game));
+    game.setNodeTimer(reinterpret_cast<XJMatchClock*>(&game));
 
     game.clear();
     EXPECT_TRUE(game.getPlayers().empty());

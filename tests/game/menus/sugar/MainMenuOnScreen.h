@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "engine/core/base/RefPtr.h"
-#include "game/app/XJSettings.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/menus/XJMainMenuScene.h"
 #include "game/services/ExternalService.h"
+#include "game/services/state/XJSettings.h"
 #include "tests/game/menus/MenuTestSupport.h"
 #include "tests/game/presentation/DialogTestScreen.h"
 

@@ -9,19 +9,19 @@
 #include <string>
 #include <vector>
 
-#include "game/app/GameState.h"
+#include "game/gui/XJMenuHeader.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJLocalization.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/menus/XJMenu.h"
-#include "game/menus/headers/XJMenuHeader.h"
 #include "game/menus/model/XJMenuGroup.h"
 #include "game/menus/model/XJMenuItem.h"
 #include "game/menus/nodes/XJMenuGroupNode.h"
 #include "game/menus/nodes/XJMenuItemNode.h"
 #include "game/menus/sugar/XJMenuSugar.h"
+#include "game/services/state/GameState.h"
 #include "tests/game/menus/MenuTestSupport.h"
 #include "tests/game/menus/sugar/MainMenuOnScreen.h"
 

@@ -26,6 +26,7 @@
 #include "game/match/world/XJGameContext.h"
 #include "game/presentation/fields/XJGameplayScene.h"
 #include "tests/assets/GameData.h"
+#include "tests/game/match/GameViews.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/TestPlayerModel.h"
 #include "tests/support/RecordingAudioPlayer.h"
@@ -141,7 +142,7 @@ protected:
     XJGameController& startMatch(const std::shared_ptr<XJGameContext>& context) {
         controller_ = std::make_unique<XJGameController>();
         controller_->init(context);
-        controller_->getScene()->setSoundManager(sounds.get());
+        matchtest::gameScene(controller_->getScene())->setSoundManager(sounds.get());
         _director->mainLoop();
         return *controller_;
     }

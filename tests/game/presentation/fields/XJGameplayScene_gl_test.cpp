@@ -18,6 +18,8 @@
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/sprites/Sprite.h"
+#include "game/gui/dialogs/XJAlert.h"
+#include "game/gui/dialogs/XJDialog.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/effects/XJCleanShotAnim.h"
 #include "game/match/effects/XJParticleManager.h"
@@ -25,11 +27,10 @@
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJHoopInMotionController.h"
 #include "game/match/world/XJNet.h"
-#include "game/presentation/XJAlert.h"
-#include "game/presentation/XJDialog.h"
 #include "game/presentation/fields/XJClassicFScene.h"
 #include "game/presentation/fields/XJKite.h"
 #include "game/presentation/hud/XJMultiplierAnim.h"
+#include "tests/game/match/GameViews.h"
 #include "tests/game/presentation/fields/FieldSceneTest.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(GameplayScene, EachMultiplierPlaysItsCelebration) {
     auto context = contextFor("classic", XJMatchMode::local);
     ASSERT_NE(context, nullptr);
     XJGameController& controller = startMatch(context);
-    XJGameplayScene* scene = controller.getScene();
+    XJGameplayScene* scene = matchtest::gameScene(controller.getScene());
     ASSERT_NE(scene->getDoubleAnim(), nullptr);
     ASSERT_NE(scene->getTripleAnim(), nullptr);
     ASSERT_NE(scene->getYeeHawAnim(), nullptr);
@@ -199,7 +200,7 @@ TEST_F(GameplayScene, PausingAndResumingTwiceLeavesEveryNodeRunning) {
     auto context = contextFor("classic", XJMatchMode::local);
     ASSERT_NE(context, nullptr);
     XJGameController& controller = startMatch(context);
-    XJGameplayScene* scene = controller.getScene();
+    XJGameplayScene* scene = matchtest::gameScene(controller.getScene());
     std::vector<dk::Node*> nodes;
     std::function<void(dk::Node*)> collect = [&](dk::Node* node) {
         nodes.push_back(node);
@@ -239,7 +240,7 @@ TEST_F(GameplayScene, TheTripleCelebrationIsDrawn) {
     multiplier(3);
     // The badge has grown and the fire burns; the yee-haw is on its way out.
     step(0.4f);
-    XJGameplayScene* scene = controller.getScene();
+    XJGameplayScene* scene = matchtest::gameScene(controller.getScene());
     ASSERT_TRUE(badge(scene->getTripleAnim())->isVisible());
     EXPECT_GT(badge(scene->getTripleAnim())->getOpacity(), 200);
     renderThroughCamera(scene, scene->getDefaultCamera());

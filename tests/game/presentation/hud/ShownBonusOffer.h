@@ -1,7 +1,7 @@
 #pragma once
 // The bonus-time offer on top of the dialog stack, found the way a player sees it: the panel in the
 // box of the topmost dialog.
-#include "game/presentation/XJDialog.h"
+#include "game/gui/dialogs/XJDialog.h"
 #include "game/presentation/hud/XJBonusTimeDialog.h"
 
 namespace hudtest {

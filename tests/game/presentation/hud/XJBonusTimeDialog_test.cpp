@@ -12,8 +12,8 @@
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/scene/Node.h"
-#include "game/presentation/XJDialog.h"
-#include "game/presentation/XJNodeDialog.h"
+#include "game/gui/dialogs/XJDialog.h"
+#include "game/gui/dialogs/XJNodeDialog.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "engine/scene/sprites/SpriteFrameCache.h"
 #include "game/gui/GUILabel.h"
+#include "game/gui/XJMenuHeader.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJLocalization.h"
-#include "game/menus/headers/XJMenuHeader.h"
 #include "game/presentation/screens/XJVersusPlayer.h"
 #include "tests/game/presentation/screens/ResultsFixture.h"
 

@@ -1,7 +1,7 @@
 // The switches and flags over a key-value store in a fresh writable folder, the sound switches on a
 // recording audio player, the used substitute names, and the promotional values from a remote
 // configuration whose fetch the test completes.
-#include "game/app/XJSettings.h"
+#include "game/services/state/XJSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "game/app/XJSettings.h"
+#include "game/services/state/XJSettings.h"
 
 #include <algorithm>
 #include <limits>

@@ -7,9 +7,9 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/widgets/ListView.h"
+#include "game/gui/dialogs/XJDialog.h"
 #include "game/match/support/XJLocalization.h"
-#include "game/presentation/XJDialog.h"
-#include "game/presentation/screens/XJGameServiceDialog.h"
+#include "game/services/linux/XJGameServiceDialog.h"
 #include "tests/game/gui/GUITestScene.h"
 #include "tests/game/presentation/DialogTestScreen.h"
 

@@ -1,4 +1,4 @@
-#include "game/presentation/XJAlert.h"
+#include "game/gui/dialogs/XJAlert.h"
 
 #include <new>
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "game/presentation/XJNodeDialog.h"
+#include "game/gui/dialogs/XJNodeDialog.h"
 
 namespace dk::ui {
 class ListView;

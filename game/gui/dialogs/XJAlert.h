@@ -8,7 +8,7 @@
 
 #include "engine/core/base/Vector.h"
 #include "game/gui/GUIButton.h"
-#include "game/presentation/XJDialog.h"
+#include "game/gui/dialogs/XJDialog.h"
 
 class GUILabel;
 

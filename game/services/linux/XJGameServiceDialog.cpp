@@ -1,4 +1,4 @@
-#include "game/presentation/screens/XJGameServiceDialog.h"
+#include "game/services/linux/XJGameServiceDialog.h"
 
 #include <new>
 #include <utility>

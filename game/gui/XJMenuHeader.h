@@ -9,7 +9,6 @@
 #include "engine/scene/Node.h"
 
 class GUILabel;
-class XJMenu;
 
 class XJMenuHeader : public dk::Node {
 public:
@@ -46,9 +45,8 @@ public:
     GUILabel* getNextLabel() const { return nextLabel_; }
     GUILabel* getTitleLabel() const { return titleLabel_; }
 
-    // The menu that built the header, not owned; null otherwise. Its pages' groups hear the right
-    // button first.
-    XJMenu* menu = nullptr;
+    // Set by the menu that built the header: its pages' groups hear the right button before onNext.
+    std::function<void()> onPagesNext;
 
 protected:
     explicit XJMenuHeader(Options options);

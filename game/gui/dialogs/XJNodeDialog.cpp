@@ -1,4 +1,4 @@
-#include "game/presentation/XJNodeDialog.h"
+#include "game/gui/dialogs/XJNodeDialog.h"
 
 #include <new>
 

@@ -1,4 +1,4 @@
-#include "game/app/GameState.h"
+#include "game/services/state/GameState.h"
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>

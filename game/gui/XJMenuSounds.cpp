@@ -1,4 +1,4 @@
-#include "game/menus/XJMenuSounds.h"
+#include "game/gui/XJMenuSounds.h"
 
 #include "game/match/effects/XJSoundManager.h"
 

@@ -1,4 +1,4 @@
-#include "game/menus/headers/XJMenuHeader.h"
+#include "game/gui/XJMenuHeader.h"
 
 #include <new>
 #include <utility>
@@ -11,14 +11,11 @@
 #include "engine/scene/actions/ScaleActions.h"
 #include "engine/scene/actions/Sequence.h"
 #include "game/gui/GUILabel.h"
+#include "game/gui/XJMenuSounds.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/menus/XJMenu.h"
-#include "game/menus/XJMenuSounds.h"
-#include "game/menus/model/XJMenuGroup.h"
-#include "game/menus/nodes/XJMenuGroupNode.h"
 
 namespace {
 
@@ -113,13 +110,7 @@ void XJMenuHeader::backPressed() {
 }
 
 void XJMenuHeader::nextPressed() {
-    if (menu) {
-        // A copy: a page's action may change the menu.
-        const std::vector<XJMenuGroupNode*> pages = menu->getPages();
-        for (XJMenuGroupNode* page : pages) {
-            if (auto onNext = page->getGroup()->onNext) onNext(page);
-        }
-    }
+    if (auto pagesNext = onPagesNext) pagesNext();
     if (auto onNext = options_.onNext) onNext(this);
     XJMenuSounds::get()->playNextSound();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A dialog whose box hosts any node: the profile panel and the bonus-time offer.
-#include "game/presentation/XJDialog.h"
+#include "game/gui/dialogs/XJDialog.h"
 
 class XJNodeDialog : public XJDialog {
 public:

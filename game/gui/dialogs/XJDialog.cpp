@@ -1,4 +1,4 @@
-#include "game/presentation/XJDialog.h"
+#include "game/gui/dialogs/XJDialog.h"
 
 #include <algorithm>
 
@@ -16,9 +16,9 @@
 #include "engine/scene/easing/EaseActions.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/gui/GUIImageButton.h"
+#include "game/gui/GUIScene.h"
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/menus/XJMainMenuScene.h"
 
 std::vector<XJDialog*>& XJDialog::stack() {
     static std::vector<XJDialog*> dialogs;
@@ -87,9 +87,9 @@ void XJDialog::show(bool animated, dk::Node* parent) {
             closing_ = false;
             return;
         }
-        // The main menu lays itself out from the visible origin; other screens place their
-        // layers there already.
-        if (dynamic_cast<XJMainMenuScene*>(running)) setPosition(XJUtilities::addVisibleOrigin(getPosition()));
+        // Screens that place their layers at the visible origin already need nothing added.
+        auto* screen = dynamic_cast<GUIScene*>(running);
+        if (screen && screen->laysOutFromVisibleOrigin()) setPosition(XJUtilities::addVisibleOrigin(getPosition()));
         parent = running;
     }
     closing_ = false;

@@ -1,6 +1,6 @@
 // An alert that cannot draw (no GL, no label font, no running scene) still keeps its texts, sits
 // on the dialog stack and answers by button index, so the flows behind it go on.
-#include "game/presentation/XJAlert.h"
+#include "game/gui/dialogs/XJAlert.h"
 
 #include <gtest/gtest.h>
 

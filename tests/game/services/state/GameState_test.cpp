@@ -1,7 +1,7 @@
 // The player's state and statistics over a key-value store in a fresh writable folder: recording
 // matches, completed challenges, what is stored and read back by a later launch, the profile rows,
 // the name's observers and the picture.
-#include "game/app/GameState.h"
+#include "game/services/state/GameState.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>

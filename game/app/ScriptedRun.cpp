@@ -1,0 +1,677 @@
+// The check options' parser and the scripts and logs they switch on (the options and the log lines
+// are listed in ScriptedRun.h). The scripted clicks and throws go through SDL's event queue, so the
+// game sees them as a player's.
+#include "game/app/ScriptedRun.h"
+
+#include <GLES2/gl2.h>
+#include <SDL.h>
+#include <box2d/box2d.h>
+#include <png.h>
+#include <rapidjson/document.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/BackgroundTicks.h"
+#include "engine/core/Director.h"
+#include "engine/core/base/Log.h"
+#include "engine/core/events/EventDispatcher.h"
+#include "engine/platform/GLView.h"
+#include "engine/renderer/Texture2D.h"
+#include "engine/renderer/images/Image.h"
+#include "engine/scene/sprites/Sprite.h"
+#include "game/app/XJLoaderScene.h"
+#include "game/gui/GUILabel.h"
+#include "game/gui/dialogs/XJAlert.h"
+#include "game/gui/dialogs/XJDialog.h"
+#include "game/match/control/XJGameController.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
+#include "game/match/model/XJPlayerModel.h"
+#include "game/match/support/VisibleRect.h"
+#include "game/match/support/XJUtilities.h"
+#include "game/match/world/XJBall.h"
+#include "game/match/world/XJGame.h"
+#include "game/match/world/XJGameContext.h"
+#include "game/menus/XJMainMenuScene.h"
+#include "game/menus/XJMenu.h"
+#include "game/menus/model/XJMenuGroup.h"
+#include "game/menus/model/XJMenuItem.h"
+#include "game/menus/nodes/XJMenuGroupNode.h"
+#include "game/menus/nodes/XJMenuItemNode.h"
+#include "game/presentation/XJImgLoaderScene.h"
+#include "game/presentation/fields/XJGameplayScene.h"
+#include "game/presentation/hud/XJNodeTimer.h"
+#include "game/presentation/screens/XJResultsScene.h"
+#include "game/presentation/screens/XJVersusScene.h"
+#include "varko/utils/Json.h"
+
+namespace {
+
+// "WxH" with both sides from 1 to 16384.
+bool parseWindowSize(const std::string& text, int* width, int* height) {
+    char* end = nullptr;
+    const long w = std::strtol(text.c_str(), &end, 10);
+    if (!end || *end != 'x') return false;
+    const char* rest = end + 1;
+    const long h = std::strtol(rest, &end, 10);
+    if (end == rest || *end != '\0' || w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+    *width = int(w);
+    *height = int(h);
+    return true;
+}
+
+// The current colour buffer as a PNG, top row first.
+bool writeFrame(const std::string& path) {
+    dk::GLView* view = dk::Director::getInstance()->getOpenGLView();
+    if (!view) return false;
+    const int width = int(view->getFrameSize().width);
+    const int height = int(view->getFrameSize().height);
+    if (width <= 0 || height <= 0) return false;
+    std::vector<unsigned char> pixels(std::size_t(width) * std::size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(width);
+    image.height = png_uint_32(height);
+    image.format = PNG_FORMAT_RGBA;
+    // GL rows run bottom-up: a negative stride writes them top-down.
+    return png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), -png_int_32(width * 4), nullptr) != 0;
+}
+
+// A scene point as the window's mouse coordinates.
+dk::Vec2 sceneToWindow(const dk::Vec2& point) {
+    dk::Director* director = dk::Director::getInstance();
+    dk::GLView* view = director->getOpenGLView();
+    const dk::Rect& viewport = view->getViewPortRect();
+    // Scene y grows upwards, window y downwards.
+    const float pixelX = point.x * view->getScaleX() + viewport.origin.x;
+    const float pixelY = (director->getWinSize().height - point.y) * view->getScaleY() + viewport.origin.y;
+    int width = 0, height = 0;
+    SDL_Window* window = static_cast<SDL_Window*>(view->getEAGLView());
+    SDL_GetWindowSize(window, &width, &height);
+    const float toWindowX = width > 0 ? float(width) / view->getFrameSize().width : 1.0f;
+    const float toWindowY = height > 0 ? float(height) / view->getFrameSize().height : 1.0f;
+    return dk::Vec2(pixelX * toWindowX, pixelY * toWindowY);
+}
+
+// Puts one left-button mouse event into SDL's queue, as the window system would.
+void pushMouse(Uint32 type, const dk::Vec2& at) {
+    dk::GLView* view = dk::Director::getInstance()->getOpenGLView();
+    SDL_Window* window = static_cast<SDL_Window*>(view->getEAGLView());
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.windowID = SDL_GetWindowID(window);
+        event.motion.state = SDL_BUTTON_LMASK;
+        event.motion.x = int(std::lround(at.x));
+        event.motion.y = int(std::lround(at.y));
+    } else {
+        event.button.windowID = SDL_GetWindowID(window);
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.clicks = 1;
+        event.button.x = int(std::lround(at.x));
+        event.button.y = int(std::lround(at.y));
+    }
+    SDL_PushEvent(&event);
+}
+
+// SIGUSR1 came: the --leave-window script restores the window.
+volatile std::sig_atomic_t restoreAsked = 0;
+}  // namespace
+
+RunOptions parseRunOptions(int argc, char** argv) {
+    RunOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--frames=", 0) == 0) {
+            char* end = nullptr;
+            options.frames = std::strtol(arg.c_str() + 9, &end, 10);
+            if (!end || *end != '\0' || options.frames <= 0) options.ok = false;
+        } else if (arg.rfind("--screenshot=", 0) == 0 && arg.size() > 13) {
+            options.screenshot = arg.substr(13);
+        } else if (arg.rfind("--window=", 0) == 0) {
+            if (!parseWindowSize(arg.substr(9), &options.windowWidth, &options.windowHeight)) options.ok = false;
+        } else if (arg == "--scripted-throw") {
+            options.scriptedThrow = true;
+            options.throws = 1;
+        } else if (arg.rfind("--scripted-online=", 0) == 0) {
+            char* end = nullptr;
+            options.scriptedOnline = true;
+            options.throws = std::strtol(arg.c_str() + 18, &end, 10);
+            if (!end || *end != '\0' || end == arg.c_str() + 18 || options.throws < 0 || options.throws > 1000)
+                options.ok = false;
+        } else if (arg == "--answer-dialogs") {
+            options.answerDialogs = true;
+        } else if (arg == "--play-again") {
+            options.playAgain = true;
+        } else if (arg == "--fixed-step") {
+            options.fixedStep = true;
+        } else if (arg.rfind("--clock-scale=", 0) == 0) {
+            char* end = nullptr;
+            const char* scale = arg.c_str() + 14;
+            options.clockScale = std::strtof(scale, &end);
+            if (end == scale || *end != '\0' || !(options.clockScale >= 1.0f && options.clockScale <= 16.0f))
+                options.ok = false;
+        } else if (arg.rfind("--until=", 0) == 0 && arg.size() > 8) {
+            options.until = arg.substr(8);
+            if (const std::size_t colon = options.until.find(':'); colon != std::string::npos) {
+                char* end = nullptr;
+                const char* count = options.until.c_str() + colon + 1;
+                options.untilCount = std::strtol(count, &end, 10);
+                if (end == count || *end != '\0' || options.untilCount < 1 || colon == 0) options.ok = false;
+                options.until.resize(colon);
+            }
+        } else if (arg == "--leave-window=focus" || arg == "--leave-window=minimise") {
+            options.leaveWindow = arg.substr(15);
+        } else {
+            options.ok = false;
+        }
+    }
+    // Both scripts click their own entry of the menu.
+    if (options.scriptedThrow && options.scriptedOnline) options.ok = false;
+    return options;
+}
+
+void printRunUsage(const char* program) {
+    std::fprintf(
+        stderr,
+        "usage: %s [--frames=N] [--until=SCREEN[:N]] [--screenshot=PATH] [--window=WxH]\n"
+        "       [--scripted-throw | --scripted-online=THROWS] [--answer-dialogs] [--play-again] [--fixed-step]\n"
+        "       [--clock-scale=K] [--leave-window=focus|minimise]\n",
+        program);
+}
+
+dk::Rect fieldWindowRect() {
+    SDL_Rect bounds{0, 0, 0, 0};
+    const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (!video || SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0)
+        bounds = {0, 0, 1500, 750};
+    if (video) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const int width = std::min(bounds.w, bounds.h * 2);
+    return dk::Rect(0, 0, float(width), float(width / 2));
+}
+
+// What the options ask of a running game, looked at after every frame: the frame count, the end
+// and the screenshot, the log of screens, alerts and the match, and the scripted clicks and throws.
+class ScriptedRun::RunChecks {
+public:
+    explicit RunChecks(RunOptions options) : options_(std::move(options)) {}
+
+    void install() {
+        auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
+        dispatcher->addCustomListener(dk::Director::EVENT_AFTER_DRAW, [this](dk::EventCustom*) { afterFrame(); });
+    }
+
+    bool failed() const { return failed_; }
+
+private:
+    // About a second of frames: the fades are over, and a person would have read the screen.
+    static constexpr long kSettleFrames = 60;
+
+    // The match on screen, when a field scene runs.
+    static XJGameController* runningMatch() {
+        auto* scene = dynamic_cast<XJGameplayScene*>(dk::Director::getInstance()->getRunningScene());
+        return scene ? scene->getController() : nullptr;
+    }
+
+    static const char* sceneName(dk::Scene* scene) {
+        if (dynamic_cast<XJLoaderScene*>(scene)) return "loading";
+        if (dynamic_cast<XJMainMenuScene*>(scene)) return "menu";
+        if (dynamic_cast<XJVersusScene*>(scene)) return "versus";
+        if (auto* field = dynamic_cast<XJGameplayScene*>(scene)) {
+            const XJGameController* match = field->getController();
+            return match && match->getMode() == XJMatchMode::tutorial ? "tutorial" : "match";
+        }
+        if (dynamic_cast<XJResultsScene*>(scene)) return "results";
+        if (dynamic_cast<XJImgLoaderScene*>(scene)) return "waiting";
+        return "other";
+    }
+
+    static int localScore(XJGameController* match) {
+        auto player = match ? match->getLocalPlayer() : nullptr;
+        return player && player->getScoreModel() ? player->getScoreModel()->getScore() : 0;
+    }
+
+    void reached(const char* what, long settleFrames = kSettleFrames) {
+        if (endFrame_ == 0 && options_.until == what && ++untilSeen_ == options_.untilCount)
+            endFrame_ = drawn_ + settleFrames;
+    }
+
+    // The loading bar has left its start once the percentage shows more than nothing.
+    void watchLoadingBar() {
+        if (loadingMoved_) return;
+        auto* loader = dynamic_cast<XJLoaderScene*>(dk::Director::getInstance()->getRunningScene());
+        GUILabel* percent = loader ? loader->getPercentLabel() : nullptr;
+        if (!percent || percent->getString().empty() || percent->getString().front() == '0') return;
+        loadingMoved_ = true;
+        reached("progress", kSettleFrames / 4);
+    }
+
+    void logScene() {
+        dk::Scene* scene = dk::Director::getInstance()->getRunningScene();
+        if (scene == loggedScene_) return;
+        loggedScene_ = scene;
+        dk::log("scene: %s", sceneName(scene));
+        logGameTime();
+        if (!menuShown_ && dynamic_cast<XJMainMenuScene*>(scene)) {
+            // What the start cost in pixels, for the start-up benchmark.
+            menuShown_ = true;
+            dk::log("startup: pixels decoded %llu bytes, uploaded %llu bytes",
+                    static_cast<unsigned long long>(dk::Image::getDecodedBytesTotal()),
+                    static_cast<unsigned long long>(dk::Texture2D::getUploadedBytesTotal()));
+        }
+        reached(sceneName(scene));
+    }
+
+    void logDialog() {
+        XJDialog* top = XJDialog::getTopDialog();
+        if (top == loggedDialog_) return;
+        loggedDialog_ = top;
+        dialogFrames_ = 0;
+        auto* alert = dynamic_cast<XJAlert*>(top);
+        if (!alert) return;
+        dk::log("dialog: %s | %s", alert->getTitle().c_str(), alert->getMessage().c_str());
+        reached("dialog");
+    }
+
+    // Who plays, in the order the match was set up, and a digest of the match model both sides
+    // must agree on.
+    static void logPlayers(XJGameController* match) {
+        const auto context = match->getGame() ? match->getGame()->getContext() : nullptr;
+        if (!context) return;
+        std::string players;
+        for (const auto& player : context->players) {
+            if (!player) continue;
+            if (!players.empty()) players += ' ';
+            players += player->playerId + ":" + std::to_string(static_cast<int>(player->kind));
+        }
+        dk::log("match: mode %d players %s", static_cast<int>(context->model.mode), players.c_str());
+        rapidjson::Document document;
+        document.SetObject();
+        context->model.toJson(document, document.GetAllocator());
+        const std::string text = varko::jsonToString(document);
+        // FNV-1a, 64 bits.
+        std::uint64_t digest = 14695981039346656037ull;
+        for (const char c : text) digest = (digest ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        dk::log("match: model %016llx", static_cast<unsigned long long>(digest));
+    }
+
+    // A line for every change of state and score and every second of the clock.
+    void logMatch() {
+        XJGameController* match = runningMatch();
+        if (!match) return;
+        if (match != loggedMatch_) {
+            loggedMatch_ = match;
+            loggedFinished_ = false;
+            throwsSeen_.clear();
+            logPlayers(match);
+        }
+        const int state = static_cast<int>(match->getState());
+        if (state != loggedState_) {
+            dk::log("match: state %d", state);
+            logGameTime();
+            loggedState_ = state;
+        }
+        if (match->isFinished() && !loggedFinished_) {
+            loggedFinished_ = true;
+            dk::log("match: finished");
+            logGameTime();
+        }
+        auto* clock = match->getGame() ? match->getGame()->getNodeTimer() : nullptr;
+        if (clock && clock->getTime() / 100 != loggedSecond_) {
+            loggedSecond_ = clock->getTime() / 100;
+            dk::log("match: clock %d", clock->getTime());
+        }
+        const int score = localScore(match);
+        if (score != loggedScore_) {
+            loggedScore_ = score;
+            dk::log("match: score %d", score);
+        }
+        logThrows(match);
+    }
+
+    // Each player's newest ball, on the frame its throw was counted: a peer's throw is replayed
+    // after that frame's physics step, so its ball is still at the release point with the release
+    // velocity; a throw of this window's player has already had one step.
+    void logThrows(XJGameController* match) {
+        const auto& players = match->getGame() ? match->getGame()->getPlayers() : kNoPlayers;
+        if (throwsSeen_.size() != players.size()) throwsSeen_.assign(players.size(), 0);
+        for (std::size_t i = 0; i < players.size(); ++i) {
+            const auto& player = players[i];
+            if (!player || player->getThrowCount() == throwsSeen_[i]) continue;
+            throwsSeen_[i] = player->getThrowCount();
+            const auto& balls = player->getBalls();
+            const auto context = player->getContext();
+            if (balls.size() != std::size_t(XJPlayer::kBallCount) || !context) continue;
+            const auto& ball =
+                balls[std::size_t((player->getNextBall() + XJPlayer::kBallCount - 1) % XJPlayer::kBallCount)];
+            const b2Body* body = ball ? ball->getBody() : nullptr;
+            if (!body) continue;
+            const float ptm = context->model.ptm;
+            const dk::Vec2 release =
+                XJUtilities::subtractVisibleOrigin(dk::Vec2(body->GetPosition().x * ptm, body->GetPosition().y * ptm));
+            const bool local = player->getModel() && player->getModel()->kind == XJPlayerKind::local;
+            dk::log("match: throw %s %s %d release %.3f %.3f velocity %.5f %.5f", local ? "local" : "other",
+                    player->getId().c_str(), throwsSeen_[i], release.x, release.y, body->GetLinearVelocity().x,
+                    body->GetLinearVelocity().y);
+        }
+    }
+
+    // The time from one frame's end to the next one's: what a player feels of a slow update.
+    void logFrameTime() {
+        const auto now = std::chrono::steady_clock::now();
+        if (drawn_ > 1) {
+            const double ms = std::chrono::duration<double, std::milli>(now - lastFrameEnd_).count();
+            frameTimeSum_ += ms;
+            frameTimeLongest_ = std::max(frameTimeLongest_, ms);
+            if (++framesTimed_ == kSettleFrames) {
+                dk::log("frame time: mean %.2f ms, longest %.2f ms over %ld frames",
+                        frameTimeSum_ / double(framesTimed_), frameTimeLongest_, framesTimed_);
+                framesTimed_ = 0;
+                frameTimeSum_ = 0.0;
+                frameTimeLongest_ = 0.0;
+            }
+        }
+        lastFrameEnd_ = now;
+    }
+
+    void logGameTime() const { dk::log("game time: %.2f s", gameTime_); }
+
+    void afterFrame() {
+        ++drawn_;
+        gameTime_ += double(dk::Director::getInstance()->getDeltaTime());
+        logFrameTime();
+        logScene();
+        logDialog();
+        logMatch();
+        watchLoadingBar();
+        if (options_.scriptedThrow || options_.scriptedOnline) {
+            scriptClick();
+            scriptSkipTutorial();
+            scriptThrow();
+            // Two seconds after the last scripted throw its ball has dropped through the hoop.
+            if (throwsDone_ >= options_.throws && throwsDone_ > 0 && !throwsOver_ &&
+                ++framesSinceThrow_ >= 2 * kSettleFrames) {
+                throwsOver_ = true;
+                reached("throws");
+            }
+        }
+        if (options_.answerDialogs) answerDialog();
+        if (options_.playAgain) scriptPlayAgain();
+        const bool framesDone = options_.frames > 0 && drawn_ == options_.frames;
+        if (framesDone || (endFrame_ > 0 && drawn_ == endFrame_)) {
+            if (!options_.screenshot.empty() && !writeFrame(options_.screenshot)) {
+                dk::log("screenshot: cannot write %s", options_.screenshot.c_str());
+                failed_ = true;
+            }
+            dk::Director::getInstance()->end();
+        }
+    }
+
+    // Half a second after the main menu came on screen (its fade is over), a click on its entry:
+    // the quick match, and, half a second after the field menu has opened, on its first field
+    // (classic); or the online match against a random opponent. Each is pressed in one frame and
+    // released in the next.
+    void scriptClick() {
+        const int lastStep = options_.scriptedOnline ? 1 : 3;
+        if (clickStep_ > lastStep) return;
+        auto* menu = dynamic_cast<XJMainMenuScene*>(dk::Director::getInstance()->getRunningScene());
+        dk::Node* entry = nullptr;
+        if (menu && menu->getMenu()) {
+            if (options_.scriptedOnline) {
+                entry = pageEntry(menu->getMenu(), kOnlineEntry);
+            } else {
+                entry = clickStep_ < 2 ? pageEntry(menu->getMenu(), 0) : pageEntry(menu->getMenu()->getSubmenu(), 0);
+            }
+        }
+        if (!entry) {
+            menuFrames_ = 0;
+            return;
+        }
+        if (++menuFrames_ < 30) return;
+        clickOn(entry, clickStep_ % 2 == 0);
+        if (clickStep_ == 1)
+            dk::log(options_.scriptedOnline ? "menu: scripted click on the online match"
+                                            : "menu: scripted click on the quick match");
+        if (clickStep_ == 3) dk::log("menu: scripted click on the first field");
+        ++clickStep_;
+        if (clickStep_ == 2) menuFrames_ = 0;
+    }
+
+    // Presses (or releases) the mouse on the middle of the node.
+    static void clickOn(dk::Node* node, bool press) {
+        const dk::Size size = node->getContentSize();
+        const dk::Vec2 at = sceneToWindow(node->convertNodeToWorld(dk::Vec2(size.width / 2.0f, size.height / 2.0f)));
+        pushMouse(press ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, at);
+    }
+
+    // Half a second after the tutorial's first panel came up (the tutorial comes before the first
+    // quick match of a fresh installation), a click on its "SKIP": pressed in one frame, released in
+    // the next.
+    void scriptSkipTutorial() {
+        if (skipStep_ > 1) return;
+        XJGameController* match = runningMatch();
+        auto* panel = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+        if (!match || match->getMode() != XJMatchMode::tutorial || !panel || panel->getButtons().size() != 2) {
+            panelFrames_ = 0;
+            return;
+        }
+        if (++panelFrames_ < 30) return;
+        clickOn(panel->getButtons().at(1), skipStep_ == 0);
+        if (skipStep_ == 1) dk::log("tutorial: scripted click on skip");
+        ++skipStep_;
+    }
+
+    // The entry at `index` of the menu's first page, once its node is built.
+    static dk::Node* pageEntry(XJMenu* tabs, std::size_t index) {
+        if (!tabs || tabs->getPages().empty()) return nullptr;
+        const auto& group = tabs->getPages().front()->getGroup();
+        if (!group || group->items.size() <= index) return nullptr;
+        return group->items[index]->node;
+    }
+
+    // A second after an alert opened, its first button is pressed, and released a frame later.
+    void answerDialog() {
+        auto* alert = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+        if (!alert || alert->getButtons().empty()) return;
+        ++dialogFrames_;
+        if (dialogFrames_ != kSettleFrames && dialogFrames_ != kSettleFrames + 1) return;
+        clickOn(alert->getButtons().at(0), dialogFrames_ == kSettleFrames);
+        if (dialogFrames_ == kSettleFrames + 1)
+            dk::log("dialog: scripted click on \"%s\"",
+                    alert->getButtonTexts().empty() ? "" : alert->getButtonTexts().front().c_str());
+    }
+
+    // A second after a results screen came on, its first footer button, "play again", is pressed, and
+    // released a frame later.
+    void scriptPlayAgain() {
+        auto* results = dynamic_cast<XJResultsScene*>(dk::Director::getInstance()->getRunningScene());
+        if (results != resultsSeen_) {
+            resultsSeen_ = results;
+            resultsFrames_ = 0;
+        }
+        if (!results || results->getFooterButtons().empty()) return;
+        ++resultsFrames_;
+        if (resultsFrames_ != kSettleFrames && resultsFrames_ != kSettleFrames + 1) return;
+        clickOn(results->getFooterButtons().front(), resultsFrames_ == kSettleFrames);
+        if (resultsFrames_ == kSettleFrames + 1) dk::log("results: scripted click on play again");
+    }
+
+    // One step a frame: press below the aim point, move up to it, release. The aim point is the
+    // apex of a parabola from the ball that comes down through the middle of the ring. The next
+    // throw waits for a ball and a second of play.
+    void scriptThrow() {
+        XJGameController* match = runningMatch();
+        if (!match || throwsDone_ >= options_.throws) return;
+        if (throwStep_ == 0) {
+            ++framesSinceThrow_;
+            auto player = match->getLocalPlayer();
+            if (match->getState() != XJMatchState::playing || !player || !player->canThrow()) return;
+            if (throwsDone_ > 0 && framesSinceThrow_ < kSettleFrames) return;
+            if (!planThrow(match)) {
+                throwsDone_ = options_.throws;
+                return;
+            }
+        }
+        const float t = std::min(1.0f, float(throwStep_) / 5.0f);
+        const dk::Vec2 at = dragFrom_ + (dragTo_ - dragFrom_) * t;
+        if (throwStep_ == 0) {
+            pushMouse(SDL_MOUSEBUTTONDOWN, at);
+        } else if (throwStep_ <= 6) {
+            pushMouse(SDL_MOUSEMOTION, at);
+        } else {
+            pushMouse(SDL_MOUSEBUTTONUP, dragTo_);
+            dk::log("match: scripted throw released");
+            ++throwsDone_;
+            throwStep_ = 0;
+            framesSinceThrow_ = 0;
+            return;
+        }
+        ++throwStep_;
+    }
+
+    bool planThrow(XJGameController* match) {
+        auto player = match->getLocalPlayer();
+        dk::Sprite* indicator = player ? player->getBallIndicator() : nullptr;
+        if (!indicator) return false;
+        const dk::Vec2 origin = VisibleRect::getLeftBottom();
+        // Scene points: the ball waits in the ball layer, which sits at the visible origin.
+        const dk::Vec2 ball = indicator->getPosition() + origin;
+        const dk::Vec2 rim = match->getBasketPosition();
+        // The ring runs from 78 points behind the front rim point to it.
+        const dk::Vec2 ring(rim.x - 38.0f, rim.y);
+        const auto& model = match->getGame()->getContext()->model;
+        const float ptm = float(int(model.ptm));
+        const float g = std::fabs(model.field.gravity);
+        const float dt = model.timestep;
+        // The throw rises to 310 points above the ring; its launch speed follows from that height.
+        const float apexY = std::max(ball.y, ring.y) + 310.0f;
+        const float vy = std::sqrt(2.0f * g * (apexY - ball.y) / ptm);
+        // With a fixed step the ball has fallen g * dt * t / 2 further than the true parabola by
+        // the time t, so it comes down sooner: solve for the moment it reaches the ring height.
+        const float drop = (ball.y - ring.y) / ptm;
+        const float b = vy - g * dt / 2.0f;
+        const float landing = (b + std::sqrt(std::max(0.0f, b * b + 2.0f * g * drop))) / g;
+        const float vx = (ring.x - ball.x) / ptm / landing;
+        // The aim point is the apex of the true parabola of that launch.
+        const dk::Vec2 apex(ball.x + vx * (vy / g) * ptm, apexY);
+        // The aim marker sits 100 points left of and above the finger.
+        const dk::Vec2 finger = apex + dk::Vec2(100.0f, -100.0f);
+        dragTo_ = sceneToWindow(finger);
+        dragFrom_ = sceneToWindow(finger + dk::Vec2(0.0f, -60.0f));
+        dk::log("match: scripted throw from (%.0f, %.0f) to the apex (%.0f, %.0f)", ball.x, ball.y, apex.x, apex.y);
+        return true;
+    }
+
+    // "mm_multiplayer", the second entry of the first page.
+    static constexpr std::size_t kOnlineEntry = 1;
+    static inline const std::vector<std::shared_ptr<XJPlayer>> kNoPlayers;
+
+    RunOptions options_;
+    long drawn_ = 0;
+    double gameTime_ = 0.0;  // the sum of the frames' steps
+    long endFrame_ = 0;
+    std::chrono::steady_clock::time_point lastFrameEnd_;
+    long framesTimed_ = 0;
+    double frameTimeSum_ = 0.0;
+    double frameTimeLongest_ = 0.0;
+    bool loadingMoved_ = false;
+    bool throwsOver_ = false;
+    long untilSeen_ = 0;
+    bool menuShown_ = false;
+    bool failed_ = false;
+    // Compared only, never used.
+    dk::Scene* loggedScene_ = nullptr;
+    XJDialog* loggedDialog_ = nullptr;
+    XJGameController* loggedMatch_ = nullptr;
+    int loggedState_ = -1;
+    bool loggedFinished_ = false;
+    int loggedSecond_ = -1;
+    int loggedScore_ = 0;
+    std::vector<int> throwsSeen_;
+    long dialogFrames_ = 0;
+    // Compared only, never used.
+    XJResultsScene* resultsSeen_ = nullptr;
+    long resultsFrames_ = 0;
+    int menuFrames_ = 0;
+    int clickStep_ = 0;
+    int panelFrames_ = 0;
+    int skipStep_ = 0;
+    int throwStep_ = 0;
+    long throwsDone_ = 0;
+    long framesSinceThrow_ = 0;
+    dk::Vec2 dragFrom_, dragTo_;
+};
+
+// --leave-window: the window events a player gives by clicking another window or minimising this
+// one, pushed once the online search shows. A minimised game draws nothing, so the restore comes
+// from a signal, seen on the main loop's background ticks.
+class ScriptedRun::LeaveWindowScript {
+public:
+    explicit LeaveWindowScript(std::string how) : how_(std::move(how)) {}
+    ~LeaveWindowScript() { dk::BackgroundTicks::remove(this); }
+    LeaveWindowScript(const LeaveWindowScript&) = delete;
+    LeaveWindowScript& operator=(const LeaveWindowScript&) = delete;
+
+    void install() {
+        if (how_.empty()) return;
+        ::signal(SIGUSR1, [](int) { restoreAsked = 1; });
+        auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
+        dispatcher->addCustomListener(dk::Director::EVENT_AFTER_DRAW, [this](dk::EventCustom*) {
+            if (left_ || !dynamic_cast<XJVersusScene*>(dk::Director::getInstance()->getRunningScene())) return;
+            left_ = true;
+            const bool minimise = how_ == "minimise";
+            push(minimise ? SDL_WINDOWEVENT_MINIMIZED : SDL_WINDOWEVENT_FOCUS_LOST);
+            dk::log("window: %s while searching", minimise ? "minimised" : "focus lost");
+        });
+        dk::BackgroundTicks::add(this, [this](float) {
+            if (!restoreAsked || restored_) return;
+            restored_ = true;
+            push(SDL_WINDOWEVENT_RESTORED);
+            dk::log("window: restored");
+        });
+    }
+
+private:
+    static void push(SDL_WindowEventID id) {
+        dk::GLView* view = dk::Director::getInstance()->getOpenGLView();
+        SDL_Event event;
+        std::memset(&event, 0, sizeof event);
+        event.type = SDL_WINDOWEVENT;
+        event.window.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(view->getEAGLView()));
+        event.window.event = Uint8(id);
+        SDL_PushEvent(&event);
+    }
+
+    std::string how_;
+    bool left_ = false;
+    bool restored_ = false;
+};
+
+ScriptedRun::ScriptedRun(const RunOptions& options)
+    : checks_(std::make_unique<RunChecks>(options)),
+      leaveWindow_(std::make_unique<LeaveWindowScript>(options.leaveWindow)) {}
+
+ScriptedRun::~ScriptedRun() = default;
+
+void ScriptedRun::install() {
+    checks_->install();
+    leaveWindow_->install();
+}
+
+bool ScriptedRun::failed() const { return checks_->failed(); }
