@@ -25,14 +25,16 @@
 
 #include "engine/core/base/Value.h"
 #include "engine/core/files/DefaultsStore.h"
-#include "game/app/GameState.h"
 #include "game/match/online/XJMultiplayerMatch.h"
 #include "game/match/support/XJUtilities.h"
+#include "game/services/state/GameState.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FrameProxy.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/TestCertificates.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestHttpServer.h"
 #include "tests/support/TestPaths.h"
 #include "varko/multiplayer/linux/Frame.h"
 #include "varko/utils/Cipher.h"
@@ -198,7 +200,8 @@ protected:
     // Starts a game that meets its peer at the port, as the player named, throwing that many balls
     // once play starts.
     Game start(const std::string& name, std::uint16_t rendezvousPort, const std::string& alias, int throws,
-               std::vector<std::string> args = {}) {
+               std::vector<std::string> args = {},
+               const std::vector<std::pair<std::string, std::string>>& settings = {}, int clockScale = kClockScale) {
         Game game;
         game.name = name;
         game.dir = dk::test::makeTempDir("online-" + name);
@@ -212,12 +215,13 @@ protected:
             dk::DefaultsStore store(game.storePath());
             store.setValue("mp_rendezvous", dk::Value(dk::test::loopbackAddress(rendezvousPort)));
             store.setValue("gc_alias", dk::Value(alias));
+            for (const auto& [key, value] : settings) store.setValue(key, dk::Value(value));
             EXPECT_TRUE(store.synchronize());
         }
         // The smallest window worth looking at: the software rasteriser keeps up with two games.
         std::vector<std::string> all = {"--window=400x200", "--scripted-online=" + std::to_string(throws),
                                         "--screenshot=" + game.shot, "--frames=60000",
-                                        "--clock-scale=" + std::to_string(kClockScale)};
+                                        "--clock-scale=" + std::to_string(clockScale)};
         all.insert(all.end(), args.begin(), args.end());
         game.pid =
             dk::test::startProcess(dk::test::gameExecutable(), all, game.dir + "/out.txt", game.dir + "/err.txt",
@@ -368,9 +372,13 @@ double gameTimeAfter(const std::string& log, const std::string& text) {
     return std::stod(m[1]);
 }
 
-// A's final score never reaches B: A ends as soon as B's arrives, B on its own 8 s later, and both
-// keep the match. Each side's wait is measured in its own game time, which a busy machine does not
-// stretch.
+// An online match's time-up picture shows this long (game time) before a side sends its final score
+// and waits for the other's.
+constexpr double kOnlineEndPicture = 4.5;
+
+// A's final score never reaches B: A ends as soon as B's arrives, B on its own 8 s after its picture,
+// and both keep the match. Each side's wait is measured in its own game time, which a busy machine does
+// not stretch; A's also holds however much later B's time ran out, so only B's is compared with 8 s.
 TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
     bool dropped = false;
     proxy_->setFilter([&](FrameProxy::Direction direction, const Frame& frame) {
@@ -392,16 +400,17 @@ TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(aFirst) << describe();
     const std::string logA = a_.log(), logB = b_.log();
-    const double overA = gameTimeAfter(logA, "match: state 3"), resultsA = gameTimeAfter(logA, "scene: results");
-    const double overB = gameTimeAfter(logB, "match: state 3"), resultsB = gameTimeAfter(logB, "scene: results");
+    const double overA = gameTimeAfter(logA, "match: state 3"), endA = gameTimeAfter(logA, "match: finished");
+    const double overB = gameTimeAfter(logB, "match: state 3"), endB = gameTimeAfter(logB, "match: finished");
     ASSERT_GE(overA, 0.0) << describe();
     ASSERT_GE(overB, 0.0) << describe();
-    ASSERT_GE(resultsA, overA) << describe();
-    ASSERT_GE(resultsB, overB) << describe();
-    // From the end of play to the results both show the same end of the match; B waits 8 s more.
-    const double late = (resultsB - overB) - (resultsA - overA);
-    EXPECT_GT(late, 6.5) << describe();
-    EXPECT_LT(late, 11.0) << describe();
+    ASSERT_GE(endA, overA) << describe();
+    ASSERT_GE(endB, overB) << describe();
+    // B's wait after its picture is its own 8 s; A's is shorter, however late B's final score came.
+    const double waitB = endB - overB - kOnlineEndPicture;
+    EXPECT_GT(waitB, 7.5) << describe();
+    EXPECT_LT(waitB, 11.0) << describe();
+    EXPECT_LT(endA - overA, endB - overB) << describe();
     const auto statsA = a_.stats(), statsB = b_.stats();
     EXPECT_EQ(statsA.onlineWins + statsA.onlineDraws + statsA.onlineLosses, 1);
     EXPECT_EQ(statsB.onlineWins + statsB.onlineDraws + statsB.onlineLosses, 1);
@@ -474,13 +483,29 @@ TEST_F(TwoGamesOnline, BothPressingPlayAgainStartsASecondGameOnBoth) {
 // The listening game's window loses its focus, or is minimised, once it searches; the other game
 // starts only then. They still meet and each replays the other's throw. A minimised game draws
 // nothing: it is restored once the other has met it and started its match.
+//
+// However long the other game takes to start, the listening one must not give up on it for a
+// substitute: the match-event service it asks answers that no substitute is allowed. Both games run
+// on the wall clock, so that answer has the game's full reply wait to arrive in.
 class TwoGamesOnlineWindowLeft : public TwoGamesOnline {
 protected:
     void meetAndPlay(const std::string& how, const std::string& logged) {
-        a_ = start("A", upstream_, "Alice", 1, {"--leave-window=" + how});
+        const dk::test::TestCertificates& certs = dk::test::testCertificates();
+        ASSERT_TRUE(certs.ok()) << certs.error;
+        dk::test::TestHttpServer events(
+            [](const dk::test::RecordedRequest&) {
+                const std::string body = R"({"allowBot":false})";
+                return dk::test::TestReply{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body};
+            },
+            certs.certFile, certs.keyFile);
+        ASSERT_TRUE(events.isListening());
+        const std::vector<std::pair<std::string, std::string>> noSubstitute = {
+            {"matchEventServiceAddress", events.url("")}, {"httpsCertificateAuthorityFile", certs.caFile}};
+        a_ = start("A", upstream_, "Alice", 1, {"--leave-window=" + how}, noSubstitute, 1);
         ASSERT_TRUE(relayUntil([&] { return a_.logged(logged) || !a_.running(); })) << describe();
         ASSERT_TRUE(a_.running()) << describe();
-        b_ = start("B", proxy_->port(), "Bob", 1);
+        b_ = start("B", proxy_->port(), "Bob", 1, {}, {}, 1);
         bool restored = how != "minimise";
         const bool played = relayUntil([&] {
             if (!restored && b_.logged("scene: match")) {
