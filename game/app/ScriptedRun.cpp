@@ -354,21 +354,28 @@ private:
         for (std::size_t i = 0; i < players.size(); ++i) {
             const auto& player = players[i];
             if (!player || player->getThrowCount() == throwsSeen_[i]) continue;
-            throwsSeen_[i] = player->getThrowCount();
+            const int count = player->getThrowCount();
+            // A busy frame may replay several of a peer's throws: each has its own ball, the newest
+            // the one before the next ball.
+            const int first = std::max(throwsSeen_[i] + 1, count - XJPlayer::kBallCount + 1);
+            throwsSeen_[i] = count;
             const auto& balls = player->getBalls();
             const auto context = player->getContext();
             if (balls.size() != std::size_t(XJPlayer::kBallCount) || !context) continue;
-            const auto& ball =
-                balls[std::size_t((player->getNextBall() + XJPlayer::kBallCount - 1) % XJPlayer::kBallCount)];
-            const b2Body* body = ball ? ball->getBody() : nullptr;
-            if (!body) continue;
-            const float ptm = context->model.ptm;
-            const dk::Vec2 release =
-                XJUtilities::subtractVisibleOrigin(dk::Vec2(body->GetPosition().x * ptm, body->GetPosition().y * ptm));
-            const bool local = player->getModel() && player->getModel()->kind == XJPlayerKind::local;
-            dk::log("match: throw %s %s %d release %.3f %.3f velocity %.5f %.5f", local ? "local" : "other",
-                    player->getId().c_str(), throwsSeen_[i], release.x, release.y, body->GetLinearVelocity().x,
-                    body->GetLinearVelocity().y);
+            for (int n = first; n <= count; ++n) {
+                const int back = count - n + 1;
+                const auto& ball =
+                    balls[std::size_t((player->getNextBall() + XJPlayer::kBallCount - back) % XJPlayer::kBallCount)];
+                const b2Body* body = ball ? ball->getBody() : nullptr;
+                if (!body) continue;
+                const float ptm = context->model.ptm;
+                const dk::Vec2 release = XJUtilities::subtractVisibleOrigin(
+                    dk::Vec2(body->GetPosition().x * ptm, body->GetPosition().y * ptm));
+                const bool local = player->getModel() && player->getModel()->kind == XJPlayerKind::local;
+                dk::log("match: throw %s %s %d release %.3f %.3f velocity %.5f %.5f", local ? "local" : "other",
+                        player->getId().c_str(), n, release.x, release.y, body->GetLinearVelocity().x,
+                        body->GetLinearVelocity().y);
+            }
         }
     }
 
