@@ -494,9 +494,8 @@ protected:
         ASSERT_TRUE(certs.ok()) << certs.error;
         dk::test::TestHttpServer events(
             [](const dk::test::RecordedRequest&) {
-                const std::string body = R"({"allowBot":false})";
-                return dk::test::TestReply{"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                           std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body};
+                return dk::test::TestReply{dk::test::TestHttpServer::response(200, "OK", R"({"allowBot":false})",
+                                                                              {"Content-Type: application/json"})};
             },
             certs.certFile, certs.keyFile);
         ASSERT_TRUE(events.isListening());
