@@ -2,6 +2,7 @@
 #include "engine/core/base/Log.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <new>
@@ -259,13 +260,24 @@ void Director::mainLoop() {
 
 void Director::calculateDeltaTime() {
     const Clock::time_point t = now();
+    _clockSteps = 1;
     if (_nextDeltaTimeZero) {
         _nextDeltaTimeZero = false;
         _deltaTime = 0.0f;
+        _clockOwed = 0.0f;
     } else if (_fixedDeltaTime > 0.0f) {
         _deltaTime = _fixedDeltaTime;
     } else {
         _deltaTime = std::max(0.0f, microsecondsBetween(_lastUpdate, t)) * _clockScale;
+        if (_clockStep > 0.0f && !_paused) {
+            _clockOwed += _deltaTime;
+            _clockSteps = std::min(kMaxClockSteps, static_cast<int>(_clockOwed / _clockStep));
+            _clockOwed -= static_cast<float>(_clockSteps) * _clockStep;
+            // A machine too busy for even the most steps a frame may run slows the game down rather
+            // than letting the debt grow.
+            if (_clockOwed >= _clockStep) _clockOwed = std::fmod(_clockOwed, _clockStep);
+            _deltaTime = static_cast<float>(_clockSteps) * _clockStep;
+        }
     }
     _lastUpdate = t;
 }
@@ -276,9 +288,13 @@ void Director::drawScene() {
     if (_openGLView) _openGLView->pollEvents();
 
     if (!_paused) {
-        if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventBeforeUpdate);
-        if (_scheduler) _scheduler->update(_deltaTime);
-        if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+        // A stepped clock may run several updates in a frame, or none; each has its own events.
+        const float dt = _clockSteps > 1 ? _clockStep : _deltaTime;
+        for (int i = 0; i < _clockSteps; ++i) {
+            if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventBeforeUpdate);
+            if (_scheduler) _scheduler->update(dt);
+            if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventAfterUpdate);
+        }
     }
 
     // Without a view there is no GL context to clear.

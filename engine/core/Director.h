@@ -124,6 +124,17 @@ public:
     // second, so each frame still advances about one display interval. 1 (the default) is real time.
     void setClockScale(float scale) { _clockScale = scale >= 1.0f && scale <= 16.0f ? scale : 1.0f; }
     float getClockScale() const { return _clockScale; }
+    // With seconds > 0 (and no fixed delta time) a frame's game time is run as updates of exactly
+    // that many seconds, as many as it holds, and the rest carries to the next frame: everything that
+    // advances once an update (the match's physics) keeps pace with the timers however slowly frames
+    // come. A frame runs at most kMaxClockSteps; game time beyond that is dropped. getDeltaTime is the
+    // sum of the frame's updates. 0 (the default) is one update a frame of the whole delta time.
+    void setClockStep(float seconds) {
+        _clockStep = seconds > 0.0f && seconds <= 1.0f ? seconds : 0.0f;
+        _clockOwed = 0.0f;
+    }
+    float getClockStep() const { return _clockStep; }
+    static constexpr int kMaxClockSteps = 16;
     std::uint32_t getTotalFrames() const { return _totalFrames; }
     // Smoothed seconds a frame took to draw, kept while statistics are displayed.
     float getSecondsPerFrame() const { return _secondsPerFrame; }
@@ -223,6 +234,9 @@ protected:
     float _deltaTime = 0.0f;
     float _fixedDeltaTime = 0.0f;
     float _clockScale = 1.0f;
+    float _clockStep = 0.0f;
+    float _clockOwed = 0.0f;  // game time not yet run as a step
+    int _clockSteps = 1;  // updates the current frame runs
     RefPtr<GLView> _openGLView;
     RefPtr<TextureCache> _textureCache;
     float _animationInterval = 1.0f / 60;

@@ -165,6 +165,7 @@ RunOptions parseRunOptions(int argc, char** argv) {
             char* end = nullptr;
             const char* scale = arg.c_str() + 14;
             options.clockScale = std::strtof(scale, &end);
+            options.clockScaled = true;
             if (end == scale || *end != '\0' || !(options.clockScale >= 1.0f && options.clockScale <= 16.0f))
                 options.ok = false;
         } else if (arg.rfind("--until=", 0) == 0 && arg.size() > 8) {
@@ -215,6 +216,10 @@ public:
     void install() {
         auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
         dispatcher->addCustomListener(dk::Director::EVENT_AFTER_DRAW, [this](dk::EventCustom*) { afterFrame(); });
+        // Throws are looked at after every update: a busy frame of a stepped clock runs several.
+        dispatcher->addCustomListener(dk::Director::EVENT_AFTER_UPDATE, [this](dk::EventCustom*) {
+            if (XJGameController* match = runningMatch()) logThrows(match);
+        });
     }
 
     bool failed() const { return failed_; }
@@ -318,7 +323,6 @@ private:
         if (match != loggedMatch_) {
             loggedMatch_ = match;
             loggedFinished_ = false;
-            throwsSeen_.clear();
             logPlayers(match);
         }
         const int state = static_cast<int>(match->getState());
@@ -342,20 +346,23 @@ private:
             loggedScore_ = score;
             dk::log("match: score %d", score);
         }
-        logThrows(match);
     }
 
-    // Each player's newest ball, on the frame its throw was counted: a peer's throw is replayed
-    // after that frame's physics step, so its ball is still at the release point with the release
+    // Each player's newest ball, after the update that counted its throw: a peer's throw is replayed
+    // after that update's physics step, so its ball is still at the release point with the release
     // velocity; a throw of this window's player has already had one step.
     void logThrows(XJGameController* match) {
+        if (match != throwsMatch_) {
+            throwsMatch_ = match;
+            throwsSeen_.clear();
+        }
         const auto& players = match->getGame() ? match->getGame()->getPlayers() : kNoPlayers;
         if (throwsSeen_.size() != players.size()) throwsSeen_.assign(players.size(), 0);
         for (std::size_t i = 0; i < players.size(); ++i) {
             const auto& player = players[i];
             if (!player || player->getThrowCount() == throwsSeen_[i]) continue;
             const int count = player->getThrowCount();
-            // A busy frame may replay several of a peer's throws: each has its own ball, the newest
+            // One update may replay several of a peer's throws: each has its own ball, the newest
             // the one before the next ball.
             const int first = std::max(throwsSeen_[i] + 1, count - XJPlayer::kBallCount + 1);
             throwsSeen_[i] = count;
@@ -606,6 +613,7 @@ private:
     dk::Scene* loggedScene_ = nullptr;
     XJDialog* loggedDialog_ = nullptr;
     XJGameController* loggedMatch_ = nullptr;
+    XJGameController* throwsMatch_ = nullptr;
     int loggedState_ = -1;
     bool loggedFinished_ = false;
     int loggedSecond_ = -1;

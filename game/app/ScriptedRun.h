@@ -20,7 +20,9 @@
 //                       a check run depends on the frames drawn, not on the machine's speed
 //   --clock-scale=K     game time runs K times as fast as the wall clock (1 to 16) and K times as
 //                       many frames are drawn a second: two games online keep time with each other
-//                       and a match takes 1/K of its minutes
+//                       and a match takes 1/K of its minutes. Game time advances in updates of
+//                       1/60 s, as many a frame as the wall clock owes, so the physics (a step an
+//                       update) keeps pace with the timers on a busy machine
 //   --leave-window=HOW  once the online search is on screen, the window is told it lost its focus
 //                       (HOW "focus") or was minimised ("minimise"); a minimised one is restored on
 //                       SIGUSR1 ("window: ..." is logged at each)
@@ -50,6 +52,7 @@ struct RunOptions {
     bool playAgain = false;
     bool fixedStep = false;
     float clockScale = 1.0f;
+    bool clockScaled = false;  // --clock-scale given, even as 1
     std::string until;
     long untilCount = 1;
     std::string leaveWindow;

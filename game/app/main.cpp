@@ -55,7 +55,10 @@ int main(int argc, char** argv) {
     dk::Director::getInstance()->setGLView(view);
 
     if (options.fixedStep) dk::Director::getInstance()->setFixedDeltaTime(1.0f / 60.0f);
-    dk::Director::getInstance()->setClockScale(options.clockScale);
+    if (options.clockScaled) {
+        dk::Director::getInstance()->setClockScale(options.clockScale);
+        dk::Director::getInstance()->setClockStep(1.0f / 60.0f);
+    }
     ScriptedRun scriptedRun(options);
     scriptedRun.install();
     const int status = sharedApplication.run();

@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -206,6 +207,55 @@ TEST_F(DirectorTest, AScaledClockRunsGameTimeFasterThanTheWallClock) {
         tick(0.25);
         EXPECT_NEAR(_director->getDeltaTime(), 0.25f, 1e-6);
     }
+}
+
+// A stepped clock runs a frame's game time as updates of the step, each between its own update
+// events: a slow frame runs several, a fast one may run none and owes its time to the next, a frame past the most steps drops the excess, and
+// a paused director owes nothing.
+TEST_F(DirectorTest, ASteppedClockRunsAFramesGameTimeAsEqualUpdates) {
+    std::vector<float> updates;
+    _director->getScheduler()->schedulePerFrame([&](float dt) { updates.push_back(dt); }, this, 0, false);
+    _director->runWithScene(Scene::create());
+    tick(0.5);
+    _director->setClockScale(3.0f);
+    _director->setClockStep(1.0f / 60);
+    struct Frame {
+        double wall;
+        int steps;
+    };
+    const Frame frames[] = {
+        {0.04, 7},  // 0.12 s of game time: seven steps, 0.00333 s owed
+        {1.0 / 180, 1},  // 0.01667 + 0.00333 owed: one step, 0.00333 still owed
+        {0.002, 0},  // 0.006 + 0.00333 owed: not a step yet
+        {0.003, 1},  // 0.009 + 0.00933 owed: one step
+        {1.0, Director::kMaxClockSteps},  // a stall: the most a frame runs, the rest dropped
+        {1.0 / 180, 1},
+    };
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.wall);
+        updates.clear();
+        takeEvents();
+        tick(f.wall);
+        ASSERT_EQ(int(updates.size()), f.steps);
+        // Each update has its own events around it.
+        const auto events = takeEvents();
+        EXPECT_EQ(std::count(events.begin(), events.end(), "director_before_update"), f.steps);
+        EXPECT_EQ(std::count(events.begin(), events.end(), "director_after_update"), f.steps);
+        for (float dt : updates) EXPECT_FLOAT_EQ(dt, 1.0f / 60);
+        EXPECT_NEAR(_director->getDeltaTime(), f.steps / 60.0f, 1e-5);
+    }
+    _director->pause();
+    tick(0.25);
+    _director->resume();
+    updates.clear();
+    tick(0.5);  // the first frame after resuming advances nothing
+    EXPECT_EQ(updates, std::vector<float>{0.0f});
+    updates.clear();
+    tick(1.0 / 180);
+    EXPECT_EQ(int(updates.size()), 1);
+    _director->setClockStep(0.0f);
+    _director->setClockScale(1.0f);
+    _director->getScheduler()->unscheduleUpdate(this);
 }
 
 TEST_F(DirectorTest, PausedFramesDrawWithoutUpdates) {

@@ -21,6 +21,7 @@
 #include "game/flow/handlers/XJChallengeRules.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
 #include "game/match/effects/TargetActor.h"
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/support/XJUtilities.h"
@@ -98,10 +99,16 @@ TEST_P(ChallengeReachability, IsMetBeforeItsClockEnds) {
     match.onGameEnded = [&](bool) { ended = true; };
     rules.updateAttemptsDisplay();
 
+    // A streak of baskets is timed in milliseconds: on the frames' fixed step, not on how long a busy
+    // machine took to compute them.
+    std::uint64_t frames = 0;
+    for (const auto& player : match.getGame()->getPlayers())
+        player->getScoreModel()->setClock([&frames] { return frames * 1000 / 60; });
+
     // The scene's entrance needs drawn frames; from then on the match runs on its scheduler alone. The
     // frames advance a fixed step, so a moving hoop stands where it stands whatever the machine's speed.
     _director->setFixedDeltaTime(1.0f / 60.0f);
-    for (int i = 0; i < 120 && context->state == XJMatchState::created; ++i) _director->mainLoop();
+    for (int i = 0; i < 120 && context->state == XJMatchState::created; ++i, ++frames) _director->mainLoop();
     _director->setFixedDeltaTime(0.0f);
     ASSERT_NE(context->state, XJMatchState::created) << "the match scene never came on screen";
 
@@ -109,9 +116,10 @@ TEST_P(ChallengeReachability, IsMetBeforeItsClockEnds) {
     int throws = 0;
     for (int frame = 0; frame < maxFrames && !ended && !rules.isMet() && !rules.isFailed(); ++frame) {
         auto player = match.getLocalPlayer();
-        // One ball at a time, thrown from where the match placed it.
+        // One ball at a time, thrown from where the match placed it as soon as the one before went in
+        // or was lost, as a player keeps a streak going.
         if (context->state == XJMatchState::playing && !match.areThrowsBlocked() && rules.getBallsInFlight() == 0 &&
-            player->getBallsInFlight() == 0) {
+            player->canThrow()) {
             const Point offset = match.getBasketPosition() - Point(layoutHoop->x, layoutHoop->y);
             const Point release = player->getBallIndicator()->getPosition() + _director->getVisibleOrigin();
             const Point apex = findApex(shiftBasket(layout, offset), gravity, release);
@@ -120,6 +128,7 @@ TEST_P(ChallengeReachability, IsMetBeforeItsClockEnds) {
             ++throws;
         }
         _director->getScheduler()->update(1.0f / 60.0f);
+        ++frames;
         dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     }
     EXPECT_TRUE(rules.isMet()) << GetParam() << ": " << rules.getBasketsCounted() << " of " << rules.getTargetBaskets()
