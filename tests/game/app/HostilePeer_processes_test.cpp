@@ -29,6 +29,7 @@
 #include "game/match/online/XJMessagePlayerAction.h"
 #include "game/match/online/XJMultiplayerMatch.h"
 #include "game/match/support/XJUtilities.h"
+#include "tests/game/app/OnlineGameProcess.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FreePort.h"
@@ -89,23 +90,12 @@ protected:
 
     // A game of its own folders, meeting at the peer's port, that throws once when play starts.
     void startGame(const std::string& tag = "hostile-peer") {
-        dir_ = dk::test::makeTempDir(tag);
-        for (const char* folder : {"/data/dunkora", "/config", "/cache"})
-            std::filesystem::create_directories(dir_ + folder);
-        {
-            dk::DefaultsStore store(dir_ + "/data/dunkora/UserDefault.json");
-            store.setValue("mp_rendezvous", dk::Value(dk::test::loopbackAddress(port_)));
-            store.setValue("gc_alias", dk::Value(std::string("Alice")));
-            EXPECT_TRUE(store.synchronize());
-        }
         ended_ = false;
         endedBy_ = "still running";
-        pid_ = dk::test::startProcess(dk::test::gameExecutable(),
-                                      {"--window=400x200", "--scripted-online=1", "--frames=1000000",
-                                       "--clock-scale=" + std::to_string(kClockScale)},
-                                      dir_ + "/out.txt", dir_ + "/err.txt",
-                                      {"XDG_DATA_HOME=" + dir_ + "/data", "XDG_CONFIG_HOME=" + dir_ + "/config",
-                                       "XDG_CACHE_HOME=" + dir_ + "/cache"});
+        pid_ = onlinetest::startOnlineGame(tag, port_, "Alice",
+                                           {"--window=400x200", "--scripted-online=1", "--frames=1000000",
+                                            "--clock-scale=" + std::to_string(kClockScale)},
+                                           {}, dir_);
         ASSERT_GT(pid_, 0);
     }
     void stopGame() {

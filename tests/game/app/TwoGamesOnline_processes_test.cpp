@@ -28,6 +28,7 @@
 #include "game/match/online/XJMultiplayerMatch.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/state/GameState.h"
+#include "tests/game/app/OnlineGameProcess.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/FrameProxy.h"
@@ -75,7 +76,7 @@ struct Game {
 
     std::string log() const { return dk::test::readFile(dir + "/out.txt"); }
     bool logged(const std::string& text) const { return log().find(text) != std::string::npos; }
-    std::string storePath() const { return dir + "/data/dunkora/UserDefault.json"; }
+    std::string storePath() const { return onlinetest::storePathIn(dir); }
 
     bool running() {
         if (ended || pid <= 0) return false;
@@ -204,29 +205,15 @@ protected:
                const std::vector<std::pair<std::string, std::string>>& settings = {}, int clockScale = kClockScale) {
         Game game;
         game.name = name;
-        game.dir = dk::test::makeTempDir("online-" + name);
         game.shot = dk::test::outputPath(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
                                          "-" + name + ".png");
         ::unlink(game.shot.c_str());
-        for (const char* folder : {"/data/dunkora", "/config", "/cache"})
-            std::filesystem::create_directories(game.dir + folder);
-        {
-            // The settings a player would have written: where to meet, and the name to show.
-            dk::DefaultsStore store(game.storePath());
-            store.setValue("mp_rendezvous", dk::Value(dk::test::loopbackAddress(rendezvousPort)));
-            store.setValue("gc_alias", dk::Value(alias));
-            for (const auto& [key, value] : settings) store.setValue(key, dk::Value(value));
-            EXPECT_TRUE(store.synchronize());
-        }
         // The smallest window worth looking at: the software rasteriser keeps up with two games.
         std::vector<std::string> all = {"--window=400x200", "--scripted-online=" + std::to_string(throws),
                                         "--screenshot=" + game.shot, "--frames=60000",
                                         "--clock-scale=" + std::to_string(clockScale)};
         all.insert(all.end(), args.begin(), args.end());
-        game.pid =
-            dk::test::startProcess(dk::test::gameExecutable(), all, game.dir + "/out.txt", game.dir + "/err.txt",
-                                   {"XDG_DATA_HOME=" + game.dir + "/data", "XDG_CONFIG_HOME=" + game.dir + "/config",
-                                    "XDG_CACHE_HOME=" + game.dir + "/cache"});
+        game.pid = onlinetest::startOnlineGame("online-" + name, rendezvousPort, alias, all, settings, game.dir);
         EXPECT_GT(game.pid, 0) << name;
         return game;
     }
