@@ -22,8 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/core/base/Value.h"
-#include "engine/core/files/DefaultsStore.h"
 #include "game/match/online/XJMessage.h"
 #include "game/match/online/XJMessageHandshake.h"
 #include "game/match/online/XJMessagePlayerAction.h"
@@ -31,10 +29,7 @@
 #include "game/match/support/XJUtilities.h"
 #include "tests/game/app/OnlineGameProcess.h"
 #include "tests/support/BuildPaths.h"
-#include "tests/support/ChildProcess.h"
-#include "tests/support/FreePort.h"
 #include "tests/support/TestFiles.h"
-#include "tests/support/TestPaths.h"
 #include "tests/support/TestPeer.h"
 #include "varko/utils/Cipher.h"
 #include "varko/utils/Json.h"

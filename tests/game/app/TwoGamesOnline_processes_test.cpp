@@ -23,14 +23,12 @@
 
 #include <rapidjson/document.h>
 
-#include "engine/core/base/Value.h"
 #include "engine/core/files/DefaultsStore.h"
 #include "game/match/online/XJMultiplayerMatch.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/services/state/GameState.h"
 #include "tests/game/app/OnlineGameProcess.h"
 #include "tests/support/BuildPaths.h"
-#include "tests/support/ChildProcess.h"
 #include "tests/support/FrameProxy.h"
 #include "tests/support/FreePort.h"
 #include "tests/support/TestCertificates.h"
