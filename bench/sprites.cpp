@@ -2,9 +2,12 @@
 // offscreen frame drawn through the director's own loop, for N = 1,000, 10,000 and 50,000. Each N
 // runs 60 warm-up frames and 300 timed frames, every frame ending in glFinish, and prints one line:
 //   sprites n=<N> frames=300 wall_ms_per_frame=<x.xx> cpu_ms_per_frame=<x.xx> draw_calls_per_frame=<y.y>
-//     main_cpu_ms_per_frame=<x.xx> main_cpu_us_per_sprite=<x.xxx> raster_cpu_ms_per_frame=<x.xx> load=<x.xx>
+//     main_cpu_ms_per_frame=<x.xx> main_cpu_us_per_sprite=<x.xxx> raster_cpu_ms_per_frame=<x.xx>
+//     minor_faults_per_frame=<x.x> load=<x.xx>
 // (one line; main = the thread that runs the frame, raster = the rest of the process: the driver's
-// rasteriser threads; load = the machine's one-minute load average when the line was printed).
+// rasteriser threads; minor faults = pages the process touched for the first time, so storage
+// allocated and freed on every frame shows; load = the machine's one-minute load average when the
+// line was printed).
 // Right after it the same sprites (same seed, texture, filtering and blending) go through a minimal
 // raw GLES2 path in the same process, the floor the engine is held against: one vertex buffer filled
 // each frame, one static index buffer, one draw call. It prints a "sprites_raw" line of the same
@@ -364,12 +367,14 @@ struct Figures {
     double cpuMs = 0.0;
     double mainCpuMs = 0.0;
     double drawCalls = 0.0;
+    double minorFaults = 0.0;
 };
 
 // Times `frames` calls of `frame`, which returns the draw calls of the frame.
 template <class F>
 Figures timeFrames(int frames, F&& frame) {
     std::int64_t drawCalls = 0;
+    const long faults0 = dk::bench::minorFaults();
     const double cpu0 = dk::bench::processCpuSeconds();
     const double main0 = dk::bench::threadCpuSeconds();
     const double wall0 = dk::bench::wallSeconds();
@@ -379,6 +384,7 @@ Figures timeFrames(int frames, F&& frame) {
     f.mainCpuMs = (dk::bench::threadCpuSeconds() - main0) * 1000.0 / frames;
     f.cpuMs = (dk::bench::processCpuSeconds() - cpu0) * 1000.0 / frames;
     f.drawCalls = double(drawCalls) / frames;
+    f.minorFaults = double(dk::bench::minorFaults() - faults0) / frames;
     return f;
 }
 
@@ -390,9 +396,10 @@ double loadAverage() {
 void printFigures(const char* name, int count, const Figures& f) {
     std::printf(
         "%s n=%d frames=%d wall_ms_per_frame=%.2f cpu_ms_per_frame=%.2f draw_calls_per_frame=%.1f "
-        "main_cpu_ms_per_frame=%.2f main_cpu_us_per_sprite=%.3f raster_cpu_ms_per_frame=%.2f load=%.2f\n",
+        "main_cpu_ms_per_frame=%.2f main_cpu_us_per_sprite=%.3f raster_cpu_ms_per_frame=%.2f "
+        "minor_faults_per_frame=%.1f load=%.2f\n",
         name, count, kTimedFrames, f.wallMs, f.cpuMs, f.drawCalls, f.mainCpuMs, f.mainCpuMs * 1000.0 / count,
-        f.cpuMs - f.mainCpuMs, loadAverage());
+        f.cpuMs - f.mainCpuMs, f.minorFaults, loadAverage());
     std::fflush(stdout);
 }
 

@@ -232,6 +232,37 @@ void main()
 )";
 const char* const positionTextureColorNoMVPVert = positionTextureColorNoMVPVertSource.c_str();
 
+// Projection only, for batches whose vertices carry two position components (z is 0 for all of
+// them); one with the vertex colour and one without, for batches of opaque white vertices.
+const std::string positionTextureColor2DVertSource = std::string() + R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+attribute vec4 a_color;
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+
+void main()
+{
+    gl_Position = DK_PMatrix * vec4(a_position, 0.0, 1.0);
+    v_fragmentColor = a_color;
+    v_texCoord = a_texCoord;
+}
+)";
+const char* const positionTextureColor2DVert = positionTextureColor2DVertSource.c_str();
+
+const std::string positionTexture2DVertSource = std::string() + R"(
+attribute vec2 a_position;
+attribute vec2 a_texCoord;
+varying vec2 v_texCoord;
+
+void main()
+{
+    gl_Position = DK_PMatrix * vec4(a_position, 0.0, 1.0);
+    v_texCoord = a_texCoord;
+}
+)";
+const char* const positionTexture2DVert = positionTexture2DVertSource.c_str();
+
 const std::string positionColorVertSource = std::string() + R"(
 attribute vec4 a_position;
 attribute vec4 a_color;

@@ -8,6 +8,8 @@ namespace dk::shaders {
 // Vertex stages.
 extern const char* const positionTextureColorVert;  // MVP; colour and texture coordinate passed on
 extern const char* const positionTextureColorNoMVPVert;  // projection only: positions already in world space
+extern const char* const positionTextureColor2DVert;  // the same from two position components
+extern const char* const positionTexture2DVert;  // two position components, projection only; no colour
 extern const char* const positionColorVert;  // MVP; colour
 extern const char* const positionColorTexAsPointsizeVert;  // point size from texture coordinate x
 extern const char* const positionTextureVert;  // MVP; texture coordinate

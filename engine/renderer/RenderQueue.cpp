@@ -23,15 +23,30 @@ void RenderQueue::add(RenderCommand* command) {
     }
 }
 
+namespace {
+// Stable, and without the temporary buffer std::stable_sort takes on every call: a frame's lists
+// are mostly in order already, and short when they are not.
+template <class Less>
+void sortStable(std::vector<RenderCommand*>& list, Less less) {
+    constexpr std::size_t kInsertionLimit = 64;
+    if (std::is_sorted(list.begin(), list.end(), less)) return;
+    if (list.size() > kInsertionLimit) {
+        std::stable_sort(list.begin(), list.end(), less);
+        return;
+    }
+    for (auto it = list.begin() + 1; it != list.end(); ++it)
+        std::rotate(std::upper_bound(list.begin(), it, *it, less), it, it + 1);
+}
+}  // namespace
+
 void RenderQueue::sort() {
-    auto& transparent = _commands[TRANSPARENT_3D];
-    std::stable_sort(transparent.begin(), transparent.end(),
-                     [](const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); });
+    sortStable(_commands[TRANSPARENT_3D],
+               [](const RenderCommand* a, const RenderCommand* b) { return a->getDepth() > b->getDepth(); });
     const auto byOrder = [](const RenderCommand* a, const RenderCommand* b) {
         return a->getGlobalOrder() < b->getGlobalOrder();
     };
-    std::stable_sort(_commands[NEGATIVE_Z].begin(), _commands[NEGATIVE_Z].end(), byOrder);
-    std::stable_sort(_commands[POSITIVE_Z].begin(), _commands[POSITIVE_Z].end(), byOrder);
+    sortStable(_commands[NEGATIVE_Z], byOrder);
+    sortStable(_commands[POSITIVE_Z], byOrder);
 }
 
 void RenderQueue::clear() {

@@ -1,5 +1,7 @@
 #include "engine/renderer/Renderer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -13,7 +15,10 @@
 #include "engine/core/base/Log.h"
 #include "engine/core/math/Rect.h"
 #include "engine/core/math/Vec4.h"
+#include "engine/renderer/BuiltinShaders.h"
 #include "engine/renderer/GLProgram.h"
+#include "engine/renderer/GLProgramCache.h"
+#include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/RenderCamera.h"
 #include "engine/renderer/RenderState.h"
@@ -40,16 +45,35 @@ void setVertexAttribPointers(const void* base) {
                           bytes + offsetof(V3F_C4B_T2F, texCoord));
 }
 
+void setFlatAttribPointers(const void* base) {
+    constexpr GLsizei kFlatSize = sizeof(V2F_C4B_T2F);
+    const auto* bytes = static_cast<const char*>(base);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, kFlatSize,
+                          bytes + offsetof(V2F_C4B_T2F, vertices));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, kFlatSize,
+                          bytes + offsetof(V2F_C4B_T2F, colors));
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, kFlatSize,
+                          bytes + offsetof(V2F_C4B_T2F, texCoords));
+}
+
 RenderState::StateBlock* mirror() { return RenderState::StateBlock::getDefault(); }
 
 // The quad index buffer starts with room for this many quads and doubles as batches need more.
 constexpr int kFirstQuadIndexQuads = 256;
+// A vertex buffer's first storage when it is created empty; it doubles as flushes need more.
+constexpr std::int64_t kFirstStreamBytes = 64 * 1024;
+
+const std::string kSpriteProgramKey = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
 }  // namespace
 
-Renderer::Renderer() : _verts(VBO_SIZE), _indices(INDEX_VBO_SIZE), _triBatchesToDraw(DEFAULT_BATCH_CAPACITY) {
+Renderer::Renderer()
+    : _verts(VBO_SIZE), _flatVerts(VBO_SIZE), _indices(INDEX_VBO_SIZE), _triBatchesToDraw(DEFAULT_BATCH_CAPACITY) {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+    _queuedFlat.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+    _streams[kFlat].vertexSize = sizeof(V2F_C4B_T2F);
+    _streams[kDepth].vertexSize = sizeof(V3F_C4B_T2F);
     _groupCommandManager = RefPtr<GroupCommandManager>::adopt(new (std::nothrow) GroupCommandManager(this));
 }
 
@@ -58,20 +82,40 @@ Renderer::~Renderer() {
     _groupCommandManager = nullptr;
     if (_buffersCreated) {
         glDeleteBuffers(2, _buffersVBO);
+        glDeleteBuffers(1, &_streams[kFlat].buffer);
         if (_quadIndexBuffer) glDeleteBuffers(1, &_quadIndexBuffer);
         if (_useVAO) {
             if (Configuration* conf = Configuration::getInstance()) {
-                if (conf->getGLExtensions().deleteVertexArraysOES)
+                if (conf->getGLExtensions().deleteVertexArraysOES) {
                     conf->getGLExtensions().deleteVertexArraysOES(1, &_vao);
+                    conf->getGLExtensions().deleteVertexArraysOES(1, &_streams[kFlat].vao);
+                }
             }
             GLStateCache::bindVAO(0);
         }
     }
 }
 
+namespace {
+// The software rasteriser bins every frame's triangles into memory it frees once the frame is drawn
+// (a few hundred bytes a sprite). With glibc's default thresholds that memory goes back to the kernel
+// at the end of each frame and faults in again, page by page, during the next. Unless the process was
+// started with malloc tunables of its own, freed memory stays in the process (up to 256 MiB at the top
+// of the heap) and blocks below 32 MiB come from the heap.
+void keepFrameMemory() {
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    if (tunables && std::strstr(tunables, "glibc.malloc.")) return;
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+}
+}  // namespace
+
 void Renderer::initGLView() {
     // The buffers outlive a change of view: the context stays the same.
-    if (!_buffersCreated) createBuffers();
+    if (!_buffersCreated) {
+        keepFrameMemory();
+        createBuffers();
+    }
     _glViewAssigned = true;
 }
 
@@ -83,7 +127,9 @@ void Renderer::createBuffers() {
         createBuffersWithVAO();
     } else {
         glGenBuffers(2, _buffersVBO);
+        glGenBuffers(1, &_streams[kFlat].buffer);
     }
+    _streams[kDepth].buffer = _buffersVBO[0];
     _buffersCreated = true;
 }
 
@@ -95,6 +141,7 @@ void Renderer::createBuffersWithVAO() {
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(V3F_C4B_T2F) * _verts.size()), _verts.data(), GL_DYNAMIC_DRAW);
+    _streams[kDepth].capacity = std::int64_t(sizeof(V3F_C4B_T2F) * _verts.size());
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
@@ -103,10 +150,49 @@ void Renderer::createBuffersWithVAO() {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort) * _indices.size()), _indices.data(),
                  GL_STATIC_DRAW);
+    _indexBufferBytes = std::int64_t(sizeof(GLushort) * _indices.size());
+
+    // The compact format has a VAO of its own over its own buffer, which gets storage at its first flush.
+    _streams[kDepth].vao = _vao;
+    ext.genVertexArraysOES(1, &_streams[kFlat].vao);
+    GLStateCache::bindVAO(_streams[kFlat].vao);
+    glGenBuffers(1, &_streams[kFlat].buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, _streams[kFlat].buffer);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+    setFlatAttribPointers(nullptr);
 
     GLStateCache::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+void Renderer::pointAttributes(const VertexStream& stream) {
+    if (stream.vertexSize == int(sizeof(V2F_C4B_T2F)))
+        setFlatAttribPointers(nullptr);
+    else
+        setVertexAttribPointers(nullptr);
+}
+
+void Renderer::reserveStream(VertexStream& stream, std::int64_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, stream.buffer);
+    if (bytes <= stream.capacity) return;
+    const std::int64_t most = std::int64_t(VBO_SIZE) * stream.vertexSize;
+    const std::int64_t grown = std::min(most, std::max({bytes, stream.capacity * 2, kFirstStreamBytes}));
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(grown), nullptr, GL_DYNAMIC_DRAW);
+    stream.capacity = grown;
+}
+
+void Renderer::bindStream(const VertexStream& stream, GLuint indexBuffer) {
+    if (_useVAO) {
+        GLStateCache::bindVAO(stream.vao);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, stream.buffer);
+        GLStateCache::enableVertexAttribs(7);
+        pointAttributes(stream);
+    }
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
 }
 
 void Renderer::addCommand(RenderCommand* command) {
@@ -138,6 +224,7 @@ void Renderer::render() {
 void Renderer::resetQueues() {
     for (RenderQueue& queue : _renderGroups) queue.clear();
     _queuedTriangleCommands.clear();
+    _queuedFlat.clear();
     _filledVertex = 0;
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
@@ -287,9 +374,21 @@ void Renderer::flush() {
     closeMeshBatch();
 }
 
-void Renderer::appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* vertexOut, bool withIndices) {
+bool Renderer::isFlat(const TrianglesCommand* command) {
+    const float* m = command->getModelView().m;
+    if (m[2] != 0.0f || m[6] != 0.0f || m[14] != 0.0f) return false;
+    if (m[10] == 0.0f) return true;
     const TrianglesCommand::Triangles& t = command->getTriangles();
-    V3F_C4B_T2F* out = vertexOut + _filledVertex;
+    for (int i = 0; i < t.vertCount; ++i) {
+        if (t.verts[i].position.z != 0.0f) return false;
+    }
+    return true;
+}
+
+void Renderer::appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* vertexOut, int firstVertex,
+                                     bool withIndices) {
+    const TrianglesCommand::Triangles& t = command->getTriangles();
+    V3F_C4B_T2F* out = vertexOut + firstVertex;
     const float* m = command->getModelView().m;
     // Read once, written once: the output may be a write-only mapping of the GL buffer.
     for (int i = 0; i < t.vertCount; ++i) {
@@ -302,10 +401,39 @@ void Renderer::appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2
     }
     if (withIndices) {
         GLushort* indexOut = _indices.data() + _filledIndex;
-        for (int k = 0; k < t.indexCount; ++k) indexOut[k] = GLushort(t.indices[k] + _filledVertex);
+        for (int k = 0; k < t.indexCount; ++k) indexOut[k] = GLushort(t.indices[k] + firstVertex);
     }
     _filledVertex += t.vertCount;
     _filledIndex += t.indexCount;
+}
+
+bool Renderer::appendFlatGeometry(const TrianglesCommand* command, V2F_C4B_T2F* vertexOut, int firstVertex,
+                                  bool withIndices) {
+    const TrianglesCommand::Triangles& t = command->getTriangles();
+    V2F_C4B_T2F* out = vertexOut + firstVertex;
+    const float* m = command->getModelView().m;
+    // x and y as the full format computes them; z is 0 for every vertex of a flat command.
+    std::uint32_t colours = 0xffffffffu;
+    for (int i = 0; i < t.vertCount; ++i) {
+        const V3F_C4B_T2F& v = t.verts[i];
+        const float x = v.position.x, y = v.position.y, z = v.position.z;
+        V2F_C4B_T2F flat;
+        flat.vertices.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+        flat.vertices.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+        flat.colors = v.color;
+        flat.texCoords = v.texCoord;
+        out[i] = flat;
+        std::uint32_t colour = 0;
+        std::memcpy(&colour, &v.color, sizeof colour);
+        colours &= colour;
+    }
+    if (withIndices) {
+        GLushort* indexOut = _indices.data() + _filledIndex;
+        for (int k = 0; k < t.indexCount; ++k) indexOut[k] = GLushort(t.indices[k] + firstVertex);
+    }
+    _filledVertex += t.vertCount;
+    _filledIndex += t.indexCount;
+    return colours == 0xffffffffu;
 }
 
 bool Renderer::ensureQuadIndices(int indexCount) {
@@ -328,63 +456,123 @@ bool Renderer::ensureQuadIndices(int indexCount) {
     return true;
 }
 
+GLProgram* Renderer::flatProgram(bool white) {
+    const int which = white ? 1 : 0;
+    if (!_flatPrograms[which] && !_flatProgramFailed[which]) {
+        GLProgram* program = white
+            ? GLProgram::createWithSource(shaders::positionTexture2DVert, shaders::positionTextureFrag)
+            : GLProgram::createWithSource(shaders::positionTextureColor2DVert, shaders::positionTextureColorFrag);
+        _flatPrograms[which] = RefPtr<GLProgram>(program);
+        _flatProgramFailed[which] = program == nullptr;
+    }
+    return _flatPrograms[which].get();
+}
+
+void Renderer::applyBatchMaterial(const TriangleBatch& batch) {
+    TrianglesCommand* cmd = batch.cmd;
+    GLProgramState* state = cmd->getGLProgramState();
+    // A flat batch of the standard sprite program draws the same picture with a program that reads
+    // two position components and, when every vertex is opaque white, skips the colour multiply.
+    if (batch.flat && state && cmd->getAlphaTextureID() == 0) {
+        GLProgram* program = state->getGLProgram();
+        if (program && program != _spriteProgram.get() && program != _otherProgram.get()) {
+            GLProgramCache* cache = GLProgramCache::getInstance();
+            if (cache && cache->getGLProgram(kSpriteProgramKey) == program)
+                _spriteProgram = RefPtr<GLProgram>(program);
+            else
+                _otherProgram = RefPtr<GLProgram>(program);
+        }
+        if (program && program == _spriteProgram.get()) {
+            if (GLProgram* flat = flatProgram(batch.white)) {
+                GLStateCache::bindTexture2D(cmd->getTextureID());
+                GLStateCache::blendFunc(cmd->getBlendType().src, cmd->getBlendType().dst);
+                flat->use();
+                flat->setBuiltinUniforms(cmd->getModelView());
+                return;
+            }
+        }
+    }
+    cmd->applyMaterial();
+}
+
 void Renderer::drawQueuedTriangles() {
     if (_queuedTriangleCommands.empty()) return;
 
-    // A flush of quads only has the quad pattern for indices: it draws from the quad index buffer.
+    // Which format each command goes in, and how many vertices each format receives. A flush of
+    // quads only has the quad pattern for indices: it draws from the quad index buffer.
     bool quadsOnly = true;
-    for (const TrianglesCommand* cmd : _queuedTriangleCommands) {
-        if (!cmd->isQuadPattern()) {
-            quadsOnly = false;
-            break;
-        }
+    int streamVertices[kStreamCount] = {0, 0};
+    _queuedFlat.resize(_queuedTriangleCommands.size());
+    for (std::size_t i = 0; i < _queuedTriangleCommands.size(); ++i) {
+        const TrianglesCommand* cmd = _queuedTriangleCommands[i];
+        if (!cmd->isQuadPattern()) quadsOnly = false;
+        const bool flat = isFlat(cmd);
+        _queuedFlat[i] = flat ? 1 : 0;
+        streamVertices[flat ? kFlat : kDepth] += cmd->getTriangles().vertCount;
     }
     if (quadsOnly && !ensureQuadIndices(_filledIndex)) quadsOnly = false;
 
-    // With a mapped buffer the vertices are written straight into GL's storage, not copied twice.
-    const GLsizeiptr vertexBytes = GLsizeiptr(sizeof(V3F_C4B_T2F)) * _filledVertex;
-    V3F_C4B_T2F* vertexOut = _verts.data();
-    bool mapped = false;
+    // The buffers keep their storage from flush to flush: vertices are written in place, through a
+    // write-only mapping where there is one, so no frame makes the driver allocate.
+    V3F_C4B_T2F* depthOut = _verts.data();
+    V2F_C4B_T2F* flatOut = _flatVerts.data();
+    bool mapped[kStreamCount] = {false, false};
     if (_useVAO) {
         const GLExtensions& ext = Configuration::getInstance()->getGLExtensions();
-        GLStateCache::bindVAO(_vao);
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        // Orphan the old storage so the driver need not wait for draws still reading it.
-        glBufferData(GL_ARRAY_BUFFER, vertexBytes, nullptr, GL_STATIC_DRAW);
-        if (void* storage = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES)) {
-            vertexOut = static_cast<V3F_C4B_T2F*>(storage);
-            mapped = true;
+        for (int s = 0; s < kStreamCount; ++s) {
+            if (streamVertices[s] == 0) continue;
+            reserveStream(_streams[s], std::int64_t(streamVertices[s]) * _streams[s].vertexSize);
+            void* storage = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
+            if (!storage) continue;
+            mapped[s] = true;
+            if (s == kFlat)
+                flatOut = static_cast<V2F_C4B_T2F*>(storage);
+            else
+                depthOut = static_cast<V3F_C4B_T2F*>(storage);
         }
     }
 
     _filledVertex = 0;
     _filledIndex = 0;
+    int streamFilled[kStreamCount] = {0, 0};
     _triBatchesToDraw[0] = TriangleBatch{};
     int batch = 0;
     bool first = true;
+    bool previousFlat = false;
     std::int64_t prevMaterialID = -1;
 
-    for (TrianglesCommand* cmd : _queuedTriangleCommands) {
+    for (std::size_t i = 0; i < _queuedTriangleCommands.size(); ++i) {
+        TrianglesCommand* cmd = _queuedTriangleCommands[i];
         const std::int64_t material = cmd->getMaterialId();
         const bool batchable = !cmd->isSkipBatching();
-        appendCommandGeometry(cmd, vertexOut, !quadsOnly);
+        const bool flat = _queuedFlat[i] != 0;
+        const int stream = flat ? kFlat : kDepth;
+        const int firstVertex = streamFilled[stream];
+        // Vertices are numbered within their format's buffer; so are the quad pattern's indices.
+        const std::int32_t offset = quadsOnly ? firstVertex / 4 * 6 : _filledIndex;
+        bool white = false;
+        if (flat)
+            white = appendFlatGeometry(cmd, flatOut, firstVertex, !quadsOnly);
+        else
+            appendCommandGeometry(cmd, depthOut, firstVertex, !quadsOnly);
+        streamFilled[stream] += cmd->getTriangles().vertCount;
 
         const std::int32_t count = cmd->getTriangles().indexCount;
-        if (batchable && (first || material == prevMaterialID)) {
-            _triBatchesToDraw[batch].indicesToDraw += count;
-            _triBatchesToDraw[batch].cmd = cmd;
+        TriangleBatch& current = _triBatchesToDraw[batch];
+        if (batchable && first) {
+            current = TriangleBatch{cmd, count, offset, flat, white};
             prevMaterialID = material;
+        } else if (batchable && material == prevMaterialID && flat == previousFlat) {
+            current.indicesToDraw += count;
+            current.cmd = cmd;
+            current.white = current.white && white;
         } else {
-            if (!first) {
-                ++batch;
-                _triBatchesToDraw[batch].offset =
-                    _triBatchesToDraw[batch - 1].offset + _triBatchesToDraw[batch - 1].indicesToDraw;
-            }
-            _triBatchesToDraw[batch].cmd = cmd;
-            _triBatchesToDraw[batch].indicesToDraw = count;
+            if (!first) ++batch;
+            _triBatchesToDraw[batch] = TriangleBatch{cmd, count, offset, flat, white};
             // A command that skips batching never merges, nor does the next one with it.
             prevMaterialID = batchable ? material : -1;
         }
+        previousFlat = flat;
 
         if (batch + 1 >= getTriangleBatchCapacity()) {
             const int capacity = int(float(getTriangleBatchCapacity()) * 1.4f);
@@ -398,11 +586,16 @@ void Renderer::drawQueuedTriangles() {
                 // Out of memory: draw nothing rather than write past the batch array.
                 log("Renderer: no memory for %d triangle batches", capacity);
                 if (_useVAO) {
-                    if (mapped) Configuration::getInstance()->getGLExtensions().unmapBufferOES(GL_ARRAY_BUFFER);
-                    glBindBuffer(GL_ARRAY_BUFFER, 0);
-                    GLStateCache::bindVAO(0);
+                    const GLExtensions& ext = Configuration::getInstance()->getGLExtensions();
+                    for (int s = 0; s < kStreamCount; ++s) {
+                        if (!mapped[s]) continue;
+                        glBindBuffer(GL_ARRAY_BUFFER, _streams[s].buffer);
+                        ext.unmapBufferOES(GL_ARRAY_BUFFER);
+                    }
                 }
+                glBindBuffer(GL_ARRAY_BUFFER, 0);
                 _queuedTriangleCommands.clear();
+                _queuedFlat.clear();
                 _filledVertex = 0;
                 _filledIndex = 0;
                 return;
@@ -411,30 +604,43 @@ void Renderer::drawQueuedTriangles() {
         first = false;
     }
 
-    if (_useVAO) {
-        if (mapped) {
+    for (int s = 0; s < kStreamCount; ++s) {
+        if (streamVertices[s] == 0) continue;
+        const std::int64_t bytes = std::int64_t(streamVertices[s]) * _streams[s].vertexSize;
+        if (mapped[s]) {
+            glBindBuffer(GL_ARRAY_BUFFER, _streams[s].buffer);
             Configuration::getInstance()->getGLExtensions().unmapBufferOES(GL_ARRAY_BUFFER);
         } else {
-            glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.data(), GL_STATIC_DRAW);
+            reserveStream(_streams[s], bytes);
+            const void* staging = s == kFlat ? static_cast<const void*>(_flatVerts.data()) : _verts.data();
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), staging);
         }
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, vertexBytes, _verts.data(), GL_DYNAMIC_DRAW);
-        GLStateCache::enableVertexAttribs(7);
-        setVertexAttribPointers(nullptr);
     }
-    if (quadsOnly) {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _quadIndexBuffer);
-    } else {
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(GLushort)) * _filledIndex, _indices.data(),
-                     GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    GLuint indexBuffer = _quadIndexBuffer;
+    if (!quadsOnly) {
+        // Not through a vertex array object: the binding would land in it.
+        GLStateCache::bindVAO(0);
+        indexBuffer = _buffersVBO[1];
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        const std::int64_t bytes = std::int64_t(sizeof(GLushort)) * _filledIndex;
+        if (bytes > _indexBufferBytes) {
+            const std::int64_t most = std::int64_t(sizeof(GLushort)) * INDEX_VBO_SIZE;
+            _indexBufferBytes = std::min(most, std::max({bytes, _indexBufferBytes * 2, kFirstStreamBytes}));
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(_indexBufferBytes), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(bytes), _indices.data());
     }
 
+    int boundStream = -1;
     for (int i = 0; i <= batch; ++i) {
         const TriangleBatch& b = _triBatchesToDraw[i];
-        b.cmd->applyMaterial();
+        const int stream = b.flat ? kFlat : kDepth;
+        if (stream != boundStream) {
+            bindStream(_streams[stream], indexBuffer);
+            boundStream = stream;
+        }
+        applyBatchMaterial(b);
         glDrawElements(GL_TRIANGLES, GLsizei(b.indicesToDraw), GL_UNSIGNED_SHORT,
                        reinterpret_cast<const void*>(std::uintptr_t(b.offset) * sizeof(GLushort)));
         _drawnBatches += 1;
@@ -449,6 +655,7 @@ void Renderer::drawQueuedTriangles() {
     }
 
     _queuedTriangleCommands.clear();
+    _queuedFlat.clear();
     _filledVertex = 0;
     _filledIndex = 0;
 }

@@ -1,7 +1,10 @@
 #pragma once
 // The command renderer. Nodes queue render commands while the scene is visited; render() sorts the
 // queues and runs them in a fixed order. Consecutive triangles commands of one material are merged:
-// their vertices are transformed on the CPU into one large array and drawn with one call.
+// their vertices are transformed on the CPU into one large array and drawn with one call. Commands
+// whose vertices land on the plane z = 0 go to the driver as compact 20-byte vertices; the others
+// keep the 24-byte format. The GL buffers are sized once, grown when a flush needs more and written
+// in place, so a steady frame asks the driver for no new storage.
 
 #include <GLES2/gl2.h>
 
@@ -13,10 +16,12 @@
 #include "engine/core/math/Mat4.h"
 #include "engine/core/math/Size.h"
 #include "engine/renderer/RenderQueue.h"
+#include "engine/renderer/V2F_C4B_T2F.h"
 #include "engine/renderer/V3F_C4B_T2F.h"
 
 namespace dk {
 
+class GLProgram;
 class GroupCommandManager;
 class MeshCommand;
 class Node;
@@ -36,6 +41,8 @@ public:
         TrianglesCommand* cmd = nullptr;  // the last command merged into it: its material draws the batch
         std::int32_t indicesToDraw = 0;
         std::int32_t offset = 0;  // first index in the index array
+        bool flat = false;  // drawn from the compact vertices
+        bool white = false;  // every vertex opaque white (flat batches only)
     };
 
     // Owned by the director; GL (engine) thread only.
@@ -90,6 +97,14 @@ public:
     int getFilledIndexCount() const { return _filledIndex; }
     // Indices the quad index buffer holds (0 before the first batch of quads).
     int getQuadIndexCount() const { return _quadIndexCount; }
+    // Bytes of GL storage behind the compact and the full vertex buffers and the index buffer; they
+    // only grow.
+    std::int64_t getFlatVertexBufferBytes() const { return _streams[kFlat].capacity; }
+    std::int64_t getDepthVertexBufferBytes() const { return _streams[kDepth].capacity; }
+    std::int64_t getIndexBufferBytes() const { return _indexBufferBytes; }
+    // Whether the command's vertices, carried into world space, all lie on z = 0 (so the compact
+    // vertex draws them the same).
+    static bool isFlat(const TrianglesCommand* command);
 
     // Which nodes asked to draw, in order, for traversal tests that queue no commands.
     void recordDraw(const Node* node) { _draws.push_back(node); }
@@ -98,8 +113,27 @@ public:
     void clearRecordedDraws() { _draws.clear(); }
 
 protected:
+    // The two vertex formats batches are drawn in.
+    enum Stream { kFlat = 0, kDepth = 1, kStreamCount = 2 };
+    struct VertexStream {
+        GLuint vao = 0;
+        GLuint buffer = 0;
+        std::int64_t capacity = 0;  // bytes of GL storage
+        int vertexSize = 0;
+    };
+
     void createBuffers();
     void createBuffersWithVAO();
+    // Points the vertex attributes at the stream's buffer in its format.
+    static void pointAttributes(const VertexStream& stream);
+    // Makes the stream's storage hold `bytes` (grown, never shrunk); leaves its buffer bound.
+    void reserveStream(VertexStream& stream, std::int64_t bytes);
+    // Binds the stream for drawing: its VAO, or its buffer and attribute pointers without VAOs.
+    void bindStream(const VertexStream& stream, GLuint indexBuffer);
+    // The projection-only program of flat batches drawn with the standard sprite program: with the
+    // colour multiply, or without it when every vertex is opaque white (null when it cannot link).
+    GLProgram* flatProgram(bool white);
+    void applyBatchMaterial(const TriangleBatch& batch);
     void resetQueues();
     void drawQueue(RenderQueue& queue);
     void setup2DState();
@@ -108,9 +142,14 @@ protected:
     void processTrianglesCommand(TrianglesCommand* command);
     void flush();
     void drawQueuedTriangles();
-    // Writes the command's vertices, carried into world space, to `vertexOut` at the filled vertex
-    // count, and its indices (offset by that count) to the index array unless `withIndices` is false.
-    void appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* vertexOut, bool withIndices);
+    // Writes the command's vertices, carried into world space, to `vertexOut` at `firstVertex`, and
+    // its indices (offset by `firstVertex`) to the index array at the filled index count unless
+    // `withIndices` is false; both filled counts grow by the command's.
+    void appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* vertexOut, int firstVertex,
+                               bool withIndices);
+    // The same in the compact format for a flat command, numbering its vertices from `firstVertex`
+    // of the compact stream; returns whether every vertex is opaque white.
+    bool appendFlatGeometry(const TrianglesCommand* command, V2F_C4B_T2F* vertexOut, int firstVertex, bool withIndices);
     // Makes the quad index buffer hold the quad pattern for at least `indexCount` indices; false when
     // it cannot.
     bool ensureQuadIndices(int indexCount);
@@ -122,9 +161,20 @@ protected:
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
     std::vector<V3F_C4B_T2F> _verts;
+    std::vector<V2F_C4B_T2F> _flatVerts;  // staging of the compact vertices when nothing is mapped
     std::vector<GLushort> _indices;
-    GLuint _vao = 0;
+    std::vector<unsigned char> _queuedFlat;  // per queued triangles command: drawn compact
+    VertexStream _streams[kStreamCount];
+    GLuint _vao = 0;  // the full format's VAO (also _streams[kDepth].vao)
     GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+    std::int64_t _indexBufferBytes = 0;
+    RefPtr<GLProgram> _flatPrograms[2];  // with colour, white
+    bool _flatProgramFailed[2] = {false, false};
+    // The standard sprite program the flat programs stand in for, looked up once.
+    RefPtr<GLProgram> _spriteProgram;
+    // The last program seen on a flat batch that is not the standard one (held so its address is
+    // never taken by another program while compared).
+    RefPtr<GLProgram> _otherProgram;
     // The quad pattern, uploaded once and grown when a flush needs more: batches made only of quads
     // draw from it and upload no indices.
     GLuint _quadIndexBuffer = 0;

@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.h"
 
 #include <algorithm>
+#include <deque>
 #include <new>
 
 #include "engine/core/Director.h"
@@ -75,6 +76,14 @@ void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eye
     render(renderer, &eyeTransform, eyeProjection, 1);
 }
 
+namespace {
+// The camera lists render() walks, one per nesting level of renders (a node's visit may render
+// another scene), kept from frame to frame so that taking the copy allocates only when cameras are
+// added. A deque: growing it leaves the lists of outer levels where they are. GL thread only.
+std::deque<std::vector<Camera*>> s_cameraCopies;
+std::size_t s_renderDepth = 0;
+}  // namespace
+
 void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
                    unsigned int multiViewCount) {
     if (!renderer) return;
@@ -82,7 +91,10 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
     const Mat4 transform = getNodeToParentTransform();
 
     // A copy: a node's visit may add or remove cameras.
-    const std::vector<Camera*> cameras = getCameras();
+    if (s_cameraCopies.size() <= s_renderDepth) s_cameraCopies.emplace_back();
+    std::vector<Camera*>& cameras = s_cameraCopies[s_renderDepth];
+    cameras.assign(getCameras().begin(), getCameras().end());
+    ++s_renderDepth;
     for (Camera* camera : cameras) {
         if (!camera->isVisible()) continue;
         Camera::setVisitingCamera(camera);
@@ -103,6 +115,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
 
         for (unsigned int i = 0; i < multiViewCount; ++i) director->popProjectionMatrix(i);
     }
+    --s_renderDepth;
     Camera::setVisitingCamera(nullptr);
 }
 

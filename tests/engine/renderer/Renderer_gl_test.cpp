@@ -463,5 +463,104 @@ TEST_F(RendererGLTest, VaoPathAndPlainPathDrawTheSamePixels) {
     EXPECT_TRUE(conf->supportsShareableVAO());
 }
 
+TEST_F(RendererGLTest, CompactAndDepthQuadsOfOneFrameBothDrawRight) {
+    const GLuint tex = makeWhiteTexture();
+    Mat4 ortho;
+    Mat4::createOrthographicOffCenter(0, 1500, 0, 750, -1024, 1024, &ortho);
+    _director->loadProjectionMatrix(ortho, 0);
+    renderer()->setDepthTest(true);
+    renderer()->clear();
+
+    // In queue order: two opaque white flat quads (one draw, without the colour multiply), a quad
+    // raised to z = 100, a tinted flat quad and another flat quad that half overlaps the raised one
+    // (one draw: nearer, the raised quad keeps its pixels), and a quad lowered to z = -100.
+    const Color4B white(255, 255, 255, 255), red(200, 50, 50, 255), green(50, 200, 50, 255), blue(50, 50, 200, 255),
+        yellow(200, 200, 50, 255);
+    struct Placed {
+        Rect rect;
+        Color4B colour;
+        float z;
+    };
+    const Placed placed[] = {
+        {Rect(50, 100, 150, 200), white, 0.0f},    {Rect(250, 100, 150, 200), white, 0.0f},
+        {Rect(700, 100, 300, 200), green, 100.0f}, {Rect(450, 100, 150, 200), red, 0.0f},
+        {Rect(850, 150, 300, 100), blue, 0.0f},    {Rect(1200, 400, 200, 200), yellow, -100.0f},
+    };
+    std::vector<QuadDraw> quads(std::size(placed));
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        Mat4 mv;
+        Mat4::createTranslation(0, 0, placed[i].z, &mv);
+        quads[i].init(0, tex, textureState(), placed[i].rect, placed[i].colour, mv);
+        renderer()->addCommand(&quads[i].command);
+    }
+    EXPECT_EQ(renderCountingDraws(), 4) << "white flat, raised, tinted flat, lowered";
+    EXPECT_EQ(renderer()->getDrawnVertices(), 6 * 6);
+    renderer()->setDepthTest(false);
+
+    const test::Frame frame = readFrame();
+    EXPECT_TRUE(frame.writePng("renderer_compact_and_depth_quads.png"));
+    struct Probe {
+        int x, y;
+        Color4B colour;
+    };
+    const Probe probes[] = {
+        {125, 200, white},   {325, 200, white},          {525, 200, red},
+        {750, 200, green},   {900, 200, green},          {1100, 200, blue},
+        {1300, 500, yellow}, {225, 200, {0, 0, 0, 255}}, {1300, 200, {0, 0, 0, 255}},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_TRUE(test::near(frame.at(p.x, p.y), RGBA{p.colour.r, p.colour.g, p.colour.b, 255}, 1))
+            << p.x << "," << p.y << ": " << frame.at(p.x, p.y);
+    }
+}
+
+TEST_F(RendererGLTest, VertexBuffersGrowForABigFrameAndKeepDrawingEveryQuad) {
+    const GLuint tex = makeWhiteTexture();
+    Mat4 ortho;
+    Mat4::createOrthographicOffCenter(0, 1500, 0, 750, -1024, 1024, &ortho);
+    const auto colourOf = [](int i) {
+        return Color4B(GLubyte(40 + i * 37 % 200), GLubyte(40 + i * 91 % 200), GLubyte(40 + i * 13 % 200), 255);
+    };
+    // 11,000 quads need 880,000 bytes of compact vertices, far past the first storage; the small
+    // frames before and after keep the grown storage.
+    const int counts[] = {8, 11000, 8};
+    std::int64_t grown = 0;
+    for (int count : counts) {
+        SCOPED_TRACE(count);
+        constexpr int kColumns = 150;
+        constexpr float kCell = 10.0f;
+        std::vector<QuadDraw> quads(static_cast<std::size_t>(count));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        _director->loadProjectionMatrix(ortho, 0);
+        for (int i = 0; i < count; ++i) {
+            const float x = float(i % kColumns) * kCell + 2.0f;
+            const float y = float(i / kColumns) * kCell + 2.0f;
+            quads[std::size_t(i)].init(0, tex, textureState(), Rect(x, y, 6, 6), colourOf(i));
+            renderer()->addCommand(&quads[std::size_t(i)].command);
+        }
+        renderCountingDraws();
+        EXPECT_EQ(renderer()->getDrawnVertices(), count * 6);
+        const std::int64_t bytes = renderer()->getFlatVertexBufferBytes();
+        EXPECT_GE(bytes, std::int64_t(std::min(count, 16384)) * 4 * 20);
+        EXPECT_GE(bytes, grown) << "storage is never given back";
+        grown = bytes;
+
+        const test::Frame frame = readFrame();
+        int wrong = 0;
+        for (int i = 0; i < count; ++i) {
+            const int cx = int(float(i % kColumns) * kCell + 5.0f);
+            const int cy = int(float(i / kColumns) * kCell + 5.0f);
+            const Color4B c = colourOf(i);
+            if (!test::near(frame.at(cx, cy), RGBA{c.r, c.g, c.b, 255}, 1)) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << "quads missing from the frame";
+        if (count == 11000) {
+            EXPECT_TRUE(frame.writePng("renderer_grown_vertex_buffers.png"));
+        }
+    }
+    EXPECT_GE(grown, std::int64_t(11000) * 4 * 20);
+}
+
 }  // namespace
 }  // namespace dk

@@ -49,12 +49,19 @@ protected:
     void TearDown() override { Configuration::destroyInstance(); }
 };
 
+std::size_t countOn(const char* name, GLenum target) {
+    std::size_t n = 0;
+    for (const auto& c : GLCallRecorder::named(name))
+        if (GLenum(c.args[0]) == target) ++n;
+    return n;
+}
+
 TEST_P(RendererUploadTest, BatchesGoThroughTheMappedVAOOnlyWithBothExtensions) {
     const bool expectVAO = GetParam().first && GetParam().second;
     Renderer renderer;
     renderer.initGLView();
     EXPECT_EQ(renderer.usesVAO(), expectVAO);
-    EXPECT_EQ(GLCallRecorder::count("glGenVertexArraysOES"), expectVAO ? 1u : 0u);
+    EXPECT_EQ(GLCallRecorder::count("glGenVertexArraysOES"), expectVAO ? 2u : 0u) << "one per vertex format";
 
     Mat4 mv;
     Mat4::createTranslation(100, 200, 0, &mv);
@@ -68,40 +75,48 @@ TEST_P(RendererUploadTest, BatchesGoThroughTheMappedVAOOnlyWithBothExtensions) {
     const auto draw = GLCallRecorder::named("glDrawElements")[0];
     EXPECT_EQ(draw.args[1], 12.0);
 
-    // Quads only: their indices come from the quad pattern, uploaded on first use.
+    // Quads only: their indices come from the quad pattern, uploaded on first use. Flat quads go in
+    // the compact format, whose buffer gets its storage now, once.
     const auto uploads = GLCallRecorder::named("glBufferData");
-    ASSERT_EQ(uploads.size(), 2u) << "the quad pattern, then the vertices";
+    ASSERT_EQ(uploads.size(), 2u) << "the quad pattern, then the compact vertices' storage";
     EXPECT_EQ(GLenum(uploads[0].args[0]), GLenum(GL_ELEMENT_ARRAY_BUFFER));
     EXPECT_EQ(uploads[0].args[1], 256.0 * 6 * 2) << "room for 256 quads";
     EXPECT_EQ(GLenum(uploads[0].args[3]), GLenum(GL_STATIC_DRAW));
     EXPECT_EQ(renderer.getQuadIndexCount(), 256 * 6);
-    const auto vertexUpload = uploads[1];
-    EXPECT_EQ(GLenum(vertexUpload.args[0]), GLenum(GL_ARRAY_BUFFER));
-    EXPECT_EQ(vertexUpload.args[1], 8.0 * 24);
+    const auto storage = uploads[1];
+    EXPECT_EQ(GLenum(storage.args[0]), GLenum(GL_ARRAY_BUFFER));
+    EXPECT_EQ(storage.args[1], 64.0 * 1024);
+    EXPECT_EQ(storage.args[2], 0.0) << "storage only: the vertices are written into it";
+    EXPECT_EQ(renderer.getFlatVertexBufferBytes(), 64 * 1024);
     if (expectVAO) {
-        // Orphaned, then written through a write-only mapping; the VAO holds the attribute layout.
-        EXPECT_EQ(vertexUpload.args[2], 0.0) << "no data: the old storage is orphaned";
+        // Written through a write-only mapping; the VAO holds the attribute layout.
         ASSERT_EQ(GLCallRecorder::count("glMapBufferOES"), 1u);
         EXPECT_EQ(GLenum(GLCallRecorder::named("glMapBufferOES")[0].args[1]), GLenum(GL_WRITE_ONLY_OES));
         EXPECT_EQ(GLCallRecorder::count("glUnmapBufferOES"), 1u);
         EXPECT_EQ(GLCallRecorder::count("glVertexAttribPointer"), 0u);
+        EXPECT_EQ(GLCallRecorder::count("glBufferSubData"), 0u);
         EXPECT_GE(GLCallRecorder::count("glBindVertexArrayOES"), 2u) << "bound for the draw, unbound after";
     } else {
-        EXPECT_NE(vertexUpload.args[2], 0.0);
-        EXPECT_EQ(GLenum(vertexUpload.args[3]), GLenum(GL_DYNAMIC_DRAW));
+        ASSERT_EQ(countOn("glBufferSubData", GL_ARRAY_BUFFER), 1u);
+        EXPECT_EQ(GLCallRecorder::named("glBufferSubData")[0].args[2], 8.0 * 20);
         EXPECT_EQ(GLCallRecorder::count("glMapBufferOES"), 0u);
         for (const auto& c : GLCallRecorder::named("glBindVertexArrayOES"))
             EXPECT_EQ(c.args[0], 0.0) << "only the default vertex array state is used";
-        EXPECT_EQ(GLCallRecorder::count("glVertexAttribPointer"), 3u);
+        const auto pointers = GLCallRecorder::named("glVertexAttribPointer");
+        ASSERT_EQ(pointers.size(), 3u);
+        EXPECT_EQ(pointers[0].args[1], 2.0) << "two position components";
+        EXPECT_EQ(pointers[0].args[4], 20.0) << "the compact stride";
     }
 
-    // Vertices arrive in world space; the second command's indices follow its vertices.
-    const auto& vertexBytes = GLCallRecorder::bufferContents(lastBound(GL_ARRAY_BUFFER));
-    ASSERT_GE(vertexBytes.size(), 8u * 24);
-    V3F_C4B_T2F uploaded[8];
+    // Vertices arrive in world space, compact; the second command's indices follow its vertices.
+    const GLuint flatBuffer = lastBound(GL_ARRAY_BUFFER);
+    const auto& vertexBytes = GLCallRecorder::bufferContents(flatBuffer);
+    ASSERT_GE(vertexBytes.size(), 8u * 20);
+    V2F_C4B_T2F uploaded[8];
     std::memcpy(uploaded, vertexBytes.data(), sizeof uploaded);
-    EXPECT_EQ(uploaded[0].position, Vec3(100, 210, 0));
-    EXPECT_EQ(uploaded[7].position, Vec3(130, 200, 0));
+    EXPECT_EQ(uploaded[0].vertices, Vec2(100, 210));
+    EXPECT_EQ(uploaded[7].vertices, Vec2(130, 200));
+    EXPECT_EQ(uploaded[7].colors, Color4B(255, 255, 255, 255));
     const auto& indexBytes = GLCallRecorder::bufferContents(lastBound(GL_ELEMENT_ARRAY_BUFFER));
     ASSERT_GE(indexBytes.size(), 12u * 2);
     GLushort indices[12];
@@ -110,13 +125,14 @@ TEST_P(RendererUploadTest, BatchesGoThroughTheMappedVAOOnlyWithBothExtensions) {
     for (int i = 0; i < 12; ++i) EXPECT_EQ(indices[i], expected[i]) << i;
     const GLuint quadIndexBuffer = lastBound(GL_ELEMENT_ARRAY_BUFFER);
 
-    // The next frame of quads uploads its vertices only and draws from the same indices.
+    // The next frame of quads specifies no storage: its vertices are written in place, and it draws
+    // from the same indices.
     renderer.addCommand(&a.command);
     renderer.addCommand(&b.command);
     GLCallRecorder::clearCalls();
     renderer.render();
-    ASSERT_EQ(GLCallRecorder::count("glBufferData"), 1u);
-    EXPECT_EQ(GLenum(GLCallRecorder::named("glBufferData")[0].args[0]), GLenum(GL_ARRAY_BUFFER));
+    EXPECT_EQ(GLCallRecorder::count("glBufferData"), 0u);
+    EXPECT_EQ(expectVAO ? GLCallRecorder::count("glMapBufferOES") : countOn("glBufferSubData", GL_ARRAY_BUFFER), 1u);
     EXPECT_EQ(lastBound(GL_ELEMENT_ARRAY_BUFFER), quadIndexBuffer);
     EXPECT_EQ(GLCallRecorder::count("glDrawElements"), 1u);
 
@@ -131,10 +147,16 @@ TEST_P(RendererUploadTest, BatchesGoThroughTheMappedVAOOnlyWithBothExtensions) {
     renderer.addCommand(&triangle);
     GLCallRecorder::clearCalls();
     renderer.render();
-    const auto mixed = GLCallRecorder::named("glBufferData");
-    ASSERT_EQ(mixed.size(), 2u) << "vertices, then indices";
-    EXPECT_EQ(GLenum(mixed[1].args[0]), GLenum(GL_ELEMENT_ARRAY_BUFFER));
-    EXPECT_EQ(mixed[1].args[1], 9.0 * 2);
+    // With VAOs the index buffer was given its whole size when it was made; without, it gets its
+    // storage at the first flush that needs it.
+    EXPECT_EQ(countOn("glBufferData", GL_ELEMENT_ARRAY_BUFFER), expectVAO ? 0u : 1u);
+    EXPECT_EQ(countOn("glBufferData", GL_ARRAY_BUFFER), 0u);
+    ASSERT_EQ(countOn("glBufferSubData", GL_ELEMENT_ARRAY_BUFFER), 1u);
+    for (const auto& c : GLCallRecorder::named("glBufferSubData")) {
+        if (GLenum(c.args[0]) == GL_ELEMENT_ARRAY_BUFFER) {
+            EXPECT_EQ(c.args[2], 9.0 * 2);
+        }
+    }
     const GLuint ownIndices = lastBound(GL_ELEMENT_ARRAY_BUFFER);
     EXPECT_NE(ownIndices, quadIndexBuffer);
     const auto& mixedBytes = GLCallRecorder::bufferContents(ownIndices);
@@ -143,6 +165,36 @@ TEST_P(RendererUploadTest, BatchesGoThroughTheMappedVAOOnlyWithBothExtensions) {
     std::memcpy(mixedIndices, mixedBytes.data(), sizeof mixedIndices);
     const GLushort expectedMixed[9] = {0, 1, 2, 3, 2, 1, 6, 5, 4};
     for (int i = 0; i < 9; ++i) EXPECT_EQ(mixedIndices[i], expectedMixed[i]) << i;
+
+    // A quad off the plane z = 0 keeps the full format, in a buffer of its own, numbered from its
+    // own first vertex; the flat quad after it is another draw.
+    Mat4 raised;
+    Mat4::createTranslation(100, 200, 5, &raised);
+    Quad deep(40, raised);
+    EXPECT_FALSE(Renderer::isFlat(&deep.command));
+    EXPECT_TRUE(Renderer::isFlat(&a.command));
+    renderer.addCommand(&a.command);
+    renderer.addCommand(&deep.command);
+    renderer.addCommand(&b.command);
+    GLCallRecorder::clearCalls();
+    renderer.render();
+    EXPECT_EQ(GLCallRecorder::count("glDrawElements"), 3u) << "flat, full, flat";
+    EXPECT_EQ(countOn("glBufferData", GL_ARRAY_BUFFER), expectVAO ? 0u : 1u)
+        << "with VAOs the full format's buffer was given its whole size when it was made";
+    std::vector<double> offsets;
+    for (const auto& c : GLCallRecorder::named("glDrawElements")) offsets.push_back(c.args[3]);
+    EXPECT_EQ(offsets, (std::vector<double>{0.0, 0.0, 12.0})) << "each format counts its own quads";
+    GLuint deepBuffer = 0;
+    for (const auto& c : GLCallRecorder::named("glBindBuffer"))
+        if (GLenum(c.args[0]) == GL_ARRAY_BUFFER && c.args[1] != 0 && GLuint(c.args[1]) != flatBuffer)
+            deepBuffer = GLuint(c.args[1]);
+    ASSERT_NE(deepBuffer, 0u);
+    const auto& deepBytes = GLCallRecorder::bufferContents(deepBuffer);
+    ASSERT_GE(deepBytes.size(), 4u * 24);
+    V3F_C4B_T2F deepVertices[4];
+    std::memcpy(deepVertices, deepBytes.data(), sizeof deepVertices);
+    EXPECT_EQ(deepVertices[0].position, Vec3(140, 210, 5));
+    EXPECT_EQ(deepVertices[3].position, Vec3(150, 200, 5));
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, RendererUploadTest,
