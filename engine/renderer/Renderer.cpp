@@ -101,11 +101,11 @@ namespace {
 // (a few hundred bytes a sprite). With glibc's default thresholds that memory goes back to the kernel
 // at the end of each frame and faults in again, page by page, during the next. Unless the process was
 // started with malloc tunables of its own, freed memory stays in the process (up to 256 MiB at the top
-// of the heap) and blocks below 32 MiB come from the heap.
+// of the heap). Large blocks keep coming from their own mappings, given back when freed: the decoded
+// pictures of start-up would otherwise stay in the heap after their textures took them.
 void keepFrameMemory() {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     if (tunables && std::strstr(tunables, "glibc.malloc.")) return;
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
 }
 }  // namespace

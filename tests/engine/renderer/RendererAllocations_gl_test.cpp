@@ -117,7 +117,7 @@ TEST_F(RendererAllocationsTest, ASteadySceneAllocatesNothingFrameAfterFrame) {
         t_counting = true;
         renderer()->clear();
         renderer()->clearDrawStats();
-        _view->renderScene(scene, renderer());
+        _view->renderScene([scene, r = renderer()] { scene->render(r, Mat4::IDENTITY, nullptr); });
         renderer()->render();
         t_counting = false;
     };
