@@ -4,6 +4,8 @@
 // The scene's camera sets itself here while it is the visiting one, so the renderer needs no scene.
 
 #include "engine/core/math/Mat4.h"
+#include "engine/core/math/Rect.h"
+#include "engine/core/math/Size.h"
 #include "engine/core/math/Vec2.h"
 #include "engine/core/math/Vec3.h"
 
@@ -17,8 +19,15 @@ public:
 
     // Depth of the transform's origin in the camera's view (larger is farther).
     virtual float getDepthInView(const Mat4& transform) const = 0;
-    // Where a world point lands, in points from the bottom left of the window.
-    virtual Vec2 projectGL(const Vec3& src) const = 0;
+    // What culling measures against during the visit, as it stood at the visit's first cull: the
+    // camera's view-projection, the window's size and the visible rectangle, in points. It does not
+    // change while the camera's commands are made, and each culled node would otherwise recompute it.
+    struct CullView {
+        Mat4 viewProjection;
+        Size winSize;
+        Rect visible;
+    };
+    virtual const CullView& getCullView() const = 0;
     // True for the default camera of the scene the director runs.
     virtual bool isRunningSceneCamera() const = 0;
 

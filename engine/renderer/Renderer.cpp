@@ -71,7 +71,6 @@ Renderer::Renderer()
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
-    _queuedFlat.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
     _streams[kFlat].vertexSize = sizeof(V2F_C4B_T2F);
     _streams[kDepth].vertexSize = sizeof(V3F_C4B_T2F);
     _groupCommandManager = RefPtr<GroupCommandManager>::adopt(new (std::nothrow) GroupCommandManager(this));
@@ -121,8 +120,7 @@ void Renderer::initGLView() {
 
 void Renderer::createBuffers() {
     Configuration* conf = Configuration::getInstance();
-    // The VAO path writes through a mapped buffer, so it needs both extensions.
-    _useVAO = conf && conf->supportsShareableVAO() && conf->supportsMapBuffer();
+    _useVAO = conf && conf->supportsShareableVAO();
     if (_useVAO) {
         createBuffersWithVAO();
     } else {
@@ -224,7 +222,7 @@ void Renderer::render() {
 void Renderer::resetQueues() {
     for (RenderQueue& queue : _renderGroups) queue.clear();
     _queuedTriangleCommands.clear();
-    _queuedFlat.clear();
+    _queuedQuadsOnly = true;
     _filledVertex = 0;
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
@@ -253,7 +251,13 @@ void Renderer::drawQueue(RenderQueue& queue) {
 
     const auto runList = [this, &queue](RenderQueue::Group group) {
         const std::vector<RenderCommand*>& list = queue.getSubQueue(group);
-        for (std::size_t i = 0; i < list.size(); ++i) processCommand(list[i]);
+        // Commands live in their nodes, all over the heap: asking for the next ones early hides
+        // most of the wait for their memory.
+        constexpr std::size_t kAhead = 8;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]);
+            processCommand(list[i]);
+        }
         flush();
     };
 
@@ -365,6 +369,7 @@ void Renderer::processTrianglesCommand(TrianglesCommand* command) {
     }
     if (_filledVertex + t.vertCount > VBO_SIZE || _filledIndex + t.indexCount > INDEX_VBO_SIZE) drawQueuedTriangles();
     _queuedTriangleCommands.push_back(command);
+    _queuedQuadsOnly = _queuedQuadsOnly && command->isQuadPattern();
     _filledVertex += t.vertCount;
     _filledIndex += t.indexCount;
 }
@@ -390,7 +395,6 @@ void Renderer::appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2
     const TrianglesCommand::Triangles& t = command->getTriangles();
     V3F_C4B_T2F* out = vertexOut + firstVertex;
     const float* m = command->getModelView().m;
-    // Read once, written once: the output may be a write-only mapping of the GL buffer.
     for (int i = 0; i < t.vertCount; ++i) {
         V3F_C4B_T2F v = t.verts[i];
         const float x = v.position.x, y = v.position.y, z = v.position.z;
@@ -498,40 +502,15 @@ void Renderer::applyBatchMaterial(const TriangleBatch& batch) {
 void Renderer::drawQueuedTriangles() {
     if (_queuedTriangleCommands.empty()) return;
 
-    // Which format each command goes in, and how many vertices each format receives. A flush of
-    // quads only has the quad pattern for indices: it draws from the quad index buffer.
-    bool quadsOnly = true;
-    int streamVertices[kStreamCount] = {0, 0};
-    _queuedFlat.resize(_queuedTriangleCommands.size());
-    for (std::size_t i = 0; i < _queuedTriangleCommands.size(); ++i) {
-        const TrianglesCommand* cmd = _queuedTriangleCommands[i];
-        if (!cmd->isQuadPattern()) quadsOnly = false;
-        const bool flat = isFlat(cmd);
-        _queuedFlat[i] = flat ? 1 : 0;
-        streamVertices[flat ? kFlat : kDepth] += cmd->getTriangles().vertCount;
-    }
+    // A flush of quads only has the quad pattern for indices: it draws from the quad index buffer.
+    bool quadsOnly = _queuedQuadsOnly;
     if (quadsOnly && !ensureQuadIndices(_filledIndex)) quadsOnly = false;
 
-    // The buffers keep their storage from flush to flush: vertices are written in place, through a
-    // write-only mapping where there is one, so no frame makes the driver allocate.
+    // One pass over the commands: each goes to its format's staging array as it is read, so its
+    // vertices are touched once. The GL buffers keep their storage from flush to flush and take the
+    // staged vertices in place (a mapping costs this driver more than the copy).
     V3F_C4B_T2F* depthOut = _verts.data();
     V2F_C4B_T2F* flatOut = _flatVerts.data();
-    bool mapped[kStreamCount] = {false, false};
-    if (_useVAO) {
-        const GLExtensions& ext = Configuration::getInstance()->getGLExtensions();
-        for (int s = 0; s < kStreamCount; ++s) {
-            if (streamVertices[s] == 0) continue;
-            reserveStream(_streams[s], std::int64_t(streamVertices[s]) * _streams[s].vertexSize);
-            void* storage = ext.mapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES);
-            if (!storage) continue;
-            mapped[s] = true;
-            if (s == kFlat)
-                flatOut = static_cast<V2F_C4B_T2F*>(storage);
-            else
-                depthOut = static_cast<V3F_C4B_T2F*>(storage);
-        }
-    }
-
     _filledVertex = 0;
     _filledIndex = 0;
     int streamFilled[kStreamCount] = {0, 0};
@@ -541,11 +520,15 @@ void Renderer::drawQueuedTriangles() {
     bool previousFlat = false;
     std::int64_t prevMaterialID = -1;
 
-    for (std::size_t i = 0; i < _queuedTriangleCommands.size(); ++i) {
+    const std::size_t queued = _queuedTriangleCommands.size();
+    for (std::size_t i = 0; i < queued; ++i) {
         TrianglesCommand* cmd = _queuedTriangleCommands[i];
+        // The vertices a few commands on, from memory no earlier pass of this flush has read.
+        constexpr std::size_t kAhead = 4;
+        if (i + kAhead < queued) __builtin_prefetch(_queuedTriangleCommands[i + kAhead]->getTriangles().verts);
         const std::int64_t material = cmd->getMaterialId();
         const bool batchable = !cmd->isSkipBatching();
-        const bool flat = _queuedFlat[i] != 0;
+        const bool flat = isFlat(cmd);
         const int stream = flat ? kFlat : kDepth;
         const int firstVertex = streamFilled[stream];
         // Vertices are numbered within their format's buffer; so are the quad pattern's indices.
@@ -585,17 +568,8 @@ void Renderer::drawQueuedTriangles() {
             if (!grown) {
                 // Out of memory: draw nothing rather than write past the batch array.
                 log("Renderer: no memory for %d triangle batches", capacity);
-                if (_useVAO) {
-                    const GLExtensions& ext = Configuration::getInstance()->getGLExtensions();
-                    for (int s = 0; s < kStreamCount; ++s) {
-                        if (!mapped[s]) continue;
-                        glBindBuffer(GL_ARRAY_BUFFER, _streams[s].buffer);
-                        ext.unmapBufferOES(GL_ARRAY_BUFFER);
-                    }
-                }
-                glBindBuffer(GL_ARRAY_BUFFER, 0);
                 _queuedTriangleCommands.clear();
-                _queuedFlat.clear();
+                _queuedQuadsOnly = true;
                 _filledVertex = 0;
                 _filledIndex = 0;
                 return;
@@ -605,16 +579,11 @@ void Renderer::drawQueuedTriangles() {
     }
 
     for (int s = 0; s < kStreamCount; ++s) {
-        if (streamVertices[s] == 0) continue;
-        const std::int64_t bytes = std::int64_t(streamVertices[s]) * _streams[s].vertexSize;
-        if (mapped[s]) {
-            glBindBuffer(GL_ARRAY_BUFFER, _streams[s].buffer);
-            Configuration::getInstance()->getGLExtensions().unmapBufferOES(GL_ARRAY_BUFFER);
-        } else {
-            reserveStream(_streams[s], bytes);
-            const void* staging = s == kFlat ? static_cast<const void*>(_flatVerts.data()) : _verts.data();
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), staging);
-        }
+        if (streamFilled[s] == 0) continue;
+        const std::int64_t bytes = std::int64_t(streamFilled[s]) * _streams[s].vertexSize;
+        reserveStream(_streams[s], bytes);
+        const void* staging = s == kFlat ? static_cast<const void*>(_flatVerts.data()) : _verts.data();
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), staging);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     GLuint indexBuffer = _quadIndexBuffer;
@@ -655,7 +624,7 @@ void Renderer::drawQueuedTriangles() {
     }
 
     _queuedTriangleCommands.clear();
-    _queuedFlat.clear();
+    _queuedQuadsOnly = true;
     _filledVertex = 0;
     _filledIndex = 0;
 }
@@ -688,24 +657,28 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     // Only the running scene's default camera culls; no running scene means no such camera.
     const RenderCamera* camera = RenderCamera::getVisiting();
     if (!camera || !camera->isRunningSceneCamera()) return true;
-    Director* director = Director::getInstance();
+    const RenderCamera::CullView& view = camera->getCullView();
 
-    Rect visible(director->getVisibleOrigin(), director->getVisibleSize());
-
+    // The centre of the content in the world, then where it lands on the window.
     const float hx = size.width * 0.5f;
     const float hy = size.height * 0.5f;
-    Vec3 centre;
-    transform.transformVector(hx, hy, 0.0f, 1.0f, &centre);
-    const Vec2 projected = camera->projectGL(centre);
-
     const float* m = transform.m;
+    const float cx = hx * m[0] + hy * m[4] + m[12];
+    const float cy = hx * m[1] + hy * m[5] + m[13];
+    const float cz = hx * m[2] + hy * m[6] + m[14];
+    const float* p = view.viewProjection.m;
+    const float clipX = cx * p[0] + cy * p[4] + cz * p[8] + p[12];
+    const float clipY = cx * p[1] + cy * p[5] + cz * p[9] + p[13];
+    const float clipW = cx * p[3] + cy * p[7] + cz * p[11] + p[15];
+    const float sx = view.winSize.width * (clipX / clipW + 1.0f) * 0.5f;
+    const float sy = view.winSize.height * (clipY / clipW + 1.0f) * 0.5f;
+
+    // The visible rectangle grown by the content's half extent on screen.
     const float ew = std::max(std::fabs(m[0] * hx + m[4] * hy), std::fabs(m[0] * hx - m[4] * hy));
     const float eh = std::max(std::fabs(m[1] * hx + m[5] * hy), std::fabs(m[1] * hx - m[5] * hy));
-    visible.origin.x -= ew;
-    visible.origin.y -= eh;
-    visible.size.width += 2.0f * ew;
-    visible.size.height += 2.0f * eh;
-    return visible.containsPoint(projected);
+    const Rect& visible = view.visible;
+    return sx >= visible.origin.x - ew && sx <= visible.origin.x + visible.size.width + ew &&
+        sy >= visible.origin.y - eh && sy <= visible.origin.y + visible.size.height + eh;
 }
 
 }  // namespace dk

@@ -54,7 +54,7 @@ public:
     // Creates the GL buffers; called when the director receives its GL view.
     void initGLView();
     bool isGLViewAssigned() const { return _glViewAssigned; }
-    // Whether batches go through the vertex array object with a mapped buffer.
+    // Whether batches go through vertex array objects.
     bool usesVAO() const { return _useVAO; }
 
     // Queues the command on the render queue on top of the group stack (0: the main queue).
@@ -161,9 +161,9 @@ protected:
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
     std::vector<V3F_C4B_T2F> _verts;
-    std::vector<V2F_C4B_T2F> _flatVerts;  // staging of the compact vertices when nothing is mapped
+    std::vector<V2F_C4B_T2F> _flatVerts;  // staging of the compact vertices
     std::vector<GLushort> _indices;
-    std::vector<unsigned char> _queuedFlat;  // per queued triangles command: drawn compact
+    bool _queuedQuadsOnly = true;  // every queued triangles command follows the quad pattern
     VertexStream _streams[kStreamCount];
     GLuint _vao = 0;  // the full format's VAO (also _streams[kDepth].vao)
     GLuint _buffersVBO[2] = {0, 0};  // vertices, indices

@@ -23,15 +23,33 @@ public:
     Camera* camera = nullptr;
 
     float getDepthInView(const Mat4& transform) const override { return camera->getDepthInView(transform); }
-    Vec2 projectGL(const Vec3& src) const override { return camera->projectGL(src); }
+    const CullView& getCullView() const override {
+        if (!_cullViewTaken) {
+            Director* director = Director::getInstance();
+            _cullView.viewProjection = camera->getViewProjectionMatrix();
+            _cullView.winSize = director->getWinSize();
+            _cullView.visible = Rect(director->getVisibleOrigin(), director->getVisibleSize());
+            _cullViewTaken = true;
+        }
+        return _cullView;
+    }
     bool isRunningSceneCamera() const override { return camera == Director::getInstance()->getRunningSceneCamera(); }
+
+    void beginVisit(Camera* visiting) {
+        camera = visiting;
+        _cullViewTaken = false;
+    }
+
+private:
+    mutable bool _cullViewTaken = false;
+    mutable CullView _cullView;
 };
 
 VisitingRenderCamera s_renderCamera;
 
 void makeVisiting(Camera* camera) {
     s_visitingCamera = camera;
-    s_renderCamera.camera = camera;
+    s_renderCamera.beginVisit(camera);
     RenderCamera::setVisiting(camera != nullptr ? &s_renderCamera : nullptr);
 }
 }  // namespace

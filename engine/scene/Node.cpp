@@ -707,7 +707,11 @@ const Mat4& Node::getNodeToParentTransform() const {
             x += _anchorPointInPoints.x;
             y += _anchorPointInPoints.y;
         }
-        Mat4::createRotation(_rotationQuat, &_transform);
+        const Quaternion& q = _rotationQuat;
+        if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f && q.w == 1.0f)
+            _transform = Mat4::IDENTITY;  // what the rotation of an unturned node gives, without the arithmetic
+        else
+            Mat4::createRotation(q, &_transform);
 
         if (_rotationZX != _rotationZY) {
             // Shear: the two axes are turned by different angles.
@@ -725,11 +729,11 @@ const Mat4& Node::getNodeToParentTransform() const {
             m[9] = sy * m8 + cx * m9;
         }
 
-        Mat4 translation;
-        Mat4::createTranslation(x, y, z, &translation);
-        _transform = translation * _transform;
-
+        // A translation in front of a rotation only fills the last column.
         float* m = _transform.m;
+        m[12] = x;
+        m[13] = y;
+        m[14] = z;
         if (_scaleX != 1.0f) {
             m[0] *= _scaleX;
             m[1] *= _scaleX;

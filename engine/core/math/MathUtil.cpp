@@ -5,14 +5,17 @@
 namespace dk {
 
 void MathUtil::multiplyMatrix(const float* m1, const float* m2, float* dst) {
-    float product[16];
+    // Column by column, four rows at a time: the same products summed in the same order as one row
+    // at a time, so the result is the same to the bit.
+    typedef float Column __attribute__((vector_size(16)));
+    Column a[4];
+    std::memcpy(a, m1, sizeof a);
+    Column product[4];
     for (int c = 0; c < 4; ++c) {
-        for (int r = 0; r < 4; ++r) {
-            product[c * 4 + r] =
-                m1[r] * m2[c * 4] + m1[4 + r] * m2[c * 4 + 1] + m1[8 + r] * m2[c * 4 + 2] + m1[12 + r] * m2[c * 4 + 3];
-        }
+        const float* b = m2 + c * 4;
+        product[c] = a[0] * b[0] + a[1] * b[1] + a[2] * b[2] + a[3] * b[3];
     }
-    std::memcpy(dst, product, sizeof(product));
+    std::memcpy(dst, product, sizeof product);
 }
 
 void MathUtil::multiplyMatrixByScalar(const float* m, float scalar, float* dst) {

@@ -302,6 +302,21 @@ TEST_F(RendererGLTest, CheckVisibilityCullsOnlyForTheDefaultCamera) {
         EXPECT_EQ(renderer()->checkVisibility(m, Size(100, 100)), c.visible) << c.centreX;
     }
     Camera::setVisitingCamera(nullptr);
+
+    // The view culled against is the camera's as its visit began: a camera moved between two visits
+    // culls where it now looks, not where it looked before.
+    Camera* camera = scene->getDefaultCamera();
+    const Vec3 home = camera->getPosition3D();
+    Mat4 left;
+    Mat4::createTranslation(-60.0f - 50.0f, 375.0f - 50.0f, 0.0f, &left);
+    Camera::setVisitingCamera(camera);
+    EXPECT_FALSE(renderer()->checkVisibility(left, Size(100, 100)));
+    Camera::setVisitingCamera(nullptr);
+    camera->setPosition3D(home - Vec3(200.0f, 0.0f, 0.0f));
+    Camera::setVisitingCamera(camera);
+    EXPECT_TRUE(renderer()->checkVisibility(left, Size(100, 100))) << "the camera now looks 200 points further left";
+    Camera::setVisitingCamera(nullptr);
+    camera->setPosition3D(home);
 }
 
 TEST_F(RendererGLTest, BatchArrayGrowsWhenThe500thBatchStarts) {

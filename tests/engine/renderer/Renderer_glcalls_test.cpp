@@ -56,8 +56,8 @@ std::size_t countOn(const char* name, GLenum target) {
     return n;
 }
 
-TEST_P(RendererUploadTest, BatchesGoThroughTheMappedVAOOnlyWithBothExtensions) {
-    const bool expectVAO = GetParam().first && GetParam().second;
+TEST_P(RendererUploadTest, BatchesGoThroughVAOsWithTheirExtensionAndUpdateTheBuffersInPlace) {
+    const bool expectVAO = GetParam().first;
     Renderer renderer;
     renderer.initGLView();
     EXPECT_EQ(renderer.usesVAO(), expectVAO);
@@ -88,18 +88,16 @@ TEST_P(RendererUploadTest, BatchesGoThroughTheMappedVAOOnlyWithBothExtensions) {
     EXPECT_EQ(storage.args[1], 64.0 * 1024);
     EXPECT_EQ(storage.args[2], 0.0) << "storage only: the vertices are written into it";
     EXPECT_EQ(renderer.getFlatVertexBufferBytes(), 64 * 1024);
+    // Written in place into the storage the buffer already has, never through a mapping.
+    ASSERT_EQ(countOn("glBufferSubData", GL_ARRAY_BUFFER), 1u);
+    EXPECT_EQ(GLCallRecorder::named("glBufferSubData")[0].args[1], 0.0);
+    EXPECT_EQ(GLCallRecorder::named("glBufferSubData")[0].args[2], 8.0 * 20);
+    EXPECT_EQ(GLCallRecorder::count("glMapBufferOES"), 0u);
     if (expectVAO) {
-        // Written through a write-only mapping; the VAO holds the attribute layout.
-        ASSERT_EQ(GLCallRecorder::count("glMapBufferOES"), 1u);
-        EXPECT_EQ(GLenum(GLCallRecorder::named("glMapBufferOES")[0].args[1]), GLenum(GL_WRITE_ONLY_OES));
-        EXPECT_EQ(GLCallRecorder::count("glUnmapBufferOES"), 1u);
+        // The VAO holds the attribute layout.
         EXPECT_EQ(GLCallRecorder::count("glVertexAttribPointer"), 0u);
-        EXPECT_EQ(GLCallRecorder::count("glBufferSubData"), 0u);
         EXPECT_GE(GLCallRecorder::count("glBindVertexArrayOES"), 2u) << "bound for the draw, unbound after";
     } else {
-        ASSERT_EQ(countOn("glBufferSubData", GL_ARRAY_BUFFER), 1u);
-        EXPECT_EQ(GLCallRecorder::named("glBufferSubData")[0].args[2], 8.0 * 20);
-        EXPECT_EQ(GLCallRecorder::count("glMapBufferOES"), 0u);
         for (const auto& c : GLCallRecorder::named("glBindVertexArrayOES"))
             EXPECT_EQ(c.args[0], 0.0) << "only the default vertex array state is used";
         const auto pointers = GLCallRecorder::named("glVertexAttribPointer");
@@ -132,7 +130,7 @@ TEST_P(RendererUploadTest, BatchesGoThroughTheMappedVAOOnlyWithBothExtensions) {
     GLCallRecorder::clearCalls();
     renderer.render();
     EXPECT_EQ(GLCallRecorder::count("glBufferData"), 0u);
-    EXPECT_EQ(expectVAO ? GLCallRecorder::count("glMapBufferOES") : countOn("glBufferSubData", GL_ARRAY_BUFFER), 1u);
+    EXPECT_EQ(countOn("glBufferSubData", GL_ARRAY_BUFFER), 1u);
     EXPECT_EQ(lastBound(GL_ELEMENT_ARRAY_BUFFER), quadIndexBuffer);
     EXPECT_EQ(GLCallRecorder::count("glDrawElements"), 1u);
 
