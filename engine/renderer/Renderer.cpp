@@ -86,8 +86,7 @@ Renderer::~Renderer() {
         if (_useVAO) {
             if (Configuration* conf = Configuration::getInstance()) {
                 if (conf->getGLExtensions().deleteVertexArraysOES) {
-                    conf->getGLExtensions().deleteVertexArraysOES(1, &_vao);
-                    conf->getGLExtensions().deleteVertexArraysOES(1, &_streams[kFlat].vao);
+                    for (VertexStream& stream : _streams) conf->getGLExtensions().deleteVertexArraysOES(1, &stream.vao);
                 }
             }
             GLStateCache::bindVAO(0);
@@ -133,8 +132,8 @@ void Renderer::createBuffers() {
 
 void Renderer::createBuffersWithVAO() {
     const GLExtensions& ext = Configuration::getInstance()->getGLExtensions();
-    ext.genVertexArraysOES(1, &_vao);
-    GLStateCache::bindVAO(_vao);
+    ext.genVertexArraysOES(1, &_streams[kDepth].vao);
+    GLStateCache::bindVAO(_streams[kDepth].vao);
 
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -151,7 +150,6 @@ void Renderer::createBuffersWithVAO() {
     _indexBufferBytes = std::int64_t(sizeof(GLushort) * _indices.size());
 
     // The compact format has a VAO of its own over its own buffer, which gets storage at its first flush.
-    _streams[kDepth].vao = _vao;
     ext.genVertexArraysOES(1, &_streams[kFlat].vao);
     GLStateCache::bindVAO(_streams[kFlat].vao);
     glGenBuffers(1, &_streams[kFlat].buffer);
@@ -390,6 +388,16 @@ bool Renderer::isFlat(const TrianglesCommand* command) {
     return true;
 }
 
+void Renderer::countGeometry(const TrianglesCommand* command, int firstVertex, bool withIndices) {
+    const TrianglesCommand::Triangles& t = command->getTriangles();
+    if (withIndices) {
+        GLushort* indexOut = _indices.data() + _filledIndex;
+        for (int k = 0; k < t.indexCount; ++k) indexOut[k] = GLushort(t.indices[k] + firstVertex);
+    }
+    _filledVertex += t.vertCount;
+    _filledIndex += t.indexCount;
+}
+
 void Renderer::appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* vertexOut, int firstVertex,
                                      bool withIndices) {
     const TrianglesCommand::Triangles& t = command->getTriangles();
@@ -403,12 +411,7 @@ void Renderer::appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2
         v.position.z = x * m[2] + y * m[6] + z * m[10] + m[14];
         out[i] = v;
     }
-    if (withIndices) {
-        GLushort* indexOut = _indices.data() + _filledIndex;
-        for (int k = 0; k < t.indexCount; ++k) indexOut[k] = GLushort(t.indices[k] + firstVertex);
-    }
-    _filledVertex += t.vertCount;
-    _filledIndex += t.indexCount;
+    countGeometry(command, firstVertex, withIndices);
 }
 
 bool Renderer::appendFlatGeometry(const TrianglesCommand* command, V2F_C4B_T2F* vertexOut, int firstVertex,
@@ -431,12 +434,7 @@ bool Renderer::appendFlatGeometry(const TrianglesCommand* command, V2F_C4B_T2F* 
         std::memcpy(&colour, &v.color, sizeof colour);
         colours &= colour;
     }
-    if (withIndices) {
-        GLushort* indexOut = _indices.data() + _filledIndex;
-        for (int k = 0; k < t.indexCount; ++k) indexOut[k] = GLushort(t.indices[k] + firstVertex);
-    }
-    _filledVertex += t.vertCount;
-    _filledIndex += t.indexCount;
+    countGeometry(command, firstVertex, withIndices);
     return colours == 0xffffffffu;
 }
 

@@ -147,6 +147,9 @@ protected:
     // `withIndices` is false; both filled counts grow by the command's.
     void appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* vertexOut, int firstVertex,
                                bool withIndices);
+    // The indices of a command whose vertices start at `firstVertex` (unless `withIndices` is false),
+    // and the filled counts grown by the command's.
+    void countGeometry(const TrianglesCommand* command, int firstVertex, bool withIndices);
     // The same in the compact format for a flat command, numbering its vertices from `firstVertex`
     // of the compact stream; returns whether every vertex is opaque white.
     bool appendFlatGeometry(const TrianglesCommand* command, V2F_C4B_T2F* vertexOut, int firstVertex, bool withIndices);
@@ -165,7 +168,6 @@ protected:
     std::vector<GLushort> _indices;
     bool _queuedQuadsOnly = true;  // every queued triangles command follows the quad pattern
     VertexStream _streams[kStreamCount];
-    GLuint _vao = 0;  // the full format's VAO (also _streams[kDepth].vao)
     GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
     std::int64_t _indexBufferBytes = 0;
     RefPtr<GLProgram> _flatPrograms[2];  // with colour, white

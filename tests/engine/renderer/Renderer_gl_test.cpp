@@ -22,6 +22,11 @@ namespace {
 using test::QuadDraw;
 using test::RGBA;
 
+// The colour of the i-th quad of the grid frames: neighbours differ, none is black.
+Color4B colourOf(int i) {
+    return Color4B(GLubyte(40 + i * 37 % 200), GLubyte(40 + i * 91 % 200), GLubyte(40 + i * 13 % 200), 255);
+}
+
 // A custom command that writes its name when run, with a settable depth.
 struct NamedCommand : CustomCommand {
     NamedCommand(std::string n, std::vector<std::string>* log) : name(std::move(n)) {
@@ -381,16 +386,12 @@ TEST_F(RendererGLTest, MeshesOfOneMaterialShareTheirBindings) {
                                         "custom"}));
 }
 
-// The same frame through the mapped VAO path and the plain path.
 // Frames of more and more quads on a grid, each its own colour: every flush that needs more of the
 // quad pattern than was uploaded grows it and still draws every quad.
 TEST_F(RendererGLTest, QuadsPastTheUploadedIndexRangeAreAllDrawn) {
     const GLuint tex = makeWhiteTexture();
     Mat4 ortho;
     Mat4::createOrthographicOffCenter(0, 1500, 0, 750, -1024, 1024, &ortho);
-    const auto colourOf = [](int i) {
-        return Color4B(GLubyte(40 + i * 37 % 200), GLubyte(40 + i * 91 % 200), GLubyte(40 + i * 13 % 200), 255);
-    };
     struct Step {
         int quads;
         int columns;
@@ -533,9 +534,6 @@ TEST_F(RendererGLTest, VertexBuffersGrowForABigFrameAndKeepDrawingEveryQuad) {
     const GLuint tex = makeWhiteTexture();
     Mat4 ortho;
     Mat4::createOrthographicOffCenter(0, 1500, 0, 750, -1024, 1024, &ortho);
-    const auto colourOf = [](int i) {
-        return Color4B(GLubyte(40 + i * 37 % 200), GLubyte(40 + i * 91 % 200), GLubyte(40 + i * 13 % 200), 255);
-    };
     // 11,000 quads need 880,000 bytes of compact vertices, far past the first storage; the small
     // frames before and after keep the grown storage.
     const int counts[] = {8, 11000, 8};
