@@ -7,20 +7,19 @@
 
 namespace dk {
 
-void RenderQueue::add(RenderCommand* command) {
+RenderQueue::Group RenderQueue::groupOf(const RenderCommand* command) {
     const float z = command->getGlobalOrder();
-    if (z < 0.0f) {
-        _commands[NEGATIVE_Z].push_back(command);
-    } else if (z > 0.0f) {
-        _commands[POSITIVE_Z].push_back(command);
-    } else if (!command->is3D()) {
-        // Zero, and also a NaN order, which compares neither way.
-        _commands[ZERO_Z].push_back(command);
-    } else if (command->isTransparent()) {
-        _commands[TRANSPARENT_3D].push_back(command);
-    } else {
-        _commands[OPAQUE_3D].push_back(command);
-    }
+    if (z < 0.0f) return NEGATIVE_Z;
+    if (z > 0.0f) return POSITIVE_Z;
+    // Zero, and also a NaN order, which compares neither way.
+    if (!command->is3D()) return ZERO_Z;
+    return command->isTransparent() ? TRANSPARENT_3D : OPAQUE_3D;
+}
+
+void RenderQueue::add(RenderCommand* command, std::int32_t staged) {
+    const Group group = groupOf(command);
+    _commands[group].push_back(command);
+    if (group == ZERO_Z) _zeroStaged.push_back(staged);
 }
 
 namespace {
@@ -51,6 +50,7 @@ void RenderQueue::sort() {
 
 void RenderQueue::clear() {
     for (auto& list : _commands) list.clear();
+    _zeroStaged.clear();
 }
 
 std::size_t RenderQueue::size() const {

@@ -70,7 +70,7 @@ Renderer::Renderer()
     : _verts(VBO_SIZE), _flatVerts(VBO_SIZE), _indices(INDEX_VBO_SIZE), _triBatchesToDraw(DEFAULT_BATCH_CAPACITY) {
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
-    _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+    _staged.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
     _streams[kFlat].vertexSize = sizeof(V2F_C4B_T2F);
     _streams[kDepth].vertexSize = sizeof(V3F_C4B_T2F);
     _groupCommandManager = RefPtr<GroupCommandManager>::adopt(new (std::nothrow) GroupCommandManager(this));
@@ -195,7 +195,17 @@ void Renderer::addCommand(RenderCommand* command) {
     if (!command) return;
     const int id = _commandGroupStack.back();
     if (id < 0 || std::size_t(id) >= _renderGroups.size()) return;
-    _renderGroups[std::size_t(id)].add(command);
+    std::int32_t staged = -1;
+    if (command->getType() == RenderCommand::Type::TRIANGLES && RenderQueue::groupOf(command) == RenderQueue::ZERO_Z) {
+        auto* triangles = static_cast<TrianglesCommand*>(command);
+        const TrianglesCommand::Triangles& t = triangles->getTriangles();
+        // One too large for the batch arrays is refused, with its log line, when it is drawn.
+        if (t.vertCount <= VBO_SIZE && t.indexCount <= INDEX_VBO_SIZE) {
+            staged = stageTriangles(triangles);
+            if (staged < 0) return;
+        }
+    }
+    _renderGroups[std::size_t(id)].add(command, staged);
 }
 
 void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
@@ -219,8 +229,12 @@ void Renderer::render() {
 
 void Renderer::resetQueues() {
     for (RenderQueue& queue : _renderGroups) queue.clear();
-    _queuedTriangleCommands.clear();
-    _queuedQuadsOnly = true;
+    _staged.clear();
+    _stagedVertices[kFlat] = 0;
+    _stagedVertices[kDepth] = 0;
+    _runBegin = 0;
+    _runEnd = 0;
+    _runQuadsOnly = true;
     _filledVertex = 0;
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
@@ -252,9 +266,22 @@ void Renderer::drawQueue(RenderQueue& queue) {
         // Commands live in their nodes, all over the heap: asking for the next ones early hides
         // most of the wait for their memory.
         constexpr std::size_t kAhead = 8;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]);
-            processCommand(list[i]);
+        if (group == RenderQueue::ZERO_Z) {
+            // Staged commands are not read again: their records and vertices say all a batch needs.
+            const std::vector<std::int32_t>& staged = queue.getZeroStaged();
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (staged[i] >= 0) {
+                    closeMeshBatch();
+                    queueStaged(staged[i]);
+                } else {
+                    processCommand(list[i]);
+                }
+            }
+        } else {
+            for (std::size_t i = 0; i < list.size(); ++i) {
+                if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]);
+                processCommand(list[i]);
+            }
         }
         flush();
     };
@@ -365,11 +392,59 @@ void Renderer::processTrianglesCommand(TrianglesCommand* command) {
             int(t.vertCount), int(t.indexCount), VBO_SIZE, INDEX_VBO_SIZE);
         return;
     }
-    if (_filledVertex + t.vertCount > VBO_SIZE || _filledIndex + t.indexCount > INDEX_VBO_SIZE) drawQueuedTriangles();
-    _queuedTriangleCommands.push_back(command);
-    _queuedQuadsOnly = _queuedQuadsOnly && command->isQuadPattern();
-    _filledVertex += t.vertCount;
-    _filledIndex += t.indexCount;
+    const std::int32_t staged = stageTriangles(command);
+    if (staged >= 0) queueStaged(staged);
+}
+
+std::int32_t Renderer::stageTriangles(TrianglesCommand* command) {
+    const TrianglesCommand::Triangles& t = command->getTriangles();
+    StagedTriangles record;
+    record.cmd = command;
+    record.vertCount = t.vertCount;
+    record.indexCount = t.indexCount;
+    record.material = command->getMaterialId();
+    record.flat = isFlat(command);
+    record.quad = command->isQuadPattern();
+    record.batchable = !command->isSkipBatching();
+    const int stream = record.flat ? kFlat : kDepth;
+    record.first = _stagedVertices[stream];
+    const std::size_t needed = std::size_t(record.first) + std::size_t(std::max(0, t.vertCount));
+    try {
+        // Grown rarely and kept: a steady frame stages into storage it already has.
+        if (record.flat && needed > _flatVerts.size())
+            _flatVerts.resize(std::max(needed, _flatVerts.size() * 2));
+        else if (!record.flat && needed > _verts.size())
+            _verts.resize(std::max(needed, _verts.size() * 2));
+        _staged.push_back(record);
+    } catch (const std::bad_alloc&) {
+        log("Renderer: no memory to stage %d vertices; the command is not drawn", int(t.vertCount));
+        return -1;
+    }
+    StagedTriangles& stored = _staged.back();
+    if (record.flat)
+        stored.white = appendFlatGeometry(command, _flatVerts.data() + record.first);
+    else
+        appendCommandGeometry(command, _verts.data() + record.first);
+    _stagedVertices[stream] = int(needed);
+    return std::int32_t(_staged.size() - 1);
+}
+
+void Renderer::queueStaged(std::int32_t index) {
+    const StagedTriangles& record = _staged[std::size_t(index)];
+    // The pending vertices go to the driver as one block of each array: a record that does not
+    // follow them starts a block of its own.
+    if (_runEnd != _runBegin &&
+        (index != _runEnd || _filledVertex + record.vertCount > VBO_SIZE ||
+         _filledIndex + record.indexCount > INDEX_VBO_SIZE))
+        drawQueuedTriangles();
+    if (_runEnd == _runBegin) {
+        _runBegin = index;
+        _runEnd = index;
+    }
+    _runEnd = index + 1;
+    _runQuadsOnly = _runQuadsOnly && record.quad;
+    _filledVertex += record.vertCount;
+    _filledIndex += record.indexCount;
 }
 
 void Renderer::flush() {
@@ -388,20 +463,8 @@ bool Renderer::isFlat(const TrianglesCommand* command) {
     return true;
 }
 
-void Renderer::countGeometry(const TrianglesCommand* command, int firstVertex, bool withIndices) {
+void Renderer::appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* out) {
     const TrianglesCommand::Triangles& t = command->getTriangles();
-    if (withIndices) {
-        GLushort* indexOut = _indices.data() + _filledIndex;
-        for (int k = 0; k < t.indexCount; ++k) indexOut[k] = GLushort(t.indices[k] + firstVertex);
-    }
-    _filledVertex += t.vertCount;
-    _filledIndex += t.indexCount;
-}
-
-void Renderer::appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* vertexOut, int firstVertex,
-                                     bool withIndices) {
-    const TrianglesCommand::Triangles& t = command->getTriangles();
-    V3F_C4B_T2F* out = vertexOut + firstVertex;
     const float* m = command->getModelView().m;
     for (int i = 0; i < t.vertCount; ++i) {
         V3F_C4B_T2F v = t.verts[i];
@@ -411,13 +474,10 @@ void Renderer::appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2
         v.position.z = x * m[2] + y * m[6] + z * m[10] + m[14];
         out[i] = v;
     }
-    countGeometry(command, firstVertex, withIndices);
 }
 
-bool Renderer::appendFlatGeometry(const TrianglesCommand* command, V2F_C4B_T2F* vertexOut, int firstVertex,
-                                  bool withIndices) {
+bool Renderer::appendFlatGeometry(const TrianglesCommand* command, V2F_C4B_T2F* out) {
     const TrianglesCommand::Triangles& t = command->getTriangles();
-    V2F_C4B_T2F* out = vertexOut + firstVertex;
     const float* m = command->getModelView().m;
     // x and y as the full format computes them; z is 0 for every vertex of a flat command.
     std::uint32_t colours = 0xffffffffu;
@@ -434,7 +494,6 @@ bool Renderer::appendFlatGeometry(const TrianglesCommand* command, V2F_C4B_T2F* 
         std::memcpy(&colour, &v.color, sizeof colour);
         colours &= colour;
     }
-    countGeometry(command, firstVertex, withIndices);
     return colours == 0xffffffffu;
 }
 
@@ -498,62 +557,57 @@ void Renderer::applyBatchMaterial(const TriangleBatch& batch) {
 }
 
 void Renderer::drawQueuedTriangles() {
-    if (_queuedTriangleCommands.empty()) return;
+    if (_runEnd == _runBegin) return;
 
     // A flush of quads only has the quad pattern for indices: it draws from the quad index buffer.
-    bool quadsOnly = _queuedQuadsOnly;
+    bool quadsOnly = _runQuadsOnly;
     if (quadsOnly && !ensureQuadIndices(_filledIndex)) quadsOnly = false;
 
-    // One pass over the commands: each goes to its format's staging array as it is read, so its
-    // vertices are touched once. The GL buffers keep their storage from flush to flush and take the
-    // staged vertices in place (a mapping costs this driver more than the copy).
-    V3F_C4B_T2F* depthOut = _verts.data();
-    V2F_C4B_T2F* flatOut = _flatVerts.data();
-    _filledVertex = 0;
-    _filledIndex = 0;
+    // The pending records' vertices were staged one after the other in each format's array: each
+    // array's block goes to the driver as it is, vertices numbered from the block's start. The GL
+    // buffers keep their storage from flush to flush and take the blocks in place (a mapping costs
+    // this driver more than the copy).
+    int base[kStreamCount] = {-1, -1};
     int streamFilled[kStreamCount] = {0, 0};
+    int filledIndex = 0;
     _triBatchesToDraw[0] = TriangleBatch{};
     int batch = 0;
     bool first = true;
     bool previousFlat = false;
     std::int64_t prevMaterialID = -1;
 
-    const std::size_t queued = _queuedTriangleCommands.size();
-    for (std::size_t i = 0; i < queued; ++i) {
-        TrianglesCommand* cmd = _queuedTriangleCommands[i];
-        // The vertices a few commands on, from memory no earlier pass of this flush has read.
-        constexpr std::size_t kAhead = 4;
-        if (i + kAhead < queued) __builtin_prefetch(_queuedTriangleCommands[i + kAhead]->getTriangles().verts);
-        const std::int64_t material = cmd->getMaterialId();
-        const bool batchable = !cmd->isSkipBatching();
-        const bool flat = isFlat(cmd);
-        const int stream = flat ? kFlat : kDepth;
-        const int firstVertex = streamFilled[stream];
-        // Vertices are numbered within their format's buffer; so are the quad pattern's indices.
-        const std::int32_t offset = quadsOnly ? firstVertex / 4 * 6 : _filledIndex;
-        bool white = false;
-        if (flat)
-            white = appendFlatGeometry(cmd, flatOut, firstVertex, !quadsOnly);
-        else
-            appendCommandGeometry(cmd, depthOut, firstVertex, !quadsOnly);
-        streamFilled[stream] += cmd->getTriangles().vertCount;
+    for (std::int32_t r = _runBegin; r < _runEnd; ++r) {
+        const StagedTriangles& record = _staged[std::size_t(r)];
+        const int stream = record.flat ? kFlat : kDepth;
+        if (base[stream] < 0) base[stream] = record.first;
+        const int firstVertex = record.first - base[stream];
+        // Vertices are numbered within their format's block; so are the quad pattern's indices.
+        const std::int32_t offset = quadsOnly ? firstVertex / 4 * 6 : filledIndex;
+        if (!quadsOnly) {
+            const unsigned short* indices = record.cmd->getTriangles().indices;
+            GLushort* indexOut = _indices.data() + filledIndex;
+            for (int k = 0; k < record.indexCount; ++k) indexOut[k] = GLushort(indices[k] + firstVertex);
+        }
+        filledIndex += record.indexCount;
+        streamFilled[stream] += record.vertCount;
 
-        const std::int32_t count = cmd->getTriangles().indexCount;
+        const std::int32_t count = record.indexCount;
+        const std::int64_t material = record.material;
         TriangleBatch& current = _triBatchesToDraw[batch];
-        if (batchable && first) {
-            current = TriangleBatch{cmd, count, offset, flat, white};
+        if (record.batchable && first) {
+            current = TriangleBatch{record.cmd, count, offset, record.flat, record.white};
             prevMaterialID = material;
-        } else if (batchable && material == prevMaterialID && flat == previousFlat) {
+        } else if (record.batchable && material == prevMaterialID && record.flat == previousFlat) {
             current.indicesToDraw += count;
-            current.cmd = cmd;
-            current.white = current.white && white;
+            current.cmd = record.cmd;
+            current.white = current.white && record.white;
         } else {
             if (!first) ++batch;
-            _triBatchesToDraw[batch] = TriangleBatch{cmd, count, offset, flat, white};
+            _triBatchesToDraw[batch] = TriangleBatch{record.cmd, count, offset, record.flat, record.white};
             // A command that skips batching never merges, nor does the next one with it.
-            prevMaterialID = batchable ? material : -1;
+            prevMaterialID = record.batchable ? material : -1;
         }
-        previousFlat = flat;
+        previousFlat = record.flat;
 
         if (batch + 1 >= getTriangleBatchCapacity()) {
             const int capacity = int(float(getTriangleBatchCapacity()) * 1.4f);
@@ -566,8 +620,8 @@ void Renderer::drawQueuedTriangles() {
             if (!grown) {
                 // Out of memory: draw nothing rather than write past the batch array.
                 log("Renderer: no memory for %d triangle batches", capacity);
-                _queuedTriangleCommands.clear();
-                _queuedQuadsOnly = true;
+                _runBegin = _runEnd;
+                _runQuadsOnly = true;
                 _filledVertex = 0;
                 _filledIndex = 0;
                 return;
@@ -580,7 +634,8 @@ void Renderer::drawQueuedTriangles() {
         if (streamFilled[s] == 0) continue;
         const std::int64_t bytes = std::int64_t(streamFilled[s]) * _streams[s].vertexSize;
         reserveStream(_streams[s], bytes);
-        const void* staging = s == kFlat ? static_cast<const void*>(_flatVerts.data()) : _verts.data();
+        const void* staging = s == kFlat ? static_cast<const void*>(_flatVerts.data() + base[s])
+                                         : static_cast<const void*>(_verts.data() + base[s]);
         glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), staging);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -590,7 +645,7 @@ void Renderer::drawQueuedTriangles() {
         GLStateCache::bindVAO(0);
         indexBuffer = _buffersVBO[1];
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-        const std::int64_t bytes = std::int64_t(sizeof(GLushort)) * _filledIndex;
+        const std::int64_t bytes = std::int64_t(sizeof(GLushort)) * filledIndex;
         if (bytes > _indexBufferBytes) {
             const std::int64_t most = std::int64_t(sizeof(GLushort)) * INDEX_VBO_SIZE;
             _indexBufferBytes = std::min(most, std::max({bytes, _indexBufferBytes * 2, kFirstStreamBytes}));
@@ -621,8 +676,8 @@ void Renderer::drawQueuedTriangles() {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
-    _queuedTriangleCommands.clear();
-    _queuedQuadsOnly = true;
+    _runBegin = _runEnd;
+    _runQuadsOnly = true;
     _filledVertex = 0;
     _filledIndex = 0;
 }

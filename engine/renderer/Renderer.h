@@ -3,8 +3,10 @@
 // queues and runs them in a fixed order. Consecutive triangles commands of one material are merged:
 // their vertices are transformed on the CPU into one large array and drawn with one call. Commands
 // whose vertices land on the plane z = 0 go to the driver as compact 20-byte vertices; the others
-// keep the 24-byte format. The GL buffers are sized once, grown when a flush needs more and written
-// in place, so a steady frame asks the driver for no new storage.
+// keep the 24-byte format. A 2D command of order 0 is transformed as it is queued, while its node is
+// still in the cache (its list is never reordered, and its arrays may not change until the frame is
+// rendered); the others when they are drawn. The GL buffers are sized once, grown when a flush needs
+// more and written in place, so a steady frame asks the driver for no new storage.
 
 #include <GLES2/gl2.h>
 
@@ -139,20 +141,32 @@ protected:
     void setup2DState();
     void processCommand(RenderCommand* command);
     void processMeshCommand(MeshCommand* command);
+    // A triangles command's vertices carried into world space and written to the end of its
+    // format's frame array, with what batching needs to know of it.
+    struct StagedTriangles {
+        TrianglesCommand* cmd = nullptr;
+        std::int32_t first = 0;  // first vertex in its format's frame array
+        std::int32_t vertCount = 0;
+        std::int32_t indexCount = 0;
+        std::uint32_t material = 0;
+        bool flat = false;
+        bool white = false;  // every vertex opaque white (flat ones only)
+        bool quad = false;  // the quad pattern
+        bool batchable = false;
+    };
+
     void processTrianglesCommand(TrianglesCommand* command);
+    // Stages the command; returns its record, or -1 when it is not drawn (too large, or no memory).
+    std::int32_t stageTriangles(TrianglesCommand* command);
+    // Adds a staged record to the pending batches, drawing them first when they are full or when the
+    // record's vertices do not follow theirs.
+    void queueStaged(std::int32_t index);
     void flush();
     void drawQueuedTriangles();
-    // Writes the command's vertices, carried into world space, to `vertexOut` at `firstVertex`, and
-    // its indices (offset by `firstVertex`) to the index array at the filled index count unless
-    // `withIndices` is false; both filled counts grow by the command's.
-    void appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* vertexOut, int firstVertex,
-                               bool withIndices);
-    // The indices of a command whose vertices start at `firstVertex` (unless `withIndices` is false),
-    // and the filled counts grown by the command's.
-    void countGeometry(const TrianglesCommand* command, int firstVertex, bool withIndices);
-    // The same in the compact format for a flat command, numbering its vertices from `firstVertex`
-    // of the compact stream; returns whether every vertex is opaque white.
-    bool appendFlatGeometry(const TrianglesCommand* command, V2F_C4B_T2F* vertexOut, int firstVertex, bool withIndices);
+    // Writes the command's vertices, carried into world space, to `out`.
+    static void appendCommandGeometry(const TrianglesCommand* command, V3F_C4B_T2F* out);
+    // The same in the compact format for a flat command; returns whether every vertex is opaque white.
+    static bool appendFlatGeometry(const TrianglesCommand* command, V2F_C4B_T2F* out);
     // Makes the quad index buffer hold the quad pattern for at least `indexCount` indices; false when
     // it cannot.
     bool ensureQuadIndices(int indexCount);
@@ -162,11 +176,18 @@ protected:
     std::vector<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
     MeshCommand* _lastBatchedMeshCommand = nullptr;
-    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+    // The frame's staged triangles, in the order staged, and their vertices by format; emptied when
+    // the frame is rendered, their storage kept.
+    std::vector<StagedTriangles> _staged;
     std::vector<V3F_C4B_T2F> _verts;
-    std::vector<V2F_C4B_T2F> _flatVerts;  // staging of the compact vertices
+    std::vector<V2F_C4B_T2F> _flatVerts;
+    int _stagedVertices[kStreamCount] = {0, 0};  // filled part of each format's array
+    // The pending batches: staged records [_runBegin, _runEnd), whose vertices follow each other in
+    // both arrays.
+    std::int32_t _runBegin = 0;
+    std::int32_t _runEnd = 0;
+    bool _runQuadsOnly = true;  // every pending record follows the quad pattern
     std::vector<GLushort> _indices;
-    bool _queuedQuadsOnly = true;  // every queued triangles command follows the quad pattern
     VertexStream _streams[kStreamCount];
     GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
     std::int64_t _indexBufferBytes = 0;

@@ -575,5 +575,63 @@ TEST_F(RendererGLTest, VertexBuffersGrowForABigFrameAndKeepDrawingEveryQuad) {
     EXPECT_GE(grown, std::int64_t(11000) * 4 * 20);
 }
 
+// Vertices are staged as commands are queued; the blocks a frame draws then come from different
+// places of the staging arrays: a group's queue in the middle of the main queue's commands, a list
+// staged only when drawn (a positive order), and a block that starts with a plain triangle (indices
+// numbered from the block, not from the array).
+TEST_F(RendererGLTest, BlocksStagedApartDrawInQueueOrder) {
+    const GLuint tex = makeWhiteTexture();
+    Mat4 ortho;
+    Mat4::createOrthographicOffCenter(0, 1500, 0, 750, -1024, 1024, &ortho);
+    _director->loadProjectionMatrix(ortho, 0);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const Color4B red(200, 50, 50, 255), green(50, 200, 50, 255), blue(50, 50, 200, 255), white(255, 255, 255, 255),
+        yellow(200, 200, 50, 255);
+    QuadDraw a, b, e, d;
+    a.init(0, tex, textureState(), Rect(100, 100, 300, 200), red);
+    b.init(0, tex, textureState(), Rect(300, 100, 300, 200), green);
+    e.init(1.0f, tex, textureState(), Rect(1000, 100, 100, 200), white);
+    Mat4 raised;
+    Mat4::createTranslation(0, 0, 50, &raised);
+    d.init(0, tex, textureState(), Rect(800, 400, 150, 100), yellow, raised);
+    V3F_C4B_T2F triangle[3];
+    const Vec3 corners[3] = {{450, 120, 0}, {700, 120, 0}, {450, 280, 0}};
+    for (int i = 0; i < 3; ++i) triangle[i] = V3F_C4B_T2F{corners[i], blue, Tex2F{0.5f, 0.5f}};
+    GLushort triangleIndices[3] = {0, 1, 2};
+    TrianglesCommand c;
+    c.init(0, tex, textureState(), BlendFunc{GL_ONE, GL_ONE_MINUS_SRC_ALPHA},
+           TrianglesCommand::Triangles{triangle, triangleIndices, 3, 3}, Mat4::IDENTITY, 0);
+
+    GroupCommand group;
+    group.init(0.0f);
+    renderer()->addCommand(&a.command);
+    renderer()->addCommand(&group);
+    renderer()->pushGroup(group.getRenderQueueID());
+    renderer()->addCommand(&b.command);
+    renderer()->addCommand(&e.command);
+    renderer()->popGroup();
+    renderer()->addCommand(&c);
+    renderer()->addCommand(&d.command);
+    EXPECT_EQ(renderCountingDraws(), 5) << "red; the group's green and white; the triangle; the raised quad";
+    EXPECT_EQ(renderer()->getDrawnVertices(), 4 * 6 + 3);
+
+    const test::Frame frame = readFrame();
+    EXPECT_TRUE(frame.writePng("renderer_blocks_staged_apart.png"));
+    struct Probe {
+        int x, y;
+        Color4B colour;
+    };
+    const Probe probes[] = {
+        {200, 200, red},    {350, 200, green},          {480, 150, blue},  {1050, 200, white},
+        {875, 450, yellow}, {650, 200, {0, 0, 0, 255}}, {500, 270, green},
+    };
+    for (const Probe& p : probes) {
+        EXPECT_TRUE(test::near(frame.at(p.x, p.y), RGBA{p.colour.r, p.colour.g, p.colour.b, 255}, 1))
+            << p.x << "," << p.y << ": " << frame.at(p.x, p.y);
+    }
+}
+
 }  // namespace
 }  // namespace dk
