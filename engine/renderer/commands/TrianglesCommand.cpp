@@ -2,6 +2,9 @@
 
 #include <xxhash.h>
 
+#include <array>
+#include <cstring>
+
 #include "engine/renderer/GLProgramState.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/renderer/Texture2D.h"
@@ -14,18 +17,25 @@ void putLE(unsigned char* out, std::uint64_t value, int bytes) {
 }
 
 // Looked at index by index only for a few quads (a sprite's one); a quad command declares its own.
-constexpr std::int32_t kCheckedQuadIndices = 6 * 4;
+constexpr std::int32_t kCheckedQuadQuads = 4;
+constexpr std::int32_t kCheckedQuadIndices = 6 * kCheckedQuadQuads;
+
+// The pattern itself, compared in one block: every sprite's command is checked every frame.
+constexpr std::array<unsigned short, kCheckedQuadIndices> makeQuadPattern() {
+    std::array<unsigned short, kCheckedQuadIndices> pattern{};
+    constexpr unsigned short kQuad[6] = {0, 1, 2, 3, 2, 1};
+    for (std::int32_t k = 0; k < kCheckedQuadIndices; ++k)
+        pattern[std::size_t(k)] = static_cast<unsigned short>(k / 6 * 4 + kQuad[k % 6]);
+    return pattern;
+}
+constexpr std::array<unsigned short, kCheckedQuadIndices> kQuadPattern = makeQuadPattern();
 
 bool followsQuadPattern(const TrianglesCommand::Triangles& t) {
     if (t.vertCount == 0 && t.indexCount == 0) return true;  // nothing to draw fits any pattern
     if (!t.indices || t.vertCount <= 0 || t.vertCount % 4 != 0 || t.indexCount != t.vertCount / 4 * 6 ||
         t.indexCount > kCheckedQuadIndices)
         return false;
-    static constexpr unsigned short kQuad[6] = {0, 1, 2, 3, 2, 1};
-    for (std::int32_t k = 0; k < t.indexCount; ++k) {
-        if (t.indices[k] != k / 6 * 4 + kQuad[k % 6]) return false;
-    }
-    return true;
+    return std::memcmp(t.indices, kQuadPattern.data(), std::size_t(t.indexCount) * sizeof(unsigned short)) == 0;
 }
 }  // namespace
 

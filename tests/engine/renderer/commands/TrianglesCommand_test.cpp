@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <xxhash.h>
 
+#include <vector>
+
 namespace dk {
 namespace {
 
@@ -71,6 +73,43 @@ TEST(TrianglesCommand, IndexCountCutToWholeTriangles) {
         TrianglesCommand cmd;
         cmd.init(0.0f, 1, nullptr, BlendFunc::DISABLE, triangles(in), Mat4(), 0);
         EXPECT_EQ(cmd.getTriangles().indexCount, out) << "index count " << in;
+    }
+}
+
+TEST(TrianglesCommand, QuadPatternIsRecognisedForAFewQuadsOnly) {
+    // The pattern over five quads, cut or changed per case.
+    std::vector<unsigned short> pattern;
+    for (unsigned short q = 0; q < 5; ++q) {
+        for (unsigned short k : {0, 1, 2, 3, 2, 1}) pattern.push_back(static_cast<unsigned short>(q * 4 + k));
+    }
+    struct Case {
+        const char* name;
+        std::int32_t vertices;
+        std::int32_t indices;
+        int changed;  // index of the pattern set to 0, or -1
+        bool quad;
+    };
+    const Case cases[] = {
+        {"one quad", 4, 6, -1, true},
+        {"four quads", 16, 24, -1, true},
+        {"five quads: more than are looked at", 20, 30, -1, false},
+        {"the last index of one quad", 4, 6, 5, false},
+        {"the last index of the fourth quad", 16, 24, 23, false},
+        {"the first index of the second quad", 8, 12, 6, false},
+        {"indices that do not cover the vertices", 8, 6, -1, false},
+        {"a lone triangle", 3, 3, -1, false},
+        {"nothing", 0, 0, -1, true},
+    };
+    for (const Case& c : cases) {
+        std::vector<unsigned short> indices(pattern);
+        if (c.changed >= 0) indices[std::size_t(c.changed)] = 0;
+        TrianglesCommand::Triangles t;
+        t.indices = indices.data();
+        t.vertCount = c.vertices;
+        t.indexCount = c.indices;
+        TrianglesCommand cmd;
+        cmd.init(0.0f, 1, nullptr, BlendFunc::DISABLE, t, Mat4(), 0);
+        EXPECT_EQ(cmd.isQuadPattern(), c.quad) << c.name;
     }
 }
 
