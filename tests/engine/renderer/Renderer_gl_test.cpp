@@ -1,6 +1,7 @@
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,19 @@ using test::RGBA;
 // The colour of the i-th quad of the grid frames: neighbours differ, none is black.
 Color4B colourOf(int i) {
     return Color4B(GLubyte(40 + i * 37 % 200), GLubyte(40 + i * 91 % 200), GLubyte(40 + i * 13 % 200), 255);
+}
+
+// A pixel of a frame and the colour it must have (within one step per channel).
+struct Probe {
+    int x, y;
+    Color4B colour;
+};
+
+void expectProbes(const test::Frame& frame, std::initializer_list<Probe> probes) {
+    for (const Probe& p : probes) {
+        EXPECT_TRUE(test::near(frame.at(p.x, p.y), RGBA{p.colour.r, p.colour.g, p.colour.b, 255}, 1))
+            << p.x << "," << p.y << ": " << frame.at(p.x, p.y);
+    }
 }
 
 // A custom command that writes its name when run, with a settable depth.
@@ -515,19 +529,18 @@ TEST_F(RendererGLTest, CompactAndDepthQuadsOfOneFrameBothDrawRight) {
 
     const test::Frame frame = readFrame();
     EXPECT_TRUE(frame.writePng("renderer_compact_and_depth_quads.png"));
-    struct Probe {
-        int x, y;
-        Color4B colour;
-    };
-    const Probe probes[] = {
-        {125, 200, white},   {325, 200, white},          {525, 200, red},
-        {750, 200, green},   {900, 200, green},          {1100, 200, blue},
-        {1300, 500, yellow}, {225, 200, {0, 0, 0, 255}}, {1300, 200, {0, 0, 0, 255}},
-    };
-    for (const Probe& p : probes) {
-        EXPECT_TRUE(test::near(frame.at(p.x, p.y), RGBA{p.colour.r, p.colour.g, p.colour.b, 255}, 1))
-            << p.x << "," << p.y << ": " << frame.at(p.x, p.y);
-    }
+    expectProbes(frame,
+                 {
+                     {125, 200, white},
+                     {325, 200, white},
+                     {525, 200, red},
+                     {750, 200, green},
+                     {900, 200, green},
+                     {1100, 200, blue},
+                     {1300, 500, yellow},
+                     {225, 200, {0, 0, 0, 255}},
+                     {1300, 200, {0, 0, 0, 255}},
+                 });
 }
 
 TEST_F(RendererGLTest, VertexBuffersGrowForABigFrameAndKeepDrawingEveryQuad) {
@@ -619,18 +632,16 @@ TEST_F(RendererGLTest, BlocksStagedApartDrawInQueueOrder) {
 
     const test::Frame frame = readFrame();
     EXPECT_TRUE(frame.writePng("renderer_blocks_staged_apart.png"));
-    struct Probe {
-        int x, y;
-        Color4B colour;
-    };
-    const Probe probes[] = {
-        {200, 200, red},    {350, 200, green},          {480, 150, blue},  {1050, 200, white},
-        {875, 450, yellow}, {650, 200, {0, 0, 0, 255}}, {500, 270, green},
-    };
-    for (const Probe& p : probes) {
-        EXPECT_TRUE(test::near(frame.at(p.x, p.y), RGBA{p.colour.r, p.colour.g, p.colour.b, 255}, 1))
-            << p.x << "," << p.y << ": " << frame.at(p.x, p.y);
-    }
+    expectProbes(frame,
+                 {
+                     {200, 200, red},
+                     {350, 200, green},
+                     {480, 150, blue},
+                     {1050, 200, white},
+                     {875, 450, yellow},
+                     {650, 200, {0, 0, 0, 255}},
+                     {500, 270, green},
+                 });
 }
 
 }  // namespace
