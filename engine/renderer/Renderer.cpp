@@ -64,6 +64,11 @@ constexpr int kFirstQuadIndexQuads = 256;
 constexpr std::int64_t kFirstStreamBytes = 64 * 1024;
 
 const std::string kSpriteProgramKey = GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP;
+
+// One command never fills more than the whole batch arrays: a larger one would write past them.
+bool fitsBatchArrays(const TrianglesCommand::Triangles& t) {
+    return t.vertCount <= Renderer::VBO_SIZE && t.indexCount <= Renderer::INDEX_VBO_SIZE;
+}
 }  // namespace
 
 Renderer::Renderer()
@@ -137,8 +142,9 @@ void Renderer::createBuffersWithVAO() {
 
     glGenBuffers(2, _buffersVBO);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(V3F_C4B_T2F) * _verts.size()), _verts.data(), GL_DYNAMIC_DRAW);
-    _streams[kDepth].capacity = std::int64_t(sizeof(V3F_C4B_T2F) * _verts.size());
+    // Storage only: no vertex in it is drawn before a flush has written it.
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(V3F_C4B_T2F) * VBO_SIZE), nullptr, GL_DYNAMIC_DRAW);
+    _streams[kDepth].capacity = std::int64_t(sizeof(V3F_C4B_T2F) * VBO_SIZE);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
@@ -196,11 +202,12 @@ void Renderer::addCommand(RenderCommand* command) {
     const int id = _commandGroupStack.back();
     if (id < 0 || std::size_t(id) >= _renderGroups.size()) return;
     std::int32_t staged = -1;
-    if (command->getType() == RenderCommand::Type::TRIANGLES && RenderQueue::groupOf(command) == RenderQueue::ZERO_Z) {
+    // Before the view exists the frame is only emptied, so nothing is staged for it. One too large
+    // for the batch arrays is refused, with its log line, when it is drawn.
+    if (_glViewAssigned && command->getType() == RenderCommand::Type::TRIANGLES &&
+        RenderQueue::groupOf(command) == RenderQueue::ZERO_Z) {
         auto* triangles = static_cast<TrianglesCommand*>(command);
-        const TrianglesCommand::Triangles& t = triangles->getTriangles();
-        // One too large for the batch arrays is refused, with its log line, when it is drawn.
-        if (t.vertCount <= VBO_SIZE && t.indexCount <= INDEX_VBO_SIZE) {
+        if (fitsBatchArrays(triangles->getTriangles())) {
             staged = stageTriangles(triangles);
             if (staged < 0) return;
         }
@@ -263,9 +270,6 @@ void Renderer::drawQueue(RenderQueue& queue) {
 
     const auto runList = [this, &queue](RenderQueue::Group group) {
         const std::vector<RenderCommand*>& list = queue.getSubQueue(group);
-        // Commands live in their nodes, all over the heap: asking for the next ones early hides
-        // most of the wait for their memory.
-        constexpr std::size_t kAhead = 8;
         if (group == RenderQueue::ZERO_Z) {
             // Staged commands are not read again: their records and vertices say all a batch needs.
             const std::vector<std::int32_t>& staged = queue.getZeroStaged();
@@ -278,6 +282,9 @@ void Renderer::drawQueue(RenderQueue& queue) {
                 }
             }
         } else {
+            // Commands live in their nodes, all over the heap: asking for the next ones early hides
+            // most of the wait for their memory.
+            constexpr std::size_t kAhead = 8;
             for (std::size_t i = 0; i < list.size(); ++i) {
                 if (i + kAhead < list.size()) __builtin_prefetch(list[i + kAhead]);
                 processCommand(list[i]);
@@ -385,8 +392,7 @@ void Renderer::processMeshCommand(MeshCommand* command) {
 void Renderer::processTrianglesCommand(TrianglesCommand* command) {
     closeMeshBatch();
     const TrianglesCommand::Triangles& t = command->getTriangles();
-    // One command never fills more than the whole arrays: a larger one would write past them.
-    if (t.vertCount > VBO_SIZE || t.indexCount > INDEX_VBO_SIZE) {
+    if (!fitsBatchArrays(t)) {
         log("Renderer: triangles command of %d vertices and %d indices is larger than the batch arrays (%d, %d); "
             "not drawn",
             int(t.vertCount), int(t.indexCount), VBO_SIZE, INDEX_VBO_SIZE);
@@ -437,10 +443,7 @@ void Renderer::queueStaged(std::int32_t index) {
         (index != _runEnd || _filledVertex + record.vertCount > VBO_SIZE ||
          _filledIndex + record.indexCount > INDEX_VBO_SIZE))
         drawQueuedTriangles();
-    if (_runEnd == _runBegin) {
-        _runBegin = index;
-        _runEnd = index;
-    }
+    if (_runEnd == _runBegin) _runBegin = index;
     _runEnd = index + 1;
     _runQuadsOnly = _runQuadsOnly && record.quad;
     _filledVertex += record.vertCount;
