@@ -1,5 +1,6 @@
 // Arbitrary bytes as a language file: refused with the previous table kept, or read into a table
-// whose every lookup answers a text or the key, upper-cased or not.
+// whose every lookup answers a text or the key, upper-cased or not. Text with a NUL byte anywhere is
+// refused.
 #include <cstdlib>
 #include <string>
 
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (localization.get("kept", false) != "yes") std::abort();
         return 0;
     }
+    // A raw NUL byte is never part of JSON text, not even after the root.
+    if (text.find('\0') != std::string::npos) std::abort();
     for (const char* key : {"kept", "Exit", "ttf_chinese", "a", ""}) {
         localization.get(key, false);
         localization.get(key, true);

@@ -1,5 +1,5 @@
 // Arbitrary bytes as the local remote-configuration file: read whole or refused with the output
-// untouched.
+// untouched. Text with a NUL byte anywhere is refused.
 #include <cstdlib>
 #include <string>
 
@@ -13,5 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (values != sentinel) std::abort();
         return 0;
     }
+    // A raw NUL byte is never part of JSON text, not even after the root.
+    if (text.find('\0') != std::string::npos) std::abort();
     return 0;
 }

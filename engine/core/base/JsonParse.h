@@ -121,7 +121,8 @@ private:
 }  // namespace detail
 
 // Parses UTF-8 text of the given length into the document with RapidJSON's parse flags (the
-// iterative flag is always added). On failure the document is null and the result says why.
+// iterative flag is always added). Every byte counts: nothing but whitespace may follow the root,
+// a NUL byte included. On failure the document is null and the result says why.
 // kParseFullPrecisionFlag gives correctly rounded doubles, though not through RapidJSON's own
 // full-precision reader: in the RapidJSON this is built with, that reader overruns a table on a
 // long mantissa with a large negative exponent.
@@ -141,6 +142,11 @@ JsonParseResult parseJson(rapidjson::Document& document, const char* text, std::
         outcome.result = reader.Parse<readerFlags | rapidjson::kParseIterativeFlag>(stream, limited);
         outcome.tooDeep = limited.tooDeep();
         if (limited.numberTooBig()) outcome.result.Set(rapidjson::kParseErrorNumberTooBig, outcome.result.Offset());
+        // The reader takes a NUL byte for the end of the text, so whatever follows one would pass
+        // unseen: only whitespace may follow the root, and a NUL is not whitespace.
+        constexpr bool stopsAtRoot = (readerFlags & rapidjson::kParseStopWhenDoneFlag) != 0;
+        if (!stopsAtRoot && !outcome.result.IsError() && bytes.Tell() != length)
+            outcome.result.Set(rapidjson::kParseErrorDocumentRootNotSingular, bytes.Tell());
         return !outcome.result.IsError();
     };
     document.SetNull();

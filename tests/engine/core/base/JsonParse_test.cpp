@@ -134,6 +134,50 @@ TEST(JsonParse, FullPrecisionReadsEveryNumberExactly) {
     EXPECT_EQ(doc[3].GetDouble(), 1.5);
 }
 
+// Every byte of the text is read: a NUL byte does not end it, so nothing but whitespace may follow
+// the root, whichever flags are asked and whatever kind the root is.
+TEST(JsonParse, NothingButWhitespaceFollowsTheRoot) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string text;
+        bool read;
+    };
+    const Case cases[] = {
+        {"{\"a\":1}\0garbage"s, false},
+        {"123\0"s, false},  // a multi-digit number then NUL
+        {"[1]\0"s, false},
+        {"\"s\"\0"s, false},
+        {"true\0"s, false},
+        {"{\"a\":1} \n\0"s, false},
+        {"{\"a\":1}\0 "s, false},
+        {"{\"a\":1}\0{\"b\":2}"s, false},
+        {"\0{\"a\":1}"s, false},
+        {"[1]x"s, false},
+        {"[1] ]"s, false},
+        {"[1][2]"s, false},
+        {"123 4"s, false},
+        {"{\"a\":1} \t\r\n"s, true},
+        {" \n[1]\t"s, true},
+        {"123"s, true},
+        {"123\n"s, true},
+        {"{\"a\":\"\\u0000\"}"s, true},  // an escaped NUL inside a string is text
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        rapidjson::Document doc;
+        const JsonParseResult plain = parse(doc, c.text);
+        EXPECT_EQ(bool(plain), c.read);
+        EXPECT_EQ(doc.IsNull(), !c.read);
+        constexpr unsigned kFlags =
+            rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag | rapidjson::kParseNanAndInfFlag;
+        EXPECT_EQ(bool(parseJson<kFlags>(doc, c.text.data(), c.text.size())), c.read);
+        if (!c.read && c.text.find('\0') != std::string::npos && c.text[0] != '\0') {
+            EXPECT_EQ(plain.result.Code(), rapidjson::kParseErrorDocumentRootNotSingular);
+            EXPECT_EQ(plain.offset(), c.text.find('\0')) << "the NUL is where the text went wrong";
+        }
+    }
+}
+
 TEST(JsonParse, AStricterLimitCanBeAsked) {
     rapidjson::Document doc;
     const std::string three = nestedArrays(3);

@@ -160,9 +160,12 @@ TEST_F(UserDefaultTest, UnreadableStoreIsKeptUnderADatedNameBesideTheNewOne) {
         std::string contents;
     };
     const Case cases[] = {
-        {"cut short", "{\"a\": {\"int\": 3}, \"b\": {\"int\": 4}"}, {"not an object", "[{\"a\": {\"int\": 3}}]"},
-        {"nested a megabyte deep", dk::test::deeplyNestedJson()},   {"empty", ""},
+        {"cut short", "{\"a\": {\"int\": 3}, \"b\": {\"int\": 4}"},
+        {"not an object", "[{\"a\": {\"int\": 3}}]"},
+        {"nested a megabyte deep", dk::test::deeplyNestedJson()},
+        {"empty", ""},
         {"binary", std::string("\x89PNG\r\n\x1a\n\0\0", 10)},
+        {"text after a NUL", std::string("{\"a\": {\"int\": 3}}\0garbage", 25)},
     };
     const std::regex datedName(R"(UserDefault\.json\.unreadable-\d{8}-\d{6}(-\d+)?)");
     std::map<std::string, std::string> kept;  // file name -> contents it must keep

@@ -133,6 +133,27 @@ TEST_F(Localization, AFileThatDoesNotParseKeepsThePreviousTable) {
     EXPECT_EQ(localization.get("which", false), "which");
 }
 
+// A NUL byte does not end a language file: what follows it is read too, and anything but whitespace
+// there makes the file unreadable like any other damage.
+TEST_F(Localization, TextAfterANulIsRefusedAndThePreviousTableKept) {
+    using namespace std::string_literals;
+    XJLocalization localization;
+    localization.loadFile("it.json");
+    ASSERT_EQ(localization.get("which", false), "it.json");
+    for (const std::string& text :
+         {R"({"which": "fr.json"})"s + "\0garbage"s, "123\0"s, "[1]\0"s, R"({"which": "fr.json"} )"s + "\0 "s}) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        writeLang("fr.json", text);
+        localization.loadFile("fr.json");
+        EXPECT_EQ(localization.get("which", false), "it.json");
+        EXPECT_FALSE(localization.loadText(text));
+        EXPECT_EQ(localization.get("which", false), "it.json");
+    }
+    writeLang("fr.json", R"({"which": "fr.json"})"s + " \n\t");
+    localization.loadFile("fr.json");
+    EXPECT_EQ(localization.get("which", false), "fr.json") << "trailing whitespace is read";
+}
+
 TEST_F(Localization, DeepNestingIsRefusedAndThePreviousTableKept) {
     XJLocalization localization;
     localization.loadFile("fr.json");
