@@ -1,11 +1,14 @@
 #include "engine/text/fonts/BMFontConfiguration.h"
 
 #include <charconv>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <system_error>
 
+#include "engine/core/base/Log.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/files/FileUtils.h"
 
@@ -32,24 +35,31 @@ std::size_t skipSpaces(std::string_view line, std::size_t pos) {
     return pos;
 }
 
-// The integer at `pos` (spaces first); false when there is none or it does not fit 64 bits. `end`
-// becomes the position after it.
+// The integer at `pos` (spaces first); false when there is none. One beyond 64 bits reads as the
+// largest of its sign, which no field takes. `end` becomes the position after it.
 bool readInteger(std::string_view line, std::size_t pos, long long& out, std::size_t* end = nullptr) {
     if (pos == std::string_view::npos || pos > line.size()) return false;
     pos = skipSpaces(line, pos);
     const char* first = line.data() + pos;
     const char* last = line.data() + line.size();
     const auto [ptr, ec] = std::from_chars(first, last, out);
-    if (ec != std::errc()) return false;
+    if (ec == std::errc::result_out_of_range) {
+        out = *first == '-' ? LLONG_MIN : LLONG_MAX;
+    } else if (ec != std::errc()) {
+        return false;
+    }
     if (end) *end = std::size_t(ptr - line.data());
     return true;
 }
 
+// The number at `pos` (spaces first); false when there is none. One beyond a float reads as NaN,
+// which no field takes.
 bool readFloat(std::string_view line, std::size_t pos, float& out) {
     if (pos == std::string_view::npos || pos > line.size()) return false;
     pos = skipSpaces(line, pos);
     const auto [ptr, ec] = std::from_chars(line.data() + pos, line.data() + line.size(), out);
-    return ec == std::errc();
+    if (ec == std::errc::result_out_of_range) out = std::numeric_limits<float>::quiet_NaN();
+    return ec == std::errc() || ec == std::errc::result_out_of_range;
 }
 
 // Reads `key` followed by an integer, searching from `pos`, which moves past the key.
@@ -76,6 +86,56 @@ constexpr std::size_t kCharRecord = 20;
 constexpr std::size_t kKerningRecord = 10;
 
 enum BlockType : std::uint32_t { INFO = 1, COMMON = 2, PAGES = 3, CHARS = 4, KERNING_PAIRS = 5 };
+
+// Each field's range, from what the field means and how the binary form stores it.
+constexpr double kLargestCharacterId = 0x10FFFF;  // the last code point
+constexpr double kLargestPixel = 0xFFFF;  // page rectangles, the font size and the line height: 16 unsigned bits
+constexpr double kSmallestShort = std::numeric_limits<std::int16_t>::min();  // offsets, advance, kerning
+constexpr double kLargestShort = std::numeric_limits<std::int16_t>::max();
+constexpr double kLargestPadding = 0xFF;
+
+// False, with a log line naming the field and the file, for a number outside [lowest, highest]
+// (NaN included): a font with such a number is not read at all.
+bool inRange(double value, double lowest, double highest, const char* field, const std::string& fntFile) {
+    if (value >= lowest && value <= highest) return true;
+    log("Bitmap font %s: %s %.10g is outside %.10g..%.10g; the font is not read", fntFile.c_str(), field, value, lowest,
+        highest);
+    return false;
+}
+
+bool isCharacterId(double id, const char* field, const std::string& fntFile) {
+    return inRange(id, 0, kLargestCharacterId, field, fntFile);
+}
+
+bool isShort(double value, const char* field, const std::string& fntFile) {
+    return inRange(value, kSmallestShort, kLargestShort, field, fntFile);
+}
+
+// The name as one line of the log: bytes other than printable ASCII become '?'.
+std::string printable(std::string name) {
+    for (char& c : name) {
+        if (c < 0x20 || c > 0x7E) c = '?';
+    }
+    return name;
+}
+
+// The path with every symbolic link and "." or ".." resolved; empty when it does not exist.
+std::string resolved(const std::string& path) {
+    char buffer[PATH_MAX];
+    if (path.empty() || ::realpath(path.c_str(), buffer) == nullptr) return {};
+    return buffer;
+}
+
+// Whether the page, named inside the folder of the .fnt file, is on disk a link that leads out of
+// that folder. A font or page that is not on disk leads nowhere.
+bool pageLeadsOutOfItsFolder(FileUtils& files, const std::string& name, const std::string& fntFile) {
+    const std::string font = files.resolveFullPath(fntFile);
+    const std::string folder = resolved(font.substr(0, font.rfind('/') + 1));
+    if (folder.empty()) return false;
+    const std::string inside = folder.back() == '/' ? folder : folder + "/";
+    const std::string page = resolved(inside + name);
+    return !page.empty() && page.compare(0, inside.size(), inside) != 0;
+}
 
 }  // namespace
 
@@ -122,67 +182,88 @@ bool BMFontConfiguration::parseText(std::string_view data, const std::string& fn
     for (std::size_t end = data.find('\n'); end != std::string_view::npos; end = data.find('\n', start)) {
         const std::string_view line = data.substr(start, end - start);
         start = end + 1;
+        bool read = true;
         if (startsWith(line, "info face")) {
-            parseInfoLine(line);
+            read = parseInfoLine(line, fntFile);
         } else if (startsWith(line, "common lineHeight")) {
-            parseCommonLine(line);
+            read = parseCommonLine(line, fntFile);
         } else if (startsWith(line, "page id")) {
-            parsePageLine(line, fntFile);
+            read = parsePageLine(line, fntFile);
         } else if (startsWith(line, "chars c")) {
             // The count of characters: the records say it themselves.
         } else if (startsWith(line, "char")) {
-            parseCharLine(line);
+            read = parseCharLine(line, fntFile);
         } else if (startsWith(line, "kerning first")) {
-            parseKerningLine(line);
+            read = parseKerningLine(line, fntFile);
         }
+        if (!read) return false;
     }
     return true;
 }
 
-// A line that lacks one of its keys changes nothing.
+// A line that lacks one of its keys changes nothing; one whose number is outside its field's range
+// refuses the font.
 
-void BMFontConfiguration::parseInfoLine(std::string_view line) {
+bool BMFontConfiguration::parseInfoLine(std::string_view line, const std::string& fntFile) {
     std::size_t pos = 0;
     long long size = 0;
-    if (!keyInteger(line, "size=", pos, size)) return;
+    if (!keyInteger(line, "size=", pos, size)) return true;
     pos = 0;
     long long padding[4] = {0, 0, 0, 0};
     pos = after(line, "padding=", pos);
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
-            if (pos >= line.size() || line[pos] != ',') return;
+            if (pos >= line.size() || line[pos] != ',') return true;
             ++pos;
         }
-        if (!readInteger(line, pos, padding[i], &pos)) return;
+        if (!readInteger(line, pos, padding[i], &pos)) return true;
+    }
+    if (!inRange(double(size), 0, kLargestPixel, "size", fntFile)) return false;
+    for (long long side : padding) {
+        if (!inRange(double(side), 0, kLargestPadding, "padding", fntFile)) return false;
     }
     _fontSize = int(size);
     _padding.top = int(padding[0]);
     _padding.right = int(padding[1]);
     _padding.bottom = int(padding[2]);
     _padding.left = int(padding[3]);
+    return true;
 }
 
-void BMFontConfiguration::parseCommonLine(std::string_view line) {
+bool BMFontConfiguration::parseCommonLine(std::string_view line, const std::string& fntFile) {
     std::size_t pos = 0;
     long long height = 0;
-    if (keyInteger(line, "lineHeight=", pos, height)) _commonHeight = int(height);
+    if (!keyInteger(line, "lineHeight=", pos, height)) return true;
+    if (!inRange(double(height), 1, kLargestPixel, "lineHeight", fntFile)) return false;
+    _commonHeight = int(height);
+    return true;
 }
 
-void BMFontConfiguration::parsePageLine(std::string_view line, const std::string& fntFile) {
+bool BMFontConfiguration::parsePageLine(std::string_view line, const std::string& fntFile) {
     std::size_t pos = 0;
     long long id = 0;
-    if (!keyInteger(line, "page id=", pos, id)) return;
+    if (!keyInteger(line, "page id=", pos, id)) return true;
     const std::size_t open = line.find('"');
-    if (open == std::string_view::npos) return;
+    if (open == std::string_view::npos) return true;
     const std::size_t close = line.find('"', open + 1);
-    if (close == std::string_view::npos) return;
-    const std::string name(line.substr(open + 1, close - open - 1));
-    FileUtils* files = FileUtils::getInstance();
+    if (close == std::string_view::npos) return true;
     // One page only: a later page line replaces the name.
-    _atlasName = files ? files->fullPathRelativeToFile(name, fntFile) : name;
+    return setPage(std::string(line.substr(open + 1, close - open - 1)), fntFile);
 }
 
-void BMFontConfiguration::parseCharLine(std::string_view line) {
+bool BMFontConfiguration::setPage(const std::string& name, const std::string& fntFile) {
+    // The page is a file of the font's own folder or of a folder below it, whatever the file says.
+    FileUtils* files = FileUtils::getInstance();
+    if (!FileUtils::isSafeRelativeName(name) || (files && pageLeadsOutOfItsFolder(*files, name, fntFile))) {
+        log("Bitmap font %s: the page \"%s\" is not inside the font's folder; the font is not read", fntFile.c_str(),
+            printable(name).c_str());
+        return false;
+    }
+    _atlasName = files ? files->fullPathRelativeToFile(name, fntFile) : name;
+    return true;
+}
+
+bool BMFontConfiguration::parseCharLine(std::string_view line, const std::string& fntFile) {
     std::size_t pos = 0;
     long long id = 0;
     long long xOffset = 0;
@@ -193,23 +274,34 @@ void BMFontConfiguration::parseCharLine(std::string_view line) {
         !keyFloat(line, "y=", pos, glyph.y) || !keyFloat(line, "width=", pos, glyph.width) ||
         !keyFloat(line, "height=", pos, glyph.height) || !keyInteger(line, "xoffset=", pos, xOffset) ||
         !keyInteger(line, "yoffset=", pos, yOffset) || !keyInteger(line, "xadvance=", pos, xAdvance))
-        return;
+        return true;
+    if (!isCharacterId(double(id), "id", fntFile) || !inRange(glyph.x, 0, kLargestPixel, "x", fntFile) ||
+        !inRange(glyph.y, 0, kLargestPixel, "y", fntFile) ||
+        !inRange(glyph.width, 0, kLargestPixel, "width", fntFile) ||
+        !inRange(glyph.height, 0, kLargestPixel, "height", fntFile) || !isShort(double(xOffset), "xoffset", fntFile) ||
+        !isShort(double(yOffset), "yoffset", fntFile) || !isShort(double(xAdvance), "xadvance", fntFile))
+        return false;
     glyph.charId = std::uint32_t(id);
     glyph.xOffset = std::int16_t(xOffset);
     glyph.yOffset = std::int16_t(yOffset);
     glyph.xAdvance = std::int16_t(xAdvance);
     addGlyph(glyph);
+    return true;
 }
 
-void BMFontConfiguration::parseKerningLine(std::string_view line) {
+bool BMFontConfiguration::parseKerningLine(std::string_view line, const std::string& fntFile) {
     std::size_t pos = 0;
     long long first = 0;
     long long second = 0;
     long long amount = 0;
     if (!keyInteger(line, "first=", pos, first) || !keyInteger(line, "second=", pos, second) ||
         !keyInteger(line, "amount=", pos, amount))
-        return;
+        return true;
+    if (!isCharacterId(double(first), "first", fntFile) || !isCharacterId(double(second), "second", fntFile) ||
+        !isShort(double(amount), "amount", fntFile))
+        return false;
     _kerning[kerningKey(std::uint32_t(first), std::uint32_t(second))] = int(amount);
+    return true;
 }
 
 void BMFontConfiguration::addGlyph(const BitmapFontGlyph& glyph) {
@@ -242,19 +334,19 @@ bool BMFontConfiguration::parseBinary(std::string_view data, const std::string& 
             case COMMON:
                 if (block.size() < kCommonFieldsEnd) return false;
                 _commonHeight = int(u16At(block, 0));
+                if (!inRange(_commonHeight, 1, kLargestPixel, "lineHeight", fntFile)) return false;
                 break;
             case PAGES: {
                 const std::size_t nul = block.find('\0');
                 if (nul == std::string_view::npos) return false;
-                const std::string name(block.substr(0, nul));
-                FileUtils* files = FileUtils::getInstance();
-                _atlasName = files ? files->fullPathRelativeToFile(name, fntFile) : name;
+                if (!setPage(std::string(block.substr(0, nul)), fntFile)) return false;
                 break;
             }
             case CHARS:
                 for (std::size_t at = 0; at + kCharRecord <= block.size(); at += kCharRecord) {
                     BitmapFontGlyph glyph;
                     glyph.charId = u32At(block, at);
+                    if (!isCharacterId(glyph.charId, "id", fntFile)) return false;
                     glyph.x = float(u16At(block, at + 4));
                     glyph.y = float(u16At(block, at + 6));
                     glyph.width = float(u16At(block, at + 8));
@@ -266,8 +358,13 @@ bool BMFontConfiguration::parseBinary(std::string_view data, const std::string& 
                 }
                 break;
             case KERNING_PAIRS:
-                for (std::size_t at = 0; at + kKerningRecord <= block.size(); at += kKerningRecord)
-                    _kerning[kerningKey(u32At(block, at), u32At(block, at + 4))] = int(i16At(block, at + 8));
+                for (std::size_t at = 0; at + kKerningRecord <= block.size(); at += kKerningRecord) {
+                    const std::uint32_t first = u32At(block, at);
+                    const std::uint32_t second = u32At(block, at + 4);
+                    if (!isCharacterId(first, "first", fntFile) || !isCharacterId(second, "second", fntFile))
+                        return false;
+                    _kerning[kerningKey(first, second)] = int(i16At(block, at + 8));
+                }
                 break;
             default:
                 break;  // blocks this reader has no use for

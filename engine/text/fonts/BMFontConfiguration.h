@@ -3,7 +3,9 @@
 // tools) says: where each character lies on the page texture, how it is placed and advanced, the
 // kerning pairs, the line height and the size the font was drawn at. Configurations are read once
 // per file name and kept in a cache until the director's reset. A file that cannot be read whole
-// gives no configuration at all: nothing of a damaged file is half used. Main thread only.
+// gives no configuration at all: nothing of a damaged file is half used. Nor does one with a number
+// outside its field's range or a page outside the font's own folder (with a log line that names the
+// field or the page). Main thread only.
 
 #include <cstdint>
 #include <map>
@@ -73,11 +75,14 @@ private:
     bool parse(std::string_view data, const std::string& fntFile);
     bool parseText(std::string_view data, const std::string& fntFile);
     bool parseBinary(std::string_view data, const std::string& fntFile);
-    void parseInfoLine(std::string_view line);
-    void parseCommonLine(std::string_view line);
-    void parsePageLine(std::string_view line, const std::string& fntFile);
-    void parseCharLine(std::string_view line);
-    void parseKerningLine(std::string_view line);
+    // Each false when the line refuses the font.
+    bool parseInfoLine(std::string_view line, const std::string& fntFile);
+    bool parseCommonLine(std::string_view line, const std::string& fntFile);
+    bool parsePageLine(std::string_view line, const std::string& fntFile);
+    bool parseCharLine(std::string_view line, const std::string& fntFile);
+    bool parseKerningLine(std::string_view line, const std::string& fntFile);
+    // False when the name leaves the font's folder.
+    bool setPage(const std::string& name, const std::string& fntFile);
     void addGlyph(const BitmapFontGlyph& glyph);
 
     std::unordered_map<std::uint32_t, BitmapFontGlyph> _glyphs;

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <functional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
@@ -224,6 +228,176 @@ TEST(BMFontConfiguration, DamagedFilesGiveNoConfiguration) {
     EXPECT_FALSE(Config::create(dir + "/empty.fnt"));
     EXPECT_FALSE(Config::loadCached(dir + "/empty.fnt"));
     EXPECT_FALSE(Config::create(dir + "/missing.fnt"));
+}
+
+// The line with `key=` given another value.
+std::string withValue(std::string line, const std::string& key, const std::string& value) {
+    const std::size_t at = line.find(" " + key + "=") + key.size() + 2;
+    line.replace(at, line.find_first_of(" \n", at) - at, value);
+    return line;
+}
+
+// What creating the configuration logged; the configuration is left in `config`.
+std::string logOf(const std::function<RefPtr<Config>()>& create, RefPtr<Config>& config) {
+    testing::internal::CaptureStdout();
+    config = create();
+    return testing::internal::GetCapturedStdout();
+}
+
+// A number outside its field's range (from the field's type and what it means) refuses the whole
+// font, with one log line that names the field and the file, instead of being wrapped or kept.
+TEST(BMFontConfiguration, ANumberOutsideItsFieldRefusesTheFont) {
+    const std::string info = "info face=\"T\" size=24 bold=0 padding=1,2,3,4 spacing=1,1\n";
+    const std::string common = "common lineHeight=30 base=24 scaleW=64 scaleH=64 pages=1\n";
+    const std::string charA = "char id=65 x=1 y=2 width=10 height=12 xoffset=-1 yoffset=3 xadvance=11 page=0 chnl=15\n";
+    const std::string kerning = "kerning first=65 second=86 amount=-2\n";
+    std::string binaryCommon;
+    Binary::u16(binaryCommon, 0);
+    binaryCommon += std::string(13, '\0');
+    std::string binaryKerning;
+    Binary::u32(binaryKerning, 0xFFFFFFFFu);
+    Binary::u32(binaryKerning, 'V');
+    Binary::u16(binaryKerning, -2);
+    struct Case {
+        const char* field;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"id", withValue(charA, "id", "4294967296")},  // 2^32, once kept as 0
+        {"id", withValue(charA, "id", "-1")},  // once kept as 4294967295
+        {"id", withValue(charA, "id", "1114112")},  // one past the last code point
+        {"id", withValue(charA, "id", "99999999999999999999")},  // past 64 bits
+        {"x", withValue(charA, "x", "-1")},
+        {"x", withValue(charA, "x", "65536")},
+        {"y", withValue(charA, "y", "inf")},
+        {"width", withValue(charA, "width", "nan")},
+        {"width", withValue(charA, "width", "1e39")},  // past a float
+        {"width", withValue(charA, "width", "-0.5")},
+        {"height", withValue(charA, "height", "-inf")},
+        {"xoffset", withValue(charA, "xoffset", "32768")},  // once wrapped to -32768
+        {"yoffset", withValue(charA, "yoffset", "-32769")},
+        {"xadvance", withValue(charA, "xadvance", "65541")},  // once wrapped to 5
+        {"size", withValue(info, "size", "-1")},
+        {"size", withValue(info, "size", "65536")},
+        {"padding", withValue(info, "padding", "-1,0,0,0")},
+        {"padding", withValue(info, "padding", "0,0,0,256")},
+        {"lineHeight", withValue(common, "lineHeight", "-5")},
+        {"lineHeight", withValue(common, "lineHeight", "0")},
+        {"lineHeight", withValue(common, "lineHeight", "65536")},
+        {"first", withValue(kerning, "first", "-1")},
+        {"second", withValue(kerning, "second", "4294967296")},
+        {"amount", withValue(kerning, "amount", "32768")},
+        {"amount", withValue(kerning, "amount", "-99999999999999999999")},
+        {"id", Binary().block(4, Binary::charRecord(0x110000, 0, 0, 1, 1, 0, 0, 1)).bytes},
+        {"id", Binary().block(4, Binary::charRecord(0xFFFFFFFFu, 0, 0, 1, 1, 0, 0, 1)).bytes},
+        {"first", Binary().block(5, binaryKerning).bytes},
+        {"lineHeight", Binary().block(2, binaryCommon).bytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        // The damage comes last, after lines that read well.
+        const std::string bytes = c.bytes.starts_with("BMF") ? c.bytes : info + common + charA + kerning + c.bytes;
+        RefPtr<Config> config;
+        const std::string logged = logOf([&] { return fromText(bytes, "/fonts/hostile.fnt"); }, config);
+        EXPECT_FALSE(config);
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+        EXPECT_NE(logged.find("/fonts/hostile.fnt"), std::string::npos) << logged;
+        EXPECT_NE(logged.find(std::string(": ") + c.field + " "), std::string::npos) << logged;
+    }
+
+    // The edges of each range are read.
+    const std::string edges =
+        withValue(withValue(info, "size", "0"), "padding", "255,0,0,255") + withValue(common, "lineHeight", "65535") +
+        withValue(
+            withValue(withValue(withValue(withValue(charA, "id", "1114111"), "width", "65535"), "xoffset", "-32768"),
+                      "yoffset", "32767"),
+            "x", "0") +
+        withValue(withValue(withValue(kerning, "first", "0"), "second", "1114111"), "amount", "-32768");
+    RefPtr<Config> config;
+    const std::string logged = logOf([&] { return fromText(edges); }, config);
+    ASSERT_TRUE(config) << edges;
+    EXPECT_EQ(logged, "");
+    EXPECT_EQ(config->getFontSize(), 0);
+    EXPECT_EQ(config->getPadding(), (BitmapFontPadding{255, 255, 0, 0}));
+    EXPECT_EQ(config->getCommonHeight(), 65535);
+    EXPECT_EQ(config->getGlyphs().at(0x10FFFF), (BitmapFontGlyph{0x10FFFF, 0, 2, 65535, 12, -32768, 32767, 11}));
+    EXPECT_EQ(config->getKerning().at(Config::kerningKey(0, 0x10FFFF)), -32768);
+}
+
+// The page is a file of the font's own folder (or of one below it): a name that is absolute, that
+// climbs out with "..", that holds a NUL or that is a link leading out refuses the font, in both
+// forms, and nothing outside the folder is named for reading.
+TEST(BMFontConfiguration, APageOutsideTheFontsFolderRefusesTheFont) {
+    const std::string dir = test::makeTempDir("bmfont-pages");
+    ASSERT_EQ(::mkdir((dir + "/outside").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir + "/fonts").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir + "/fonts/sub").c_str(), 0755), 0);
+    writeFile(dir + "/outside/secret.png", "secret");
+    writeFile(dir + "/fonts/page.png", "page");
+    writeFile(dir + "/fonts/sub/page.png", "page");
+    ASSERT_EQ(::symlink("../outside/secret.png", (dir + "/fonts/link.png").c_str()), 0);
+    ASSERT_EQ(::symlink("../outside", (dir + "/fonts/away").c_str()), 0);
+    ASSERT_EQ(::symlink("sub/page.png", (dir + "/fonts/near.png").c_str()), 0);
+    const std::string font = dir + "/fonts/font.fnt";
+    const std::string rest =
+        "common lineHeight=30 base=24 scaleW=64 scaleH=64 pages=1\n"
+        "char id=65 x=1 y=2 width=10 height=12 xoffset=-1 yoffset=3 xadvance=11\n";
+
+    const std::string hostile[] = {
+        "../outside/secret.png",
+        "../../../../../../../../etc/passwd",
+        "/etc/passwd",
+        dir + "/outside/secret.png",
+        dir + "/fonts/page.png",  // absolute, even inside
+        "sub/../../outside/secret.png",
+        "./../outside/secret.png",
+        "..",
+        "",
+        "link.png",
+        "away/secret.png",
+        std::string("page.png\0/../../outside/secret.png", 34),
+        "../x.png\nBitmap font: a forged line",
+    };
+    // Each form as it can carry the name: a text line ends at a newline, a binary name at a NUL.
+    for (const std::string& name : hostile) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> forms;
+        if (name.find('\n') == std::string::npos) forms.push_back("page id=0 file=\"" + name + "\"\n" + rest);
+        if (name.find('\0') == std::string::npos)
+            forms.push_back(Binary().block(3, name + '\0').block(4, Binary::charRecord(65, 0, 0, 1, 1, 0, 0, 1)).bytes);
+        for (const std::string& bytes : forms) {
+            writeFile(font, bytes);
+            RefPtr<Config> config;
+            const std::string logged = logOf([&] { return RefPtr<Config>(Config::create(font)); }, config);
+            EXPECT_FALSE(config) << bytes;
+            EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+            EXPECT_NE(logged.find(font), std::string::npos) << logged;
+            EXPECT_NE(logged.find("page"), std::string::npos) << logged;
+        }
+    }
+
+    struct Kept {
+        const char* name;
+        std::string atlas;
+    };
+    const Kept kept[] = {
+        {"page.png", dir + "/fonts/page.png"},
+        {"sub/page.png", dir + "/fonts/sub/page.png"},
+        {"near.png", dir + "/fonts/near.png"},  // a link that stays inside
+        {"missing.png", dir + "/fonts/missing.png"},  // not there: the texture cache refuses it later
+    };
+    for (const Kept& k : kept) {
+        SCOPED_TRACE(k.name);
+        writeFile(font, std::string("page id=0 file=\"") + k.name + "\"\n" + rest);
+        RefPtr<Config> config(Config::create(font));
+        ASSERT_TRUE(config);
+        EXPECT_EQ(config->getAtlasName(), k.atlas);
+        EXPECT_EQ(config->getGlyphs().size(), 1u);
+        writeFile(font, Binary().block(3, std::string(k.name) + '\0').bytes);
+        config = RefPtr<Config>(Config::create(font));
+        ASSERT_TRUE(config) << "binary";
+        EXPECT_EQ(config->getAtlasName(), k.atlas);
+    }
 }
 
 TEST(BMFontConfiguration, TheSameFileIsReadOnceUntilTheCacheIsCleared) {
