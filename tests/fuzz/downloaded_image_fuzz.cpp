@@ -1,5 +1,5 @@
-// Arbitrary bytes as a downloaded picture: only PNG, JPEG and WebP decode, and a decoded image owns
-// exactly the pixels it reports.
+// Arbitrary bytes as a downloaded picture: only PNG, JPEG and WebP decode, within the pixel budget,
+// and a decoded image owns exactly the pixels it reports.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     if (image->getWidth() <= 0 || image->getHeight() <= 0) std::abort();
+    if (int64_t{image->getWidth()} * image->getHeight() > dk::Image::PIXELS_MAX) std::abort();
     volatile uint8_t sum = 0;
     const unsigned char* pixels = image->getData();
     for (int64_t i = 0; pixels != nullptr && i < image->getDataLen(); ++i) sum = sum + pixels[i];

@@ -51,7 +51,9 @@ Bytes makePng(const PngSpec& spec) {
     return out;
 }
 
-Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels) {
+namespace {
+
+Bytes encodeJpeg(int width, int height, bool grey, const Bytes& pixels, bool progressive) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -65,6 +67,13 @@ Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels) {
     cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
+    if (progressive) {
+        jpeg_simple_progression(&cinfo);
+        for (int i = 0; i < cinfo.num_components; ++i) {
+            cinfo.comp_info[i].h_samp_factor = 1;
+            cinfo.comp_info[i].v_samp_factor = 1;
+        }
+    }
     jpeg_start_compress(&cinfo, TRUE);
     const size_t rowBytes = static_cast<size_t>(width) * cinfo.input_components;
     while (cinfo.next_scanline < cinfo.image_height) {
@@ -78,12 +87,91 @@ Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels) {
     return out;
 }
 
+}  // namespace
+
+Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels) {
+    return encodeJpeg(width, height, grey, pixels, false);
+}
+
+Bytes makeProgressiveJpeg(int width, int height, const Bytes& rgb) {
+    return encodeJpeg(width, height, false, rgb, true);
+}
+
 Bytes makeWebp(int width, int height, bool alpha, const Bytes& pixels) {
     uint8_t* output = nullptr;
     const size_t size = alpha ? WebPEncodeLosslessRGBA(pixels.data(), width, height, width * 4, &output)
                               : WebPEncodeLosslessRGB(pixels.data(), width, height, width * 3, &output);
     Bytes out(output, output + size);
     WebPFree(output);
+    return out;
+}
+
+Bytes progressiveJpegHeader(int width, int height) {
+    const auto hi = [](int v) { return static_cast<uint8_t>(v >> 8); };
+    const auto lo = [](int v) { return static_cast<uint8_t>(v); };
+    Bytes out = {0xFF, 0xD8};  // start of image
+    const Bytes quantisation = {0xFF, 0xDB, 0, 67, 0};  // table 0, every step 1
+    out.insert(out.end(), quantisation.begin(), quantisation.end());
+    out.insert(out.end(), 64, 1);
+    // Progressive frame, 8 bits, three components sampled 1 x 1 on table 0.
+    const Bytes frame = {0xFF, 0xC2, 0, 17, 8,    hi(height), lo(height), hi(width), lo(width), 3,
+                         1,    0x11, 0, 2,  0x11, 0,          3,          0x11,      0};
+    out.insert(out.end(), frame.begin(), frame.end());
+    // DC table 0: one code of one bit for a difference of 0.
+    const Bytes huffman = {0xFF, 0xC4, 0, 20, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    out.insert(out.end(), huffman.begin(), huffman.end());
+    // The first DC scan of the three components, then a few bytes of it and no end.
+    const Bytes scan = {0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0, 3, 0, 0, 0, 0};
+    out.insert(out.end(), scan.begin(), scan.end());
+    out.insert(out.end(), 16, 0);
+    return out;
+}
+
+namespace {
+
+// Bits packed from the lowest of each byte up, as the lossless WebP stream reads them.
+struct BitWriter {
+    Bytes bytes;
+    int used = 8;
+    void put(uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (used == 8) {
+                bytes.push_back(0);
+                used = 0;
+            }
+            bytes.back() = static_cast<uint8_t>(bytes.back() | (((value >> i) & 1u) << used));
+            ++used;
+        }
+    }
+};
+
+}  // namespace
+
+Bytes oneColourLosslessWebp(int width, int height) {
+    BitWriter bits;
+    bits.put(0x2F, 8);  // lossless signature
+    bits.put(static_cast<uint32_t>(width - 1), 14);
+    bits.put(static_cast<uint32_t>(height - 1), 14);
+    bits.put(1, 1);  // alpha is used
+    bits.put(0, 3);  // version
+    bits.put(0, 1);  // no transform
+    bits.put(0, 1);  // no colour cache
+    bits.put(0, 1);  // one set of prefix codes for the whole picture
+    // Green, red, blue, alpha and distance codes, each of one symbol (0, and 255 for alpha): a code of
+    // one symbol takes no bits to read.
+    for (int code = 0; code < 5; ++code) {
+        bits.put(1, 1);  // simple code
+        bits.put(0, 1);  // one symbol
+        const bool alpha = code == 3;
+        bits.put(alpha ? 1 : 0, 1);  // 8-bit symbol
+        bits.put(alpha ? 255 : 0, alpha ? 8 : 1);
+    }
+    Bytes payload = bits.bytes;
+    if (payload.size() % 2 != 0) payload.push_back(0);
+    Bytes out = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', 'L', 0, 0, 0, 0};
+    putLE32(out, 16, static_cast<uint32_t>(bits.bytes.size()));
+    out.insert(out.end(), payload.begin(), payload.end());
+    putLE32(out, 4, static_cast<uint32_t>(out.size() - 8));
     return out;
 }
 

@@ -20,7 +20,16 @@ struct PngSpec {
 };
 Bytes makePng(const PngSpec& spec);
 Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels);
+// Progressive and in colour, every component at full resolution: the most coefficients a decoder
+// keeps for a picture of that size.
+Bytes makeProgressiveJpeg(int width, int height, const Bytes& rgb);
 Bytes makeWebp(int width, int height, bool alpha, const Bytes& pixels);
+// A progressive JPEG (three components) declaring width x height that stops a few bytes into its
+// first scan: a whole header and next to no picture.
+Bytes progressiveJpegHeader(int width, int height);
+// A whole lossless WebP of width x height pixels of opaque black, written bit by bit: every pixel
+// takes no bits, so the file has the same few dozen bytes whatever size it declares.
+Bytes oneColourLosslessWebp(int width, int height);
 Bytes gzipped(const Bytes& data);
 // Standard base64 (RFC 4648 alphabet, "=" padding); the engine itself only decodes.
 std::string base64(const Bytes& in);

@@ -56,6 +56,10 @@ void onJpegError(j_common_ptr info) {
 
 void quietJpegMessage(j_common_ptr) {}
 
+// libjpeg's own memory: a progressive file keeps every coefficient until its last scan, two bytes a
+// sample; three samples a pixel of the largest picture taken fit, with room for the library's tables.
+constexpr long kJpegMemoryMax = static_cast<long>(SharePicture::kMaxPixels) * 8;
+
 // Nothing with a destructor lives in this frame across the jump: the picture is made by the caller.
 bool readJpeg(const unsigned char* data, std::size_t size, std::shared_ptr<SharePicture>& out) {
     jpeg_decompress_struct info;
@@ -69,6 +73,7 @@ bool readJpeg(const unsigned char* data, std::size_t size, std::shared_ptr<Share
         return false;
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kJpegMemoryMax;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !fits(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);

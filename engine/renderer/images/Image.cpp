@@ -20,6 +20,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/base/Data.h"
+#include "engine/core/base/Log.h"
 #include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/ZipUtils.h"
 #include "engine/core/files/FileUtils.h"
@@ -64,10 +65,23 @@ DeviceCaps deviceCaps() {
     return caps;
 }
 
-bool sizeAllowed(int64_t width, int64_t height) {
+// Whether a picture of the size its header declares may be decoded: asked before anything the size of
+// the picture is allocated. A picture over a bound is refused with a line naming its size and the bound.
+bool sizeAllowed(int64_t width, int64_t height, const char* format) {
+    if (width <= 0 || height <= 0) return false;
     const int64_t gpuLimit = deviceCaps().maxTextureSize;
     const int64_t limit = gpuLimit > 0 && gpuLimit < kLargestDecodedSide ? gpuLimit : kLargestDecodedSide;
-    return width > 0 && height > 0 && width <= limit && height <= limit;
+    if (width > limit || height > limit) {
+        log("image: the %s declares %lld x %lld pixels, over the largest side of %lld; refused", format,
+            static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(limit));
+        return false;
+    }
+    if (width * height > Image::PIXELS_MAX) {
+        log("image: the %s declares %lld x %lld pixels, over the budget of %lld pixels; refused", format,
+            static_cast<long long>(width), static_cast<long long>(height), static_cast<long long>(Image::PIXELS_MAX));
+        return false;
+    }
+    return true;
 }
 
 bool s_pvrHaveAlphaPremultiplied = false;
@@ -309,10 +323,19 @@ struct JpegErrorManager {
     bool truncated;
 };
 
+// libjpeg's own memory: a progressive or multi-scan file keeps every coefficient until its last scan,
+// two bytes a sample. Three samples a pixel (the most of the colour spaces decoded here) at the pixel
+// budget fit, with room for the library's tables.
+constexpr long kJpegMemoryMax = static_cast<long>(Image::PIXELS_MAX) * 8;
+
 void jpegErrorExit(j_common_ptr info) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
-    char message[JMSG_LENGTH_MAX];
-    (*info->err->format_message)(info, message);  // kept out of sight: the loader logs nothing
+    const int code = info->err->msg_code;
+    if ((code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY) && info->is_decompressor) {
+        const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+        log("image: the JPEG's %u x %u pixels need more than libjpeg's %ld bytes; refused", decompress->image_width,
+            decompress->image_height, kJpegMemoryMax);
+    }
     longjmp(manager->jump, 1);
 }
 
@@ -558,7 +581,7 @@ bool Image::readTextureHeader(const unsigned char* data, size_t dataLen, Texture
     const auto info = table.find(format);
     // Block formats may be decoded in software into another format: only plain pixels are announced.
     if (info == table.end() || info->second.compressed || devicePixelFormat(format) != format) return false;
-    if (!sizeAllowed(width, height) || mipmapCount != 1) return false;
+    if (!sizeAllowed(width, height, "PVR") || mipmapCount != 1) return false;
     const uint64_t pixels = static_cast<uint64_t>(width) * height * static_cast<uint64_t>(info->second.bpp) / 8;
     if (kHeaderSize + metadataLength + pixels > total) return false;
     out.width = static_cast<int>(width);
@@ -607,7 +630,7 @@ bool Image::decode(const unsigned char* data, size_t dataLen) {
 
 bool Image::initWithRawData(const unsigned char* data, int64_t dataLen, int width, int height, int bitsPerComponent,
                             bool preMultiplied) {
-    if (data == nullptr || !sizeAllowed(width, height)) return false;
+    if (data == nullptr || !sizeAllowed(width, height, "raw picture")) return false;
     const int64_t size = static_cast<int64_t>(width) * height * 4;
     if (dataLen < size) return false;  // copying width x height x 4 bytes must not read past the caller's buffer
     MallocPtr<unsigned char> pixels(static_cast<unsigned char*>(std::malloc(static_cast<size_t>(size))));
@@ -648,7 +671,7 @@ bool Image::initWithPngData(const unsigned char* data, size_t dataLen) {
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
-    if (!sizeAllowed(width, height)) png_error(png, "image too large");
+    if (!sizeAllowed(width, height, "PNG")) png_error(png, "image too large");
     const int bitDepth = png_get_bit_depth(png, info);
     png_byte colorType = png_get_color_type(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -708,6 +731,7 @@ bool Image::initWithJpgData(const unsigned char* data, size_t dataLen) {
         return false;
     }
     jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kJpegMemoryMax;
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(dataLen));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
@@ -717,11 +741,16 @@ bool Image::initWithJpgData(const unsigned char* data, size_t dataLen) {
         cinfo.out_color_space = JCS_RGB;
         _renderFormat = PixelFormat::RGB888;
     }
-    if (!sizeAllowed(cinfo.image_width, cinfo.image_height)) {
+    if (!sizeAllowed(cinfo.image_width, cinfo.image_height, "JPEG")) {
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
     jpeg_start_decompress(&cinfo);
+    // A progressive file is read whole by now: one cut short needs no picture.
+    if (errors.truncated) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     _width = static_cast<int>(cinfo.output_width);
     _height = static_cast<int>(cinfo.output_height);
     const size_t rowBytes = static_cast<size_t>(cinfo.output_width) * cinfo.output_components;
@@ -747,7 +776,7 @@ bool Image::initWithWebpData(const unsigned char* data, size_t dataLen) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
     if (WebPGetFeatures(data, dataLen, &config.input) != VP8_STATUS_OK) return false;
-    if (!sizeAllowed(config.input.width, config.input.height)) return false;
+    if (!sizeAllowed(config.input.width, config.input.height, "WebP")) return false;
     _width = config.input.width;
     _height = config.input.height;
     const bool alpha = config.input.has_alpha != 0;
@@ -791,7 +820,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t dataLen) {
     const PixelFormat renderFormat = devicePixelFormat(fileFormat);
     if (!inFormatTable(renderFormat)) return false;
     if (formatCode == kPVR2_BGRA8888 && !deviceCaps().bgra8888) return false;
-    if (!sizeAllowed(width, height)) return false;
+    if (!sizeAllowed(width, height, "PVR")) return false;
     // The header's data length must lie inside the file.
     if (payloadLength > dataLen - kHeaderSize) return false;
 
@@ -880,7 +909,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t dataLen) {
     const PixelFormat renderFormat = devicePixelFormat(fileFormat);
     if (!inFormatTable(renderFormat)) return false;
     if (flags & 0x02) _hasPremultipliedAlpha = true;
-    if (!sizeAllowed(width, height)) return false;
+    if (!sizeAllowed(width, height, "PVR")) return false;
     if (mipmapCount < 1 || mipmapCount > MIPMAP_MAX) return false;
     if (metadataLength > dataLen - kHeaderSize) return false;
     const size_t payloadLength = dataLen - kHeaderSize - metadataLength;
@@ -967,7 +996,7 @@ bool Image::initWithETCData(const unsigned char* data, size_t dataLen) {
     if (dataLen < kPKMHeaderSize || !isValidPKMHeader(data)) return false;
     const int width = getPKMWidth(data);
     const int height = getPKMHeight(data);
-    if (!sizeAllowed(width, height)) return false;
+    if (!sizeAllowed(width, height, "PKM")) return false;
     if (deviceCaps().etc) return false;
     _width = width;
     _height = height;
@@ -1000,7 +1029,7 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t dataLen) {
     } else {
         return false;  // nothing to decode: no image rather than an empty one
     }
-    if (!sizeAllowed(width, height) || mipmapCount > MIPMAP_MAX) return false;
+    if (!sizeAllowed(width, height, "DDS") || mipmapCount > MIPMAP_MAX) return false;
     const size_t blockSize = variant == S3TC_DXT1 ? 8 : 16;
     const unsigned char* blocks = data + kHeaderSize;
     const size_t blocksLength = dataLen - kHeaderSize;
@@ -1051,7 +1080,7 @@ bool Image::initWithATITCData(const unsigned char* data, size_t dataLen) {
         default:
             return false;  // not ATC: nothing to decode
     }
-    if (!sizeAllowed(width, height) || mipmapCount > MIPMAP_MAX) return false;
+    if (!sizeAllowed(width, height, "KTX") || mipmapCount > MIPMAP_MAX) return false;
     // Level data begins after the key-value data and the first level's size word.
     if (keyValueBytes > dataLen - kHeaderSize || dataLen - kHeaderSize - keyValueBytes < 4) return false;
     const size_t levelStart = kHeaderSize + keyValueBytes + 4;
@@ -1081,8 +1110,11 @@ bool Image::initWithATITCData(const unsigned char* data, size_t dataLen) {
 }
 
 bool Image::initWithTGAData(const unsigned char* data, size_t dataLen) {
-    const std::unique_ptr<TGAImage> tga = loadTGA(data, dataLen);
-    if (tga == nullptr || tga->status != TGA_OK) return false;
+    const std::unique_ptr<TGAImage> tga = loadTGA(data, dataLen, static_cast<size_t>(PIXELS_MAX));
+    if (tga == nullptr || tga->status != TGA_OK) {
+        if (tga != nullptr && tga->status == TGA_ERROR_TOO_LARGE) sizeAllowed(tga->width, tga->height, "TGA");
+        return false;
+    }
     PixelFormat format = PixelFormat::NONE;
     if (tga->type == 2 || tga->type == 10) {
         switch (tga->pixelDepth) {
@@ -1104,7 +1136,7 @@ bool Image::initWithTGAData(const unsigned char* data, size_t dataLen) {
     } else {
         return false;
     }
-    if (!sizeAllowed(tga->width, tga->height)) return false;
+    if (!sizeAllowed(tga->width, tga->height, "TGA")) return false;
     _renderFormat = format;
     _width = tga->width;
     _height = tga->height;

@@ -14,7 +14,8 @@ namespace dk {
 // Decoded pixels of one image file, ready to become a texture. Recognises the format from the first
 // bytes (after unwrapping DKZ or gzip), decodes PNG, JPEG and WebP through their libraries, reads PVR,
 // PKM, DDS, KTX and TGA itself, and expands block formats the GPU cannot sample in software.
-// Every header field is checked against the data before anything is allocated.
+// Every header field is checked against the data, and the declared size against PIXELS_MAX, before
+// anything is allocated.
 class Image : public Ref {
 public:
     enum class Format : int32_t {
@@ -32,6 +33,10 @@ public:
     };
 
     static constexpr int MIPMAP_MAX = 16;
+    // The most pixels a picture may declare, asked of its header before anything its size is allocated:
+    // the largest sheet the art tools pack (the game's largest picture is a little smaller), which
+    // pictures from outside are held to as well.
+    static constexpr int64_t PIXELS_MAX = int64_t{4096} * 4096;
 
     Image();
     ~Image() override;

@@ -47,7 +47,7 @@ bool decodeRunLength(const uint8_t* in, size_t length, uint8_t* out, size_t pixe
 
 TGAImage::~TGAImage() = default;
 
-std::unique_ptr<TGAImage> loadTGA(const uint8_t* bytes, size_t length) {
+std::unique_ptr<TGAImage> loadTGA(const uint8_t* bytes, size_t length, size_t maxPixels) {
     if (bytes == nullptr) return nullptr;
     auto tga = std::make_unique<TGAImage>();
     if (length < kHeaderSize) {
@@ -79,6 +79,10 @@ std::unique_ptr<TGAImage> loadTGA(const uint8_t* bytes, size_t length) {
     const size_t bytesPerPixel = tga->pixelDepth / 8u;
     const size_t pixelCount = static_cast<size_t>(tga->width) * tga->height;
     const size_t imageSize = pixelCount * bytesPerPixel;
+    if (pixelCount > maxPixels) {
+        tga->status = TGA_ERROR_TOO_LARGE;
+        return tga;
+    }
     // Refuse before allocating when the data cannot hold the image: raw data byte for byte, run-length
     // data at best 128 pixels per packet.
     const size_t available = length - kHeaderSize;

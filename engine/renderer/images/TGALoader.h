@@ -15,6 +15,7 @@ enum TGAStatus : int32_t {
     TGA_ERROR_INDEXED_COLOR = 3,  // colour-mapped image (type 1)
     TGA_ERROR_MEMORY = 4,  // header shorter than 18 bytes, unusable size, or no memory
     TGA_ERROR_COMPRESSED_FILE = 5,  // any other unsupported type or pixel depth
+    TGA_ERROR_TOO_LARGE = 6,  // more pixels than the caller takes
 };
 
 struct TGAImage {
@@ -34,7 +35,8 @@ struct TGAImage {
 
 // Reads an uncompressed true-colour (2), grey (3) or run-length true-colour (10) TGA. Null input
 // gives no record; every other outcome is told by the record's status. Pixels of 24 and 32 bits come
-// back as R, G, B(, A); rows are put top first when the descriptor says they are stored so.
-std::unique_ptr<TGAImage> loadTGA(const uint8_t* bytes, size_t length);
+// back as R, G, B(, A); rows are put top first when the descriptor says they are stored so. A header
+// declaring more than maxPixels is refused before the pixels are allocated.
+std::unique_ptr<TGAImage> loadTGA(const uint8_t* bytes, size_t length, size_t maxPixels);
 
 }  // namespace dk

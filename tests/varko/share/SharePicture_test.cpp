@@ -99,6 +99,26 @@ TEST(SharePicture, APictureDeclaringMoreThanTheLimitIsRefusedBeforeItsPixels) {
     huge.width = 5000;
     huge.height = 5000;
     EXPECT_TRUE(huge.encodePng().empty());
+
+    // Files of a few dozen bytes declaring a gigabyte of pixels.
+    const Bytes jpegBomb = dk::test::progressiveJpegHeader(16384, 16384);
+    const Bytes webpBomb = dk::test::oneColourLosslessWebp(16384, 16384);
+    EXPECT_FALSE(SharePicture::decode(jpegBomb.data(), jpegBomb.size()));
+    EXPECT_FALSE(SharePicture::decode(webpBomb.data(), webpBomb.size()));
+}
+
+// libjpeg's memory is capped, and still holds every coefficient of a progressive picture at the limit
+// with each component at full resolution.
+TEST(SharePicture, ProgressiveJpegAtTheLimitIsRead) {
+    const int side = 4096;
+    const Bytes rgb(std::size_t(side) * side * 3, 70);
+    const Bytes jpeg = dk::test::makeProgressiveJpeg(side, side, rgb);
+    const auto picture = SharePicture::decode(jpeg.data(), jpeg.size());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, side);
+    ASSERT_EQ(picture->rgba.size(), std::size_t(side) * side * 4);
+    EXPECT_NEAR(picture->rgba[picture->rgba.size() - 2], 70, 2);
+    EXPECT_EQ(picture->rgba.back(), 255);
 }
 
 }  // namespace

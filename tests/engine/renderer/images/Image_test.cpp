@@ -1,11 +1,17 @@
 #include "engine/renderer/images/Image.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/core/Configuration.h"
@@ -579,6 +585,179 @@ TEST(ImageTextureHeader, RefusesWhatCannotBeAnnouncedOrIsShortOfItsPixels) {
         Image::TextureHeader header;
         EXPECT_FALSE(Image::readTextureHeader(c.bytes.data(), c.bytes.size(), header)) << c.name;
     }
+}
+
+// --- The pixel budget ---
+
+// Peak resident memory of this process, in KiB.
+long peakResidentKb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    }
+    return -1;
+}
+
+// One decode run in a child process: a reader that takes far too much memory shows as a figure or a
+// dead child, not as a swollen or killed test process.
+struct IsolatedDecode {
+    bool reported = false;  // false: the child died before it could say
+    bool decoded = false;
+    long peakGrowthKb = 0;  // how far the child's peak resident memory rose over the decode
+    std::string log;  // what the decode wrote to standard output
+};
+
+IsolatedDecode decodeInChild(const Bytes& file) {
+    IsolatedDecode result;
+    const std::string logPath = dk::test::makeTempDir("image-budget") + "/out.txt";
+    int channel[2];
+    if (pipe(channel) != 0) return result;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const int out = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) dup2(out, STDOUT_FILENO);
+        // The peak starts again from what the child holds now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = peakResidentKb();
+        Image image;
+        const long decoded = decodes(image, file) ? 1 : 0;
+        const long report[2] = {decoded, peakResidentKb() - before};
+        const bool written = write(channel[1], report, sizeof report) == static_cast<ssize_t>(sizeof report);
+        _exit(written ? 0 : 1);
+    }
+    close(channel[1]);
+    long report[2] = {0, 0};
+    result.reported = child > 0 && read(channel[0], report, sizeof report) == static_cast<ssize_t>(sizeof report);
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    result.decoded = report[0] != 0;
+    result.peakGrowthKb = report[1];
+    std::ostringstream text;
+    text << std::ifstream(logPath).rdbuf();
+    result.log = text.str();
+    return result;
+}
+
+std::string budgetRefusal(const char* format, int width, int height) {
+    return "the " + std::string(format) + " declares " + std::to_string(width) + " x " + std::to_string(height) +
+        " pixels, over the budget of " + std::to_string(Image::PIXELS_MAX) + " pixels";
+}
+
+// Files of a few dozen bytes that declare a 16384 x 16384 picture (a gigabyte of pixels) are refused
+// from their headers: memory hardly moves and the refusal says why.
+TEST(ImageBudget, TinyFilesDeclaringAHugePictureAreRefusedFromTheirHeaders) {
+    constexpr long kSmallGrowthKb = 16 * 1024;
+    struct Case {
+        const char* format;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"JPEG", dk::test::progressiveJpegHeader(16384, 16384)},
+        {"WebP", dk::test::oneColourLosslessWebp(16384, 16384)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_LT(c.file.size(), 200u);
+        const IsolatedDecode run = decodeInChild(c.file);
+        ASSERT_TRUE(run.reported) << "the decoding process died";
+        EXPECT_FALSE(run.decoded);
+        EXPECT_LT(run.peakGrowthKb, kSmallGrowthKb);
+        EXPECT_NE(run.log.find(budgetRefusal(c.format, 16384, 16384)), std::string::npos) << run.log;
+    }
+}
+
+// Every reader asks the budget from the header alone: no format's declared size gets past it.
+TEST(ImageBudget, EveryFormatRefusesADeclaredSizeOverTheBudget) {
+    constexpr int kWidth = 8192;
+    constexpr int kHeight = 4096;  // twice the budget, each side within the largest
+    Bytes png = rgbaPng();
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t side = i == 0 ? kWidth : kHeight;
+        for (int b = 0; b < 4; ++b) png[16 + 4 * i + b] = static_cast<uint8_t>(side >> (24 - 8 * b));
+    }
+    const uint32_t crc = crc32(0, &png[12], 17);
+    for (int i = 0; i < 4; ++i) png[29 + i] = static_cast<uint8_t>(crc >> (24 - 8 * i));
+    Bytes tga(18, 0);
+    tga[2] = 10, tga[16] = 32;  // run-length, 32 bits
+    tga[12] = kWidth & 0xFF, tga[13] = kWidth >> 8, tga[14] = kHeight & 0xFF, tga[15] = kHeight >> 8;
+    tga.insert(tga.end(), {0xFF, 1, 2, 3, 4});
+
+    struct Case {
+        const char* format;
+        Bytes file;
+    };
+    const Case cases[] = {
+        {"PNG", png},
+        {"JPEG", dk::test::progressiveJpegHeader(kWidth, kHeight)},
+        {"WebP", dk::test::oneColourLosslessWebp(kWidth, kHeight)},
+        {"PVR", dk::test::pvr3Header(kPvr3Rgba8888, kWidth, kHeight, 1)},
+        {"PVR", dk::test::pvr2Header(0x12, kWidth, kHeight, 0)},
+        {"PKM", dk::test::pkmFile(kWidth, kHeight, kWidth, kHeight, 8)},
+        {"DDS", dk::test::ddsHeader("DXT1", kWidth, kHeight, 1)},
+        {"KTX", dk::test::ktxHeader(0x8C92, kWidth, kHeight, 1)},
+        {"TGA", tga},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        testing::internal::CaptureStdout();
+        Image image;
+        const bool decoded = decodes(image, c.file);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(decoded);
+        EXPECT_NE(log.find(budgetRefusal(c.format, kWidth, kHeight)), std::string::npos) << log;
+    }
+}
+
+// Pictures up to the budget decode, in every shape the largest side allows; a row or column more is
+// refused.
+TEST(ImageBudget, PicturesUpToTheBudgetDecodeAndOneRowMoreIsRefused) {
+    struct Case {
+        int width;
+        int height;
+        bool decodes;
+    };
+    const Case cases[] = {
+        {4096, 4096, true},
+        {4097, 4096, false},
+        {16384, 1024, true},
+        {16384, 1025, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        testing::internal::CaptureStdout();
+        Image image;
+        const bool decoded = decodes(image, dk::test::oneColourLosslessWebp(c.width, c.height));
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(decoded, c.decodes);
+        if (!c.decodes) {
+            EXPECT_NE(log.find(budgetRefusal("WebP", c.width, c.height)), std::string::npos) << log;
+            continue;
+        }
+        EXPECT_EQ(image.getWidth(), c.width);
+        EXPECT_EQ(image.getHeight(), c.height);
+        ASSERT_EQ(image.getDataLen(), int64_t{c.width} * c.height * 4);
+        const unsigned char* last = image.getData() + image.getDataLen() - 4;
+        EXPECT_EQ(Bytes(image.getData(), image.getData() + 4), (Bytes{0, 0, 0, 255}));
+        EXPECT_EQ(Bytes(last, last + 4), (Bytes{0, 0, 0, 255}));
+    }
+}
+
+// A progressive JPEG keeps all its coefficients while it is read: libjpeg's memory is capped, and a
+// colour picture at the budget with every component at full resolution (the most it can keep) fits.
+TEST(ImageBudget, ProgressiveJpegAtTheBudgetDecodes) {
+    const int side = 4096;
+    const Bytes rgb(static_cast<size_t>(side) * side * 3, 150);
+    const Bytes file = dk::test::makeProgressiveJpeg(side, side, rgb);
+    ASSERT_FALSE(file.empty());
+    Image image;
+    ASSERT_TRUE(decodes(image, file));
+    EXPECT_EQ(image.getWidth(), side);
+    EXPECT_EQ(image.getHeight(), side);
+    ASSERT_EQ(image.getDataLen(), int64_t{side} * side * 3);
+    EXPECT_NEAR(image.getData()[image.getDataLen() - 1], 150, 2);
 }
 
 }  // namespace

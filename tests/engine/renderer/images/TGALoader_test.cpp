@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+constexpr size_t kAnyPixels = SIZE_MAX;
 
 Bytes tgaHeader(int type, int width, int height, int depth, int descriptor = 0) {
     Bytes h(18, 0);
@@ -40,7 +43,8 @@ TEST(TGALoader, RawPixelsComeBackInRgbOrder) {
         {"grey", 3, 8, {99}, {99}},
     };
     for (const Case& c : cases) {
-        const auto tga = dk::loadTGA(concat(tgaHeader(c.type, 1, 1, c.depth), c.pixel).data(), 18 + c.pixel.size());
+        const auto tga =
+            dk::loadTGA(concat(tgaHeader(c.type, 1, 1, c.depth), c.pixel).data(), 18 + c.pixel.size(), kAnyPixels);
         ASSERT_NE(tga, nullptr);
         ASSERT_EQ(tga->status, dk::TGA_OK) << c.name;
         EXPECT_EQ(Bytes(tga->imageData.get(), tga->imageData.get() + c.expected.size()), c.expected) << c.name;
@@ -53,7 +57,7 @@ TEST(TGALoader, TopDownDescriptorReversesTheRows) {
     const Bytes rows = {1, 2, 3, 4, 5, 6};  // 2 x 3 grey: rows (1 2) (3 4) (5 6)
     for (int descriptor : {0x00, 0x20}) {
         const Bytes file = concat(tgaHeader(3, 2, 3, 8, descriptor), rows);
-        const auto tga = dk::loadTGA(file.data(), file.size());
+        const auto tga = dk::loadTGA(file.data(), file.size(), kAnyPixels);
         ASSERT_EQ(tga->status, dk::TGA_OK);
         const Bytes expected = descriptor ? Bytes{5, 6, 3, 4, 1, 2} : rows;
         EXPECT_EQ(Bytes(tga->imageData.get(), tga->imageData.get() + 6), expected) << descriptor;
@@ -65,7 +69,7 @@ TEST(TGALoader, RunLengthPackets) {
     // 5 pixels of 24 bits: a run of 3 (1, 2, 3), then 2 literals.
     const Bytes data = {0x82, 1, 2, 3, 0x01, 7, 8, 9, 10, 11, 12};
     const Bytes file = concat(tgaHeader(10, 5, 1, 24), data);
-    const auto tga = dk::loadTGA(file.data(), file.size());
+    const auto tga = dk::loadTGA(file.data(), file.size(), kAnyPixels);
     ASSERT_EQ(tga->status, dk::TGA_OK);
     const Bytes expected = {3, 2, 1, 3, 2, 1, 3, 2, 1, 9, 8, 7, 12, 11, 10};
     EXPECT_EQ(Bytes(tga->imageData.get(), tga->imageData.get() + expected.size()), expected);
@@ -74,7 +78,7 @@ TEST(TGALoader, RunLengthPackets) {
 TEST(TGALoader, RunLengthStreamEndingEarlyIsZeroFilledAndReported) {
     const Bytes data = {0x81, 1, 2, 3, 0x02, 7, 8};  // 2 pixels, then a literal packet cut short
     const Bytes file = concat(tgaHeader(10, 5, 1, 24), data);
-    const auto tga = dk::loadTGA(file.data(), file.size());
+    const auto tga = dk::loadTGA(file.data(), file.size(), kAnyPixels);
     ASSERT_NE(tga, nullptr);
     EXPECT_NE(tga->status, dk::TGA_OK);
     ASSERT_NE(tga->imageData.get(), nullptr);
@@ -102,11 +106,23 @@ TEST(TGALoader, StatusForUnusableInput) {
          dk::TGA_ERROR_READING_FILE},
     };
     for (const Case& c : cases) {
-        const auto tga = dk::loadTGA(c.file.data(), c.file.size());
+        const auto tga = dk::loadTGA(c.file.data(), c.file.size(), kAnyPixels);
         ASSERT_NE(tga, nullptr) << c.name;
         EXPECT_EQ(tga->status, c.status) << c.name;
     }
-    EXPECT_EQ(dk::loadTGA(nullptr, 100), nullptr);
+    EXPECT_EQ(dk::loadTGA(nullptr, 100, kAnyPixels), nullptr);
+}
+
+TEST(TGALoader, MorePixelsThanTheCallerTakesAreRefusedBeforeAllocating) {
+    const Bytes file = concat(tgaHeader(3, 3, 3, 8), Bytes(9, 7));
+    const auto over = dk::loadTGA(file.data(), file.size(), 8);
+    ASSERT_NE(over, nullptr);
+    EXPECT_EQ(over->status, dk::TGA_ERROR_TOO_LARGE);
+    EXPECT_EQ(over->imageData.get(), nullptr);
+    EXPECT_EQ(over->width, 3) << "the declared size stays for the caller to report";
+    const auto within = dk::loadTGA(file.data(), file.size(), 9);
+    ASSERT_NE(within, nullptr);
+    EXPECT_EQ(within->status, dk::TGA_OK);
 }
 
 }  // namespace

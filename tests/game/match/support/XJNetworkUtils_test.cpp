@@ -330,12 +330,17 @@ TEST_F(XJNetworkUtilsTest, ImagesDecodeOnlyFromPngJpegAndWebp) {
     const dk::test::Bytes jpeg = dk::test::makeJpeg(4, 4, true, dk::test::Bytes(16, 0x40));
     const dk::test::Bytes webp = dk::test::makeWebp(5, 3, false, dk::test::Bytes(5 * 3 * 3, 0x20));
     const dk::test::Bytes gz = dk::test::gzipped(png);
+    // A few dozen bytes each, declaring a gigabyte of pixels.
+    const dk::test::Bytes jpegBomb = dk::test::progressiveJpegHeader(16384, 16384);
+    const dk::test::Bytes webpBomb = dk::test::oneColourLosslessWebp(16384, 16384);
     auto text = [](const dk::test::Bytes& b) { return std::string(b.begin(), b.end()); };
     serve([&](const RecordedRequest& r) {
         if (r.target == "/a.png") return TestReply{TestHttpServer::response(200, "OK", text(png))};
         if (r.target == "/a.jpg") return TestReply{TestHttpServer::response(200, "OK", text(jpeg))};
         if (r.target == "/a.webp") return TestReply{TestHttpServer::response(200, "OK", text(webp))};
         if (r.target == "/a.gz") return TestReply{TestHttpServer::response(200, "OK", text(gz))};
+        if (r.target == "/bomb.jpg") return TestReply{TestHttpServer::response(200, "OK", text(jpegBomb))};
+        if (r.target == "/bomb.webp") return TestReply{TestHttpServer::response(200, "OK", text(webpBomb))};
         if (r.target == "/missing.png") return TestReply{TestHttpServer::response(404, "Not Found", "")};
         if (r.target == "/bad.png") {
             return TestReply{TestHttpServer::response(200, "OK", text(png).substr(0, 40))};
@@ -348,8 +353,9 @@ TEST_F(XJNetworkUtilsTest, ImagesDecodeOnlyFromPngJpegAndWebp) {
         int width;  // 0: null expected
         int height;
     };
-    const Case cases[] = {{"/a.png", 3, 2}, {"/a.jpg", 4, 4},       {"/a.webp", 5, 3}, {"/page.html", 0, 0},
-                          {"/a.gz", 0, 0},  {"/missing.png", 0, 0}, {"/bad.png", 0, 0}};
+    const Case cases[] = {{"/a.png", 3, 2},     {"/a.jpg", 4, 4},    {"/a.webp", 5, 3},
+                          {"/page.html", 0, 0}, {"/a.gz", 0, 0},     {"/missing.png", 0, 0},
+                          {"/bad.png", 0, 0},   {"/bomb.jpg", 0, 0}, {"/bomb.webp", 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         bool called = false;
