@@ -1,6 +1,6 @@
 // Arbitrary bytes as the text of a peer's handshake through the check that decides whether it joins
-// the match. What is taken up carries a player of the searched level with a cleaned alias; what is
-// refused says why.
+// the match. What is taken up carries a player of the searched level with a cleaned alias and a hoop
+// on the court; what is refused says why.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +11,7 @@
 #include "engine/core/files/FileUtils.h"
 #include "game/flow/XJHandshakeCheck.h"
 #include "game/match/model/XJGameItemCatalog.h"
+#include "game/match/model/XJPeerModelCheck.h"
 #include "game/match/model/XJPlayerModel.h"
 #include "tests/fuzz/FuzzCatalogue.h"
 
@@ -43,6 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (alias.size() > XJPlayerModel::kMaxAliasBytes) std::abort();
     for (unsigned char c : alias) {
         if (c < 0x20 || c == 0x7F) std::abort();
+    }
+    for (const auto& body : handshake.model.staticBodies) {
+        const bool onCourt = body.x >= 0.0f && body.x <= XJPeerModelCheck::kCourtWidth && body.y >= 0.0f &&
+            body.y <= XJPeerModelCheck::kCourtHeight;
+        if (body.key == "SBBasketHoop" && !onCourt) std::abort();
     }
     return 0;
 }

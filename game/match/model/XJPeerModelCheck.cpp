@@ -11,6 +11,7 @@
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJMatchResourceNames.h"
 #include "game/match/model/XJShapeCheck.h"
+#include "game/match/support/VisibleRect.h"
 
 namespace {
 
@@ -81,6 +82,54 @@ bool insideField(float x, float y) {
 
 bool insideField(const std::vector<dk::Vec2>& points) {
     return std::all_of(points.begin(), points.end(), [](const dk::Vec2& p) { return insideField(p.x, p.y); });
+}
+
+bool onCourt(const dk::Vec2& p) {
+    return inRange(p.x, 0.0f, XJPeerModelCheck::kCourtWidth) && inRange(p.y, 0.0f, XJPeerModelCheck::kCourtHeight);
+}
+
+// Where the aim marker can be put on the court: a throw peaks right at the marker, so the player can
+// bring a ball over a rim there and down into it. The game's own rims stand well inside.
+bool withinReach(float x, float y) {
+    using C = XJPeerModelCheck;
+    return inRange(x, std::max(0.0f, C::kAimOffsetX), std::min(C::kCourtWidth, C::kCourtWidth + C::kAimOffsetX)) &&
+        inRange(y, std::max(0.0f, C::kAimOffsetY), std::min(C::kCourtHeight, C::kCourtHeight + C::kAimOffsetY));
+}
+
+// The balls appear on the court and the hoop stands within the player's reach: a model within every
+// range above can still put either off the court, and its match would run its clock with nothing to
+// play.
+bool checkPlayable(const XJMatchModel& m, std::string& why) {
+    using C = XJPeerModelCheck;
+    const XJFieldModel& f = m.field;
+    // A moving hoop goes from where it stands as far as its travel, right and up, and back.
+    const float travelX = f.hoopInMotion ? f.maxIncreaseX : 0.0f;
+    const float travelY = f.hoopInMotion ? f.maxIncreaseY : 0.0f;
+    for (const auto& s : m.staticBodies) {
+        if (s.key != "SBBasketHoop") continue;
+        if (!withinReach(s.x, s.y) || !withinReach(s.x + travelX, s.y + travelY)) {
+            why = "the hoop is out of the player's reach";
+            return false;
+        }
+        // Without an area of its own the field throws from the one derived from the hoop: a ball
+        // lands anywhere between its corners.
+        const dk::Vec2 corner(s.x + C::kDefaultSpawnBesideRim, s.y);
+        const dk::Vec2 opposite(C::kCourtWidth - C::kDefaultSpawnRightMargin, C::kDefaultSpawnBottom);
+        if (f.spawnAreas.empty() && (!onCourt(corner) || !onCourt(opposite))) {
+            why = "the throwing area derived from the hoop is off the court";
+            return false;
+        }
+    }
+    // Areas are kept in scene points, the visible origin added.
+    const dk::Vec2 origin = VisibleRect::getLeftBottom();
+    for (const auto& area : f.spawnAreas) {
+        if (area.size() < 2 ||
+            !std::all_of(area.begin(), area.end(), [&](const dk::Vec2& p) { return onCourt(p - origin); })) {
+            why = "a throwing area is off the court";
+            return false;
+        }
+    }
+    return true;
 }
 
 bool checkMaterial(float restitution, float friction) {
@@ -203,7 +252,7 @@ bool XJPeerModelCheck::check(const XJMatchModel& m, std::string* out) {
     }
     if (f.spawnAreas.size() > kMaxSpawnAreas) return fail(out, "too many spawn areas");
     for (const auto& area : f.spawnAreas) {
-        if (area.size() > kMaxPoints || !insideField(area)) return fail(out, "a spawn area is outside the field");
+        if (area.size() > kMaxPoints) return fail(out, "a spawn area has too many points");
     }
     const bool hasHoop = std::any_of(m.staticBodies.begin(), m.staticBodies.end(),
                                      [](const XJStaticBodyModel& s) { return s.key == "SBBasketHoop"; });
@@ -282,6 +331,7 @@ bool XJPeerModelCheck::check(const XJMatchModel& m, std::string* out) {
         }
         if (!checkShape(fo.shape, m.ptm, why)) return fail(out, why);
     }
+    if (!checkPlayable(m, why)) return fail(out, why);
     return true;
 }
 

@@ -42,13 +42,31 @@ public:
     static constexpr std::size_t kMaxSpawnAreas = 8;
     static constexpr int kMaxBallsPerAttempt = 4;
 
+    // Where a match can be played, in layout points (from the visible rectangle's bottom-left
+    // corner): the layouts are drawn for the 1500 x 750 design size, and no window shows more.
+    static constexpr float kCourtWidth = 1500.0f;
+    static constexpr float kCourtHeight = 750.0f;
+    // The top of a throw's flight is the aim marker, which stands this far from the touch (the
+    // controller's aim offset) so the finger does not hide it; a touch stays on the court.
+    static constexpr float kAimOffsetX = -100.0f;
+    static constexpr float kAimOffsetY = 100.0f;
+    // The throwing area the controller derives from the hoop when the field has none
+    // (XJUtilities::defaultSpawnArea): from this far right of the rim ...
+    static constexpr float kDefaultSpawnBesideRim = 40.0f;
+    // ... to this far from the court's right edge, and down to this height.
+    static constexpr float kDefaultSpawnRightMargin = 20.0f;
+    static constexpr float kDefaultSpawnBottom = 220.0f;
+
     // True when every number is finite and within the ranges below (ptm a whole number), the lists
     // are within their caps, every polygon is 3 to 8 points of a convex shape, the field key is one of
     // the local catalogue and every image is a frame this build ships; and when the field's ball
     // life time, maximum time and bonus time lie within the catalogue's own range, its type is one
     // of the four fields, it has its hoop ("SBBasketHoop"), every edge and sensor chain has two
     // points or more and no segment shorter than the physics' slop, and every body is one of the
-    // catalogue's balls. On false `why` says what.
+    // catalogue's balls. And when the match can be played: the hoop, over the whole travel of a
+    // moving one, stands on the court where the aim marker can be put, and every throwing area
+    // (the one derived from the hoop when the field has none) lies on the court. On false `why`
+    // says what.
     static bool check(const XJMatchModel& model, std::string* why = nullptr);
     // True when the ball is one of the catalogue's: its picture, material, scale and shape.
     static bool checkBall(const XJBodyModel& ball, std::string* why = nullptr);

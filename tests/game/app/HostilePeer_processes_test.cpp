@@ -205,6 +205,17 @@ TEST_F(HostilePeer, ModelsTheGameCannotPlayAreRefusedAndTheSearchGoesOn) {
         {"gravity -3e38", [&](rapidjson::Value& m, auto& a) { set(m["field"], "gravity", -3e38, a); }},
         {"time step 1e-30", [&](rapidjson::Value& m, auto& a) { set(m, "timestep", 1e-30, a); }},
         {"the hoop at 3e38", [&](rapidjson::Value& m, auto& a) { set(m["sBodies"][0], "dx", 3e38, a); }},
+        // Numbers within the game's ranges, but the hoop off the court: the ball would appear off it.
+        {"the hoop at (2250, 1125)",
+         [&](rapidjson::Value& m, auto& a) {
+             set(m["sBodies"][0], "dx", 2250, a);
+             set(m["sBodies"][0], "dy", 1125, a);
+         }},
+        {"the hoop at (-750, -375)",
+         [&](rapidjson::Value& m, auto& a) {
+             set(m["sBodies"][0], "dx", -750, a);
+             set(m["sBodies"][0], "dy", -375, a);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,11 +1,14 @@
 // The check a received model passes before it is played: a model that would make Box2D abort, the
-// match misbehave or wait for ever, or the game look up unknown resources is refused with a reason;
-// every field and challenge of the game's own catalogue passes.
+// match misbehave or wait for ever, the game look up unknown resources, or its hoop or balls stand
+// where nobody can play them is refused with a reason; every field and challenge of the game's own
+// catalogue passes, as built and as a peer receives it.
 #include <gtest/gtest.h>
+#include <rapidjson/document.h>
 
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
 
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
@@ -33,6 +36,8 @@ XJMatchModel validModel() {
     XJStaticBodyModel hoop;
     hoop.key = "SBBasketHoop";
     hoop.shape.radius = 4;
+    hoop.x = 330;
+    hoop.y = 420;
     m.staticBodies.push_back(hoop);
     m.field.maxTime = 90;
     m.field.bonusTime = 15;
@@ -202,6 +207,136 @@ TEST(XJPeerModelCheck, RefusesModelsThatCannotBePlayed) {
     }
 }
 
+XJStaticBodyModel& hoopOf(XJMatchModel& m) {
+    for (auto& s : m.staticBodies) {
+        if (s.key == "SBBasketHoop") return s;
+    }
+    ADD_FAILURE() << "no hoop";
+    return m.staticBodies.front();
+}
+
+void moveHoop(XJMatchModel& m, float x, float y) {
+    hoopOf(m).x = x;
+    hoopOf(m).y = y;
+}
+
+void setHoopMoving(XJMatchModel& m, float travelX, float travelY) {
+    m.field.hoopInMotion = true;
+    m.field.timeH = 6;
+    m.field.timeV = 4;
+    m.field.delay = 1;
+    m.field.maxIncreaseX = travelX;
+    m.field.maxIncreaseY = travelY;
+}
+
+// The court is 1500 x 750 layout points; the aim marker stands 100 left of and 100 above the finger,
+// so it covers x 0 .. 1400 and y 100 .. 750 of the court. The hoop stands there, a moving one over
+// all its travel, and the balls appear on the court: anything else runs a match nobody can play.
+TEST(XJPeerModelCheck, RefusesAHoopOutOfReachOrBallsOffTheCourt) {
+    matchtest::ScopedSearchPaths paths({matchtest::resDir()});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(XJMatchModel&)> change;
+        bool playable;
+    };
+    const Case cases[] = {
+        // Within every range of the game's numbers, but the ball appears off the court.
+        {"hoop at (2250, 1125)", [](XJMatchModel& m) { moveHoop(m, 2250, 1125); }, false},
+        {"hoop at (-750, -375)", [](XJMatchModel& m) { moveHoop(m, -750, -375); }, false},
+        {"hoop right of the marker's reach", [](XJMatchModel& m) { moveHoop(m, 1401, 420); }, false},
+        {"hoop left of the court", [](XJMatchModel& m) { moveHoop(m, -1, 420); }, false},
+        {"hoop under the marker's reach", [](XJMatchModel& m) { moveHoop(m, 330, 99); }, false},
+        {"hoop above the court", [](XJMatchModel& m) { moveHoop(m, 330, 751); }, false},
+        {"hoop not a number", [&](XJMatchModel& m) { moveHoop(m, nan, 420); }, false},
+        {"a second hoop out of reach",
+         [](XJMatchModel& m) {
+             m.staticBodies.push_back(hoopOf(m));
+             m.staticBodies.back().x = 2250;
+         },
+         false},
+        {"moving hoop travelling right out of reach",
+         [](XJMatchModel& m) {
+             moveHoop(m, 1300, 420);
+             setHoopMoving(m, 101, 0);
+         },
+         false},
+        {"moving hoop travelling up off the court",
+         [](XJMatchModel& m) {
+             moveHoop(m, 330, 700);
+             setHoopMoving(m, 0, 51);
+         },
+         false},
+        {"throwing area off the right of the court",
+         [](XJMatchModel& m) {
+             m.field.spawnAreas = {{{1460, 400}, {1501, 220}}};
+         },
+         false},
+        {"throwing area under the court",
+         [](XJMatchModel& m) {
+             m.field.spawnAreas = {{{600, 400}, {1200, -1}}};
+         },
+         false},
+        {"throwing area above the court",
+         [](XJMatchModel& m) {
+             m.field.spawnAreas = {{{600, 751}, {1200, 240}}};
+         },
+         false},
+        {"second throwing area off the court",
+         [](XJMatchModel& m) {
+             m.field.spawnAreas = {{{600, 400}, {1200, 240}}, {{-10, 400}, {1200, 240}}};
+         },
+         false},
+        {"throwing area of one corner",
+         [](XJMatchModel& m) {
+             m.field.spawnAreas = {{{600, 400}}};
+         },
+         false},
+        {"throwing area not a number",
+         [&](XJMatchModel& m) {
+             m.field.spawnAreas = {{{600, nan}, {1200, 240}}};
+         },
+         false},
+        // Just inside.
+        {"hoop at the marker's bottom left", [](XJMatchModel& m) { moveHoop(m, 0, 100); }, true},
+        {"hoop at the marker's bottom right", [](XJMatchModel& m) { moveHoop(m, 1400, 100); }, true},
+        {"hoop at the court's top left", [](XJMatchModel& m) { moveHoop(m, 0, 750); }, true},
+        {"hoop at the court's top, the marker's right", [](XJMatchModel& m) { moveHoop(m, 1400, 750); }, true},
+        {"moving hoop travelling to the corner of reach",
+         [](XJMatchModel& m) {
+             moveHoop(m, 1260, 640);
+             setHoopMoving(m, 140, 110);
+         },
+         true},
+        {"a standing hoop's travel is no matter",
+         [](XJMatchModel& m) {
+             moveHoop(m, 1300, 700);
+             m.field.maxIncreaseX = 500;
+             m.field.maxIncreaseY = 500;
+         },
+         true},
+        {"throwing area over the whole court",
+         [](XJMatchModel& m) {
+             m.field.spawnAreas = {{{0, 750}, {1500, 0}}};
+         },
+         true},
+        {"two throwing areas on the court",
+         [](XJMatchModel& m) {
+             m.field.spawnAreas = {{{700, 380}, {1250, 240}}, {{1000, 420}, {1450, 260}}};
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        auto m = validModel();
+        c.change(m);
+        std::string why;
+        EXPECT_EQ(XJPeerModelCheck::check(m, &why), c.playable) << c.name << ": " << why;
+        if (!c.playable) {
+            EXPECT_FALSE(why.empty()) << c.name;
+        }
+    }
+}
+
 TEST(XJPeerModelCheck, EveryFieldAndChallengeOfTheGameWithEachBallPasses) {
     matchtest::ScopedSearchPaths paths({matchtest::resDir()});
     int checked = 0;
@@ -218,6 +353,15 @@ TEST(XJPeerModelCheck, EveryFieldAndChallengeOfTheGameWithEachBallPasses) {
                     << item->key << " " << ball->image << ": " << why;
                 EXPECT_TRUE(XJPeerModelCheck::checkBall(ball->body));
             }
+            // As a peer receives it: without the throwing areas and the hoop's motion, which the
+            // model's text does not carry.
+            XJMatchModel received;
+            rapidjson::Document text(rapidjson::kObjectType);
+            context->model.toJson(text, text.GetAllocator());
+            ASSERT_TRUE(received.fromJson(text)) << item->key;
+            ASSERT_TRUE(received.field.spawnAreas.empty());
+            std::string why;
+            EXPECT_TRUE(XJPeerModelCheck::check(received, &why)) << item->key << " as received: " << why;
             ++checked;
         }
     }
