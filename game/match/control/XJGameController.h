@@ -5,6 +5,7 @@
 // Main thread only; the controller is the physics world's contact listener.
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -140,6 +141,10 @@ public:
     static constexpr float kSpawnTolerance = 4.0f;
     // The most points one basket can bring (long shot at the top multiplier).
     static constexpr int kMaxBasketPoints = 75 * 3;
+    // The fastest a hand can throw: each throw is a drag and a release of the finger.
+    static constexpr double kMaxHandThrowsPerSecond = 10.0;
+    // The most throws a peer can make in one match on `field`; more are not kept.
+    static std::size_t maxRemoteThrows(const XJFieldModel& field);
     static std::uint32_t getReplayCounter();
     void onMessage(XJMultiplayerMatch* match, const std::shared_ptr<rapidjson::Document>& document,
                    const std::string& senderId) override;
@@ -160,6 +165,8 @@ public:
     std::size_t getPendingActionCount() const { return pendingActions_.size(); }
     // Remote throws that arrived before play started and wait for it.
     std::size_t getHeldActionCount() const { return heldActions_; }
+    // The remote throws of this match that count, each kept by its values.
+    std::size_t getReceivedThrowCount() const { return receivedThrows_.size(); }
 
     std::function<void(bool finished)> onGameEnded;
     std::function<void(int ballNumber)> onBallThrown;
@@ -223,7 +230,7 @@ private:
     XJSoundManager* contactSounds() const;
     // Checks of what a peer sends (XJGameControllerThrows.cpp); each logs why it refuses.
     bool acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const;
-    // A report may claim no more shots than the `throwsReceived` throws the peer has sent us.
+    // A report may claim no more shots than the `throwsReceived` throws of the peer that count.
     bool acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action, int throwsReceived);
     // Play has started: the throws held since before it get their replays, in arrival order.
     void replayHeldActions();
@@ -282,13 +289,15 @@ private:
     // Of the pending actions, those at the front that arrived before play started and have no
     // replay timer yet.
     std::size_t heldActions_ = 0;
-    // Every throw message each peer has sent, replayed or not: the shots its reports may claim.
+    // The throws of each peer that passed the checks, or that came while we were in the background
+    // (the peer made them all the same): the shots its reports may claim.
     std::map<std::string, int> throwsReceived_;
     // The counters each peer last reported for itself: its reports never go down.
     std::map<std::string, XJPlayerAction> reportedScores_;
-    // The text of every throw message received in this match: an honest throw carries the counters
-    // from before it, so the same text twice is a copy sent again.
-    std::set<std::string> receivedThrows_;
+    // The values of every throw counted in this match: an honest throw carries the counters from
+    // before it, so the same values twice, however written, are a copy sent again.
+    std::set<std::array<std::uint32_t, 8>> receivedThrows_;
+    bool throwLimitLogged_ = false;  // the throws past maxRemoteThrows are dropped with one line
     bool clockStarted_ = false;
     float groundLine_ = 0.0f;
     std::vector<dk::RefPtr<dk::EventListenerCustom>> appListeners_;

@@ -1,10 +1,10 @@
 // Aiming and throwing with the touch, and the throws and score messages of an online peer.
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "engine/core/Director.h"
@@ -34,9 +34,38 @@ std::uint32_t replayCounter = 0;
 
 bool isAimingState(XJMatchState state) { return state == XJMatchState::playing || state == XJMatchState::tutorial; }
 
+// A throw as the game plays it: its values, whatever the text that carried them. A zero of either
+// sign is the same number.
+std::array<std::uint32_t, 8> throwKey(const XJPlayerAction& action) {
+    const auto bits = [](float value) { return std::bit_cast<std::uint32_t>(value == 0.0f ? 0.0f : value); };
+    return {bits(action.releaseX),
+            bits(action.releaseY),
+            bits(action.velocityX),
+            bits(action.velocityY),
+            static_cast<std::uint32_t>(action.score),
+            static_cast<std::uint32_t>(action.inShots),
+            static_cast<std::uint32_t>(action.totalShots),
+            action.final ? 1u : 0u};
+}
+
 }  // namespace
 
 std::uint32_t XJGameController::getReplayCounter() { return replayCounter; }
+
+std::size_t XJGameController::maxRemoteThrows(const XJFieldModel& field) {
+    // Online there is no extra time: the peer throws for the match's time at most. Each of its six
+    // balls is in hand again only when its life ends, so six throws a ball life and never more than a
+    // hand can make; six more for the balls in hand at the start and six for a clock a little
+    // behind ours.
+    const double seconds = std::max(0, field.maxTime);
+    double throws = seconds * kMaxHandThrowsPerSecond;
+    if (std::isfinite(field.ballLifeTime) && field.ballLifeTime > 0.0f) {
+        throws = std::min(throws, seconds * XJPlayer::kBallCount / static_cast<double>(field.ballLifeTime));
+    }
+    throws = std::ceil(throws) + 2.0 * XJPlayer::kBallCount;
+    // The count of a peer's throws is an int.
+    return static_cast<std::size_t>(std::min(throws, static_cast<double>(std::numeric_limits<int>::max())));
+}
 
 void XJGameController::onTouchBegan(dk::Touch*, dk::Event*) {}
 
@@ -124,22 +153,34 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
         const auto player = game_->getPlayer(senderId);
         // Our own broadcast comes back as the local player's: nothing to replay.
         if (!player || !player->getModel() || player->getModel()->kind == XJPlayerKind::local) return;
-        rapidjson::StringBuffer text;
-        rapidjson::Writer<rapidjson::StringBuffer> writer(text);
-        document->Accept(writer);
-        if (!receivedThrows_.insert(std::string(text.GetString(), text.GetSize())).second) {
+        const std::size_t limit = maxRemoteThrows(game_->getContext()->model.field);
+        if (receivedThrows_.size() >= limit) {
+            if (!throwLimitLogged_) {
+                throwLimitLogged_ = true;
+                dk::log(
+                    "XJGameController: throws of \"%s\" dropped from now on: %zu counted, as many as a match can "
+                    "bring",
+                    senderId.c_str(), limit);
+            }
+            return;
+        }
+        const auto key = throwKey(message.action);
+        if (receivedThrows_.contains(key)) {
             dk::log("XJGameController: throw of \"%s\" dropped: a copy of one already received", senderId.c_str());
             return;
         }
-        // The peer made this throw whether or not it is replayed here; its counters are those from
-        // before it.
-        const int throwsBefore = throwsReceived_[senderId]++;
         if (inBackground_) {
+            // The peer made this throw though it is not replayed here: it counts.
+            receivedThrows_.insert(key);
+            ++throwsReceived_[senderId];
             dk::log("XJGameController: throw of \"%s\" dropped: the application is in the background",
                     senderId.c_str());
             return;
         }
         if (!acceptRemoteAction(player, message.action)) return;
+        receivedThrows_.insert(key);
+        // Its counters are those from before it.
+        const int throwsBefore = throwsReceived_[senderId]++;
 
         auto data = std::make_shared<XJPlayerActionData>();
         data->senderId = senderId;

@@ -187,6 +187,13 @@ protected:
         message.action.releaseX += 1e-3f * static_cast<float>(throwsSent_++);
         receive(message.toJson(), from);
     }
+    // A message written out by hand, as a peer's text may be.
+    void receiveText(const std::string& text, const std::string& from = kThem) {
+        auto document = std::make_shared<rapidjson::Document>();
+        document->Parse(text.c_str());
+        ASSERT_FALSE(document->HasParseError()) << text;
+        receive(document, from);
+    }
     void receiveScore(int score, int inShots, int totalShots, bool final, const std::string& from = kThem) {
         XJMessageScoreSync message;
         message.action.score = score;
@@ -452,6 +459,82 @@ TEST_F(ThrowsMatch, AThrowSentAgainIsDroppedWithALogLine) {
     EXPECT_EQ(them_->getThrowCount(), 2);
 }
 
+TEST_F(ThrowsMatch, ACopyIsKnownByItsValuesHoweverItIsWritten) {
+    // The throw each case first sends, and the same throw written again by the case; `shots` makes
+    // every case's throw its own.
+    using Write = std::function<std::string(const char* x, const char* y, int shots)>;
+    const auto original = [](const char* x, const char* y, int shots) {
+        return std::string(R"({"msg":1,"state":{"ps":[{"s":0},{"s":0}]},"action":{"tim":false,"brpx":)") + x +
+            R"(,"brpy":)" + y + R"(,"bvx":3,"bvy":6,"sc":0,"ts":)" + std::to_string(shots) + R"(,"is":0}})";
+    };
+    struct Case {
+        const char* name;
+        Write again;
+        bool copy;
+    };
+    const Case cases[] = {
+        {"the same text", original, true},
+        {"members in another order",
+         [](const char* x, const char* y, int shots) {
+             return std::string(R"({"action":{"is":0,"ts":)") + std::to_string(shots) +
+                 R"(,"sc":0,"bvy":6,"bvx":3,"brpy":)" + y + R"(,"brpx":)" + x +
+                 R"(,"tim":false},"state":{"ps":[{"s":0},{"s":0}]},"msg":1})";
+         },
+         true},
+        {"numbers written otherwise",
+         [](const char* x, const char* y, int shots) {
+             // 3.0000000001 is 3 once narrowed to the float the game plays.
+             return std::string(R"({"msg":1,"state":{"ps":[{"s":0},{"s":0}]},"action":{"tim":false,"brpx":)") + x +
+                 R"(0000,"brpy":)" + y + R"(e0,"bvx":3.0000000001,"bvy":60e-1,"sc":0,"ts":)" + std::to_string(shots) +
+                 R"(,"is":0}})";
+         },
+         true},
+        {"members the game does not know",
+         [&](const char* x, const char* y, int shots) {
+             std::string text = original(x, y, shots);
+             return R"({"pad":"x","action2":{},)" + text.substr(1);
+         },
+         true},
+        {"other scores of the players",
+         [](const char* x, const char* y, int shots) {
+             return std::string(R"({"msg":1,"state":{"ps":[{"s":50},{"s":7}]},"action":{"tim":false,"brpx":)") + x +
+                 R"(,"brpy":)" + y + R"(,"bvx":3,"bvy":6,"sc":0,"ts":)" + std::to_string(shots) + R"(,"is":0}})";
+         },
+         true},
+        {"the final flag left out (it stays false)",
+         [](const char* x, const char* y, int shots) {
+             return std::string(R"({"msg":1,"state":{"ps":[{"s":0},{"s":0}]},"action":{"brpx":)") + x + R"(,"brpy":)" +
+                 y + R"(,"bvx":3,"bvy":6,"sc":0,"ts":)" + std::to_string(shots) + R"(,"is":0}})";
+         },
+         true},
+        {"another velocity",
+         [](const char* x, const char* y, int shots) {
+             return std::string(R"({"msg":1,"state":{"ps":[{"s":0},{"s":0}]},"action":{"tim":false,"brpx":)") + x +
+                 R"(,"brpy":)" + y + R"(,"bvx":3.5,"bvy":6,"sc":0,"ts":)" + std::to_string(shots) + R"(,"is":0}})";
+         },
+         false},
+    };
+    build(XJMatchMode::online);
+    // Halves and whole points are written exactly: a tail of zeros or an exponent keeps the number.
+    const Vec2 centre = spawnCentre();
+    const std::string x = std::to_string(static_cast<int>(centre.x)) + ".5";
+    const std::string y = std::to_string(static_cast<int>(centre.y));
+    int shots = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = them_->getThrowCount();
+        receiveText(original(x.c_str(), y.c_str(), shots));
+        testing::internal::CaptureStdout();
+        receiveText(c.again(x.c_str(), y.c_str(), shots));
+        const std::string out = testing::internal::GetCapturedStdout();
+        replayFrames();
+        EXPECT_EQ(them_->getThrowCount(), before + (c.copy ? 1 : 2));
+        EXPECT_EQ(out.find("a copy of one already received") != std::string::npos, c.copy) << out;
+        them_->setBallsInFlight(0);
+        ++shots;
+    }
+}
+
 TEST_F(ThrowsMatch, ReplayTimersAreTheControllersOwnUnderNumberedKeys) {
     build(XJMatchMode::online);
     const std::uint32_t next = XJGameController::getReplayCounter();
@@ -619,6 +702,99 @@ TEST_F(ThrowsMatch, AReportClaimsNoMoreShotsThanThrowsTheSideReceivedFromThePeer
     receiveThrow(fair);
     EXPECT_EQ(them_->getScoreModel()->getScore(), 225);
     EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 3);
+}
+
+TEST_F(ThrowsMatch, RefusedThrowsAreNotShotsAReportMayClaim) {
+    build(XJMatchMode::online);
+    receiveThrows(5);
+    // Forty throws this side refuses, of every kind, none of them played.
+    const Vec2 centre = spawnCentre();
+    const std::function<void()> refusals[] = {
+        [&] { receiveThrow(remoteThrow(Vec2(10.0f, centre.y))); },
+        [&] { receiveThrow(remoteThrow(centre, Vec2(100.0f, 0.0f))); },
+        [&] { receiveThrow(remoteThrow(centre, Vec2(std::numeric_limits<float>::quiet_NaN(), 1.0f))); },
+        [&] {
+            controller_->setState(XJMatchState::paused);
+            receiveThrow(remoteThrow());
+            controller_->setState(XJMatchState::playing);
+        },
+        [&] {
+            them_->setBallsInFlight(XJPlayer::kBallCount);
+            receiveThrow(remoteThrow());
+            them_->setBallsInFlight(0);
+        },
+    };
+    for (int i = 0; i < 40; ++i) refusals[i % std::size(refusals)]();
+    replayFrames();
+    ASSERT_EQ(them_->getThrowCount(), 5);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 5u) << "nothing is kept of a refused throw";
+
+    // 45 long shots at the top multiplier: more than five throws can bring.
+    receiveScore(45 * XJGameController::kMaxBasketPoints, 45, 45, true);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 0);
+    receiveScore(6 * XJGameController::kMaxBasketPoints, 6, 6, true);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 0);
+    receiveScore(5 * XJGameController::kMaxBasketPoints, 5, 5, true);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 5 * XJGameController::kMaxBasketPoints);
+}
+
+TEST_F(ThrowsMatch, NoMoreThrowsAreKeptThanAMatchCanBring) {
+    build(XJMatchMode::online);
+    const std::size_t limit = XJGameController::maxRemoteThrows(context_->model.field);
+    // Six balls, each back in hand 4 s after its throw: six throws every 4 s of the 90 s, and
+    // twelve more.
+    ASSERT_EQ(context_->model.field.maxTime, 90);
+    ASSERT_EQ(context_->model.field.ballLifeTime, 4.0f);
+    EXPECT_EQ(limit, 6u * 90u / 4u + 12u);
+
+    // In the background every throw that is not a copy counts, checked or not: the flood stops at
+    // the bound, with one line.
+    dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
+    testing::internal::CaptureStdout();
+    for (std::size_t i = 0; i < limit + 50; ++i) receiveThrow(remoteThrow());
+    const std::string out = testing::internal::GetCapturedStdout();
+    dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), limit);
+    const std::string line = "as many as a match can bring";
+    const auto first = out.find(line);
+    ASSERT_NE(first, std::string::npos) << out.substr(out.size() - std::min<std::size_t>(out.size(), 2000));
+    EXPECT_EQ(out.find(line, first + 1), std::string::npos) << "one line, not one a throw";
+
+    // Past the bound nothing more is played or counted.
+    receiveThrow(remoteThrow());
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 0);
+    const int shots = static_cast<int>(limit);
+    receiveScore(0, 0, shots + 1, false);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 0);
+    receiveScore(0, 0, shots, false);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), shots);
+}
+
+TEST(RemoteThrowBound, FollowsTheMatchClockAndTheBalls) {
+    struct Case {
+        const char* name;
+        int maxTime;
+        float ballLifeTime;
+        std::size_t limit;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"60 s, 4 s balls", 60, 4.0f, 6 * 60 / 4 + 12},
+        {"90 s, 5 s balls", 90, 5.0f, 6 * 90 / 5 + 12},
+        {"balls back at once: a hand's pace", 90, 0.0f, 10 * 90 + 12},
+        {"balls of no length: a hand's pace", 90, nan, 10 * 90 + 12},
+        {"no time", -1, 4.0f, 12},
+        {"endless time", std::numeric_limits<int>::max(), 0.1f,
+         static_cast<std::size_t>(std::numeric_limits<int>::max())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XJFieldModel field;
+        field.maxTime = c.maxTime;
+        field.ballLifeTime = c.ballLifeTime;
+        EXPECT_EQ(XJGameController::maxRemoteThrows(field), c.limit);
+    }
 }
 
 TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
