@@ -27,6 +27,8 @@
 #include "game/match/world/XJGameContext.h"
 #include "varko/multiplayer/PeerLogLimiter.h"
 
+using varko::multiplayer::logFromPeer;
+
 namespace {
 
 // Numbers the replay timers of every controller; never reset, so no key is ever reused.
@@ -118,8 +120,7 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
     if (type == XJMessagePlayerAction::kType) {
         XJMessagePlayerAction message;
         if (!message.fromJson(document)) {
-            varko::multiplayer::logFromPeer(senderId, "XJGameController: malformed throw of \"%s\" dropped",
-                                            senderId.c_str());
+            logFromPeer(senderId, "XJGameController: malformed throw of \"%s\" dropped", senderId.c_str());
             return;
         }
         const auto player = game_->getPlayer(senderId);
@@ -129,18 +130,16 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
         rapidjson::Writer<rapidjson::StringBuffer> writer(text);
         document->Accept(writer);
         if (!receivedThrows_.insert(std::string(text.GetString(), text.GetSize())).second) {
-            varko::multiplayer::logFromPeer(senderId,
-                                            "XJGameController: throw of \"%s\" dropped: a copy of one already received",
-                                            senderId.c_str());
+            logFromPeer(senderId, "XJGameController: throw of \"%s\" dropped: a copy of one already received",
+                        senderId.c_str());
             return;
         }
         // The peer made this throw whether or not it is replayed here; its counters are those from
         // before it.
         const int throwsBefore = throwsReceived_[senderId]++;
         if (inBackground_) {
-            varko::multiplayer::logFromPeer(
-                senderId, "XJGameController: throw of \"%s\" dropped: the application is in the background",
-                senderId.c_str());
+            logFromPeer(senderId, "XJGameController: throw of \"%s\" dropped: the application is in the background",
+                        senderId.c_str());
             return;
         }
         if (!acceptRemoteAction(player, message.action)) return;
@@ -164,16 +163,14 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
     } else if (type == XJMessageScoreSync::kType) {
         XJMessageScoreSync message;
         if (!message.fromJson(document)) {
-            varko::multiplayer::logFromPeer(senderId, "XJGameController: malformed score of \"%s\" dropped",
-                                            senderId.c_str());
+            logFromPeer(senderId, "XJGameController: malformed score of \"%s\" dropped", senderId.c_str());
             return;
         }
         const auto player = game_->getPlayer(senderId);
         if (!player || player == localPlayer_ || !player->getModel() || player->getModel()->kind == XJPlayerKind::local)
             return;
         if (player != game_->getOpponentPlayer()) {
-            varko::multiplayer::logFromPeer(senderId, "XJGameController: score of \"%s\" ignored: not the opponent",
-                                            senderId.c_str());
+            logFromPeer(senderId, "XJGameController: score of \"%s\" ignored: not the opponent", senderId.c_str());
             return;
         }
         if (acceptScoreSync(player, message.action, throwsReceived_[senderId])) {
@@ -187,7 +184,7 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
 bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const {
     const std::string id = player->getId();
     auto refuse = [&id](const char* why) {
-        varko::multiplayer::logFromPeer(id, "XJGameController: throw of \"%s\" dropped: %s", id.c_str(), why);
+        logFromPeer(id, "XJGameController: throw of \"%s\" dropped: %s", id.c_str(), why);
         return false;
     };
     if (player == localPlayer_ || player != game_->getOpponentPlayer()) return refuse("not the opponent");
@@ -254,8 +251,8 @@ bool XJGameController::acceptScoreSync(const std::shared_ptr<XJPlayer>& player, 
         why = "lower than its last report";
     }
     if (why) {
-        varko::multiplayer::logFromPeer(id, "XJGameController: score of \"%s\" ignored (%d, %d of %d): %s", id.c_str(),
-                                        action.score, action.inShots, action.totalShots, why);
+        logFromPeer(id, "XJGameController: score of \"%s\" ignored (%d, %d of %d): %s", id.c_str(), action.score,
+                    action.inShots, action.totalShots, why);
         return false;
     }
     reportedScores_[id] = action;
@@ -289,9 +286,8 @@ void XJGameController::commitNextPendingAction() {
     pendingActions_.pop_front();
     const auto player = game_ ? game_->getPlayer(data->senderId) : nullptr;
     if (!player) {
-        varko::multiplayer::logFromPeer(data->senderId,
-                                        "XJGameController: throw of \"%s\" dropped: no such player any more",
-                                        data->senderId.c_str());
+        logFromPeer(data->senderId, "XJGameController: throw of \"%s\" dropped: no such player any more",
+                    data->senderId.c_str());
         return;
     }
     player->throwBall(data->action);
