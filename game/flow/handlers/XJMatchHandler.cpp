@@ -78,7 +78,7 @@ std::function<void()> XJMatchHandler::guarded(std::function<void()> callback) co
 void XJMatchHandler::onDataReceived(varko::multiplayer::MultiplayerMatch*,
                                     const std::shared_ptr<varko::multiplayer::MultiplayerMatch::Data>& data,
                                     const std::string& senderId) {
-    if (auto document = XJMultiplayerMatch::decode(data)) onMessage(document, senderId);
+    if (auto document = XJMultiplayerMatch::decodeFrom(data, senderId)) onMessage(document, senderId);
 }
 
 void XJMatchHandler::prepareGame() {

@@ -25,6 +25,7 @@
 #include "game/services/ExternalService.h"
 #include "game/services/state/GameState.h"
 #include "varko/multiplayer/MultiplayerMatch.h"
+#include "varko/multiplayer/PeerLogLimiter.h"
 
 using varko::multiplayer::MultiplayerError;
 using varko::multiplayer::MultiplayerMatch;
@@ -293,7 +294,8 @@ void XJMatchHandlerOnline::processHandshakeReived(const std::shared_ptr<rapidjso
     auto record = std::make_shared<PlayerState>();
     std::string why;
     if (!match || !XJHandshakeCheck::accept(document, senderId, situation, record->handshake, &why)) {
-        dk::log("Handshake from a peer dropped: %s", match ? printable(why).c_str() : "no match");
+        varko::multiplayer::logFromPeer(senderId, "Handshake from a peer dropped: %s",
+                                        match ? printable(why).c_str() : "no match");
         return;
     }
     record->connected = true;

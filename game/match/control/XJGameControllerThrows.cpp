@@ -9,7 +9,6 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
-#include "engine/core/base/Log.h"
 #include "engine/core/events/Touch.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/sprites/Sprite.h"
@@ -26,6 +25,9 @@
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJGameContext.h"
+#include "varko/multiplayer/PeerLogLimiter.h"
+
+using varko::multiplayer::logFromPeer;
 
 namespace {
 
@@ -147,7 +149,7 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
     if (type == XJMessagePlayerAction::kType) {
         XJMessagePlayerAction message;
         if (!message.fromJson(document)) {
-            dk::log("XJGameController: malformed throw of \"%s\" dropped", senderId.c_str());
+            logFromPeer(senderId, "XJGameController: malformed throw of \"%s\" dropped", senderId.c_str());
             return;
         }
         const auto player = game_->getPlayer(senderId);
@@ -166,15 +168,16 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
         }
         const auto key = throwKey(message.action);
         if (receivedThrows_.contains(key)) {
-            dk::log("XJGameController: throw of \"%s\" dropped: a copy of one already received", senderId.c_str());
+            logFromPeer(senderId, "XJGameController: throw of \"%s\" dropped: a copy of one already received",
+                        senderId.c_str());
             return;
         }
         if (inBackground_) {
             // The peer made this throw though it is not replayed here: it counts.
             receivedThrows_.insert(key);
             ++throwsReceived_[senderId];
-            dk::log("XJGameController: throw of \"%s\" dropped: the application is in the background",
-                    senderId.c_str());
+            logFromPeer(senderId, "XJGameController: throw of \"%s\" dropped: the application is in the background",
+                        senderId.c_str());
             return;
         }
         if (!acceptRemoteAction(player, message.action)) return;
@@ -201,14 +204,14 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
     } else if (type == XJMessageScoreSync::kType) {
         XJMessageScoreSync message;
         if (!message.fromJson(document)) {
-            dk::log("XJGameController: malformed score of \"%s\" dropped", senderId.c_str());
+            logFromPeer(senderId, "XJGameController: malformed score of \"%s\" dropped", senderId.c_str());
             return;
         }
         const auto player = game_->getPlayer(senderId);
         if (!player || player == localPlayer_ || !player->getModel() || player->getModel()->kind == XJPlayerKind::local)
             return;
         if (player != game_->getOpponentPlayer()) {
-            dk::log("XJGameController: score of \"%s\" ignored: not the opponent", senderId.c_str());
+            logFromPeer(senderId, "XJGameController: score of \"%s\" ignored: not the opponent", senderId.c_str());
             return;
         }
         if (acceptScoreSync(player, message.action, throwsReceived_[senderId])) {
@@ -222,7 +225,7 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
 bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const {
     const std::string id = player->getId();
     auto refuse = [&id](const char* why) {
-        dk::log("XJGameController: throw of \"%s\" dropped: %s", id.c_str(), why);
+        logFromPeer(id, "XJGameController: throw of \"%s\" dropped: %s", id.c_str(), why);
         return false;
     };
     if (player == localPlayer_ || player != game_->getOpponentPlayer()) return refuse("not the opponent");
@@ -289,8 +292,8 @@ bool XJGameController::acceptScoreSync(const std::shared_ptr<XJPlayer>& player, 
         why = "lower than its last report";
     }
     if (why) {
-        dk::log("XJGameController: score of \"%s\" ignored (%d, %d of %d): %s", id.c_str(), action.score,
-                action.inShots, action.totalShots, why);
+        logFromPeer(id, "XJGameController: score of \"%s\" ignored (%d, %d of %d): %s", id.c_str(), action.score,
+                    action.inShots, action.totalShots, why);
         return false;
     }
     reportedScores_[id] = action;
@@ -324,7 +327,8 @@ void XJGameController::commitNextPendingAction() {
     pendingActions_.pop_front();
     const auto player = game_ ? game_->getPlayer(data->senderId) : nullptr;
     if (!player) {
-        dk::log("XJGameController: throw of \"%s\" dropped: no such player any more", data->senderId.c_str());
+        logFromPeer(data->senderId, "XJGameController: throw of \"%s\" dropped: no such player any more",
+                    data->senderId.c_str());
         return;
     }
     player->throwBall(data->action);

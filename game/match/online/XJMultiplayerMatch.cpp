@@ -1,11 +1,14 @@
 #include "game/match/online/XJMultiplayerMatch.h"
 
+#include <cstdarg>
+
 #include "engine/core/base/JsonParse.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/files/UserDefault.h"
 #include "game/match/online/XJMessage.h"
 #include "game/match/online/XJMultiplayerMatchDelegate.h"
 #include "game/match/support/XJUtilities.h"
+#include "varko/multiplayer/PeerLogLimiter.h"
 #include "varko/utils/Cipher.h"
 #include "varko/utils/Json.h"
 
@@ -29,16 +32,43 @@ void XJMultiplayerMatch::sendBytes(const Data& bytes) {
     match_->sendDataToAllPlayers(data, varko::multiplayer::MultiplayerMatch::SendDataMode::RELIABLE);
 }
 
+namespace {
+
+// A line about received bytes: the sender's, when there is one.
+void say(const std::string* senderId, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void say(const std::string* senderId, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    if (senderId) {
+        varko::multiplayer::vlogFromPeer(*senderId, format, args);
+    } else {
+        dk::vlog(format, args);
+    }
+    va_end(args);
+}
+
+}  // namespace
+
 std::shared_ptr<rapidjson::Document> XJMultiplayerMatch::decode(const std::shared_ptr<Data>& data) {
-    return decode(data, messageKey());
+    return decode(data, messageKey(), nullptr);
 }
 
 std::shared_ptr<rapidjson::Document> XJMultiplayerMatch::decode(const std::shared_ptr<Data>& data,
                                                                 const std::string& key) {
+    return decode(data, key, nullptr);
+}
+
+std::shared_ptr<rapidjson::Document> XJMultiplayerMatch::decodeFrom(const std::shared_ptr<Data>& data,
+                                                                    const std::string& senderId) {
+    return decode(data, messageKey(), &senderId);
+}
+
+std::shared_ptr<rapidjson::Document> XJMultiplayerMatch::decode(const std::shared_ptr<Data>& data,
+                                                                const std::string& key, const std::string* senderId) {
     // The size is checked before any work is spent on the bytes.
     if (!data || data->empty()) return nullptr;
     if (data->size() > kMaxPayloadBytes) {
-        dk::log("Message of %zu bytes dropped: above the limit of %zu", data->size(), kMaxPayloadBytes);
+        say(senderId, "Message of %zu bytes dropped: above the limit of %zu", data->size(), kMaxPayloadBytes);
         return nullptr;
     }
     const auto plain = varko::Cipher::decrypt(data->data(), data->size(), key);
@@ -48,7 +78,7 @@ std::shared_ptr<rapidjson::Document> XJMultiplayerMatch::decode(const std::share
     // Numbers are read without the full-precision flag: its reader in this RapidJSON overruns a table on
     // long mantissas, and every number of a message is a float or an integer, exact once narrowed.
     if (!dk::parseJson(*document, text.data(), text.size(), kMaxDepth)) {
-        dk::log("Parse error");
+        say(senderId, "Parse error");
         return nullptr;
     }
     if (!XJMessage::isKnownType(XJMessage::getType(document))) return nullptr;
@@ -61,8 +91,9 @@ void XJMultiplayerMatch::deliver(const std::shared_ptr<rapidjson::Document>& doc
         const std::size_t bytes = document->GetAllocator().Size();
         if (pendingMessages_.size() >= kMaxPendingMessages || pendingBytes_ + bytes > kMaxPendingBytes) {
             if (!droppedWhilePending_) {
-                dk::log("XJMultiplayerMatch: message from \"%s\" dropped: %zu messages of %zu bytes held already",
-                        senderId.c_str(), pendingMessages_.size(), pendingBytes_);
+                varko::multiplayer::logFromPeer(
+                    senderId, "XJMultiplayerMatch: message from \"%s\" dropped: %zu messages of %zu bytes held already",
+                    senderId.c_str(), pendingMessages_.size(), pendingBytes_);
             }
             droppedWhilePending_ = true;
             return;

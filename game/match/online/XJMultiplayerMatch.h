@@ -28,7 +28,7 @@ public:
     // Deepest nesting of arrays and objects a received document may have (the root counts as 1).
     static constexpr int kMaxDepth = 16;
     // Documents held until start, at most, by count and by the memory they take; past either a
-    // document is dropped, with a log line for the first of each wait.
+    // document is dropped, with a log line (the peer's) for the first of each wait.
     static constexpr std::size_t kMaxPendingMessages = 64;
     static constexpr std::size_t kMaxPendingBytes = 256 * 1024;
 
@@ -44,12 +44,17 @@ public:
     // Encrypts the document's compact text and sends it to all players, reliably. Nothing without a
     // match or a document; a failed send is silent.
     void send(const std::shared_ptr<rapidjson::Document>& document);
-    // Received bytes back to a document, or empty. Dropped without a word: no bytes, more than
-    // kMaxPayloadBytes, bytes that do not decipher, a document that is not an object with a known
-    // "msg". Text that is not JSON, or nested deeper than kMaxDepth, prints "Parse error".
+    // Received bytes back to a document, or empty. Dropped without a word: no bytes, bytes that do
+    // not decipher, a document that is not an object with a known "msg". More than kMaxPayloadBytes
+    // prints a line that says so; text that is not JSON, or nested deeper than kMaxDepth, prints
+    // "Parse error".
     static std::shared_ptr<rapidjson::Document> decode(const std::shared_ptr<Data>& data);
     // The same under the given key instead of the setting's.
     static std::shared_ptr<rapidjson::Document> decode(const std::shared_ptr<Data>& data, const std::string& key);
+    // The same for bytes a player sent: its lines go through the peer log limiter, so a peer that
+    // repeats them is not heard more than a few times a second.
+    static std::shared_ptr<rapidjson::Document> decodeFrom(const std::shared_ptr<Data>& data,
+                                                           const std::string& senderId);
 
     // A received document: to the delegate when started (dropped without one), else queued within
     // the bounds above.
@@ -65,6 +70,9 @@ public:
 
 private:
     static std::string messageKey();
+    // Lines are said plainly without a sender.
+    static std::shared_ptr<rapidjson::Document> decode(const std::shared_ptr<Data>& data, const std::string& key,
+                                                       const std::string* senderId);
     void sendBytes(const Data& bytes);
 
     XJMultiplayerMatchDelegate* delegate_ = nullptr;  // not owned

@@ -24,6 +24,7 @@
 #include "tests/support/RecordingMultiplayerMatch.h"
 #include "tests/support/RecordingMultiplayerService.h"
 #include "tests/support/ScriptedGameCenter.h"
+#include "varko/multiplayer/PeerLogLimiter.h"
 
 namespace onlinetest {
 
@@ -74,6 +75,8 @@ protected:
     void SetUp() override {
         HandlerTest::SetUp();
         if (HasFatalFailure()) return;
+        // What peers of earlier tests said is not held against the peers of this one.
+        varko::multiplayer::PeerLogLimiter::shared().clear();
         gameCenter = std::make_unique<dk::test::ScopedGameCenter>();
         service = std::make_shared<dk::test::RecordingMultiplayerService>();
         ExternalService::getInstance()->multiplayerService = service;

@@ -14,8 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/files/UserDefault.h"
 #include "game/gui/dialogs/XJAlert.h"
 #include "tests/game/flow/handlers/OnlineHandlerTest.h"
+#include "tests/support/LogLines.h"
+#include "varko/utils/Cipher.h"
 #include "varko/utils/Json.h"
 
 namespace {
@@ -302,6 +305,46 @@ TEST_F(OnlineHandlerTest, HandshakesThatMayNotJoinAreDroppedWithALogLine) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(online.getPlayers().size(), 2u);
     EXPECT_NE(out.find("full"), std::string::npos) << out;
+}
+
+// Frames a peer may send within every transport limit (900 a second, 64 at most an update) whose
+// payloads decipher to no JSON, or are too long to read.
+TEST_F(OnlineHandlerTest, JunkFromAPeerIsLoggedOnceAndThenCountedOnceASecond) {
+    CountingOnline& online = start(amateur());
+    auto match = found({"peer", "third", "me"});
+    const std::string key = dk::UserDefault::getInstance()->getStringForKey(XJMultiplayerMatch::kMessageKeySetting,
+                                                                            XJMultiplayerMatch::kDefaultMessageKey);
+    const std::string text = "{\"msg\":";
+    const auto cipher = varko::Cipher::encrypt(text.data(), text.size(), key);
+    ASSERT_TRUE(cipher);
+    const auto junk = std::make_shared<XJMultiplayerMatch::Data>(*cipher);
+    const auto oversized = std::make_shared<XJMultiplayerMatch::Data>(XJMultiplayerMatch::kMaxPayloadBytes + 16, 7);
+    using Lines = std::vector<std::string>;
+
+    {
+        dk::test::LogLines log;
+        constexpr int kFrames = 900;
+        for (int i = 0; i < kFrames; ++i) handler->onDataReceived(match.get(), junk, "peer");
+        handler->onDataReceived(match.get(), junk, "third");
+        EXPECT_EQ(log.lines(), (Lines{"Parse error", "Parse error"})) << "once from each peer";
+        advance(1.0);
+        EXPECT_EQ(
+            log.lines(),
+            (Lines{"Parse error", "Parse error", "Parse error (repeated " + std::to_string(kFrames - 1) + " times)"}));
+    }
+
+    // Two seconds of both kinds, 7 + 7 frames an update: each line and its count once a second.
+    dk::test::LogLines log;
+    for (int update = 0; update < 128; ++update) {
+        for (int i = 0; i < 7; ++i) {
+            handler->onDataReceived(match.get(), junk, "peer");
+            handler->onDataReceived(match.get(), oversized, "peer");
+        }
+        advance(kStep);
+    }
+    EXPECT_LE(log.count("Parse error"), 4u) << log.lines().size();
+    EXPECT_LE(log.count("Message of 16400 bytes dropped: above the limit of 16384"), 4u);
+    EXPECT_EQ(online.getPlayers().size(), 1u) << "no junk made a player";
 }
 
 TEST_F(OnlineHandlerTest, APeerLostBeforeThePlayersAreCompleteIsGivenUpAndTheSearchGoesOn) {

@@ -36,8 +36,10 @@
 #include "game/match/world/XJGameContext.h"
 #include "tests/assets/GameData.h"
 #include "tests/game/match/MatchGLTest.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/RecordingMultiplayerMatch.h"
 #include "tests/support/RendererFixture.h"
+#include "varko/multiplayer/PeerLogLimiter.h"
 
 namespace {
 
@@ -53,6 +55,8 @@ protected:
     void SetUp() override {
         MatchGLTest::SetUp();
         if (HasFatalFailure()) return;
+        // What the peers of earlier tests said is not held against this one's.
+        varko::multiplayer::PeerLogLimiter::shared().clear();
         _director->setProjection(dk::Director::Projection::_2D);
         _view->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::EXACT_FIT);
         dispatcher()->setEnabled(true);
@@ -442,13 +446,16 @@ TEST_F(ThrowsMatch, AThrowSentAgainIsDroppedWithALogLine) {
     XJMessagePlayerAction message;
     message.action = remoteThrow();
     const auto document = message.toJson();
-    testing::internal::CaptureStdout();
-    for (int i = 0; i < 3; ++i) receive(document);
-    const std::string out = testing::internal::GetCapturedStdout();
-    replayFrames();
-    EXPECT_EQ(them_->getThrowCount(), 1) << "replayed once";
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2) << out;
-    EXPECT_NE(out.find("a copy of one already received"), std::string::npos) << out;
+    {
+        dk::test::LogLines log;
+        for (int i = 0; i < 300; ++i) receive(document);
+        replayFrames();
+        EXPECT_EQ(them_->getThrowCount(), 1) << "replayed once";
+        const std::string line = "XJGameController: throw of \"them\" dropped: a copy of one already received";
+        EXPECT_EQ(log.lines(), std::vector<std::string>{line}) << "one line for all the copies";
+        for (int i = 0; i < 60; ++i) frame();
+        EXPECT_EQ(log.lines(), (std::vector<std::string>{line, line + " (repeated 298 times)"}));
+    }
 
     // The next honest throw carries the counters after the first: it is replayed.
     them_->setBallsInFlight(0);
