@@ -9,6 +9,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
+#include "engine/core/base/Log.h"
 #include "engine/core/events/Touch.h"
 #include "engine/platform/GLView.h"
 #include "engine/scene/sprites/Sprite.h"
