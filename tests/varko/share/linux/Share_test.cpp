@@ -19,6 +19,7 @@
 #include "engine/network/HttpClient.h"
 #include "tests/support/FileUtilsFixture.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/ScopedShareNotice.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHttpServer.h"
@@ -231,8 +232,10 @@ TEST_F(ShareTest, WithoutTheWindowTheShareFailsAndSaysSo) {
 }
 
 TEST_F(ShareTest, TheNoticeIsToldWhereEachSuccessfulShareWentBeforeTheCallback) {
+    // Both outlive the notices that write into them: the guard below goes first.
     std::vector<std::string> told;
-    varko::ShareSheetLinux::setNotice([&told](const std::string& pictureFile) { told.push_back(pictureFile); });
+    std::vector<std::string> order;
+    const dk::test::ScopedShareNotice notice([&told](const std::string& pictureFile) { told.push_back(pictureFile); });
     share("text alone", "");
     share("with a picture", "www/promo.png");
     // A picture that cannot be read leaves the text alone, and the notice says so.
@@ -241,8 +244,7 @@ TEST_F(ShareTest, TheNoticeIsToldWhereEachSuccessfulShareWentBeforeTheCallback) 
 
     // A share that fails tells the callback, not the notice.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    std::vector<std::string> order;
-    varko::ShareSheetLinux::setNotice([&order](const std::string&) { order.push_back("notice"); });
+    dk::test::ScopedShareNotice::set([&order](const std::string&) { order.push_back("notice"); });
     varko::ShareSheetLinux::present("no window", nullptr, [&](const varko::Share::Result&, const varko::Share::Error&) {
         order.push_back("callback");
     });
@@ -259,7 +261,6 @@ TEST_F(ShareTest, TheNoticeIsToldWhereEachSuccessfulShareWentBeforeTheCallback) 
         order.push_back("callback");
     });
     EXPECT_EQ(order, (std::vector<std::string>{"notice", "callback"}));
-    varko::ShareSheetLinux::setNotice(nullptr);
 }
 
 }  // namespace
