@@ -225,7 +225,7 @@ TEST_F(LabelNodeTest, ALetterKeptAcrossAFontChangeWritesIntoNoFreedBatch) {
     RefPtr<LabelLetter> kept(letter);
     ASSERT_TRUE(label->setFontConfig(fontConfig(kNoto, 40)));
     // The batches of the old atlas are gone; the letter must not reach into them.
-    EXPECT_EQ(letter->getTextureAtlas(), nullptr);
+    ASSERT_EQ(letter->getTextureAtlas(), nullptr);
     letter->setOpacity(100);
     letter->setPosition(Vec2(3.0f, 4.0f));
     letter->updateTransform();

@@ -239,13 +239,22 @@ TEST_F(LogoBar, TheBarFollowsThePlayersNameWithAFreshPicture) {
 TEST_F(LogoBar, ADestroyedBarIsNoLongerTold) {
     GameState* state = GameState::getInstance();
     const std::size_t before = state->getObserverCount();
+    // However the test ends, a bar left behind as an observer is taken off the list, so no later
+    // test's name change reaches it.
+    struct Forget {
+        void* bar = nullptr;
+        ~Forget() {
+            if (bar) GameState::getInstance()->removeObservers(bar);
+        }
+    } forget;
     {
         auto bar = dk::RefPtr<LogoHeader>(LogoHeader::create(Size(1500, 60), 30));
         ASSERT_NE(bar, nullptr);
+        forget.bar = bar.get();
         EXPECT_EQ(state->getObserverCount(), before + 1) << "a living bar follows the name";
     }
     dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_EQ(state->getObserverCount(), before) << "the freed bar is still an observer";
+    ASSERT_EQ(state->getObserverCount(), before) << "the freed bar is still an observer";
     state->setPlayerName("CAROL");  // under the sanitizer, reaching a freed bar would abort here
 }
 

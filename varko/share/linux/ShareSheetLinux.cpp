@@ -37,26 +37,24 @@ void ShareSheetLinux::present(const std::string& text, const std::shared_ptr<Sha
         error = {kClipboardFailed, std::string("the clipboard refused the text: ") + SDL_GetError()};
     }
 
+    const bool onClipboard = !error.isError();
+    bool written = false;
     const std::string path = picturePath();
     dk::FileUtils* files = dk::FileUtils::getInstance();
-    if (!error.isError() && files != nullptr && !path.empty()) {
-        if (picture) {
-            const std::vector<unsigned char> png = picture->encodePng();
-            dk::Data data;
-            data.copy(png.data(), static_cast<std::int64_t>(png.size()));
-            if (png.empty() || !files->writeDataToFile(data, path)) {
-                error = {kPictureNotWritten, "the picture could not be written to " + path};
-            }
-        } else if (files->isFileExist(path)) {
-            files->removeFile(path);
-        }
+    if (onClipboard && picture) {
+        const std::vector<unsigned char> png = picture->encodePng();
+        dk::Data data;
+        data.copy(png.data(), static_cast<std::int64_t>(png.size()));
+        written = files != nullptr && !path.empty() && !png.empty() && files->writeDataToFile(data, path);
+        if (!written) error = {kPictureNotWritten, "the picture could not be written to " + path};
+    } else if (onClipboard && files != nullptr && !path.empty() && files->isFileExist(path)) {
+        files->removeFile(path);
     }
-    if (error.isError()) {
-        dk::log("share: %s", error.message.c_str());
-    } else if (notice()) {
-        // A copy: the notice may replace itself.
+    if (error.isError()) dk::log("share: %s", error.message.c_str());
+    if (onClipboard && notice()) {
+        // A copy: the notice may replace itself. The text went out even when its picture did not.
         const Notice told = notice();
-        told(picture ? kPictureFile : "");
+        told(written ? kPictureFile : "");
     }
 
     if (!callback) return;

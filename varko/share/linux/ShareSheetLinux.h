@@ -30,8 +30,9 @@ public:
     static std::string picturePath();
 
     // Told after each share that put its text on the clipboard, just before the callback: the name
-    // of the picture file written with it, or empty when there was no picture. Whoever shows the
-    // game on screen installs it to tell the player where the share went; none by default.
+    // of the picture file written with it, or empty when no picture was written (there was none,
+    // or writing it failed). Whoever shows the game on screen installs it to tell the player where
+    // the share went; none by default.
     using Notice = std::function<void(const std::string& pictureFile)>;
     static void setNotice(Notice notice);
 };

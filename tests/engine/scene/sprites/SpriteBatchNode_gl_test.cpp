@@ -353,8 +353,8 @@ TEST_F(SpriteBatchNodeTest, ASpriteOutlivingItsBatchLeavesIt) {
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     keepB = nullptr;  // gone now; its children are released
     EXPECT_EQ(survivor->getParent(), nullptr);
-    EXPECT_EQ(survivor->getBatchNode(), nullptr);
-    EXPECT_EQ(survivor->getTextureAtlas(), nullptr);
+    ASSERT_EQ(survivor->getBatchNode(), nullptr);
+    ASSERT_EQ(survivor->getTextureAtlas(), nullptr);
     EXPECT_EQ(survivor->getRenderMode(), Sprite::RenderMode::QUAD);
     survivor->setColor(Color3B(1, 2, 3));  // would write into the freed atlas
     survivor->setPosition(4, 5);

@@ -155,13 +155,17 @@ TEST_F(TutorialController, ADelayTornDownMidWaitLeavesNoTimer) {
         tutorial.runCurrentStep();
     }
     // A timer under the step's key and address is new only when the freed step left none behind
-    // (the scheduler would otherwise keep the old one and change its interval alone).
+    // (the scheduler would otherwise keep the old one and change its interval alone). The probe
+    // fires well before the step's own half second, so a leftover is caught before it can run.
     int probed = 0;
     scheduler->schedule([&probed](float) { ++probed; }, stepAddress, 0.0f, 0, 0.1f, false,
                         MGTutorialStepDelay::kTimerKey);
+    scheduler->update(0.1f);  // a timer's first update starts its clock
+    scheduler->update(0.2f);
+    ASSERT_EQ(probed, 1) << "the freed step's timer was still scheduled";
     for (int i = 0; i < 10; ++i) scheduler->update(0.1f);
     scheduler->unschedule(MGTutorialStepDelay::kTimerKey, stepAddress);
-    EXPECT_EQ(probed, 1) << "the freed step's timer was still scheduled";
+    EXPECT_EQ(probed, 1) << "the probe fires once";
 }
 
 TEST_F(TutorialController, CustomKindsWithoutAMatchJustGoOn) {

@@ -176,6 +176,15 @@ TEST_F(GameplayScene, EscapeOpensThePauseAlertAndClosesItWithMinusOne) {
 
 TEST_F(GameplayScene, EventsAfterTheSceneIsGoneChangeNothing) {
     std::vector<dk::RefPtr<dk::EventListenerCustom>> listeners;
+    // However the test ends, the dispatcher lets go of them, so no later event reaches a gone scene.
+    struct Forget {
+        std::vector<dk::RefPtr<dk::EventListenerCustom>>& listeners;
+        ~Forget() {
+            for (const auto& listener : listeners) {
+                dk::Director::getInstance()->getEventDispatcher()->removeEventListener(listener.get());
+            }
+        }
+    } forget{listeners};
     int three = 3;
     {
         auto scene = dk::retained(XJClassicFScene::create());
@@ -189,7 +198,7 @@ TEST_F(GameplayScene, EventsAfterTheSceneIsGoneChangeNothing) {
     }
     dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     // The dispatcher let go of every listener: only the test holds them now.
-    for (const auto& listener : listeners) EXPECT_EQ(listener->getReferenceCount(), 1u);
+    for (const auto& listener : listeners) ASSERT_EQ(listener->getReferenceCount(), 1u);
     dispatcher->dispatchCustom(XJGameplayScene::kMultiplierEvent, &three);
     dispatcher->dispatchCustom(XJGameplayScene::kShakeEvent);
     dispatcher->dispatchCustom(XJGameplayScene::kCleanShotEvent);

@@ -39,6 +39,7 @@
 #include "tests/support/ImageFixtures.h"
 #include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPrivateStore.h"
+#include "tests/support/ScopedShareNotice.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
@@ -401,8 +402,9 @@ TEST_F(ResultsSceneTest, TheShareButtonPutsTheScoreTextOnTheClipboard) {
 }
 
 TEST_F(ResultsSceneTest, TheShareSaysInOneLineThatTheTextIsOnTheClipboardAndNamesThePicture) {
-    // The platform's services put the line in place; the picture and share.png stay in a folder
-    // of this test's own.
+    // The platform's services put the line in place (taken away again however the test ends); the
+    // picture and share.png stay in a folder of this test's own.
+    const dk::test::ScopedShareNotice notice;
     XJServiceFactories::platform();
     dk::test::ScopedPrivateStore store("share-line");
     dk::test::PngSpec red;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 #include "engine/network/HttpClient.h"
 #include "tests/support/FileUtilsFixture.h"
 #include "tests/support/ImageFixtures.h"
+#include "tests/support/ScopedShareNotice.h"
 #include "tests/support/TestCertificates.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestHttpServer.h"
@@ -231,8 +233,10 @@ TEST_F(ShareTest, WithoutTheWindowTheShareFailsAndSaysSo) {
 }
 
 TEST_F(ShareTest, TheNoticeIsToldWhereEachSuccessfulShareWentBeforeTheCallback) {
+    // Both outlive the notices that write into them: the guard below goes first.
     std::vector<std::string> told;
-    varko::ShareSheetLinux::setNotice([&told](const std::string& pictureFile) { told.push_back(pictureFile); });
+    std::vector<std::string> order;
+    const dk::test::ScopedShareNotice notice([&told](const std::string& pictureFile) { told.push_back(pictureFile); });
     share("text alone", "");
     share("with a picture", "www/promo.png");
     // A picture that cannot be read leaves the text alone, and the notice says so.
@@ -241,8 +245,7 @@ TEST_F(ShareTest, TheNoticeIsToldWhereEachSuccessfulShareWentBeforeTheCallback) 
 
     // A share that fails tells the callback, not the notice.
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    std::vector<std::string> order;
-    varko::ShareSheetLinux::setNotice([&order](const std::string&) { order.push_back("notice"); });
+    dk::test::ScopedShareNotice::set([&order](const std::string&) { order.push_back("notice"); });
     varko::ShareSheetLinux::present("no window", nullptr, [&](const varko::Share::Result&, const varko::Share::Error&) {
         order.push_back("callback");
     });
@@ -259,7 +262,46 @@ TEST_F(ShareTest, TheNoticeIsToldWhereEachSuccessfulShareWentBeforeTheCallback) 
         order.push_back("callback");
     });
     EXPECT_EQ(order, (std::vector<std::string>{"notice", "callback"}));
-    varko::ShareSheetLinux::setNotice(nullptr);
+}
+
+TEST_F(ShareTest, TheNoticeNamesThePictureOnlyWhenItWasWritten) {
+    std::vector<std::string> told;
+    const dk::test::ScopedShareNotice notice([&told](const std::string& pictureFile) { told.push_back(pictureFile); });
+    struct Case {
+        const char* what;
+        std::function<bool()> block;  // makes writing share.png fail
+        std::function<void()> unblock;
+    };
+    const std::string missing = dk::test::makeTempDir("share-missing") + "/gone/";
+    const Case cases[] = {
+        {"a folder in the way", [this] { return fu->createDirectory(picturePath()); },
+         [this] { fu->removeDirectory(picturePath()); }},
+        {"no settings folder",
+         [this, missing] {
+             fu->setWritablePath(missing);
+             return true;
+         },
+         [this] { fu->setWritablePath(writable); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        told.clear();
+        ASSERT_TRUE(c.block());
+        ::testing::internal::CaptureStdout();
+        const Outcome failed = share("picture not written", "www/promo.png");
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        c.unblock();
+        // The text went out: the line says so, and names no file that is not there.
+        EXPECT_EQ(clipboard(), "picture not written");
+        EXPECT_EQ(told, std::vector<std::string>{""});
+        EXPECT_FALSE(failed.result.completed);
+        EXPECT_EQ(failed.error.code, varko::ShareSheetLinux::kPictureNotWritten);
+        EXPECT_NE(log.find("share: the picture could not be written"), std::string::npos) << log;
+
+        share("picture written", "www/promo.png");
+        EXPECT_EQ(told, (std::vector<std::string>{"", "share.png"}));
+        EXPECT_TRUE(writtenPicture());
+    }
 }
 
 }  // namespace
