@@ -177,6 +177,23 @@ TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
     EXPECT_EQ(dk::test::waitForProcess(pid, std::chrono::seconds(60)), 0);
 }
 
+// Escape on the menu asks whether to quit; its EXIT ends the game as closing the window does.
+TEST(DunkoraExecutable, TheExitQuestionsExitEndsWithZero) {
+    const auto run = dk::test::runProcess(dk::test::gameExecutable(),
+                                          {"--back-on-menu", "--answer-dialogs", "--fixed-step", "--window=750x375"},
+                                          std::chrono::seconds(120));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu"})) << run.out;
+    const auto back = run.out.find("menu: scripted back key");
+    const auto question = run.out.find("dialog: EXIT | Do you really want to quit the game?");
+    const auto exit = run.out.find("dialog: scripted click on \"EXIT\"");
+    ASSERT_NE(back, std::string::npos) << run.out;
+    ASSERT_NE(question, std::string::npos) << run.out;
+    ASSERT_NE(exit, std::string::npos) << run.out;
+    EXPECT_LT(back, question);
+    EXPECT_LT(question, exit);
+}
+
 TEST(DunkoraExecutable, UnknownOptionsAreRefused) {
     const std::vector<std::vector<std::string>> refused = {
         {"--frames=0"},
@@ -195,8 +212,10 @@ TEST(DunkoraExecutable, UnknownOptionsAreRefused) {
         {"--until=menu:x"},
         {"--leave-window="},
         {"--leave-window=minimize"},
-        // Each script clicks an entry of its own.
+        // Each script acts on the menu in its own way.
         {"--scripted-throw", "--scripted-online=1"},
+        {"--back-on-menu", "--scripted-throw"},
+        {"--scripted-online=1", "--back-on-menu"},
     };
     for (const auto& bad : refused) {
         const auto run = dk::test::runProcess(dk::test::gameExecutable(), bad, std::chrono::seconds(30));
