@@ -24,6 +24,10 @@ public:
     static GLViewImpl* create(const std::string& viewName);
     // A window of rect's size (pixels of the surface). Autoreleased; null on failure.
     static GLViewImpl* createWithRect(const std::string& viewName, const Rect& rect);
+    // Why the last create or createWithRect gave null, in a sentence; empty after one that did not.
+    // Without a display SDL's offscreen and dummy drivers are refused unless SDL_VIDEODRIVER names
+    // a driver. Main thread only.
+    static const std::string& getOpenError();
 
     // Puts the process's GL context attributes into SDL's attributes for the next context (ES 2.0,
     // double buffered).
