@@ -95,6 +95,8 @@ public:
     void replaceScene(Scene* scene);
     // Stops everything on the next tick: the scene, the caches, the view and the director itself.
     void end();
+    // True from end() until that tick.
+    bool isEnding() const { return _purgeDirectorInNextLoop; }
 
     // Frames are drawn again; the next frame's delta time is zero.
     void startAnimation();

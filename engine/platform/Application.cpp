@@ -105,7 +105,7 @@ int Application::run() {
     if (!director->getOpenGLView()) {
         GLViewImpl* view = GLViewImpl::create("Dunkora");
         if (!view) {
-            log("Application: no window could be opened");
+            log("Application: no window could be opened: %s", GLViewImpl::getOpenError().c_str());
             return 1;
         }
         director->setGLView(view);

@@ -130,6 +130,19 @@ void pushMouse(Uint32 type, const dk::Vec2& at) {
     SDL_PushEvent(&event);
 }
 
+// Puts one press or release of Escape into SDL's queue, as the window system would.
+void pushEscape(Uint32 type) {
+    dk::GLView* view = dk::Director::getInstance()->getOpenGLView();
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = type;
+    event.key.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(view->getEAGLView()));
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    event.key.keysym.sym = SDLK_ESCAPE;
+    SDL_PushEvent(&event);
+}
+
 // SIGUSR1 came: the --leave-window script restores the window.
 volatile std::sig_atomic_t restoreAsked = 0;
 }  // namespace
@@ -155,6 +168,8 @@ RunOptions parseRunOptions(int argc, char** argv) {
             options.throws = std::strtol(arg.c_str() + 18, &end, 10);
             if (!end || *end != '\0' || end == arg.c_str() + 18 || options.throws < 0 || options.throws > 1000)
                 options.ok = false;
+        } else if (arg == "--back-on-menu") {
+            options.backOnMenu = true;
         } else if (arg == "--answer-dialogs") {
             options.answerDialogs = true;
         } else if (arg == "--play-again") {
@@ -183,8 +198,8 @@ RunOptions parseRunOptions(int argc, char** argv) {
             options.ok = false;
         }
     }
-    // Both scripts click their own entry of the menu.
-    if (options.scriptedThrow && options.scriptedOnline) options.ok = false;
+    // Each script acts on the menu in its own way.
+    if (int(options.scriptedThrow) + int(options.scriptedOnline) + int(options.backOnMenu) > 1) options.ok = false;
     return options;
 }
 
@@ -192,8 +207,8 @@ void printRunUsage(const char* program) {
     std::fprintf(
         stderr,
         "usage: %s [--frames=N] [--until=SCREEN[:N]] [--screenshot=PATH] [--window=WxH]\n"
-        "       [--scripted-throw | --scripted-online=THROWS] [--answer-dialogs] [--play-again] [--fixed-step]\n"
-        "       [--clock-scale=K] [--leave-window=focus|minimise]\n",
+        "       [--scripted-throw | --scripted-online=THROWS | --back-on-menu] [--answer-dialogs] [--play-again]\n"
+        "       [--fixed-step] [--clock-scale=K] [--leave-window=focus|minimise]\n",
         program);
 }
 
@@ -425,6 +440,7 @@ private:
                 reached("throws");
             }
         }
+        if (options_.backOnMenu) scriptBackKey();
         if (options_.answerDialogs) answerDialog();
         if (options_.playAgain) scriptPlayAgain();
         const bool framesDone = options_.frames > 0 && drawn_ == options_.frames;
@@ -497,6 +513,21 @@ private:
         const auto& group = tabs->getPages().front()->getGroup();
         if (!group || group->items.size() <= index) return nullptr;
         return group->items[index]->node;
+    }
+
+    // Half a second after the main menu came on screen (its fade is over), Escape is pressed and
+    // released, once.
+    void scriptBackKey() {
+        if (backPressed_) return;
+        if (!dynamic_cast<XJMainMenuScene*>(dk::Director::getInstance()->getRunningScene())) {
+            backFrames_ = 0;
+            return;
+        }
+        if (++backFrames_ < 30) return;
+        backPressed_ = true;
+        pushEscape(SDL_KEYDOWN);
+        pushEscape(SDL_KEYUP);
+        dk::log("menu: scripted back key");
     }
 
     // A second after an alert opened, its first button is pressed, and released a frame later.
@@ -624,6 +655,8 @@ private:
     XJResultsScene* resultsSeen_ = nullptr;
     long resultsFrames_ = 0;
     int menuFrames_ = 0;
+    int backFrames_ = 0;
+    bool backPressed_ = false;
     int clickStep_ = 0;
     int panelFrames_ = 0;
     int skipStep_ = 0;

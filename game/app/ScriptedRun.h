@@ -10,6 +10,8 @@
 //                       events go through the window's own input path
 //   --scripted-online=N once the main menu is on screen, click its online entry (a random opponent);
 //                       once play has started, throw N balls as above, each when one is ready
+//   --back-on-menu      half a second after the main menu came on screen, press and release
+//                       Escape, the desktop's back key, once (not with the scripts above)
 //   --answer-dialogs    a second after an alert opens, click its first button
 //   --play-again        a second after the results screen came on, click its "play again"
 //   --until=NAME[:N]    end a second after the screen NAME (as logged) or, for "dialog", an alert
@@ -48,6 +50,7 @@ struct RunOptions {
     bool scriptedThrow = false;
     bool scriptedOnline = false;
     long throws = 0;
+    bool backOnMenu = false;
     bool answerDialogs = false;
     bool playAgain = false;
     bool fixedStep = false;

@@ -1,6 +1,7 @@
 // Starts the game: the window, with one touch at a time (the first finger down, or the mouse), and
 // the game's application object, which shows the loading scene and then the main menu. Closing the
-// window ends the process with 0.
+// window, or leaving through the main menu's exit question, ends the process with 0; without a
+// display to open the window on it ends with 1 after one line on stderr.
 //
 // The options, for checks of a running build, and the log lines they come with are listed in
 // game/app/ScriptedRun.h, which also runs them.
@@ -48,7 +49,7 @@ int main(int argc, char** argv) {
         : fieldWindowRect();
     dk::GLViewImpl* view = dk::GLViewImpl::createWithRect("Dunkora", rect);
     if (!view) {
-        std::fprintf(stderr, "dunkora: no window could be opened\n");
+        std::fprintf(stderr, "dunkora: no window could be opened: %s\n", dk::GLViewImpl::getOpenError().c_str());
         return 1;
     }
     view->setMultipleTouchEnabled(false);

@@ -6,8 +6,11 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "engine/core/base/Log.h"
 
@@ -25,7 +28,37 @@ bool startsWithNoCase(const std::string& text, const char* prefix) {
     return true;
 }
 
+DesktopURLOpener::ThreadStarter& threadStarter() {
+    static DesktopURLOpener::ThreadStarter starter;
+    return starter;
+}
+
+// Openers whose reaping thread could not be started. Each call to open reaps those that have
+// ended, without waiting for the others.
+std::mutex pendingLock;
+std::vector<pid_t> pendingOpeners;
+
+void reapEndedOpeners() {
+    const std::lock_guard<std::mutex> lock(pendingLock);
+    std::erase_if(pendingOpeners, [](pid_t pid) {
+        int status = 0;
+        pid_t reaped = 0;
+        do {
+            reaped = waitpid(pid, &status, WNOHANG);
+        } while (reaped < 0 && errno == EINTR);
+        return reaped != 0;  // reaped, or no longer ours to wait for
+    });
+}
+
+void reap(pid_t pid) {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+}
+
 }  // namespace
+
+void DesktopURLOpener::setThreadStarter(ThreadStarter starter) { threadStarter() = std::move(starter); }
 
 bool DesktopURLOpener::isOpenable(const std::string& url) {
     if (url.empty() || url[0] == '-') return false;
@@ -39,6 +72,7 @@ bool DesktopURLOpener::isOpenable(const std::string& url) {
 }
 
 bool DesktopURLOpener::open(const std::string& url) {
+    reapEndedOpeners();
     if (!isOpenable(url)) {
         log("openURL: refused address");
         return false;
@@ -60,11 +94,18 @@ bool DesktopURLOpener::open(const std::string& url) {
         std::call_once(told, [error] { log("openURL: xdg-open could not be started (%s)", std::strerror(error)); });
         return false;
     }
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    try {
+        if (const ThreadStarter& start = threadStarter())
+            start([pid] { reap(pid); });
+        else
+            std::thread([pid] { reap(pid); }).detach();
+    } catch (const std::exception& error) {
+        // The opener runs on all the same; a later call reaps it, once it has ended.
+        static std::once_flag told;
+        std::call_once(told, [&error] { log("openURL: no thread to reap the opener (%s)", error.what()); });
+        const std::lock_guard<std::mutex> lock(pendingLock);
+        pendingOpeners.push_back(pid);
+    }
     return true;
 }
 

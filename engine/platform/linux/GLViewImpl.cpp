@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
@@ -18,22 +19,44 @@ namespace dk {
 
 namespace {
 
+std::string& openError() {
+    static std::string error;
+    return error;
+}
+
+bool fail(const std::string& why) {
+    openError() = why;
+    log("GLView: %s", why.c_str());
+    return false;
+}
+
 bool startVideo() {
     // Mesa answers a request for ES 2.0 with a newer context unless told otherwise.
     setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
     // Mouse and fingers are told apart here; SDL must not fake one from the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        log("GLView: SDL video cannot start: %s", SDL_GetError());
-        return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(std::string("SDL video cannot start: ") + SDL_GetError());
+    // With no display to reach, SDL falls back on drivers that show nothing: a game without a
+    // window would run unseen for ever. Those draw only when a driver was asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    const bool unseen = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (unseen && !(asked && *asked)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(
+            "no display to open a window on (DISPLAY or WAYLAND_DISPLAY must name a running server; "
+            "SDL_VIDEODRIVER=offscreen draws without one)");
     }
     return true;
 }
 
 }  // namespace
 
+const std::string& GLViewImpl::getOpenError() { return openError(); }
+
 GLViewImpl* GLViewImpl::create(const std::string& viewName) {
+    openError().clear();
     auto* view = new (std::nothrow) GLViewImpl();
     if (view && view->initWithFullScreen(viewName)) {
         view->autorelease();
@@ -44,6 +67,7 @@ GLViewImpl* GLViewImpl::create(const std::string& viewName) {
 }
 
 GLViewImpl* GLViewImpl::createWithRect(const std::string& viewName, const Rect& rect) {
+    openError().clear();
     auto* view = new (std::nothrow) GLViewImpl();
     if (view && view->initWithRect(viewName, rect)) {
         view->autorelease();
@@ -87,15 +111,9 @@ bool GLViewImpl::initWithRect(const std::string& viewName, const Rect& rect) {
     const int h = rect.size.height >= 1 ? int(rect.size.height) : 1;
     _window = SDL_CreateWindow(viewName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
-    if (!_window) {
-        log("GLView: no window: %s", SDL_GetError());
-        return false;
-    }
+    if (!_window) return fail(std::string("no window: ") + SDL_GetError());
     _context = SDL_GL_CreateContext(_window);
-    if (!_context) {
-        log("GLView: no GL context: %s", SDL_GetError());
-        return false;
-    }
+    if (!_context) return fail(std::string("no GL context: ") + SDL_GetError());
     SDL_GL_MakeCurrent(_window, static_cast<SDL_GLContext>(_context));
     // Paced by the display where the driver can; the frame loop keeps its own timer as well.
     SDL_GL_SetSwapInterval(1);

@@ -20,10 +20,14 @@ public:
     static constexpr intptr_t MOUSE_TOUCH_ID = -1;
 
     // A window over the display's usable area. Autoreleased; null when no window or context can be
-    // made. The name becomes the window title.
+    // made, and when there is no display: SDL's offscreen and dummy drivers, which show nothing,
+    // are taken only when SDL_VIDEODRIVER names a driver. The name becomes the window title.
     static GLViewImpl* create(const std::string& viewName);
-    // A window of rect's size (pixels of the surface). Autoreleased; null on failure.
+    // A window of rect's size (pixels of the surface). Autoreleased; null on failure, as above.
     static GLViewImpl* createWithRect(const std::string& viewName, const Rect& rect);
+    // Why the last create or createWithRect gave null, in a sentence; empty after one that did not.
+    // Main thread only.
+    static const std::string& getOpenError();
 
     // Puts the process's GL context attributes into SDL's attributes for the next context (ES 2.0,
     // double buffered).

@@ -421,6 +421,8 @@ bool XJUtilities::openFeedbackMail() {
     return openURL(percentEscape("mailto:" + address + "?subject=Dunkora iOS&body=").c_str());
 }
 
+void XJUtilities::exitApplication() { dk::Director::getInstance()->end(); }
+
 void XJUtilities::spriteFromURL(const std::string& url, const std::function<void(dk::Sprite*)>& callback) {
     if (url.find("://") == std::string::npos) {
         dk::Sprite* sprite = isLoadablePicturePath(url) ? dk::Sprite::create(url) : nullptr;

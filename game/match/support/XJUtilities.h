@@ -102,7 +102,9 @@ public:
     static bool openStorePage();
     static bool requestStoreReview();
     static bool openFeedbackMail();
-    static void exitApplication() {}
+    // Ends the game as closing the window does: the director stops on its next tick and the
+    // application's frame loop returns.
+    static void exitApplication();
     static bool isNotchedPhone() { return false; }
 
     // A sprite of the picture at `url`, handed to `callback` exactly once (null when there is none).

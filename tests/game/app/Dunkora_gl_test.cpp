@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -177,6 +179,48 @@ TEST(DunkoraExecutable, ClosingTheWindowEndsWithZero) {
     EXPECT_EQ(dk::test::waitForProcess(pid, std::chrono::seconds(60)), 0);
 }
 
+// Without a display to show a window on, the game says so once on its error output and ends; it
+// draws offscreen only when that driver is asked for by name, as these checks do.
+TEST(DunkoraExecutable, WithoutADisplayItSaysSoAndEndsWithAnError) {
+    const std::string dir = dk::test::makeTempDir("no-display");
+    // :99999 names no X server, and there is no Wayland display and no driver asked for.
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t pid = dk::test::startProcess(
+        "/usr/bin/env",
+        {"-u", "WAYLAND_DISPLAY", "-u", "SDL_VIDEODRIVER", "DISPLAY=:99999", dk::test::gameExecutable()}, dir + "/out",
+        dir + "/err");
+    ASSERT_GT(pid, 0);
+    const int status = dk::test::waitForProcess(pid, std::chrono::seconds(60));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::ifstream outFile(dir + "/out"), errFile(dir + "/err");
+    const std::string out((std::istreambuf_iterator<char>(outFile)), std::istreambuf_iterator<char>());
+    const std::string err((std::istreambuf_iterator<char>(errFile)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(status, 1) << out << err;
+    const std::string line = "dunkora: no window could be opened: ";
+    const auto first = err.find(line);
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(err.find(line, first + 1), std::string::npos) << err;
+    EXPECT_EQ(out.find("frame time"), std::string::npos) << "no frame was drawn: " << out;
+    std::printf("ended after %.2f s\n", seconds);
+}
+
+// Escape on the menu asks whether to quit; its EXIT ends the game as closing the window does.
+TEST(DunkoraExecutable, TheExitQuestionsExitEndsWithZero) {
+    const auto run = dk::test::runProcess(dk::test::gameExecutable(),
+                                          {"--back-on-menu", "--answer-dialogs", "--fixed-step", "--window=750x375"},
+                                          std::chrono::seconds(120));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(scenes(run.out), (std::vector<std::string>{"loading", "menu"})) << run.out;
+    const auto back = run.out.find("menu: scripted back key");
+    const auto question = run.out.find("dialog: EXIT | Do you really want to quit the game?");
+    const auto exit = run.out.find("dialog: scripted click on \"EXIT\"");
+    ASSERT_NE(back, std::string::npos) << run.out;
+    ASSERT_NE(question, std::string::npos) << run.out;
+    ASSERT_NE(exit, std::string::npos) << run.out;
+    EXPECT_LT(back, question);
+    EXPECT_LT(question, exit);
+}
+
 TEST(DunkoraExecutable, UnknownOptionsAreRefused) {
     const std::vector<std::vector<std::string>> refused = {
         {"--frames=0"},
@@ -195,8 +239,10 @@ TEST(DunkoraExecutable, UnknownOptionsAreRefused) {
         {"--until=menu:x"},
         {"--leave-window="},
         {"--leave-window=minimize"},
-        // Each script clicks an entry of its own.
+        // Each script acts on the menu in its own way.
         {"--scripted-throw", "--scripted-online=1"},
+        {"--back-on-menu", "--scripted-throw"},
+        {"--scripted-online=1", "--back-on-menu"},
     };
     for (const auto& bad : refused) {
         const auto run = dk::test::runProcess(dk::test::gameExecutable(), bad, std::chrono::seconds(30));

@@ -147,9 +147,11 @@ TEST_F(MainMenu, ComingBackWithTheThemePlayingNeitherRestartsItNorNamesTheScreen
     EXPECT_EQ(analytics->calls.back(), "screen screen_gameplay");
 }
 
-TEST_F(MainMenu, TheBackKeyAsksBeforeLeavingAndBothAnswersJustClose) {
+TEST_F(MainMenu, TheBackKeyAsksBeforeLeavingCancelStaysAndExitEndsTheGame) {
     ASSERT_NE(arrive(), nullptr);
-    for (int answer : {0, 1}) {
+    dk::Director* director = dk::Director::getInstance();
+    // Cancel first: once the director is ending the test draws no frame of its own.
+    for (int answer : {1, 0}) {
         SCOPED_TRACE(answer == 0 ? "Exit" : "Cancel");
         backKey();
         XJAlert* alert = topAlert();
@@ -158,9 +160,11 @@ TEST_F(MainMenu, TheBackKeyAsksBeforeLeavingAndBothAnswersJustClose) {
         EXPECT_EQ(alert->getMessage(), "Do you really want to quit the game?");
         EXPECT_EQ(alert->getButtonTexts(), (std::vector<std::string>{"EXIT", XJUtilities::localize("Cancel", true)}));
         alert->pressButton(answer);
-        run(0.3);
         EXPECT_EQ(XJDialog::getOpenCount(), 0);
-        EXPECT_EQ(dk::Director::getInstance()->getRunningScene(), menuScene.get()) << "still running";
+        // As closing the window does: the director ends on its next tick and the frame loop returns.
+        EXPECT_EQ(director->isEnding(), answer == 0);
+        if (!director->isEnding()) run(0.3);
+        EXPECT_EQ(director->getRunningScene(), menuScene.get());
     }
 }
 

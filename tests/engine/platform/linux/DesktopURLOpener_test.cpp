@@ -1,6 +1,7 @@
 // The desktop's opener as the game starts it: an opener that stays in the foreground (as a browser
 // started by xdg-open may) does not hold the game, runs in a session of its own and is reaped when
-// it ends; a desktop without an opener is told once.
+// it ends, by a later call when no thread could be had to wait for it; a desktop without an opener
+// is told once.
 #include "engine/platform/linux/DesktopURLOpener.h"
 
 #include <fcntl.h>
@@ -12,8 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "tests/support/ScopedEnv.h"
@@ -92,6 +95,52 @@ TEST(DesktopURLOpener, AnOpenerInTheForegroundDoesNotHoldTheGameAndIsReapedWhenI
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_FALSE(exists("/proc/" + std::to_string(pid))) << "the opener was not reaped";
+}
+
+// The state letter of a process ('Z' for one that ended and waits to be reaped); 0 when it is gone.
+char stateOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line) || line.rfind(')') == std::string::npos) return 0;
+    return line[line.rfind(')') + 2];
+}
+
+TEST(DesktopURLOpener, WithoutAThreadToReapItTheOpenerIsReapedByALaterCall) {
+    const std::string dir = dk::test::makeTempDir("opener-no-thread");
+    // Writes its process id to a file named after the address's last part, then ends.
+    dk::test::writeFile(
+        dir + "/xdg-open",
+        "#!/bin/sh\necho $$ > '" + dir + "/tmp' && mv '" + dir + "/tmp' '" + dir + "/started-'\"${1##*/}\"\n");
+    chmod((dir + "/xdg-open").c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    ScopedEnv fake("PATH", dir + ":" + (path ? path : ""));
+    struct Restore {
+        ~Restore() { DesktopURLOpener::setThreadStarter(nullptr); }
+    } restore;
+    DesktopURLOpener::setThreadStarter([](std::function<void()>) {
+        throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), "no thread");
+    });
+
+    bool opened = false;
+    EXPECT_NO_THROW(opened = DesktopURLOpener::open("https://example.org/first"));
+    EXPECT_TRUE(opened) << "the opener was started all the same";
+    const auto started = [](const std::string& text) { return !text.empty() && text.back() == '\n'; };
+    const pid_t first = pid_t(std::atol(dk::test::waitForFile(dir + "/started-first", started, kCeiling).c_str()));
+    ASSERT_GT(first, 0);
+    // Ended, it waits to be reaped: nothing of ours waits for it yet.
+    const auto limit = Clock::now() + kCeiling;
+    while (stateOf(first) != 'Z' && stateOf(first) != 0 && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(stateOf(first), 'Z');
+
+    // The next call reaps it on its way; its own opener has a thread again.
+    DesktopURLOpener::setThreadStarter(nullptr);
+    EXPECT_TRUE(DesktopURLOpener::open("https://example.org/second"));
+    EXPECT_EQ(stateOf(first), 0) << "the first opener was not reaped";
+    const pid_t second = pid_t(std::atol(dk::test::waitForFile(dir + "/started-second", started, kCeiling).c_str()));
+    ASSERT_GT(second, 0);
+    while (stateOf(second) != 0 && Clock::now() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(stateOf(second), 0) << "the second opener was not reaped";
 }
 
 TEST(DesktopURLOpener, ADesktopWithoutAnOpenerIsToldOnce) {
