@@ -530,6 +530,8 @@ TEST_F(ThrowsMatch, ACopyIsKnownByItsValuesHoweverItIsWritten) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int before = them_->getThrowCount();
+        // Each case's copy line is looked for on its own: the peer's earlier lines are not held back.
+        varko::multiplayer::PeerLogLimiter::shared().clear();
         receiveText(original(x.c_str(), y.c_str(), shots));
         testing::internal::CaptureStdout();
         receiveText(c.again(x.c_str(), y.c_str(), shots));
