@@ -29,6 +29,8 @@
 #include "game/presentation/fields/XJJupiterFScene.h"
 #include "game/presentation/screens/XJResultsScene.h"
 #include "game/services/XJAchievementManager.h"
+#include "game/services/XJPolicyController.h"
+#include "game/services/XJRateController.h"
 #include "tests/game/flow/handlers/HandlerTestSupport.h"
 
 namespace {
@@ -53,6 +55,8 @@ protected:
         facade->achievementManager = std::make_shared<XJAchievementManager>();
     }
     void TearDown() override {
+        // Each finished match counted towards the rating question; later tests start from none.
+        if (auto policy = XJRateController::getInstance()->getPolicy()) policy->reset();
         HandlerTest::TearDown();
         ExternalService::getInstance()->achievementManager = savedAchievements;
         XJSoundManager::setInstance(nullptr);
