@@ -98,6 +98,7 @@ XJGameController::~XJGameController() {
     forgetOpenDialogs();
     if (fieldScene_) {
         // The director may keep the scene on screen after the match; it must not call back here.
+        fieldScene_->endMatch();
         fieldScene_->setController(nullptr);
         fieldScene_ = nullptr;
     }
@@ -491,6 +492,8 @@ void XJGameController::addFieldParticles() {
     auto* particles = XJParticleManager::getInstance();
     particles->attachParticleSystem(XJParticleManager::kFire, particleLayer_,
                                     XJUtilities::subtractVisibleOrigin(netAnchor_) + dk::Vec2(10.0f, 20.0f), 0.6f);
+    // The fire is shared by every match of the run: each one starts without a streak, so unlit.
+    particles->stopParticleSystem(XJParticleManager::kFire);
     if (XJUtilities::isLowResDevice()) {
         particles->shrinkParticleSystem(XJParticleManager::kFire, 0.4f);
     }
@@ -553,6 +556,9 @@ void XJGameController::update(float dt) {
     trace("shadows");
     updateBallShadows();
     trace("scene");
+    if (fieldScene_) {
+        fieldScene_->followMatch();
+    }
     if (scene_) {
         scene_->update(dt);
     }
@@ -729,6 +735,10 @@ void XJGameController::stopGame() {
     scheduler()->unscheduleUpdate(this);
     removeAppEventListeners();
     scheduler()->unscheduleAllForTarget(this);
+    // The handler may keep this match after it: its scene must not answer the matches after it.
+    if (fieldScene_) {
+        fieldScene_->endMatch();
+    }
     // A match ends once: an exit or a handler stopping a finished match again reports nothing.
     if (onGameEnded && !endReported_) {
         endReported_ = true;

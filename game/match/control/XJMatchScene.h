@@ -31,6 +31,14 @@ public:
     virtual void pauseAll() = 0;
     virtual void resumeAll() = 0;
 
+    // Once a frame while the match runs, after its step: what the scene shows of the match's state
+    // follows it (the streak's fire burns only while the streak lasts and stays on a moving hoop).
+    virtual void followMatch() = 0;
+    // The match is over (ended, left or gone): the scene no longer answers the match's events, and
+    // its own timers and what it lit for the match stop. The scene may stay on screen until the next
+    // one replaces it. Calling it again changes nothing.
+    virtual void endMatch() = 0;
+
 protected:
     ~XJMatchScene() = default;
 };

@@ -6,8 +6,11 @@
 #include "engine/core/base/Log.h"
 #include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
+#include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/control/XJGameController.h"
+#include "game/match/control/XJPlayer.h"
+#include "game/match/control/XJScoreModel.h"
 #include "game/match/effects/FShake.h"
 #include "game/match/effects/XJCleanShotAnim.h"
 #include "game/match/effects/XJParticleManager.h"
@@ -38,11 +41,23 @@ void resumeTree(dk::Node* node) {
 }  // namespace
 
 XJGameplayScene::~XJGameplayScene() {
+    removeEventListeners();
+    if (fireLit_) putOutFire();
+}
+
+void XJGameplayScene::removeEventListeners() {
     if (listeners_.empty()) return;
     auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
     for (const auto& listener : listeners_) {
         if (listener) dispatcher->removeEventListener(listener.get());
     }
+    listeners_.clear();
+}
+
+void XJGameplayScene::endMatch() {
+    // A finished match kept by its handler must not answer the events of the matches after it.
+    removeEventListeners();
+    if (fireLit_) putOutFire();
 }
 
 bool XJGameplayScene::init() {
@@ -88,18 +103,50 @@ void XJGameplayScene::onMultiplier(int multiplier) {
     playFire();
 }
 
+bool XJGameplayScene::fireOnMovingHoop(dk::Vec2& at) const {
+    XJNet* net = controller_ && controller_->getHoopController() ? controller_->getNet() : nullptr;
+    if (!net || net->getRows().empty() || net->getRows().front().empty() || !controller_->getGame()) return false;
+    // The net's top-left node moves with the hoop.
+    const b2Vec2 node = net->getRows().front().front()->GetPosition();
+    const float ptm = controller_->getGame()->getContext()->model.ptm;
+    at = XJUtilities::subtractVisibleOrigin(dk::Vec2((node.x + kFireOffsetMetres) * ptm, node.y * ptm));
+    return true;
+}
+
 void XJGameplayScene::playFire() {
     auto* particles = XJParticleManager::getInstance();
-    XJNet* net = controller_ && controller_->getHoopController() ? controller_->getNet() : nullptr;
-    if (net && !net->getRows().empty() && !net->getRows().front().empty() && controller_->getGame()) {
-        // The hoop moves: the fire goes where the net's top-left node is now.
-        const b2Vec2 node = net->getRows().front().front()->GetPosition();
-        const float ptm = controller_->getGame()->getContext()->model.ptm;
-        const dk::Vec2 at((node.x + kFireOffsetMetres) * ptm, node.y * ptm);
-        particles->playParticleSystemAt(kFireName, XJUtilities::subtractVisibleOrigin(at), kMovingFireScale);
+    fireLit_ = true;
+    dk::Vec2 at;
+    if (fireOnMovingHoop(at)) {
+        particles->playParticleSystemAt(kFireName, at, kMovingFireScale);
         return;
     }
     particles->playParticleSystem(kFireName);
+}
+
+void XJGameplayScene::putOutFire() {
+    fireLit_ = false;
+    // The fire is shared: once a later match has taken it onto its own scene it is that match's.
+    auto* particles = XJParticleManager::getInstance();
+    dk::ParticleSystem* fire = particles->getParticleSystem(kFireName);
+    if (fire && fire->getScene() == this) particles->stopParticleSystem(kFireName);
+}
+
+int XJGameplayScene::localMultiplier() const {
+    const auto player = controller_ ? controller_->getLocalPlayer() : nullptr;
+    const auto score = player ? player->getScoreModel() : nullptr;
+    return score ? score->getMultiplier() : 1;
+}
+
+void XJGameplayScene::followMatch() {
+    if (!fireLit_) return;
+    if (localMultiplier() < 2) {
+        putOutFire();
+        return;
+    }
+    dk::Vec2 at;
+    dk::ParticleSystem* fire = XJParticleManager::getInstance()->getParticleSystem(kFireName);
+    if (fire && fire->getScene() == this && fireOnMovingHoop(at)) fire->setPosition(at);
 }
 
 dk::Vec2 XJGameplayScene::basketInLayer() const {

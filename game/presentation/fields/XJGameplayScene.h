@@ -33,7 +33,7 @@ public:
     static constexpr float kFireOffsetMetres = 0.22f;
     static constexpr float kMovingFireScale = 0.6f;
 
-    // Takes the scene's listeners off the event dispatcher.
+    // Takes the scene's listeners off the event dispatcher and puts out a fire it still burns.
     ~XJGameplayScene() override;
 
     // The match that runs on this scene; not owned. Set by the match core before the scene shows.
@@ -78,6 +78,15 @@ public:
     void pauseAll() override;
     void resumeAll() override;
 
+    // The fire burns while the local player's multiplier is 2 or more, and on a moving hoop it
+    // stays on the net; once the multiplier drops it goes out.
+    void followMatch() override;
+    // The listeners leave the dispatcher and the fire lit here goes out; a field scene stops its own
+    // timers too.
+    void endMatch() override;
+    // Whether this scene's match has the shared fire burning.
+    bool isFireLit() const { return fireLit_; }
+
     // A low-end device gets fewer decorations. Decided from the device in init; tests set it.
     bool isLowEnd() const { return lowEnd_; }
     void setLowEnd(bool lowEnd) { lowEnd_ = lowEnd; }
@@ -98,7 +107,7 @@ protected:
     template <class T>
     static T* createScene();
 
-    // Registers a custom listener with the director's dispatcher; the destructor removes it.
+    // Registers a custom listener with the director's dispatcher; the end of the match removes it.
     void addEventListener(const std::string& eventName, std::function<void(dk::EventCustom*)> callback);
     // The basket's position in layer points; the layers' origin without a match.
     dk::Vec2 basketInLayer() const;
@@ -106,6 +115,11 @@ protected:
 private:
     void onMultiplier(int multiplier);
     void playFire();
+    void putOutFire();
+    void removeEventListeners();
+    // Where the fire burns on a moving hoop, in layer points; false when the hoop stands still.
+    bool fireOnMovingHoop(dk::Vec2& at) const;
+    int localMultiplier() const;
 
     XJGameController* controller_ = nullptr;
     XJCleanShotAnim* cleanShot_ = nullptr;  // children of the head-up display
@@ -114,6 +128,7 @@ private:
     XJMultiplierAnim* tripleAnim_ = nullptr;
     bool lowEnd_ = false;
     bool entranceEnded_ = false;
+    bool fireLit_ = false;
     XJSoundManager* sounds_ = nullptr;  // not owned; null: the shared manager
     std::vector<dk::RefPtr<dk::EventListenerCustom>> listeners_;
 };

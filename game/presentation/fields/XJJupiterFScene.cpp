@@ -28,7 +28,16 @@ dk::Vec2 toLayer(dk::Vec2 point) { return XJUtilities::subtractVisibleOrigin(poi
 
 XJJupiterFScene* XJJupiterFScene::create() { return createScene<XJJupiterFScene>(); }
 
-XJJupiterFScene::~XJJupiterFScene() { XJUtilities::unschedule(kSatelliteSoundKey); }
+XJJupiterFScene::~XJJupiterFScene() {
+    if (beepPending_) XJUtilities::unschedule(kSatelliteSoundKey);
+}
+
+void XJJupiterFScene::endMatch() {
+    XJGameplayScene::endMatch();
+    // The key is shared by every Jupiter scene: only this scene's own beep is cancelled.
+    if (beepPending_) XJUtilities::unschedule(kSatelliteSoundKey);
+    beepPending_ = false;
+}
 
 void XJJupiterFScene::initEventListeners() {
     XJGameplayScene::initEventListeners();
@@ -202,8 +211,12 @@ void XJJupiterFScene::resetPrlNode(prlNode& record) {
                 XJSoundManager* sounds = getSoundManager();
                 // A later re-entry replaces a beep still pending.
                 XJUtilities::unschedule(kSatelliteSoundKey);
-                XJUtilities::timeout(1.5f * r, kSatelliteSoundKey,
-                                     [sounds] { sounds->playEffect("satellite", false, 0.0f, 1.0f); });
+                beepPending_ = true;
+                // The scene cancels the beep when its match ends or it goes, so it outlives neither.
+                XJUtilities::timeout(1.5f * r, kSatelliteSoundKey, [this, sounds] {
+                    beepPending_ = false;
+                    sounds->playEffect("satellite", false, 0.0f, 1.0f);
+                });
             }
             break;
         }

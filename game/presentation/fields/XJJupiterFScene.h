@@ -40,6 +40,10 @@ public:
     // A satellite beep still pending belongs to this field: it does not outlive it.
     ~XJJupiterFScene() override;
     int getFieldType() const override { return 2; }
+    // Nor does it outlive the match.
+    void endMatch() override;
+    // Whether a satellite beep of this scene is waiting for its time.
+    bool isBeepPending() const { return beepPending_; }
 
     // Starts the meteors, the sweeping nebula and the sunrise.
     void onEnterTransitionEnd() override;
@@ -80,4 +84,5 @@ private:
     XJMovBasketStruct* basketStructure_ = nullptr;  // the background layer's
     dk::Node* backgroundLayer_ = nullptr;  // the scene's
     XJLensFlare* lensFlare_ = nullptr;  // the background layer's
+    bool beepPending_ = false;  // the shared timer kSatelliteSoundKey is this scene's
 };
