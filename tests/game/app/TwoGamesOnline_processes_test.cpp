@@ -451,7 +451,8 @@ TEST_F(TwoGamesOnline, AKilledOpponentIsShownAsGone) {
 // players in the same order.
 TEST_F(TwoGamesOnline, BothPressingPlayAgainStartsASecondGameOnBoth) {
     startBoth(1, 1, {"--play-again", "--until=match:2"}, {"--play-again", "--until=match:2"});
-    ASSERT_TRUE(relayUntil([&] { return bothEnded(); })) << describe();
+    // Two games, one after the other: twice the limit of one.
+    ASSERT_TRUE(relayUntil([&] { return bothEnded(); }, 2 * kMatchLimit)) << describe();
     EXPECT_EQ(a_.status, 0) << describe();
     EXPECT_EQ(b_.status, 0) << describe();
     for (const Game* game : {&a_, &b_}) {
