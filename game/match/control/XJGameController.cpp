@@ -194,7 +194,7 @@ void XJGameController::init(std::shared_ptr<XJGameContext> context) {
         trail_->setPosition(localPlayer_->getBallIndicator()->getPosition());
     }
     trailLayer_->addChild(trail_);
-    aimOffset_ = XJUtilities::subtractVisibleOrigin(dk::Vec2(-100.0f, 100.0f));
+    aimOffset_ = XJUtilities::subtractVisibleOrigin(dk::Vec2(XJUtilities::kAimOffsetX, XJUtilities::kAimOffsetY));
 
     createNet();
     addObstacleNodes();

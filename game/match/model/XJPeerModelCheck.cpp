@@ -12,6 +12,7 @@
 #include "game/match/model/XJMatchResourceNames.h"
 #include "game/match/model/XJShapeCheck.h"
 #include "game/match/support/VisibleRect.h"
+#include "game/match/support/XJUtilities.h"
 
 namespace {
 
@@ -88,12 +89,14 @@ bool onCourt(const dk::Vec2& p) {
     return inRange(p.x, 0.0f, XJPeerModelCheck::kCourtWidth) && inRange(p.y, 0.0f, XJPeerModelCheck::kCourtHeight);
 }
 
-// Where the aim marker can be put on the court: a throw peaks right at the marker, so the player can
-// bring a ball over a rim there and down into it. The game's own rims stand well inside.
+// Where the aim marker can be put on the court, the touch staying on it: a throw peaks right at the
+// marker, so the player can bring a ball over a rim there and down into it. The game's own rims stand
+// well inside.
 bool withinReach(float x, float y) {
     using C = XJPeerModelCheck;
-    return inRange(x, std::max(0.0f, C::kAimOffsetX), std::min(C::kCourtWidth, C::kCourtWidth + C::kAimOffsetX)) &&
-        inRange(y, std::max(0.0f, C::kAimOffsetY), std::min(C::kCourtHeight, C::kCourtHeight + C::kAimOffsetY));
+    using U = XJUtilities;
+    return inRange(x, std::max(0.0f, U::kAimOffsetX), std::min(C::kCourtWidth, C::kCourtWidth + U::kAimOffsetX)) &&
+        inRange(y, std::max(0.0f, U::kAimOffsetY), std::min(C::kCourtHeight, C::kCourtHeight + U::kAimOffsetY));
 }
 
 // The balls appear on the court and the hoop stands within the player's reach: a model within every
@@ -111,10 +114,11 @@ bool checkPlayable(const XJMatchModel& m, std::string& why) {
             why = "the hoop is out of the player's reach";
             return false;
         }
-        // Without an area of its own the field throws from the one derived from the hoop: a ball
+        // Without an area of its own the field throws from the one derived from the hoop (as
+        // XJUtilities::defaultSpawnArea derives it, on the whole court whatever the window): a ball
         // lands anywhere between its corners.
-        const dk::Vec2 corner(s.x + C::kDefaultSpawnBesideRim, s.y);
-        const dk::Vec2 opposite(C::kCourtWidth - C::kDefaultSpawnRightMargin, C::kDefaultSpawnBottom);
+        const dk::Vec2 corner(s.x + XJUtilities::kDefaultSpawnBesideRim, s.y);
+        const dk::Vec2 opposite(C::kCourtWidth - XJUtilities::kDefaultSpawnRightMargin, XJUtilities::kDefaultSpawnTop);
         if (f.spawnAreas.empty() && (!onCourt(corner) || !onCourt(opposite))) {
             why = "the throwing area derived from the hoop is off the court";
             return false;

@@ -46,16 +46,6 @@ public:
     // corner): the layouts are drawn for the 1500 x 750 design size, and no window shows more.
     static constexpr float kCourtWidth = 1500.0f;
     static constexpr float kCourtHeight = 750.0f;
-    // The top of a throw's flight is the aim marker, which stands this far from the touch (the
-    // controller's aim offset) so the finger does not hide it; a touch stays on the court.
-    static constexpr float kAimOffsetX = -100.0f;
-    static constexpr float kAimOffsetY = 100.0f;
-    // The throwing area the controller derives from the hoop when the field has none
-    // (XJUtilities::defaultSpawnArea): from this far right of the rim ...
-    static constexpr float kDefaultSpawnBesideRim = 40.0f;
-    // ... to this far from the court's right edge, and down to this height.
-    static constexpr float kDefaultSpawnRightMargin = 20.0f;
-    static constexpr float kDefaultSpawnBottom = 220.0f;
 
     // True when every number is finite and within the ranges below (ptm a whole number), the lists
     // are within their caps, every polygon is 3 to 8 points of a convex shape, the field key is one of

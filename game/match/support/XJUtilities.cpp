@@ -233,7 +233,8 @@ void XJUtilities::coverVisibleArea(dk::Node* node) {
 
 std::vector<dk::Vec2> XJUtilities::defaultSpawnArea(const dk::Vec2& basket) {
     const auto rb = VisibleRect::getRightBottom();
-    return {addVisibleOrigin(dk::Vec2(basket.x + 40.0f, basket.y)), dk::Vec2(rb.x - 20.0f, rb.y + 220.0f)};
+    return {addVisibleOrigin(dk::Vec2(basket.x + kDefaultSpawnBesideRim, basket.y)),
+            dk::Vec2(rb.x - kDefaultSpawnRightMargin, rb.y + kDefaultSpawnTop)};
 }
 
 bool XJUtilities::isVisibleInTree(const dk::Node* node) {

@@ -59,7 +59,17 @@ public:
     // Lays a full-screen node over the visible area: anchor (0, 0), at the visible origin, the visible
     // size.
     static void coverVisibleArea(dk::Node* node);
-    // basket + (40, 0) + visible origin, and the visible bottom-right corner + (-20, 220).
+    // The aim marker stands this far from the touch, so the finger does not hide it; a throw peaks at
+    // the marker.
+    static constexpr float kAimOffsetX = -100.0f;
+    static constexpr float kAimOffsetY = 100.0f;
+    // The throwing area of a field that has none: from this far right of the rim, on its height ...
+    static constexpr float kDefaultSpawnBesideRim = 40.0f;
+    // ... to this far left of the visible right edge, and this high above the visible bottom.
+    static constexpr float kDefaultSpawnRightMargin = 20.0f;
+    static constexpr float kDefaultSpawnTop = 220.0f;
+    // basket + (kDefaultSpawnBesideRim, 0) + visible origin, and the visible bottom-right corner +
+    // (-kDefaultSpawnRightMargin, kDefaultSpawnTop).
     static std::vector<dk::Vec2> defaultSpawnArea(const dk::Vec2& basket);
     static bool isVisibleInTree(const dk::Node* node);
     static bool isPointInside(const dk::Node* node, const dk::Vec2& localPoint);
