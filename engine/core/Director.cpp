@@ -267,6 +267,11 @@ void Director::calculateDeltaTime() {
         _clockOwed = 0.0f;
     } else if (_fixedDeltaTime > 0.0f) {
         _deltaTime = _fixedDeltaTime;
+        // A stepped clock runs a fixed frame as whole updates: a busy machine's frame, made repeatable.
+        if (_clockStep > 0.0f && !_paused) {
+            _clockSteps = std::max(1, static_cast<int>(std::lround(_fixedDeltaTime / _clockStep)));
+            _deltaTime = static_cast<float>(_clockSteps) * _clockStep;
+        }
     } else {
         _deltaTime = std::max(0.0f, microsecondsBetween(_lastUpdate, t)) * _clockScale;
         if (_clockStep > 0.0f && !_paused) {

@@ -126,11 +126,11 @@ public:
     // second, so each frame still advances about one display interval. 1 (the default) is real time.
     void setClockScale(float scale) { _clockScale = scale >= 1.0f && scale <= 16.0f ? scale : 1.0f; }
     float getClockScale() const { return _clockScale; }
-    // With seconds > 0 (and no fixed delta time) a frame's game time is run as updates of exactly
-    // that many seconds, as many as it holds, and the rest carries to the next frame: everything that
-    // advances once an update (the match's physics) keeps pace with the timers however slowly frames
-    // come. A frame runs at most kMaxClockSteps; game time beyond that is dropped. getDeltaTime is the
-    // sum of the frame's updates. 0 (the default) is one update a frame of the whole delta time.
+    // With seconds > 0 a frame's game time is run as updates of exactly that many seconds, as many as
+    // it holds, and the rest carries to the next frame (a fixed delta time: its nearest whole number):
+    // all that advances once an update (the match's physics) keeps pace with the timers however slowly
+    // frames come. A frame of the wall clock runs at most kMaxClockSteps, the rest dropped. getDeltaTime
+    // is the sum of the frame's updates. 0 (the default) is one update a frame of the whole delta time.
     void setClockStep(float seconds) {
         _clockStep = seconds > 0.0f && seconds <= 1.0f ? seconds : 0.0f;
         _clockOwed = 0.0f;

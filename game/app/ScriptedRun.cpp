@@ -25,6 +25,7 @@
 #include "engine/core/BackgroundTicks.h"
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/events/EventCustom.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/platform/GLView.h"
 #include "engine/renderer/Texture2D.h"
@@ -176,6 +177,12 @@ RunOptions parseRunOptions(int argc, char** argv) {
             options.playAgain = true;
         } else if (arg == "--fixed-step") {
             options.fixedStep = true;
+        } else if (arg.rfind("--frame-updates=", 0) == 0) {
+            char* end = nullptr;
+            const char* count = arg.c_str() + 16;
+            options.frameUpdates = std::strtol(count, &end, 10);
+            if (end == count || *end != '\0' || options.frameUpdates < 1 || options.frameUpdates > 60)
+                options.ok = false;
         } else if (arg.rfind("--clock-scale=", 0) == 0) {
             char* end = nullptr;
             const char* scale = arg.c_str() + 14;
@@ -198,6 +205,8 @@ RunOptions parseRunOptions(int argc, char** argv) {
             options.ok = false;
         }
     }
+    // Updates are counted out of a fixed frame only.
+    if (options.frameUpdates > 1 && !options.fixedStep) options.ok = false;
     // Each script acts on the menu in its own way.
     if (int(options.scriptedThrow) + int(options.scriptedOnline) + int(options.backOnMenu) > 1) options.ok = false;
     return options;
@@ -208,7 +217,7 @@ void printRunUsage(const char* program) {
         stderr,
         "usage: %s [--frames=N] [--until=SCREEN[:N]] [--screenshot=PATH] [--window=WxH]\n"
         "       [--scripted-throw | --scripted-online=THROWS | --back-on-menu] [--answer-dialogs] [--play-again]\n"
-        "       [--fixed-step] [--clock-scale=K] [--leave-window=focus|minimise]\n",
+        "       [--fixed-step [--frame-updates=N]] [--clock-scale=K] [--leave-window=focus|minimise]\n",
         program);
 }
 
@@ -231,9 +240,36 @@ public:
     void install() {
         auto* dispatcher = dk::Director::getInstance()->getEventDispatcher();
         dispatcher->addCustomListener(dk::Director::EVENT_AFTER_DRAW, [this](dk::EventCustom*) { afterFrame(); });
+        // Game time counts update by update, so a line logged in the middle of a busy frame gives
+        // the time it happened.
+        dispatcher->addCustomListener(dk::Director::EVENT_BEFORE_UPDATE,
+                                      [this](dk::EventCustom*) { gameTime_ += updateSeconds(); });
         // Throws are looked at after every update: a busy frame of a stepped clock runs several.
         dispatcher->addCustomListener(dk::Director::EVENT_AFTER_UPDATE, [this](dk::EventCustom*) {
             if (XJGameController* match = runningMatch()) logThrows(match);
+        });
+        // What the checks wait for is logged as it happens: a busy frame may run the update that ends
+        // a match and the one that leaves it, and a dialog may open and close within one frame.
+        dispatcher->addCustomListener(XJGameController::kStateEvent, [this](dk::EventCustom* event) {
+            const auto* match = static_cast<const XJGameController*>(event->getUserData());
+            dk::log("match: state %d", static_cast<int>(match->getState()));
+            logGameTime();
+        });
+        dispatcher->addCustomListener(XJGameController::kFinishedEvent, [this](dk::EventCustom*) {
+            dk::log("match: finished");
+            logGameTime();
+        });
+        dispatcher->addCustomListener(XJScoreModel::kScoreEvent, [](dk::EventCustom* event) {
+            const auto* player = static_cast<const XJPlayer*>(event->getUserData());
+            if (player && player->getModel() && player->getModel()->kind == XJPlayerKind::local &&
+                player->getScoreModel())
+                dk::log("match: score %d", player->getScoreModel()->getScore());
+        });
+        dispatcher->addCustomListener(XJDialog::kShownEvent, [this](dk::EventCustom* event) {
+            auto* alert = dynamic_cast<XJAlert*>(static_cast<XJDialog*>(event->getUserData()));
+            if (!alert) return;
+            dk::log("dialog: %s | %s", alert->getTitle().c_str(), alert->getMessage().c_str());
+            reached("dialog");
         });
     }
 
@@ -260,11 +296,6 @@ private:
         if (dynamic_cast<XJResultsScene*>(scene)) return "results";
         if (dynamic_cast<XJImgLoaderScene*>(scene)) return "waiting";
         return "other";
-    }
-
-    static int localScore(XJGameController* match) {
-        auto player = match ? match->getLocalPlayer() : nullptr;
-        return player && player->getScoreModel() ? player->getScoreModel()->getScore() : 0;
     }
 
     void reached(const char* what, long settleFrames = kSettleFrames) {
@@ -298,15 +329,12 @@ private:
         reached(sceneName(scene));
     }
 
-    void logDialog() {
+    // A new top dialog is answered a second after it came up.
+    void watchTopDialog() {
         XJDialog* top = XJDialog::getTopDialog();
-        if (top == loggedDialog_) return;
-        loggedDialog_ = top;
+        if (top == topDialog_) return;
+        topDialog_ = top;
         dialogFrames_ = 0;
-        auto* alert = dynamic_cast<XJAlert*>(top);
-        if (!alert) return;
-        dk::log("dialog: %s | %s", alert->getTitle().c_str(), alert->getMessage().c_str());
-        reached("dialog");
     }
 
     // Who plays, in the order the match was set up, and a digest of the match model both sides
@@ -331,35 +359,20 @@ private:
         dk::log("match: model %016llx", static_cast<unsigned long long>(digest));
     }
 
-    // A line for every change of state and score and every second of the clock.
+    // The players of a match once its scene runs, and a line every second of its clock: nothing
+    // waits for either, so a look once a frame will do (state, end and score are logged as they
+    // change, from install()).
     void logMatch() {
         XJGameController* match = runningMatch();
         if (!match) return;
         if (match != loggedMatch_) {
             loggedMatch_ = match;
-            loggedFinished_ = false;
             logPlayers(match);
-        }
-        const int state = static_cast<int>(match->getState());
-        if (state != loggedState_) {
-            dk::log("match: state %d", state);
-            logGameTime();
-            loggedState_ = state;
-        }
-        if (match->isFinished() && !loggedFinished_) {
-            loggedFinished_ = true;
-            dk::log("match: finished");
-            logGameTime();
         }
         auto* clock = match->getGame() ? match->getGame()->getNodeTimer() : nullptr;
         if (clock && clock->getTime() / 100 != loggedSecond_) {
             loggedSecond_ = clock->getTime() / 100;
             dk::log("match: clock %d", clock->getTime());
-        }
-        const int score = localScore(match);
-        if (score != loggedScore_) {
-            loggedScore_ = score;
-            dk::log("match: score %d", score);
         }
     }
 
@@ -421,12 +434,18 @@ private:
 
     void logGameTime() const { dk::log("game time: %.2f s", gameTime_); }
 
+    // The game time the update about to run advances: a stepped clock's step, or the whole frame's.
+    static double updateSeconds() {
+        const dk::Director* director = dk::Director::getInstance();
+        const float frame = director->getDeltaTime();
+        return double(director->getClockStep() > 0.0f && frame > 0.0f ? director->getClockStep() : frame);
+    }
+
     void afterFrame() {
         ++drawn_;
-        gameTime_ += double(dk::Director::getInstance()->getDeltaTime());
         logFrameTime();
         logScene();
-        logDialog();
+        watchTopDialog();
         logMatch();
         watchLoadingBar();
         if (options_.scriptedThrow || options_.scriptedOnline) {
@@ -629,7 +648,7 @@ private:
 
     RunOptions options_;
     long drawn_ = 0;
-    double gameTime_ = 0.0;  // the sum of the frames' steps
+    double gameTime_ = 0.0;  // the sum of the updates' steps
     long endFrame_ = 0;
     std::chrono::steady_clock::time_point lastFrameEnd_;
     long framesTimed_ = 0;
@@ -642,13 +661,10 @@ private:
     bool failed_ = false;
     // Compared only, never used.
     dk::Scene* loggedScene_ = nullptr;
-    XJDialog* loggedDialog_ = nullptr;
+    XJDialog* topDialog_ = nullptr;
     XJGameController* loggedMatch_ = nullptr;
     XJGameController* throwsMatch_ = nullptr;
-    int loggedState_ = -1;
-    bool loggedFinished_ = false;
     int loggedSecond_ = -1;
-    int loggedScore_ = 0;
     std::vector<int> throwsSeen_;
     long dialogFrames_ = 0;
     // Compared only, never used.

@@ -20,6 +20,8 @@
 //                       second after the scripted throws are all released and two seconds played
 //   --fixed-step        every frame advances 1/60 s of game time and the next is drawn at once, so
 //                       a check run depends on the frames drawn, not on the machine's speed
+//   --frame-updates=N   with --fixed-step, every frame runs N updates of 1/60 s (1 to 60), as a
+//                       frame of a busy machine under --clock-scale does, but repeatably
 //   --clock-scale=K     game time runs K times as fast as the wall clock (1 to 16) and K times as
 //                       many frames are drawn a second: two games online keep time with each other
 //                       and a match takes 1/K of its minutes. Game time advances in updates of
@@ -33,8 +35,11 @@
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
 // "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
 // a match its players, its model, its clock and score, every throw of any player with its release
-// point and velocity, and its end ("match: finished"). Each change of screen or of the match's state,
-// and the end, is followed by the game time run so far ("game time: 12.34 s"): what the game's timers saw, however busy the machine was.
+// point and velocity, and its end ("match: finished"). Alerts, the match's state, score and end are
+// logged in the update they happen in, the screen as the frame shows it, so a busy frame that runs
+// several updates keeps their order. Each change of screen or of the match's state, and the end, is
+// followed by the game time run so far ("game time: 12.34 s"): what the game's timers saw, however
+// busy the machine was.
 #include <memory>
 #include <string>
 
@@ -54,6 +59,7 @@ struct RunOptions {
     bool answerDialogs = false;
     bool playAgain = false;
     bool fixedStep = false;
+    long frameUpdates = 1;
     float clockScale = 1.0f;
     bool clockScaled = false;  // --clock-scale given, even as 1
     std::string until;

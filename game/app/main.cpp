@@ -55,7 +55,8 @@ int main(int argc, char** argv) {
     view->setMultipleTouchEnabled(false);
     dk::Director::getInstance()->setGLView(view);
 
-    if (options.fixedStep) dk::Director::getInstance()->setFixedDeltaTime(1.0f / 60.0f);
+    if (options.fixedStep) dk::Director::getInstance()->setFixedDeltaTime(float(options.frameUpdates) / 60.0f);
+    if (options.frameUpdates > 1) dk::Director::getInstance()->setClockStep(1.0f / 60.0f);
     if (options.clockScaled) {
         dk::Director::getInstance()->setClockScale(options.clockScale);
         dk::Director::getInstance()->setClockStep(1.0f / 60.0f);

@@ -146,7 +146,13 @@ void PeerLogLimiter::close(Peer& peer, double now, bool all) {
     for (Line& line : peer.lines) {
         if (!line.open || (!all && !over(line.opened, now))) continue;
         if (line.repeats > 0) dk::log("%s (repeated %zu times)", line.text.data(), line.repeats);
-        line.open = false;
+        // A line still repeating stays known for another second, so its text is not written again.
+        if (line.repeats > 0 && !all) {
+            line.opened = now;
+            line.repeats = 0;
+        } else {
+            line.open = false;
+        }
     }
     if (peer.others > 0 && (all || over(peer.othersOpened, now))) {
         dk::log("%zu more lines from peer \"%s\" not shown", peer.others, peer.id.c_str());

@@ -1,8 +1,9 @@
 #pragma once
 // Holds the lines that a peer's messages make the game log to a few a second, whatever the peer
 // sends. A line written for a peer opens a second in which the same line from that peer is only
-// counted; when the second is over the count is written once ("<line> (repeated N times)") and the
-// line is new again. Each peer has room for kLinesPerPeer lines in their second; a further line is
+// counted; when the second is over the count is written once ("<line> (repeated N times)") and a
+// new second of counting begins, so a line that keeps repeating is written once and then only its
+// count, once a second. A second with no repeat ends the line: it is new again. Each peer has room for kLinesPerPeer lines in their second; a further line is
 // counted with the peer's other lines and reported the same way. Peers are independent; when more
 // than kPeers have lines, the one heard from least recently is forgotten, its counts written first.
 // Lines go out through dk::log. Engine thread only. Once a peer has its place nothing is allocated

@@ -32,6 +32,9 @@ using varko::multiplayer::MultiplayerMatch;
 
 namespace {
 
+// Where the log limiter counts the lines of peers that left before they named themselves.
+constexpr const char* kUnnamedPeers = "unnamed";
+
 // A reason may quote the peer's text: it is logged on one line, without control characters.
 std::string printable(std::string text) {
     for (char& c : text) {
@@ -194,7 +197,9 @@ void XJMatchHandlerOnline::setupMatch(const std::shared_ptr<MultiplayerMatch>& m
 }
 
 void XJMatchHandlerOnline::searchAgain(const char* why) {
-    dk::log("Match given up before the game: %s; searching again", why);
+    // A peer that connects and leaves over and over is a new attempt each time, unnamed until its
+    // handshake: the attempts share one place in the peers' log limiter.
+    varko::multiplayer::logFromPeer(kUnnamedPeers, "Match given up before the game: %s; searching again", why);
     unschedule(kPeerWaitTimer);
     stopHandshakeBroadcast();
     if (localPlayerState_ && localPlayerState_->match) {

@@ -79,6 +79,7 @@ bool XJDialog::init() {
 void XJDialog::show(bool animated, dk::Node* parent) {
     removeFromStack(this, false);
     stack().push_back(this);
+    getEventDispatcher()->dispatchCustom(kShownEvent, this);
     if (!parent) {
         dk::Scene* running = dk::Director::getInstance()->getRunningScene();
         if (!running) {

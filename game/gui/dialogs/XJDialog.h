@@ -20,6 +20,7 @@ public:
     // The dim layer and the swallowing touch listener; always true once the layer stands.
     bool init() override;
     // On top of the stack and into the parent at z 12; without a parent, into the running scene.
+    // Sends kShownEvent.
     // Animated: fades in while the box scales up from nothing.
     virtual void show(bool animated, dk::Node* parent);
     // Once only: off the stack, then out of the parent at once, or animated with onDismiss told
@@ -45,6 +46,9 @@ public:
     static constexpr float kAnimationTime = 0.15f;
     static constexpr float kEaseRate = 3.0f;
     static constexpr int kZOrder = 12;
+    // Sent with the dialog as user data each time one is shown, for whoever watches the game from
+    // outside (the executable's check log).
+    static constexpr const char* kShownEvent = "DIALOG_SHOWN";
 
 protected:
     // Null until a subclass builds its box.

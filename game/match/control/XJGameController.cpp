@@ -130,9 +130,20 @@ std::int64_t XJGameController::monotonicMicros() {
 }
 
 void XJGameController::setState(XJMatchState state) {
-    if (game_ && game_->getContext()) {
-        game_->getContext()->state = state;
-    }
+    if (!game_ || !game_->getContext() || game_->getContext()->state == state) return;
+    game_->getContext()->state = state;
+    tell(kStateEvent);
+}
+
+void XJGameController::setFinished(bool finished) {
+    const bool becameFinished = finished && !finished_;
+    finished_ = finished;
+    if (becameFinished) tell(kFinishedEvent);
+}
+
+void XJGameController::tell(const char* event) {
+    auto* director = dk::Director::getInstance();
+    if (auto* dispatcher = director ? director->getEventDispatcher() : nullptr) dispatcher->dispatchCustom(event, this);
 }
 
 XJMatchState XJGameController::getState() const {
@@ -712,7 +723,7 @@ void XJGameController::addBonusTime(int seconds) {
 
 void XJGameController::finishGame() {
     game_->markWinner();
-    finished_ = true;
+    setFinished(true);
     stopGame();
     if (getMode() == XJMatchMode::local && localPlayer_) {
         localPlayer_->submitScore();

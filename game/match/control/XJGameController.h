@@ -70,6 +70,10 @@ public:
     static constexpr const char* kShakeEvent = "GAMEPLAY_SHAKE_SCREEN";
     static constexpr const char* kBackgroundEvent = "APP_ENTER_BACKGROUND";
     static constexpr const char* kForegroundEvent = "APP_ENTER_FOREGROUND";
+    // Sent as they happen, with the controller as user data, for whoever watches the match from
+    // outside (the executable's check log): a change of state, and the match ending with a result.
+    static constexpr const char* kStateEvent = "MATCH_STATE_CHANGED";
+    static constexpr const char* kFinishedEvent = "MATCH_FINISHED";
 
     XJGameController();
     ~XJGameController() override;
@@ -81,6 +85,7 @@ public:
     // The frame: one physics step of the context's time step, whatever dt is.
     void update(float dt);
 
+    // A new state sends kStateEvent.
     void setState(XJMatchState state);
     XJMatchState getState() const;
     XJMatchMode getMode() const;
@@ -99,7 +104,8 @@ public:
     void stopGame();
     // Whether the match ended with a result; stopGame reports it to onGameEnded.
     bool isFinished() const { return finished_; }
-    void setFinished(bool finished) { finished_ = finished; }
+    // Becoming finished sends kFinishedEvent.
+    void setFinished(bool finished);
     void pauseGame();
     void resumeGame();
     void initAppEventListeners();
@@ -221,6 +227,8 @@ public:
     static void setMonotonicClock(std::function<std::int64_t()> clock);
 
 private:
+    // Sends a match event with this controller as its user data.
+    void tell(const char* event);
     void handleSensorContact(XJBall* ball, XJWorldSensor* sensor);
     void handleEdgeContact(XJBall* ball, XJWorldEdge* edge, float speed);
     void handleStaticBodyContact(XJBall* ball, XJWorldStaticBody* staticBody, float speed);

@@ -62,7 +62,12 @@ int XJScoreModel::getScore() const {
 }
 
 void XJScoreModel::setScore(int score) {
-    if (auto* model = modelOf(owner_)) model->score = score;
+    auto* model = modelOf(owner_);
+    if (!model || model->score == score) return;
+    model->score = score;
+    auto* director = dk::Director::getInstance();
+    if (auto* dispatcher = director ? director->getEventDispatcher() : nullptr)
+        dispatcher->dispatchCustom(kScoreEvent, owner_);
 }
 
 int XJScoreModel::getInShots() const {

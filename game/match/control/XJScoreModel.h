@@ -9,6 +9,9 @@ class XJPlayer;
 class XJScoreModel {
 public:
     static constexpr const char* kMultiplierEvent = "GAMEPLAY_MULTIPLIER";
+    // Sent with the owning player as user data whenever the score changes, for whoever watches the
+    // match from outside (the executable's check log).
+    static constexpr const char* kScoreEvent = "GAMEPLAY_SCORE_CHANGED";
     // Longest gap between two baskets of one streak, in milliseconds of the wall clock.
     static constexpr std::uint64_t kStreakGapMs = 5000;
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,9 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "game/match/support/XJUtilities.h"
+#include "tests/game/app/OnlineGameProcess.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
 #include "tests/support/ScopedEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestPaths.h"
 
 namespace {
@@ -239,6 +243,11 @@ TEST(DunkoraExecutable, UnknownOptionsAreRefused) {
         {"--until=menu:x"},
         {"--leave-window="},
         {"--leave-window=minimize"},
+        {"--fixed-step", "--frame-updates=0"},
+        {"--fixed-step", "--frame-updates=61"},
+        {"--fixed-step", "--frame-updates=2x"},
+        // Updates are counted out of a fixed frame only.
+        {"--frame-updates=4"},
         // Each script acts on the menu in its own way.
         {"--scripted-throw", "--scripted-online=1"},
         {"--back-on-menu", "--scripted-throw"},
@@ -315,6 +324,50 @@ TEST(DunkoraExecutable, TheFirstMatchIsPlayedWithTheMouse) {
     EXPECT_GT(count(picture, 0, 0, 1, 1, orange), 200) << "ball";
     // The score: text at the top left.
     EXPECT_GT(count(picture, 0, 0, 0.25, 0.15, light), 30) << "score";
+}
+
+// A busy machine runs several updates in a frame: the one that ends a match and the one that leaves
+// it for the results (the scene's cover fades in for 0.15 s) can fall in the same frame, and the log
+// must still tell the end, before the results, at the game time it came. Frames of 60 updates, a
+// second of game time each, make that frame unless the match ended in the last updates of one: such
+// a run, which shows nothing, is played again. The online entry alone meets nobody and plays its
+// substitute opponent to the end.
+TEST(DunkoraExecutable, AMatchThatEndsInABusyFrameIsLoggedBeforeItsResults) {
+    if (!XJUtilities::isConnected()) GTEST_SKIP() << "no network interface other than loopback is up";
+    constexpr double kFrameSeconds = 1.0;
+    bool oneFrame = false;
+    for (int run = 0; run < 4 && !oneFrame; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::string dir;
+        const pid_t pid = onlinetest::startOnlineGame(
+            "busy-frames", dk::test::freePort(), "Alice",
+            {"--window=400x200", "--scripted-online=1", "--until=results", "--fixed-step", "--frame-updates=60"}, {},
+            dir);
+        ASSERT_GT(pid, 0);
+        const int status = dk::test::waitForProcess(pid, std::chrono::seconds(300));
+        const std::string out = dk::test::readFile(dir + "/out.txt");
+        ASSERT_EQ(status, 0) << out << dk::test::readFile(dir + "/err.txt");
+
+        const auto timeUp = out.find("match: state 3");
+        const auto finished = out.find("match: finished");
+        const auto results = out.find("scene: results");
+        ASSERT_NE(timeUp, std::string::npos) << out;
+        ASSERT_NE(finished, std::string::npos) << out;
+        ASSERT_NE(results, std::string::npos) << out;
+        EXPECT_LT(timeUp, finished);
+        EXPECT_LT(finished, results);
+        const double timeUpAt = onlinetest::gameTimeAfter(out, "match: state 3");
+        const double finishedAt = onlinetest::gameTimeAfter(out, "match: finished");
+        const double resultsAt = onlinetest::gameTimeAfter(out, "scene: results");
+        EXPECT_GT(finishedAt, timeUpAt) << out;
+        EXPECT_LE(finishedAt, resultsAt) << out;
+        // The screen is logged as the frame ends, the end of the match at its own update.
+        EXPECT_NEAR(std::fmod(resultsAt + 0.005, kFrameSeconds), 0.005, 0.006) << out;
+        oneFrame = std::ceil((finishedAt - 0.005) / kFrameSeconds) == std::round(resultsAt / kFrameSeconds);
+        // The score is logged as it changes, in the update of the basket.
+        EXPECT_NE(out.find("match: score "), std::string::npos) << out;
+    }
+    EXPECT_TRUE(oneFrame) << "no run ended its match and showed its results in one frame";
 }
 
 }  // namespace

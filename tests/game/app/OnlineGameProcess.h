@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +43,16 @@ inline pid_t startOnlineGame(const std::string& tag, std::uint16_t rendezvousPor
     return dk::test::startProcess(
         dk::test::gameExecutable(), args, dir + "/out.txt", dir + "/err.txt",
         {"XDG_DATA_HOME=" + dir + "/data", "XDG_CONFIG_HOME=" + dir + "/config", "XDG_CACHE_HOME=" + dir + "/cache"});
+}
+
+// The game time a log gives on the line after the first one holding `text`; -1 when it has none.
+inline double gameTimeAfter(const std::string& log, const std::string& text) {
+    const std::size_t at = log.find(text);
+    if (at == std::string::npos) return -1.0;
+    std::smatch m;
+    const std::string rest = log.substr(at);
+    if (!std::regex_search(rest, m, std::regex("\ngame time: ([0-9.]+) s"))) return -1.0;
+    return std::stod(m[1]);
 }
 
 }  // namespace onlinetest

@@ -347,16 +347,6 @@ std::size_t countOf(const std::string& log, const std::string& text) {
     return n;
 }
 
-// The game time a log gives on the line after the first one holding `text`; -1 when it has none.
-double gameTimeAfter(const std::string& log, const std::string& text) {
-    const std::size_t at = log.find(text);
-    if (at == std::string::npos) return -1.0;
-    std::smatch m;
-    const std::string rest = log.substr(at);
-    if (!std::regex_search(rest, m, std::regex("\ngame time: ([0-9.]+) s"))) return -1.0;
-    return std::stod(m[1]);
-}
-
 // An online match's time-up picture shows this long (game time) before a side sends its final score
 // and waits for the other's.
 constexpr double kOnlineEndPicture = 4.5;
@@ -385,8 +375,10 @@ TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(aFirst) << describe();
     const std::string logA = a_.log(), logB = b_.log();
-    const double overA = gameTimeAfter(logA, "match: state 3"), endA = gameTimeAfter(logA, "match: finished");
-    const double overB = gameTimeAfter(logB, "match: state 3"), endB = gameTimeAfter(logB, "match: finished");
+    const double overA = onlinetest::gameTimeAfter(logA, "match: state 3"),
+                 endA = onlinetest::gameTimeAfter(logA, "match: finished");
+    const double overB = onlinetest::gameTimeAfter(logB, "match: state 3"),
+                 endB = onlinetest::gameTimeAfter(logB, "match: finished");
     ASSERT_GE(overA, 0.0) << describe();
     ASSERT_GE(overB, 0.0) << describe();
     ASSERT_GE(endA, overA) << describe();

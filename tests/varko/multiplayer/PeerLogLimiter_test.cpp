@@ -39,6 +39,16 @@ TEST_F(PeerLogLimiterTest, ARepeatedLineIsWrittenOnceThenItsCountOnceItsSecondIs
     EXPECT_EQ(log.lines().size(), 3u);
 }
 
+// 900 a second for three seconds: the text once, then only its count, once a second.
+TEST_F(PeerLogLimiterTest, ALineThatKeepsRepeatingIsWrittenOnceAndThenOnlyCounted) {
+    for (int i = 0; i < 2700; ++i) limiter->log(i / 900.0, "peer", "Parse error");
+    limiter->tick(3.0);
+    limiter->tick(9.0);
+    EXPECT_EQ(log.lines(),
+              (Lines{"Parse error", "Parse error (repeated 899 times)", "Parse error (repeated 900 times)",
+                     "Parse error (repeated 900 times)"}));
+}
+
 TEST_F(PeerLogLimiterTest, ALineSaidOnceHasNoCountAndIsNewAgainAfterItsSecond) {
     limiter->log(0.0, "peer", "Handshake from a peer dropped: %s", "malformed");
     limiter->tick(5.0);

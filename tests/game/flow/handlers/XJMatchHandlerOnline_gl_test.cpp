@@ -333,7 +333,8 @@ TEST_F(OnlineHandlerTest, JunkFromAPeerIsLoggedOnceAndThenCountedOnceASecond) {
             (Lines{"Parse error", "Parse error", "Parse error (repeated " + std::to_string(kFrames - 1) + " times)"}));
     }
 
-    // Two seconds of both kinds, 7 + 7 frames an update: each line and its count once a second.
+    // Two seconds more of both kinds, 7 + 7 frames an update: the line that goes on repeating is not
+    // written again, only its count once a second; the new line once, then its count.
     dk::test::LogLines log;
     for (int update = 0; update < 128; ++update) {
         for (int i = 0; i < 7; ++i) {
@@ -342,8 +343,14 @@ TEST_F(OnlineHandlerTest, JunkFromAPeerIsLoggedOnceAndThenCountedOnceASecond) {
         }
         advance(kStep);
     }
-    EXPECT_LE(log.count("Parse error"), 4u) << log.lines().size();
-    EXPECT_LE(log.count("Message of 16400 bytes dropped: above the limit of 16384"), 4u);
+    const Lines lines = log.lines();
+    const std::string tooLong = "Message of 16400 bytes dropped: above the limit of 16384";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Parse error"), 0) << lines.size();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), tooLong), 1) << lines.size();
+    EXPECT_EQ(log.count("Parse error (repeated "), log.count("Parse error"));
+    EXPECT_GE(log.count("Parse error"), 2u);
+    EXPECT_LE(log.count("Parse error"), 3u);
+    EXPECT_LE(log.count(tooLong), 3u);
     EXPECT_EQ(online.getPlayers().size(), 1u) << "no junk made a player";
 }
 
@@ -412,6 +419,26 @@ TEST_F(OnlineHandlerTest, APeerLostBeforeThePlayersAreCompleteIsGivenUpAndTheSea
     EXPECT_EQ(online.getOnlineState(), OnlineState::Searching);
     advance(30.1);
     EXPECT_EQ(online.fallbacks, 1);
+}
+
+// A peer that connects and leaves at once, over and over: each is a new match given up, and the log
+// holds the line to once and then its count once a second.
+TEST_F(OnlineHandlerTest, PeersThatConnectAndLeaveOverAndOverAreLoggedOnceAndThenCounted) {
+    CountingOnline& online = start(amateur());
+    dk::test::LogLines log;
+    const std::size_t searches = service->searches.size();
+    for (int i = 0; i < 150; ++i) {
+        auto match = found();
+        ASSERT_EQ(online.getOnlineState(), OnlineState::Matched);
+        handler->onPlayerStateChanged(match.get(), "peer", varko::multiplayer::kPlayerStateDisconnected);
+        ASSERT_EQ(online.getOnlineState(), OnlineState::Searching);
+        advance(kStep);
+    }
+    EXPECT_EQ(service->searches.size(), searches + 150) << "each is given up and the search goes on";
+    const std::string line = "Match given up before the game: the peer left before its handshake; searching again";
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << lines.size();
+    EXPECT_LE(log.count("searching again"), 4u) << lines.size();
 }
 
 TEST_F(OnlineHandlerTest, ALongAliasWithControlCharactersIsCutTo32CleanBytes) {
