@@ -1,6 +1,6 @@
 // The Jupiter field, seeded, with updates of 0.02 s: the parallax speeds and re-entries, the
-// satellite's beep, the sunrise's flares, the basket's engine with and without a basket, and what
-// a low-end device keeps. A match on the field is written as jupiter_field.png.
+// satellite's beep, each field's its own, the sunrise's flares, the basket's engine with and without
+// a basket, and what a low-end device keeps. A match on the field is written as jupiter_field.png.
 #include "game/presentation/fields/XJJupiterFScene.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/particles/ParticleSystem.h"
@@ -150,6 +152,53 @@ TEST_F(JupiterField, TheSatelliteBeepsOnAboutOneReEntryInFiveAfterItsDelay) {
     }
     for (float t = 0.0f; t < 5.0f; t += kDt) scheduler->update(kDt);
     EXPECT_EQ(played("satellite") - before, 1);
+}
+
+TEST_F(JupiterField, AFieldThatEndsOrGoesCancelsOnlyItsOwnBeep) {
+    // A field on its own, its decorations on the scene itself, as a second match's would be.
+    auto makeField = [this] {
+        auto field = dk::retained(XJJupiterFScene::create());
+        if (field) {
+            field->setSoundManager(sounds.get());
+            field->buildBackground(field.get());
+        }
+        return field;
+    };
+    // Satellite re-entries until one leaves a beep waiting.
+    auto waitForBeep = [](XJJupiterFScene* field) {
+        for (int i = 0; i < 1000 && !field->isBeepPending(); ++i) {
+            for (auto& record : ofKind(field, XJJupiterFScene::kindSatellite)) field->resetPrlNode(*record);
+        }
+    };
+    for (const bool freed : {false, true}) {
+        SCOPED_TRACE(freed ? "the first field is freed" : "the first field's match ends");
+        auto first = makeField();
+        auto second = makeField();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        waitForBeep(first.get());
+        waitForBeep(second.get());
+        ASSERT_TRUE(first->isBeepPending());
+        ASSERT_TRUE(second->isBeepPending());
+        const int before = played("satellite");
+
+        if (freed) {
+            first->cleanup();
+            first = nullptr;
+            dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+        } else {
+            first->endMatch();
+            EXPECT_FALSE(first->isBeepPending());
+        }
+        step(5.0f);
+        EXPECT_EQ(played("satellite") - before, 1) << "the second field's beep, and only it";
+        EXPECT_FALSE(second->isBeepPending());
+        if (first) {
+            first->cleanup();
+        }
+        second->endMatch();
+        second->cleanup();
+    }
 }
 
 TEST_F(JupiterField, FlaresShowAndFollowTheSunOnlyWhileItRises) {
