@@ -1,8 +1,9 @@
 #pragma once
 // What a match's controller asks the layers above the match to make and show: the field scene, the
 // head-up display with its clock, the live ranking, the tutorial, the bonus-time offer and the pause
-// menu, and the dialogs open on the match's dialog layer. The game's flow implements it and installs its one
-// instance as it makes a match; a match built with none installed fails to start with a clear error.
+// menu, and the dialogs open on the match's dialog layer. The game's flow implements it and installs
+// its one instance as it makes a match; a match built with none installed fails to start with a clear
+// error.
 // Main thread only.
 #include <functional>
 #include <memory>
