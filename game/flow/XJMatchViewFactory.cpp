@@ -57,19 +57,20 @@ std::shared_ptr<XJMatchTutorial> XJMatchViewFactory::createTutorial() {
     return tutorial;
 }
 
-bool XJMatchViewFactory::showBonusTimeOffer(dk::Node* hud, int seconds, std::function<void()> onContinue,
+bool XJMatchViewFactory::showBonusTimeOffer(dk::Node* layer, int seconds, std::function<void()> onContinue,
                                             std::function<void()> onDismissed) {
     auto dialog = dk::RefPtr<XJBonusTimeDialog>::adopt(new (std::nothrow) XJBonusTimeDialog());
-    if (!dialog || !hud) return false;
+    if (!dialog || !layer) return false;
     dialog->setBonusTime(seconds);
     dialog->onContinue = std::move(onContinue);
     dialog->onDismissed = std::move(onDismissed);
-    // The display owns the offer from here on.
-    dialog->show(true, hud);
+    // The layer owns the offer from here on.
+    dialog->show(true, layer);
     return true;
 }
 
-void XJMatchViewFactory::showPauseMenu(dk::Node* hud, std::function<void()> onContinue, std::function<void()> onExit) {
+void XJMatchViewFactory::showPauseMenu(dk::Node* layer, std::function<void()> onContinue,
+                                       std::function<void()> onExit) {
     XJAlert* alert = XJAlert::create();
     if (!alert) return;
     alert->initWithTitle(XJUtilities::localize("menu_paused", true), "");
@@ -79,7 +80,7 @@ void XJMatchViewFactory::showPauseMenu(dk::Node* hud, std::function<void()> onCo
     alert->onDismiss = [onContinue](int result) {
         if (result < 0 && onContinue) onContinue();
     };
-    alert->show(true, hud);
+    alert->show(true, layer);
 }
 
 bool XJMatchViewFactory::closeTopDialog() {
@@ -89,9 +90,9 @@ bool XJMatchViewFactory::closeTopDialog() {
     return true;
 }
 
-void XJMatchViewFactory::closeDialogsOn(dk::Node* hud) {
+void XJMatchViewFactory::closeDialogsOn(dk::Node* layer) {
     while (XJDialog* dialog = XJDialog::getTopDialog()) {
-        if (dialog->getParent() != hud) break;
+        if (dialog->getParent() != layer) break;
         dialog->onDismiss = nullptr;
         dialog->close(false, -1);
     }

@@ -1,6 +1,7 @@
 #pragma once
 // The match's views as the game draws them: the four field scenes, the head-up display with its clock,
-// the live ranking, the tutorial, the bonus-time offer, the pause menu and the dialogs on the display.
+// the live ranking, the tutorial, the bonus-time offer, the pause menu and the dialogs on the match's
+// dialog layer.
 // A match handler installs it as it makes a match. Main thread only.
 #include "game/match/control/XJMatchViews.h"
 
@@ -14,9 +15,9 @@ public:
     XJMatchClock* createClock() override;
     XJMatchRanking* createLiveRanking() override;
     std::shared_ptr<XJMatchTutorial> createTutorial() override;
-    bool showBonusTimeOffer(dk::Node* hud, int seconds, std::function<void()> onContinue,
+    bool showBonusTimeOffer(dk::Node* layer, int seconds, std::function<void()> onContinue,
                             std::function<void()> onDismissed) override;
-    void showPauseMenu(dk::Node* hud, std::function<void()> onContinue, std::function<void()> onExit) override;
+    void showPauseMenu(dk::Node* layer, std::function<void()> onContinue, std::function<void()> onExit) override;
     bool closeTopDialog() override;
-    void closeDialogsOn(dk::Node* hud) override;
+    void closeDialogsOn(dk::Node* layer) override;
 };

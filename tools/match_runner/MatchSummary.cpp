@@ -36,8 +36,8 @@ using Writer = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
 // The layers of a match scene by their z order.
 const char* layerName(int z) {
     static const char* const names[] = {"",           "background", "trail",    "aim", "ballContainer", "net",
-                                        "foreground", "particle",   "obstacle", "hud", "overlay"};
-    return z >= 1 && z <= 10 ? names[z] : "";
+                                        "foreground", "particle",   "obstacle", "hud", "overlay",       "dialog"};
+    return z >= 1 && z <= 11 ? names[z] : "";
 }
 
 const char* kindName(std::int32_t kind) {

@@ -242,7 +242,7 @@ void XJMatchHandler::showVersus() {
 }
 
 void XJMatchHandler::errorDialog(const std::string& message, std::function<void()> callback) {
-    showErrorAlert(message, std::move(callback), controller ? controller->getHUD() : nullptr);
+    showErrorAlert(message, std::move(callback), controller ? controller->getDialogLayer() : nullptr);
 }
 
 void XJMatchHandler::dispatchMessage(const std::shared_ptr<rapidjson::Document>& document,

@@ -4,7 +4,6 @@
 #include "game/match/control/XJGameController.h"
 #include "game/match/support/XJTextKeys.h"
 #include "game/match/support/XJUtilities.h"
-#include "game/presentation/hud/XJHUD.h"
 #include "game/services/Analytics.h"
 
 MGTutorialStepPanel::MGTutorialStepPanel(const std::string& key, bool final)
@@ -32,5 +31,5 @@ void MGTutorialStepPanel::runStep(XJTutorialController*, XJGameController* game)
         if (final) logAnalyticsEvent(kFinishedEvent, {});
     };
     alert_ = alert;
-    alert->show(true, game ? static_cast<dk::Node*>(game->getHUD()) : nullptr);
+    alert->show(true, game ? game->getDialogLayer() : nullptr);
 }

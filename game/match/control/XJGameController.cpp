@@ -111,12 +111,17 @@ XJMatchViews& XJGameController::views() {
     return *views;
 }
 
+dk::Node* XJGameController::getDialogLayer() const {
+    if (dialogLayer_) return dialogLayer_;
+    return hud_;
+}
+
 void XJGameController::forgetOpenDialogs() {
     if (!hud_) {
         return;
     }
     // The offer and the pause menu call back into the match: none may outlive it on screen.
-    if (XJMatchViews* views = XJMatchViews::get()) views->closeDialogsOn(hud_);
+    if (XJMatchViews* views = XJMatchViews::get()) views->closeDialogsOn(getDialogLayer());
 }
 
 void XJGameController::setMonotonicClock(std::function<std::int64_t()> clock) { monotonicSource() = std::move(clock); }
@@ -349,6 +354,7 @@ void XJGameController::createLayers() {
     hud_->setPosition(VisibleRect::getLeftBottom());
     hud_->initWithController(this);
     overlayLayer_ = makeLayer();
+    dialogLayer_ = makeLayer();
     ballContainer_ = dk::RefPtr<XJBallContainer>::adopt(new XJBallContainer());
     ballContainer_->init();
     ballContainer_->setTouchEnabled(true);
@@ -373,6 +379,7 @@ void XJGameController::createLayers() {
     scene_->addChild(particleLayer_, 7);
     scene_->addChild(hud_, 9);
     scene_->addChild(overlayLayer_, 10);
+    scene_->addChild(dialogLayer_, 11);
 }
 
 void XJGameController::createWorldElements() {
@@ -702,9 +709,10 @@ void XJGameController::tryShowBonusTime() {
             }
         });
     };
-    // The HUD owns the offer once shown.
+    // The dialog layer owns the offer once shown.
     XJMatchViews* views = XJMatchViews::get();
-    if (!hud_ || !views || !views->showBonusTimeOffer(hud_, seconds, onContinue, [this] { finishGame(); })) {
+    if (!hud_ || !views ||
+        !views->showBonusTimeOffer(getDialogLayer(), seconds, onContinue, [this] { finishGame(); })) {
         finishGame();
     }
 }
@@ -801,7 +809,7 @@ void XJGameController::showPauseMenu() {
     pauseGame();
     if (XJMatchViews* views = XJMatchViews::get()) {
         views->showPauseMenu(
-            hud_, [this] { resumeGame(); }, [this] { stopGame(); });
+            getDialogLayer(), [this] { resumeGame(); }, [this] { stopGame(); });
     }
 }
 

@@ -199,8 +199,13 @@ public:
     XJNet* getNet() const { return net_.get(); }
     void setNet(dk::RefPtr<XJNet> net);
     dk::Node* getForegroundLayer() const { return foregroundLayer_; }
-    // The topmost layer of the match (z 10), where the tutorial's hands move.
+    // The layer over the play (z 10), where the tutorial's hands move and the fields draw their flares
+    // and flashes.
     dk::Node* getOverlayLayer() const { return overlayLayer_; }
+    // The topmost layer (z 11), over the overlay: the match's dialogs (pause menu, bonus-time offer,
+    // the tutorial's panels, error alerts) open there, so they cover everything of the match. A
+    // controller given only a display (setHUD) opens them on the display.
+    dk::Node* getDialogLayer() const;
     void setForegroundLayer(dk::Node* layer) { foregroundLayer_ = layer; }
     b2World* getWorld() const { return world_.get(); }
     float getGroundLine() const { return groundLine_; }
@@ -285,6 +290,7 @@ private:
     dk::Node* obstacleLayer_ = nullptr;
     dk::Node* particleLayer_ = nullptr;
     dk::Node* overlayLayer_ = nullptr;
+    dk::Node* dialogLayer_ = nullptr;
     XJMatchHUD* hud_ = nullptr;
     dk::Vec2 aimOffset_;
     dk::RefPtr<XJTrail> trail_;

@@ -28,14 +28,19 @@ dk::Vec2 toLayer(dk::Vec2 point) { return XJUtilities::subtractVisibleOrigin(poi
 
 XJJupiterFScene* XJJupiterFScene::create() { return createScene<XJJupiterFScene>(); }
 
+XJJupiterFScene::XJJupiterFScene() {
+    // A number never given twice, unlike an address a later scene may get.
+    static unsigned made = 0;
+    beepKey_ = std::string(kSatelliteSoundKey) + "_" + std::to_string(++made);
+}
+
 XJJupiterFScene::~XJJupiterFScene() {
-    if (beepPending_) XJUtilities::unschedule(kSatelliteSoundKey);
+    if (beepPending_) XJUtilities::unschedule(beepKey_);
 }
 
 void XJJupiterFScene::endMatch() {
     XJGameplayScene::endMatch();
-    // The key is shared by every Jupiter scene: only this scene's own beep is cancelled.
-    if (beepPending_) XJUtilities::unschedule(kSatelliteSoundKey);
+    if (beepPending_) XJUtilities::unschedule(beepKey_);
     beepPending_ = false;
 }
 
@@ -209,11 +214,11 @@ void XJJupiterFScene::resetPrlNode(prlNode& record) {
             node->setPositionX(width + r * record.startPosition.x);
             if (record.kind == kindSatellite && XJUtilities::randomFloat(0.0f, 1.0f) < 0.2f) {
                 XJSoundManager* sounds = getSoundManager();
-                // A later re-entry replaces a beep still pending.
-                XJUtilities::unschedule(kSatelliteSoundKey);
+                // A later re-entry replaces this scene's beep still pending.
+                XJUtilities::unschedule(beepKey_);
                 beepPending_ = true;
                 // The scene cancels the beep when its match ends or it goes, so it outlives neither.
-                XJUtilities::timeout(1.5f * r, kSatelliteSoundKey, [this, sounds] {
+                XJUtilities::timeout(1.5f * r, beepKey_, [this, sounds] {
                     beepPending_ = false;
                     sounds->playEffect("satellite", false, 0.0f, 1.0f);
                 });

@@ -4,6 +4,7 @@
 // nebula sweeps past in front of everything now and then; a sun rises with lens flares; the moving
 // basket's engine fires while the hoop travels. A low-end device gets two meteors and no flares.
 // Main thread only.
+#include <string>
 #include <vector>
 
 #include "engine/core/math/Color.h"
@@ -20,7 +21,8 @@ public:
     static constexpr const char* kBackdrop = "gp_backgrounds/bg_jupiter.webp";
     static constexpr const char* kEngineOnEvent = "GAMEPLAY_SPACE_ENGINE_ON";
     static constexpr const char* kEngineOffEvent = "GAMEPLAY_SPACE_ENGINE_OFF";
-    // The one-shot timer of the satellite's beep, on the utility singleton.
+    // The start of the key of a scene's one-shot timer for the satellite's beep, on the utility
+    // singleton; each scene adds its own number, so no scene replaces or cancels another's beep.
     static constexpr const char* kSatelliteSoundKey = "sat_sound";
     // Points per second of a scrolling node of speed factor 1.
     static constexpr float kScrollSpeed = 200.0f;
@@ -76,7 +78,7 @@ public:
 
 private:
     friend class XJGameplayScene;
-    XJJupiterFScene() = default;
+    XJJupiterFScene();
 
     std::vector<prlNode> records_;
     std::vector<dk::Sprite*> meteors_;  // children of the background layer
@@ -84,5 +86,6 @@ private:
     XJMovBasketStruct* basketStructure_ = nullptr;  // the background layer's
     dk::Node* backgroundLayer_ = nullptr;  // the scene's
     XJLensFlare* lensFlare_ = nullptr;  // the background layer's
-    bool beepPending_ = false;  // the shared timer kSatelliteSoundKey is this scene's
+    std::string beepKey_;
+    bool beepPending_ = false;  // the timer beepKey_ waits
 };

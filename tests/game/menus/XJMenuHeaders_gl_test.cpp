@@ -192,17 +192,33 @@ TEST_F(MenuHeaders, TappingTheBackLabelRunsTheBackAction) {
     EXPECT_EQ(sounds->effects(), std::vector<std::string>{"back"});
 }
 
+// Every bar follows the player's name from its making. However a test ends, the bars it made are
+// taken off the list of observers, so no later test's name change reaches a freed one.
 class LogoBar : public MenuHeaders {
 protected:
     void SetUp() override {
         MenuHeaders::SetUp();
         GameState::getInstance()->setPlayerName("ALICE");
     }
+    void TearDown() override {
+        for (void* bar : bars_) GameState::getInstance()->removeObservers(bar);
+        bars_.clear();
+        MenuHeaders::TearDown();
+    }
+
+    LogoHeader* makeBar(const Size& size, float unit) {
+        LogoHeader* bar = LogoHeader::create(size, unit);
+        if (bar) bars_.push_back(bar);
+        return bar;
+    }
+
+private:
+    std::vector<void*> bars_;  // not owned; possibly freed
 };
 
 TEST_F(LogoBar, TheBarFollowsThePlayersNameWithAFreshPicture) {
     int profiles = 0;
-    LogoHeader* bar = LogoHeader::create(Size(1500, 60), 30);
+    LogoHeader* bar = makeBar(Size(1500, 60), 30);
     ASSERT_NE(bar, nullptr);
     bar->onProfileClick = [&profiles] { ++profiles; };
     bar->setPosition(0, 690);
@@ -239,18 +255,9 @@ TEST_F(LogoBar, TheBarFollowsThePlayersNameWithAFreshPicture) {
 TEST_F(LogoBar, ADestroyedBarIsNoLongerTold) {
     GameState* state = GameState::getInstance();
     const std::size_t before = state->getObserverCount();
-    // However the test ends, a bar left behind as an observer is taken off the list, so no later
-    // test's name change reaches it.
-    struct Forget {
-        void* bar = nullptr;
-        ~Forget() {
-            if (bar) GameState::getInstance()->removeObservers(bar);
-        }
-    } forget;
     {
-        auto bar = dk::RefPtr<LogoHeader>(LogoHeader::create(Size(1500, 60), 30));
+        auto bar = dk::RefPtr<LogoHeader>(makeBar(Size(1500, 60), 30));
         ASSERT_NE(bar, nullptr);
-        forget.bar = bar.get();
         EXPECT_EQ(state->getObserverCount(), before + 1) << "a living bar follows the name";
     }
     dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
@@ -261,7 +268,7 @@ TEST_F(LogoBar, ADestroyedBarIsNoLongerTold) {
 TEST_F(LogoBar, HeadersPicture) {
     scene->addChild(dk::LayerColor::create(dk::Color4B(214, 120, 40, 255), 1500, 750), -1);
     const float unit = GUIUtilities::FONT_SIZE_SCREEN;
-    LogoHeader* logo = LogoHeader::create(Size(1500, 2 * unit), unit);
+    LogoHeader* logo = makeBar(Size(1500, 2 * unit), unit);
     ASSERT_NE(logo, nullptr);
     logo->setPosition(0, 750 - 2 * unit);
     scene->addChild(logo);

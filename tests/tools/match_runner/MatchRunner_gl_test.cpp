@@ -60,11 +60,11 @@ int bodies(const rapidjson::Document& d, const char* kind) {
 void checkAgainstLayout(const rapidjson::Document& d, const XJGameItemField& item, const XJGameItemField& layout) {
     EXPECT_EQ(std::string(d["field"].GetString()), item.key);
 
-    // The ten layers, each at its own z order, and the contents in the layer of their kind.
+    // The eleven layers, each at its own z order, and the contents in the layer of their kind.
     std::vector<int> zs;
     for (const auto& layer : d["layers"].GetArray()) zs.push_back(layer["z"].GetInt());
     std::sort(zs.begin(), zs.end());
-    EXPECT_EQ(zs, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(zs, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     const auto& holders = d["holders"];
     EXPECT_EQ(holders["balls"].GetInt(), 4);
     EXPECT_EQ(holders["net"].GetInt(), 5);

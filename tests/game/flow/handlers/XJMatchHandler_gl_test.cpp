@@ -259,7 +259,7 @@ TEST_F(MatchHandlerScreens, TheErrorAlertOfAMatchGoesOverItsDisplay) {
     handler->errorDialog("", nullptr);
     XJAlert* alert = topAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->getParent(), static_cast<dk::Node*>(handler->controller->getHUD()));
+    EXPECT_EQ(alert->getParent(), handler->controller->getDialogLayer());
     handler->controller->stopGame();
 }
 

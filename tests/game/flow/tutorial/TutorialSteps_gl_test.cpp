@@ -254,7 +254,7 @@ TEST_F(TutorialSteps, NextAndTheBackKeyGoOnSkipEndsTheMatchTheFinalPanelEndsItAs
     EXPECT_EQ(panel->getTitle(), "HOW TO PLAY");
     EXPECT_EQ(panel->getMessage(), XJUtilities::localize("tutorial_step1"));
     EXPECT_EQ(panel->getButtonTexts(), (std::vector<std::string>{"NEXT", "SKIP"}));
-    EXPECT_EQ(panel->getParent(), controller_->getHUD());
+    EXPECT_EQ(panel->getParent(), controller_->getDialogLayer());
     tap(centreOf(panel->getButtons().at(0)));
     run(0.3);
     EXPECT_EQ(tutorial_->getCurrentStepIndex(), 1);

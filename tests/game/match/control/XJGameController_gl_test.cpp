@@ -123,7 +123,7 @@ TEST_F(ControllerMatch, EveryFieldTypeBuildsItsSceneWithTheLayersInOrder) {
             if (child->getTag() == GUIUtilities::kTransitionCoverTag) continue;
             orders.push_back(child->getLocalZOrder());
         }
-        EXPECT_EQ(orders, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 7, 9, 10}));
+        EXPECT_EQ(orders, (std::vector<int>{1, 2, 3, 4, 5, 6, 8, 7, 9, 10, 11}));
         EXPECT_EQ(controller.getHUD()->getLocalZOrder(), 9);
         EXPECT_EQ(controller.getForegroundLayer()->getLocalZOrder(), 6);
         EXPECT_EQ(controller.getBallContainer()->getLocalZOrder(), 4);
@@ -276,7 +276,7 @@ TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
     matchtest::gameScene(controller.getScene())->handleBack();
     XJDialog* menu = XJDialog::getTopDialog();
     ASSERT_NE(dynamic_cast<XJAlert*>(menu), nullptr);
-    EXPECT_EQ(menu->getParent(), controller.getHUD());
+    EXPECT_EQ(menu->getParent(), controller.getDialogLayer());
     EXPECT_EQ(context->state, XJMatchState::paused);
     matchtest::gameScene(controller.getScene())->handleBack();
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);

@@ -1,5 +1,6 @@
 // The gameplay scene under a real match: the celebrations of each multiplier, the fire following a
-// moving hoop, the back key, listeners that die with the scene, and pausing everything on screen.
+// moving hoop, the back key, the pause menu over every layer of the match, listeners that die with the
+// scene, and pausing everything on screen.
 // The x3 celebration is written as multiplier.png.
 #include "game/presentation/fields/XJGameplayScene.h"
 
@@ -15,6 +16,7 @@
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/core/events/EventKeyboard.h"
 #include "engine/scene/Camera.h"
+#include "engine/scene/LayerColor.h"
 #include "engine/scene/actions/ActionManager.h"
 #include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/sprites/Sprite.h"
@@ -24,6 +26,7 @@
 #include "game/match/effects/XJCleanShotAnim.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "game/match/effects/XJYeeHawAnim.h"
+#include "game/match/support/VisibleRect.h"
 #include "game/match/world/XJGame.h"
 #include "game/match/world/XJHoopInMotionController.h"
 #include "game/match/world/XJNet.h"
@@ -155,7 +158,7 @@ TEST_F(GameplayScene, EscapeOpensThePauseAlertAndClosesItWithMinusOne) {
     escape();
     auto* alert = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->getParent(), hud(controller.getScene()));
+    EXPECT_EQ(alert->getParent(), controller.getDialogLayer());
     EXPECT_EQ(context->state, XJMatchState::paused);
     dk::Node* kite = static_cast<XJClassicFScene*>(controller.getScene())->getKites().front()->getKiteSprite();
     EXPECT_TRUE(_director->getActionManager()->isTargetPaused(kite));
@@ -173,6 +176,62 @@ TEST_F(GameplayScene, EscapeOpensThePauseAlertAndClosesItWithMinusOne) {
     EXPECT_EQ(context->state, XJMatchState::intro) << "-1 continues the match";
     EXPECT_FALSE(_director->getActionManager()->isTargetPaused(kite));
 }
+
+// Whatever any layer of a match draws, at any depth inside it, the open pause menu's box covers: a
+// bright patch in the middle of each layer shows while the match runs and changes nothing once the
+// menu is open, on every field.
+class PauseOverField : public GameplayScene, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Pixels in the middle of the screen that patches on every child of the scene but `spared`
+    // change.
+    int patchesShown(dk::Scene* scene, const dk::Node* spared) {
+        const dk::Vec2 centre = VisibleRect::getCenter();
+        const dk::Size size(300.0f, 120.0f);
+        std::vector<dk::Node*> patches;
+        for (dk::Node* layer : scene->getChildren()) {
+            if (layer == spared || layer == static_cast<dk::Node*>(scene->getDefaultCamera())) continue;
+            dk::LayerColor* patch = dk::LayerColor::create(dk::Color4B(255, 0, 255, 255), size.width, size.height);
+            if (!patch) continue;
+            patch->setPosition(layer->convertWorldToNode(centre) - dk::Vec2(size.width, size.height) / 2.0f);
+            layer->addChild(patch, 1000);
+            patches.push_back(patch);
+        }
+        EXPECT_GE(patches.size(), 9u) << "the match's layers and display";
+        renderThroughCamera(scene, scene->getDefaultCamera());
+        const dk::test::Frame with = readFrame();
+        for (dk::Node* patch : patches) patch->setVisible(false);
+        renderThroughCamera(scene, scene->getDefaultCamera());
+        const dk::test::Frame without = readFrame();
+        for (dk::Node* patch : patches) patch->removeFromParent(true);
+        int shown = 0;
+        for (float y = -size.height / 2.0f; y < size.height / 2.0f; y += 4.0f) {
+            for (float x = -size.width / 2.0f; x < size.width / 2.0f; x += 4.0f) {
+                const dk::Vec2 p = XJUtilities::subtractVisibleOrigin(centre + dk::Vec2(x, y));
+                const int px = static_cast<int>(p.x), py = static_cast<int>(p.y);
+                shown += !dk::test::near(with.at(px, py), without.at(px, py), 8);
+            }
+        }
+        return shown;
+    }
+};
+
+TEST_P(PauseOverField, ThePauseMenuCoversEveryLayerOfTheMatch) {
+    auto context = contextFor(GetParam(), XJMatchMode::local);
+    ASSERT_NE(context, nullptr);
+    XJGameController& controller = startMatch(context);
+    dk::Scene* scene = controller.getScene();
+    EXPECT_EQ(patchesShown(scene, nullptr), 30 * 75) << "every patch shows while the match runs";
+
+    controller.showPauseMenu();
+    auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+    ASSERT_NE(menu, nullptr);
+    step(0.5f);  // its entrance
+    dk::Node* ownLayer = menu->getParent();
+    while (ownLayer && ownLayer->getParent() != scene) ownLayer = ownLayer->getParent();
+    EXPECT_EQ(patchesShown(scene, ownLayer), 0) << "pixels of the match drawn over the menu's box";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, PauseOverField, ::testing::Values("classic", "street", "jupiter", "storm"));
 
 TEST_F(GameplayScene, EventsAfterTheSceneIsGoneChangeNothing) {
     std::vector<dk::RefPtr<dk::EventListenerCustom>> listeners;

@@ -1,6 +1,7 @@
 // The Jupiter field, seeded, with updates of 0.02 s: the parallax speeds and re-entries, the
-// satellite's beep, the sunrise's flares, the basket's engine with and without a basket, and what
-// a low-end device keeps. A match on the field is written as jupiter_field.png.
+// satellite's beep, each field's its own, the sunrise's flares, the basket's engine with and without
+// a basket, what a low-end device keeps, and the pause menu over the flares. A match on the field is
+// written as jupiter_field.png, its pause as jupiter_pause.png.
 #include "game/presentation/fields/XJJupiterFScene.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,14 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/base/AutoreleasePool.h"
+#include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/events/EventDispatcher.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/sprites/Sprite.h"
+#include "game/gui/dialogs/XJAlert.h"
+#include "game/gui/dialogs/XJDialog.h"
 #include "game/match/control/XJGameController.h"
 #include "game/match/effects/XJParticleManager.h"
 #include "game/match/effects/XJSoundManager.h"
@@ -152,6 +157,53 @@ TEST_F(JupiterField, TheSatelliteBeepsOnAboutOneReEntryInFiveAfterItsDelay) {
     EXPECT_EQ(played("satellite") - before, 1);
 }
 
+TEST_F(JupiterField, AFieldThatEndsOrGoesCancelsOnlyItsOwnBeep) {
+    // A field on its own, its decorations on the scene itself, as a second match's would be.
+    auto makeField = [this] {
+        auto field = dk::retained(XJJupiterFScene::create());
+        if (field) {
+            field->setSoundManager(sounds.get());
+            field->buildBackground(field.get());
+        }
+        return field;
+    };
+    // Satellite re-entries until one leaves a beep waiting.
+    auto waitForBeep = [](XJJupiterFScene* field) {
+        for (int i = 0; i < 1000 && !field->isBeepPending(); ++i) {
+            for (auto& record : ofKind(field, XJJupiterFScene::kindSatellite)) field->resetPrlNode(*record);
+        }
+    };
+    for (const bool freed : {false, true}) {
+        SCOPED_TRACE(freed ? "the first field is freed" : "the first field's match ends");
+        auto first = makeField();
+        auto second = makeField();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        waitForBeep(first.get());
+        waitForBeep(second.get());
+        ASSERT_TRUE(first->isBeepPending());
+        ASSERT_TRUE(second->isBeepPending());
+        const int before = played("satellite");
+
+        if (freed) {
+            first->cleanup();
+            first = nullptr;
+            dk::AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+        } else {
+            first->endMatch();
+            EXPECT_FALSE(first->isBeepPending());
+        }
+        step(5.0f);
+        EXPECT_EQ(played("satellite") - before, 1) << "the second field's beep, and only it";
+        EXPECT_FALSE(second->isBeepPending());
+        if (first) {
+            first->cleanup();
+        }
+        second->endMatch();
+        second->cleanup();
+    }
+}
+
 TEST_F(JupiterField, FlaresShowAndFollowTheSunOnlyWhileItRises) {
     auto* scene = buildScene<XJJupiterFScene>(false);
     ASSERT_NE(scene, nullptr);
@@ -269,6 +321,70 @@ TEST_F(JupiterField, TheEngineEventsFindNothingToSwitchWithoutABasket) {
     XJSoundManager::setInstance(nullptr);
     dispatcher->setEnabled(wasEnabled);
     EXPECT_TRUE(recorder->callsOf("stopEffect").empty());
+}
+
+TEST_F(JupiterField, ThePauseMenuCoversTheSunrisesFlares) {
+    auto context = contextFor("jupiter", XJMatchMode::local);
+    ASSERT_NE(context, nullptr);
+    context->model.field.maxTime = 300;
+    XJGameController& controller = startMatch(context);
+    auto* scene = static_cast<XJJupiterFScene*>(controller.getScene());
+    XJLensFlare* flare = scene->getLensFlare();
+    ASSERT_NE(flare, nullptr);
+    ASSERT_FALSE(flare->getFlares().empty());
+    // Well inside where the menu's box stands (the middle four fifths of the screen).
+    const dk::Rect visible = VisibleRect::getRect();
+    const dk::Rect inside(visible.origin.x + 0.2f * visible.size.width, visible.origin.y + 0.2f * visible.size.height,
+                          0.6f * visible.size.width, 0.6f * visible.size.height);
+    auto flaresInside = [&] {
+        int count = 0;
+        for (dk::Sprite* f : flare->getFlares()) {
+            count += f->isVisible() && inside.containsPoint(f->getParent()->convertNodeToWorld(f->getPosition()));
+        }
+        return count;
+    };
+    float t = 0.0f;
+    for (; t < 120.0f && !(flare->isActive() && flaresInside() >= 2); t += kDt) step(kDt);
+    ASSERT_LT(t, 120.0f) << "the sun rises with its flares over the middle of the screen";
+
+    // Pixels of that area the overlay layer (the flares and the passing nebula) changes, and the
+    // frame with it.
+    auto overlayChanges = [&](dk::test::Frame& drawn) {
+        renderThroughCamera(scene, scene->getDefaultCamera());
+        drawn = readFrame();
+        controller.getOverlayLayer()->setVisible(false);
+        renderThroughCamera(scene, scene->getDefaultCamera());
+        const dk::test::Frame without = readFrame();
+        controller.getOverlayLayer()->setVisible(true);
+        EXPECT_EQ(drawn.width, static_cast<int>(visible.size.width)) << "a pixel a point";
+        int changed = 0;
+        for (float y = inside.getMinY(); y < inside.getMaxY(); y += 2.0f) {
+            for (float x = inside.getMinX(); x < inside.getMaxX(); x += 2.0f) {
+                const int px = static_cast<int>(x - visible.origin.x), py = static_cast<int>(y - visible.origin.y);
+                changed += !dk::test::near(drawn.at(px, py), without.at(px, py), 8);
+            }
+        }
+        return changed;
+    };
+    dk::test::Frame playing;
+    EXPECT_GT(overlayChanges(playing), 200) << "the flares show there while the match runs";
+
+    controller.showPauseMenu();
+    auto* menu = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
+    ASSERT_NE(menu, nullptr);
+    step(0.5f);  // its entrance
+    ASSERT_GE(flaresInside(), 1) << "still there, frozen";
+    const dk::Node* box = menu->getBox();
+    const dk::Vec2 boxLow = box->convertNodeToWorld(dk::Vec2::ZERO);
+    const dk::Vec2 boxHigh =
+        box->convertNodeToWorld(dk::Vec2(box->getContentSize().width, box->getContentSize().height));
+    ASSERT_TRUE(boxLow.x <= inside.getMinX() && boxLow.y <= inside.getMinY() && boxHigh.x >= inside.getMaxX() &&
+                boxHigh.y >= inside.getMaxY())
+        << "the box covers the probed area";
+    dk::test::Frame paused;
+    EXPECT_EQ(overlayChanges(paused), 0) << "nothing of the overlay shows on the menu's box";
+    EXPECT_TRUE(paused.writePng("jupiter_pause.png"));
+    menu->close(false, -1);
 }
 
 TEST_F(JupiterField, AMatchInSpaceIsDrawn) {
