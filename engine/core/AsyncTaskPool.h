@@ -15,11 +15,12 @@ class Scheduler;
 // Three worker threads, one per task type, each draining its own queue in order. A finished task's
 // completion callback is posted to the engine thread through the scheduler of the director that
 // existed when the pool was made; the pool holds that scheduler, so workers never look up the
-// director (which could make one on a worker). Only the IO queue is used (by FileUtils' asynchronous
-// operations). The pool belongs to the director: its reset and its destruction destroy the pool.
+// director (which could make one on a worker). The IO queue serves FileUtils' asynchronous
+// operations, the picture queue the decoding of downloaded pictures, so a slow picture never holds up
+// a file. The pool belongs to the director: its reset and its destruction destroy the pool.
 class AsyncTaskPool {
 public:
-    enum class TaskType : int { IO = 0, Spare1 = 1, Spare2 = 2 };
+    enum class TaskType : int { IO = 0, Pictures = 1, Spare = 2 };
     static constexpr int kTaskTypeCount = 3;
 
     using CompletionCallback = std::function<void(void*)>;

@@ -1,6 +1,10 @@
 #include "game/services/CInterstitial.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
@@ -18,6 +22,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/support/XJNetworkUtils.h"
+#include "game/match/support/XJPictureDecoder.h"
 #include "game/services/PromoPictureReader.h"
 
 CInterstitial::CInterstitial(const std::string& imageURL, int numAttToShow, int maxImpressions, dk::Scene* scene)
@@ -159,13 +164,22 @@ void CInterstitial::loadImage(const std::string& url, const std::function<void(d
     request->setUrl(url);
     request->setResponseCallback([callback](dk::network::HttpClient*, dk::network::HttpResponse* response) {
         if (!callback) return;
-        const dk::RefPtr<dk::Image> image =
-            PromoPictureReader::read(response->isSucceed(), response->getResponseCode(), response->getResponseData());
-        if (!image) {
-            dk::log("CInterstitial: no usable picture (status %lld, %zu bytes)",
-                    static_cast<long long>(response->getResponseCode()), response->getResponseData().size());
-        }
-        callback(image.get());
+        const bool succeeded = response->isSucceed();
+        const std::int64_t status = response->getResponseCode();
+        const std::size_t size = response->getResponseData().size();
+        // Decoded off the engine thread; the reader refuses a failed exchange itself, in its turn.
+        XJPictureDecoder::decode(
+            std::move(response->getResponseData()),
+            [succeeded, status](const std::vector<char>& body) {
+                return PromoPictureReader::read(succeeded, status, body);
+            },
+            [callback, status, size](dk::Image* image) {
+                if (image == nullptr) {
+                    dk::log("CInterstitial: no usable picture (status %lld, %zu bytes)", static_cast<long long>(status),
+                            size);
+                }
+                callback(image);
+            });
     });
     client->setCertificateFileName(
         dk::UserDefault::getInstance()->getStringForKey(XJNetworkUtils::kCertificateAuthorityKey, ""));

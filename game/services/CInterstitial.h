@@ -48,8 +48,9 @@ public:
     // Calls `callback` once with a sprite of the picture at `url`, or with null: at once for an
     // address that is not https, otherwise on a later frame.
     static void spriteFromURL(const std::string& url, const std::function<void(dk::Sprite*)>& callback);
-    // Calls `callback` once with the decoded picture at `url` (valid during the call) or null; the
-    // answer must pass PromoPictureReader.
+    // Calls `callback` once with the decoded picture at `url` (valid during the call) or null: at once
+    // for an address that is not https, otherwise on a later frame. The answer must pass
+    // PromoPictureReader, which decodes it off the engine thread (XJPictureDecoder).
     static void loadImage(const std::string& url, const std::function<void(dk::Image*)>& callback);
     // Installs the swallowing touch listener.
     void initEventListener();

@@ -5,6 +5,7 @@
 #include <webp/encode.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,8 +30,9 @@ Bytes makePng(const PngSpec& spec) {
         return {};
     }
     png_set_write_fn(png, &out, appendPng, nullptr);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colorType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     if (!spec.palette.empty()) {
         std::vector<png_color> colours;
         for (size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
@@ -42,9 +44,12 @@ Bytes makePng(const PngSpec& spec) {
         png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()), nullptr);
     }
     png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
     const size_t rowBytes = spec.pixels.size() / spec.height;
-    for (int y = 0; y < spec.height; ++y) {
-        png_write_row(png, const_cast<png_bytep>(&spec.pixels[y * rowBytes]));
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int y = 0; y < spec.height; ++y) {
+            png_write_row(png, const_cast<png_bytep>(&spec.pixels[y * rowBytes]));
+        }
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -124,6 +129,147 @@ Bytes progressiveJpegHeader(int width, int height) {
     const Bytes scan = {0xFF, 0xDA, 0, 12, 3, 1, 0, 2, 0, 3, 0, 0, 0, 0};
     out.insert(out.end(), scan.begin(), scan.end());
     out.insert(out.end(), 16, 0);
+    return out;
+}
+
+namespace {
+
+// Bits packed from the highest of each byte down, with a 0 stuffed after every 0xFF, as JPEG entropy
+// data is; the last byte is padded with ones.
+struct JpegBitWriter {
+    Bytes bytes;
+    int bits = 0;
+    int used = 0;
+    void put(uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            bits = (bits << 1) | static_cast<int>((value >> i) & 1u);
+            if (++used == 8) flushByte();
+        }
+    }
+    void flushByte() {
+        bytes.push_back(static_cast<uint8_t>(bits));
+        if (bits == 0xFF) bytes.push_back(0);
+        bits = 0;
+        used = 0;
+    }
+    Bytes finish() {
+        while (used != 0) put(1, 1);
+        return bytes;
+    }
+};
+
+void putSegment(Bytes& out, uint8_t marker, const Bytes& body) {
+    const size_t length = body.size() + 2;
+    out.insert(out.end(), {0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    out.insert(out.end(), body.begin(), body.end());
+}
+
+}  // namespace
+
+Bytes greyProgressiveJpeg(int width, int height, const std::vector<JpegScan>& scans) {
+    const auto hi = [](int v) { return static_cast<uint8_t>(v >> 8); };
+    const auto lo = [](int v) { return static_cast<uint8_t>(v); };
+    Bytes out = {0xFF, 0xD8};
+    Bytes quantisation = {0};  // table 0, every step 1
+    quantisation.insert(quantisation.end(), 64, 1);
+    putSegment(out, 0xDB, quantisation);
+    putSegment(out, 0xC2, {8, hi(height), lo(height), hi(width), lo(width), 1, 1, 0x11, 0});
+    // DC table 0: one code, "0", for a difference of 0. AC table 0: one code, "0", for a run of
+    // 2^14 end-of-bands and 14 more bits (all ones: 32767 blocks).
+    Bytes tables = {0x00, 1};
+    tables.insert(tables.end(), 15, 0);
+    tables.push_back(0x00);
+    tables.insert(tables.end(), {0x10, 1});
+    tables.insert(tables.end(), 15, 0);
+    tables.push_back(0xE0);
+    putSegment(out, 0xC4, tables);
+    const size_t blocks = static_cast<size_t>((width + 7) / 8) * static_cast<size_t>((height + 7) / 8);
+    for (const JpegScan& scan : scans) {
+        putSegment(out, 0xDA,
+                   {1, 1, 0x00, static_cast<uint8_t>(scan.ss), static_cast<uint8_t>(scan.se),
+                    static_cast<uint8_t>((scan.ah << 4) | scan.al)});
+        JpegBitWriter bits;
+        if (scan.ss == 0) {
+            // A first DC scan codes a zero difference a block, a refinement one bit a block.
+            for (size_t i = 0; i < blocks; ++i) bits.put(0, 1);
+        } else {
+            for (size_t run = 0; run < blocks; run += 32767) bits.put(0x3FFF, 15);
+        }
+        const Bytes data = bits.finish();
+        out.insert(out.end(), data.begin(), data.end());
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+std::vector<JpegScan> repeatedRefinementScans(int repeats) {
+    std::vector<JpegScan> scans = {{0, 0, 0, 0}, {1, 63, 0, 1}, {1, 63, 1, 0}};
+    for (int i = 0; i < repeats; ++i) scans.push_back({1, 63, 1, 0});
+    return scans;
+}
+
+Bytes surplusPng(int width, int height, size_t surplusMiB, bool cut) {
+    constexpr size_t kMiB = 1024 * 1024;
+    Bytes rows;
+    for (int y = 0; y < height; ++y) {
+        rows.push_back(0);  // no filter
+        rows.insert(rows.end(), static_cast<size_t>(width), 0x80);
+    }
+    const Bytes zeros(kMiB, 0);
+    z_stream z{};
+    deflateInit(&z, 9);
+    Bytes buffer(2 * kMiB);
+    auto deflated = [&](const Bytes& in) {
+        z.next_in = const_cast<Bytef*>(in.data());
+        z.avail_in = static_cast<uInt>(in.size());
+        z.next_out = buffer.data();
+        z.avail_out = static_cast<uInt>(buffer.size());
+        // A full flush forgets the history: what follows refers to nothing before it.
+        deflate(&z, Z_FULL_FLUSH);
+        return Bytes(buffer.data(), z.next_out);
+    };
+    Bytes stream = deflated(rows);
+    const size_t rowsEnd = stream.size();
+    // One MiB of zeros compressed once stands for every MiB of the surplus.
+    const Bytes block = deflated(zeros);
+    deflateEnd(&z);
+    uLong adler = adler32(adler32(0, nullptr, 0), rows.data(), static_cast<uInt>(rows.size()));
+    const uLong zerosAdler = adler32(adler32(0, nullptr, 0), zeros.data(), static_cast<uInt>(zeros.size()));
+    for (size_t i = 0; i < surplusMiB; ++i) {
+        stream.insert(stream.end(), block.begin(), block.end());
+        adler = adler32_combine(adler, zerosAdler, static_cast<z_off_t>(kMiB));
+    }
+    stream.insert(stream.end(), {0x03, 0x00});  // a last, empty block
+    for (int shift = 24; shift >= 0; shift -= 8) stream.push_back(static_cast<uint8_t>(adler >> shift));
+
+    auto chunk = [](Bytes& out, const char* type, const uint8_t* data, size_t length) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(length >> shift));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data, data + length);
+        const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(length + 4));
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(crc >> shift));
+    };
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const uint8_t header[13] = {static_cast<uint8_t>(width >> 24),
+                                static_cast<uint8_t>(width >> 16),
+                                static_cast<uint8_t>(width >> 8),
+                                static_cast<uint8_t>(width),
+                                static_cast<uint8_t>(height >> 24),
+                                static_cast<uint8_t>(height >> 16),
+                                static_cast<uint8_t>(height >> 8),
+                                static_cast<uint8_t>(height),
+                                8,
+                                0,
+                                0,
+                                0,
+                                0};  // 8-bit grey, not interlaced
+    chunk(out, "IHDR", header, sizeof(header));
+    for (size_t at = 0; at < stream.size(); at += kMiB) {
+        chunk(out, "IDAT", stream.data() + at, std::min(kMiB, stream.size() - at));
+    }
+    chunk(out, "IEND", nullptr, 0);
+    if (cut) out.resize(out.size() - (stream.size() - rowsEnd) / 2);
     return out;
 }
 

@@ -17,6 +17,7 @@ struct PngSpec {
     Bytes pixels;  // rows packed as libpng expects them for the colour type and depth
     Bytes palette;  // RGB triples, palette images only
     Bytes transparency;  // tRNS alphas, palette images only
+    bool interlaced = false;  // Adam7
 };
 Bytes makePng(const PngSpec& spec);
 Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels);
@@ -27,6 +28,22 @@ Bytes makeWebp(int width, int height, bool alpha, const Bytes& pixels);
 // A progressive JPEG (three components) declaring width x height that stops a few bytes into its
 // first scan: a whole header and next to no picture.
 Bytes progressiveJpegHeader(int width, int height);
+// One scan of a progressive JPEG: the coefficients it covers (0 the DC one) and their bit positions.
+struct JpegScan {
+    int ss, se;  // first and last coefficient
+    int ah, al;  // 0 or the earlier scan's al; the bits below al are left for later scans
+};
+// A grey progressive JPEG of width x height mid-grey pixels sent in these scans, every coefficient
+// zero: a DC scan codes one bit a block, an AC scan a few bytes whatever the size (end-of-band runs).
+Bytes greyProgressiveJpeg(int width, int height, const std::vector<JpegScan>& scans);
+// The scans of a picture whose every AC coefficient arrives in two steps, then `repeats` copies of the
+// last refinement: each copy refines what is already whole (a bogus progression), 17 bytes of data
+// and 10 of header for a 4096 x 4096 picture.
+std::vector<JpegScan> repeatedRefinementScans(int repeats);
+// A grey width x height PNG whose compressed stream goes on with `surplusMiB` MiB of zeros after its
+// last row, about a thousandth of that on disk. With `cut`, the file stops halfway through the surplus
+// (no end of the stream, no IEND): whole up to its last row and broken after it.
+Bytes surplusPng(int width, int height, size_t surplusMiB, bool cut = false);
 // A whole lossless WebP of width x height pixels of opaque black, written bit by bit: every pixel
 // takes no bits, so the file has the same few dozen bytes whatever size it declares.
 Bytes oneColourLosslessWebp(int width, int height);

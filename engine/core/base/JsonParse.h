@@ -5,7 +5,6 @@
 // deeply is malformed like any other. Header-only, so the asset tools that do not link the engine
 // read JSON the same way.
 #include <rapidjson/document.h>
-#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
@@ -134,19 +133,25 @@ JsonParseResult parseJson(rapidjson::Document& document, const char* text, std::
         ? (parseFlags & ~unsigned(rapidjson::kParseFullPrecisionFlag)) | rapidjson::kParseNumbersAsStringsFlag
         : parseFlags;
     JsonParseResult outcome;
+    // A whole UTF-8 byte-order mark may open the text. RapidJSON's own stream would skip each of its
+    // three bytes that happens to come next, so a broken mark ("\xEF", "\xBB\xBF", ...) would pass.
+    const bool byteOrderMark = length >= 3 && static_cast<unsigned char>(text[0]) == 0xEF &&
+        static_cast<unsigned char>(text[1]) == 0xBB && static_cast<unsigned char>(text[2]) == 0xBF;
+    const std::size_t start = byteOrderMark ? 3 : 0;
     auto generate = [&](rapidjson::Document& handler) {
-        rapidjson::MemoryStream bytes(text, length);
-        rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> stream(bytes);
+        rapidjson::MemoryStream bytes(text + start, length - start);
         detail::DepthLimitedHandler<rapidjson::Document> limited(handler, maxDepth, convertNumbers);
         rapidjson::Reader reader;
-        outcome.result = reader.Parse<readerFlags | rapidjson::kParseIterativeFlag>(stream, limited);
+        outcome.result = reader.Parse<readerFlags | rapidjson::kParseIterativeFlag>(bytes, limited);
         outcome.tooDeep = limited.tooDeep();
         if (limited.numberTooBig()) outcome.result.Set(rapidjson::kParseErrorNumberTooBig, outcome.result.Offset());
         // The reader takes a NUL byte for the end of the text, so whatever follows one would pass
         // unseen: only whitespace may follow the root, and a NUL is not whitespace.
         constexpr bool stopsAtRoot = (readerFlags & rapidjson::kParseStopWhenDoneFlag) != 0;
-        if (!stopsAtRoot && !outcome.result.IsError() && bytes.Tell() != length)
+        if (!stopsAtRoot && !outcome.result.IsError() && bytes.Tell() != length - start)
             outcome.result.Set(rapidjson::kParseErrorDocumentRootNotSingular, bytes.Tell());
+        // Offsets count from the text's first byte, the mark's included.
+        if (outcome.result.IsError()) outcome.result.Set(outcome.result.Code(), outcome.result.Offset() + start);
         return !outcome.result.IsError();
     };
     document.SetNull();

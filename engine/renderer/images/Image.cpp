@@ -302,10 +302,25 @@ struct PngSource {
     const unsigned char* data;
     size_t size;
     size_t offset;
+    png_uint_32 height;
+    bool interlaced;
+    bool rowsComplete;
 };
+
+// Once the last row is in, libpng goes on inflating the rest of the compressed stream to its end,
+// which may be gigabytes of padding behind a small file: the first read it asks for then stops it,
+// and the decoder keeps the rows it has.
+bool pngRowsComplete(png_structp png, const PngSource& source) {
+    if (source.height == 0) return false;
+    return source.interlaced ? png_get_current_pass_number(png) >= 7 : png_get_current_row_number(png) >= source.height;
+}
 
 void pngRead(png_structp png, png_bytep out, png_size_t length) {
     auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (pngRowsComplete(png, *source)) {
+        source->rowsComplete = true;
+        png_error(png, "every row read");
+    }
     if (length > source->size - source->offset) png_error(png, "pngReaderCallback failed");
     std::memcpy(out, source->data + source->offset, length);
     source->offset += length;
@@ -325,8 +340,26 @@ struct JpegErrorManager {
 
 // libjpeg's own memory: a progressive or multi-scan file keeps every coefficient until its last scan,
 // two bytes a sample. Three samples a pixel (the most of the colour spaces decoded here) at the pixel
-// budget fit, with room for the library's tables.
+// budget fit, with room for the library's tables. No file the size check lets through comes near it
+// (under seven bytes a pixel, blocks' padding included): a second line, should the library ever want
+// more for a picture it is handed.
 constexpr long kJpegMemoryMax = static_cast<long>(Image::PIXELS_MAX) * 8;
+
+// The most scans a JPEG may have. Encoders' progressions use at most a few dozen (libjpeg's own: 10
+// for colour, 6 for grey), and every scan walks every block of its components again, however few bytes
+// it holds: a file of thousands of tiny scans takes seconds to read.
+constexpr int kJpegScansMax = 100;
+
+[[noreturn]] void jpegRefuse(j_common_ptr info) { longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1); }
+
+// Called while the scans are read; the scan number counts the one being started.
+void jpegProgress(j_common_ptr info) {
+    if (!info->is_decompressor) return;
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress->input_scan_number <= kJpegScansMax) return;
+    log("image: the JPEG has more than %d scans; refused", kJpegScansMax);
+    jpegRefuse(info);
+}
 
 void jpegErrorExit(j_common_ptr info) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
@@ -340,9 +373,15 @@ void jpegErrorExit(j_common_ptr info) {
 }
 
 // libjpeg pads data that ends early and only warns; a cut-off file must not pass as a whole image.
+// A scan that refines what no earlier scan left to refine (a bogus progression) only warns too, and
+// repeating one is how a small file makes the reader walk the picture thousands of times: refused.
 void jpegEmitMessage(j_common_ptr info, int level) {
     auto* manager = reinterpret_cast<JpegErrorManager*>(info->err);
     if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) manager->truncated = true;
+    if (level < 0 && info->err->msg_code == JWRN_BOGUS_PROGRESSION) {
+        log("image: the JPEG's scans refine what no earlier scan sent; refused");
+        jpegRefuse(info);
+    }
     if (level < 0) info->err->num_warnings++;
 }
 
@@ -657,14 +696,18 @@ bool Image::initWithPngData(const unsigned char* data, size_t dataLen) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return false;
     }
-    PngSource source{data, dataLen, 0};
+    PngSource source{data, dataLen, 0, 0, false, false};
     // Set after setjmp and read after a longjmp: must not live in a register.
     png_bytep* volatile rowPointers = nullptr;
     if (setjmp(png_jmpbuf(png))) {
         std::free(rowPointers);
         png_destroy_read_struct(&png, &info, nullptr);
-        releaseData();
-        return false;
+        if (!source.rowsComplete) {
+            releaseData();
+            return false;
+        }
+        if (_renderFormat == PixelFormat::RGBA8888 && kPngPremultiply) premultiplyAlpha();
+        return true;
     }
     png_set_read_fn(png, &source, pngRead);
     png_read_info(png, info);
@@ -672,6 +715,7 @@ bool Image::initWithPngData(const unsigned char* data, size_t dataLen) {
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
     if (!sizeAllowed(width, height, "PNG")) png_error(png, "image too large");
+    source.interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     const int bitDepth = png_get_bit_depth(png, info);
     png_byte colorType = png_get_color_type(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -709,11 +753,12 @@ bool Image::initWithPngData(const unsigned char* data, size_t dataLen) {
     rowPointers = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (_data == nullptr || rowPointers == nullptr) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < height; ++y) rowPointers[y] = _data + y * rowBytes;
+    // Set only now: the reads stop once this many rows are in.
+    source.height = height;
     png_read_image(png, rowPointers);
-    png_read_end(png, nullptr);
+    // Nothing after the rows is read: the chunks there hold nothing the picture needs.
     std::free(rowPointers);
     png_destroy_read_struct(&png, &info, nullptr);
-
     if (_renderFormat == PixelFormat::RGBA8888 && kPngPremultiply) premultiplyAlpha();
     return true;
 }
@@ -732,6 +777,9 @@ bool Image::initWithJpgData(const unsigned char* data, size_t dataLen) {
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kJpegMemoryMax;
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = jpegProgress;
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(dataLen));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <new>
 #include <system_error>
@@ -35,43 +36,87 @@ std::size_t skipSpaces(std::string_view line, std::size_t pos) {
     return pos;
 }
 
-// The integer at `pos` (spaces first); false when there is none. One beyond 64 bits reads as the
-// largest of its sign, which no field takes. `end` becomes the position after it.
-bool readInteger(std::string_view line, std::size_t pos, long long& out, std::size_t* end = nullptr) {
-    if (pos == std::string_view::npos || pos > line.size()) return false;
-    pos = skipSpaces(line, pos);
-    const char* first = line.data() + pos;
-    const char* last = line.data() + line.size();
-    const auto [ptr, ec] = std::from_chars(first, last, out);
-    if (ec == std::errc::result_out_of_range) {
-        out = *first == '-' ? LLONG_MIN : LLONG_MAX;
-    } else if (ec != std::errc()) {
+// Whether a number's text ends at `pos`: the line's end, a space or a tab, or the carriage return of
+// a line ended "\r\n".
+bool endsField(std::string_view line, std::size_t pos) {
+    return pos >= line.size() || line[pos] == ' ' || line[pos] == '\t' || line[pos] == '\r';
+}
+
+// One line's key=value fields, read in order. A key the line lacks makes the line change nothing; a
+// value that is not one whole number (no digits, or digits followed by anything but the field's end)
+// refuses the font, like a number outside its field's range.
+class Fields {
+public:
+    Fields(std::string_view line, const std::string& fntFile) : _line(line), _fntFile(fntFile) {}
+
+    // False when the key is missing or its value is malformed (then malformed() says so). An integer
+    // beyond 64 bits reads as the largest of its sign, which no field takes.
+    bool integer(std::string_view key, long long& out) {
+        if (!find(key)) return false;
+        const auto [ptr, ec] = std::from_chars(_line.data() + _pos, _line.data() + _line.size(), out);
+        if (ec == std::errc::result_out_of_range) out = _line[_pos] == '-' ? LLONG_MIN : LLONG_MAX;
+        return finish(key, ec != std::errc::invalid_argument, ptr);
+    }
+    // The same for a number with a fraction or an exponent; one beyond a float reads as NaN, which no
+    // field takes.
+    bool number(std::string_view key, float& out) {
+        if (!find(key)) return false;
+        const auto [ptr, ec] = std::from_chars(_line.data() + _pos, _line.data() + _line.size(), out);
+        if (ec == std::errc::result_out_of_range) out = std::numeric_limits<float>::quiet_NaN();
+        return finish(key, ec != std::errc::invalid_argument, ptr);
+    }
+    // `count` integers separated by commas ("padding=1,2,3,4"); a list cut short is a missing key.
+    bool integers(std::string_view key, long long* out, int count) {
+        if (!find(key)) return false;
+        for (int i = 0; i < count; ++i) {
+            if (i > 0) {
+                if (endsField(_line, _pos)) return false;
+                if (_line[_pos] != ',') return malformed(key);
+                ++_pos;
+            }
+            const auto [ptr, ec] = std::from_chars(_line.data() + _pos, _line.data() + _line.size(), out[i]);
+            if (ec == std::errc::invalid_argument) return malformed(key);
+            if (ec == std::errc::result_out_of_range) out[i] = _line[_pos] == '-' ? LLONG_MIN : LLONG_MAX;
+            _pos = std::size_t(ptr - _line.data());
+        }
+        // Numbers after the last one taken are left alone, as before.
+        return endsField(_line, _pos) || _line[_pos] == ',' || malformed(key);
+    }
+
+    bool malformed() const { return _malformed; }
+
+private:
+    // Moves past the next `key` and the spaces after it.
+    bool find(std::string_view key) {
+        _pos = after(_line, key, _pos);
+        if (_pos == std::string_view::npos) return false;
+        _pos = skipSpaces(_line, _pos);
+        return true;
+    }
+    bool finish(std::string_view key, bool digits, const char* end) {
+        if (!digits || !endsField(_line, std::size_t(end - _line.data()))) return malformed(key);
+        _pos = std::size_t(end - _line.data());
+        return true;
+    }
+    bool malformed(std::string_view key) {
+        std::size_t valueEnd = _pos;
+        while (!endsField(_line, valueEnd)) ++valueEnd;
+        std::string value(_line.substr(_pos, valueEnd - _pos));
+        for (char& c : value) {
+            if (c < 0x20 || c > 0x7E) c = '?';
+        }
+        key.remove_suffix(1);  // the '='
+        log("Bitmap font %s: %.*s \"%s\" is not a whole number; the font is not read", _fntFile.c_str(),
+            int(key.size()), key.data(), value.c_str());
+        _malformed = true;
         return false;
     }
-    if (end) *end = std::size_t(ptr - line.data());
-    return true;
-}
 
-// The number at `pos` (spaces first); false when there is none. One beyond a float reads as NaN,
-// which no field takes.
-bool readFloat(std::string_view line, std::size_t pos, float& out) {
-    if (pos == std::string_view::npos || pos > line.size()) return false;
-    pos = skipSpaces(line, pos);
-    const auto [ptr, ec] = std::from_chars(line.data() + pos, line.data() + line.size(), out);
-    if (ec == std::errc::result_out_of_range) out = std::numeric_limits<float>::quiet_NaN();
-    return ec == std::errc() || ec == std::errc::result_out_of_range;
-}
-
-// Reads `key` followed by an integer, searching from `pos`, which moves past the key.
-bool keyInteger(std::string_view line, std::string_view key, std::size_t& pos, long long& out) {
-    pos = after(line, key, pos);
-    return readInteger(line, pos, out);
-}
-
-bool keyFloat(std::string_view line, std::string_view key, std::size_t& pos, float& out) {
-    pos = after(line, key, pos);
-    return readFloat(line, pos, out);
-}
+    std::string_view _line;
+    const std::string& _fntFile;
+    std::size_t _pos = 0;
+    bool _malformed = false;
+};
 
 // Little-endian fields of the binary form; the caller has checked the bounds.
 std::uint32_t u8At(std::string_view d, std::size_t at) { return static_cast<unsigned char>(d[at]); }
@@ -126,15 +171,39 @@ std::string resolved(const std::string& path) {
     return buffer;
 }
 
-// Whether the page, named inside the folder of the .fnt file, is on disk a link that leads out of
-// that folder. A font or page that is not on disk leads nowhere.
+// Where a path leads, following every link in it even when what a link names is not there (yet):
+// the longest part that exists resolved, then the rest; a dangling link's text is followed in its
+// turn. Empty when links lead round in a circle.
+std::string leadsTo(const std::string& path, int& links) {
+    std::string real = resolved(path);
+    if (!real.empty()) return real;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return path;
+    const std::string parent = leadsTo(path.substr(0, slash), links);
+    if (parent.empty()) return {};
+    const std::string here = parent + path.substr(slash);
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(here, error))) {
+        return std::filesystem::path(here).lexically_normal().string();
+    }
+    const std::filesystem::path target = std::filesystem::read_symlink(here, error);
+    if (error || ++links > 40) return {};
+    const std::filesystem::path next = target.is_absolute() ? target : std::filesystem::path(parent) / target;
+    return leadsTo(next.lexically_normal().string(), links);
+}
+
+// Whether the page, named inside the folder of the .fnt file, leads out of that folder on disk
+// through a link, whether or not the link's target exists: a page that is not there yet is read
+// later, from the cached configuration, when the target may be. A font that is not on disk has
+// no folder to leave.
 bool pageLeadsOutOfItsFolder(FileUtils& files, const std::string& name, const std::string& fntFile) {
     const std::string font = files.resolveFullPath(fntFile);
     const std::string folder = resolved(font.substr(0, font.rfind('/') + 1));
     if (folder.empty()) return false;
     const std::string inside = folder.back() == '/' ? folder : folder + "/";
-    const std::string page = resolved(inside + name);
-    return !page.empty() && page.compare(0, inside.size(), inside) != 0;
+    int links = 0;
+    const std::string page = leadsTo(inside + name, links);
+    return page.compare(0, inside.size(), inside) != 0;
 }
 
 }  // namespace
@@ -205,19 +274,12 @@ bool BMFontConfiguration::parseText(std::string_view data, const std::string& fn
 // refuses the font.
 
 bool BMFontConfiguration::parseInfoLine(std::string_view line, const std::string& fntFile) {
-    std::size_t pos = 0;
+    Fields fields(line, fntFile);
     long long size = 0;
-    if (!keyInteger(line, "size=", pos, size)) return true;
-    pos = 0;
+    if (!fields.integer("size=", size)) return !fields.malformed();
     long long padding[4] = {0, 0, 0, 0};
-    pos = after(line, "padding=", pos);
-    for (int i = 0; i < 4; ++i) {
-        if (i > 0) {
-            if (pos >= line.size() || line[pos] != ',') return true;
-            ++pos;
-        }
-        if (!readInteger(line, pos, padding[i], &pos)) return true;
-    }
+    Fields paddingFields(line, fntFile);
+    if (!paddingFields.integers("padding=", padding, 4)) return !paddingFields.malformed();
     if (!inRange(double(size), 0, kLargestPixel, "size", fntFile)) return false;
     for (long long side : padding) {
         if (!inRange(double(side), 0, kLargestPadding, "padding", fntFile)) return false;
@@ -231,18 +293,18 @@ bool BMFontConfiguration::parseInfoLine(std::string_view line, const std::string
 }
 
 bool BMFontConfiguration::parseCommonLine(std::string_view line, const std::string& fntFile) {
-    std::size_t pos = 0;
+    Fields fields(line, fntFile);
     long long height = 0;
-    if (!keyInteger(line, "lineHeight=", pos, height)) return true;
+    if (!fields.integer("lineHeight=", height)) return !fields.malformed();
     if (!inRange(double(height), 1, kLargestPixel, "lineHeight", fntFile)) return false;
     _commonHeight = int(height);
     return true;
 }
 
 bool BMFontConfiguration::parsePageLine(std::string_view line, const std::string& fntFile) {
-    std::size_t pos = 0;
+    Fields fields(line, fntFile);
     long long id = 0;
-    if (!keyInteger(line, "page id=", pos, id)) return true;
+    if (!fields.integer("page id=", id)) return !fields.malformed();
     const std::size_t open = line.find('"');
     if (open == std::string_view::npos) return true;
     const std::size_t close = line.find('"', open + 1);
@@ -264,17 +326,17 @@ bool BMFontConfiguration::setPage(const std::string& name, const std::string& fn
 }
 
 bool BMFontConfiguration::parseCharLine(std::string_view line, const std::string& fntFile) {
-    std::size_t pos = 0;
+    Fields fields(line, fntFile);
     long long id = 0;
     long long xOffset = 0;
     long long yOffset = 0;
     long long xAdvance = 0;
     BitmapFontGlyph glyph;
-    if (!keyInteger(line, "id=", pos, id) || !keyFloat(line, "x=", pos, glyph.x) ||
-        !keyFloat(line, "y=", pos, glyph.y) || !keyFloat(line, "width=", pos, glyph.width) ||
-        !keyFloat(line, "height=", pos, glyph.height) || !keyInteger(line, "xoffset=", pos, xOffset) ||
-        !keyInteger(line, "yoffset=", pos, yOffset) || !keyInteger(line, "xadvance=", pos, xAdvance))
-        return true;
+    if (!fields.integer("id=", id) || !fields.number("x=", glyph.x) || !fields.number("y=", glyph.y) ||
+        !fields.number("width=", glyph.width) || !fields.number("height=", glyph.height) ||
+        !fields.integer("xoffset=", xOffset) || !fields.integer("yoffset=", yOffset) ||
+        !fields.integer("xadvance=", xAdvance))
+        return !fields.malformed();
     if (!isCharacterId(double(id), "id", fntFile) || !inRange(glyph.x, 0, kLargestPixel, "x", fntFile) ||
         !inRange(glyph.y, 0, kLargestPixel, "y", fntFile) ||
         !inRange(glyph.width, 0, kLargestPixel, "width", fntFile) ||
@@ -290,13 +352,12 @@ bool BMFontConfiguration::parseCharLine(std::string_view line, const std::string
 }
 
 bool BMFontConfiguration::parseKerningLine(std::string_view line, const std::string& fntFile) {
-    std::size_t pos = 0;
+    Fields fields(line, fntFile);
     long long first = 0;
     long long second = 0;
     long long amount = 0;
-    if (!keyInteger(line, "first=", pos, first) || !keyInteger(line, "second=", pos, second) ||
-        !keyInteger(line, "amount=", pos, amount))
-        return true;
+    if (!fields.integer("first=", first) || !fields.integer("second=", second) || !fields.integer("amount=", amount))
+        return !fields.malformed();
     if (!isCharacterId(double(first), "first", fntFile) || !isCharacterId(double(second), "second", fntFile) ||
         !isShort(double(amount), "amount", fntFile))
         return false;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "engine/core/Director.h"
 #include "engine/core/Scheduler.h"
@@ -18,6 +19,7 @@
 #include "engine/network/HttpResponse.h"
 #include "engine/renderer/images/Image.h"
 #include "game/match/support/XJMatchServices.h"
+#include "game/match/support/XJPictureDecoder.h"
 #include "game/match/support/XJUtilities.h"
 
 namespace {
@@ -180,10 +182,10 @@ void XJNetworkUtils::loadImage(const std::string& url, const std::function<void(
     request->setUrl(url);
     request->setResponseCallback([callback](dk::network::HttpClient*, dk::network::HttpResponse* response) {
         if (!callback) return;
-        dk::RefPtr<dk::Image> image = response->isSucceed() ? decodeImage(response->getResponseData()) : nullptr;
-        callback(image);
-        // The callback may keep using the picture until the end of the frame.
-        if (image) image.release()->autorelease();
+        // A failed exchange goes the same way, so answers keep the order they were asked in.
+        std::vector<char> body;
+        if (response->isSucceed()) body = std::move(response->getResponseData());
+        XJPictureDecoder::decode(std::move(body), decodeImage, callback);
     });
     dk::network::HttpClient* client = dk::network::HttpClient::getInstance();
     client->setCertificateFileName(dk::UserDefault::getInstance()->getStringForKey(kCertificateAuthorityKey, ""));

@@ -60,8 +60,9 @@ public:
                               const std::function<void(const ExpectedTimeData&)>& callback);
     // Posts an end event; its reply is never read.
     void endMatch(const XJMultiplayerRequest& request, Reason reason);
-    // Downloads the address and calls `callback` once with the decoded PNG, JPEG or WebP picture
-    // (valid until the end of the frame unless retained) or null.
+    // Downloads the address and calls `callback` once, on a later frame, with the decoded PNG, JPEG
+    // or WebP picture (valid until the end of the frame unless retained) or null. The picture is
+    // decoded off the engine thread (XJPictureDecoder).
     void loadImage(const std::string& url, const std::function<void(dk::Image*)>& callback);
 
     // The event's compact JSON text.
@@ -71,7 +72,7 @@ public:
     // status and its body is a JSON object within the size and depth limits.
     static ExpectedTimeData readExpectedTime(bool succeeded, std::int64_t code, const std::vector<char>& body,
                                              bool requestAllowsBot);
-    // A new image from a downloaded PNG, JPEG or WebP; null for anything else.
+    // A new image from a downloaded PNG, JPEG or WebP; null for anything else. Any thread.
     static dk::RefPtr<dk::Image> decodeImage(const std::vector<char>& body);
 
     XJNetworkUtils(const XJNetworkUtils&) = delete;

@@ -324,6 +324,65 @@ TEST(BMFontConfiguration, ANumberOutsideItsFieldRefusesTheFont) {
     EXPECT_EQ(config->getKerning().at(Config::kerningKey(0, 0x10FFFF)), -32768);
 }
 
+// A number is read whole or not at all: text that is no number, or a number followed by anything but
+// the field's end, refuses the font with a line naming the field, as a number out of range does.
+TEST(BMFontConfiguration, ANumberThatIsNotWholeRefusesTheFont) {
+    const std::string info = "info face=\"T\" size=24 bold=0 padding=1,2,3,4 spacing=1,1\n";
+    const std::string common = "common lineHeight=30 base=24 scaleW=64 scaleH=64 pages=1\n";
+    const std::string charA = "char id=65 x=1 y=2 width=10 height=12 xoffset=-1 yoffset=3 xadvance=11 page=0 chnl=15\n";
+    const std::string kerning = "kerning first=65 second=86 amount=-2\n";
+    const std::string page = "page id=0 file=\"page.png\"\n";
+    struct Case {
+        const char* field;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"id", withValue(charA, "id", "0x110000")},  // once glyph 0
+        {"xadvance", withValue(charA, "xadvance", "1e5")},  // once 1
+        {"xoffset", withValue(charA, "xoffset", "3.9e4")},  // once 3
+        {"id", withValue(charA, "id", "65abc")},
+        {"id", withValue(charA, "id", "+65")},
+        {"id", withValue(charA, "id", "")},
+        {"yoffset", withValue(charA, "yoffset", "3;")},
+        {"x", withValue(charA, "x", "12px")},
+        {"width", withValue(charA, "width", "10.5.5")},
+        {"height", withValue(charA, "height", "0x10")},
+        {"size", withValue(info, "size", "24pt")},
+        {"padding", withValue(info, "padding", "1,2,3x,4")},
+        {"padding", withValue(info, "padding", "1,2,3,4x")},
+        {"padding", withValue(info, "padding", "1;2,3,4")},
+        {"lineHeight", withValue(common, "lineHeight", "30.5")},
+        {"first", withValue(kerning, "first", "65.0")},
+        {"second", withValue(kerning, "second", "86-")},
+        {"amount", withValue(kerning, "amount", "-2e1")},
+        {"page id", withValue(page, "id", "0x")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        RefPtr<Config> config;
+        const std::string logged =
+            logOf([&] { return fromText(info + common + charA + kerning + c.line, "/fonts/hostile.fnt"); }, config);
+        EXPECT_FALSE(config);
+        EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 1) << logged;
+        EXPECT_NE(logged.find("/fonts/hostile.fnt: " + std::string(c.field) + " "), std::string::npos) << logged;
+    }
+
+    // Whole numbers end at a space, a tab, a carriage return or the line's end; a float may have a
+    // fraction and an exponent.
+    const std::string whole =
+        "info face=\"T\" size=24\tpadding=1,2,3,4\r\n"
+        "char id=66 x=1.5 y=2e1 width=10 height=12 xoffset=-1 yoffset=3 xadvance=11\r\n"
+        "char id=67 x=0 y=0 width=1 height=1 xoffset=0 yoffset=0 xadvance=7\n";
+    RefPtr<Config> config;
+    const std::string logged = logOf([&] { return fromText(whole); }, config);
+    ASSERT_TRUE(config);
+    EXPECT_EQ(logged, "");
+    EXPECT_EQ(config->getFontSize(), 24);
+    EXPECT_EQ(config->getPadding(), (BitmapFontPadding{4, 1, 2, 3}));
+    EXPECT_EQ(config->getGlyphs().at(66), (BitmapFontGlyph{66, 1.5f, 20, 10, 12, -1, 3, 11}));
+    EXPECT_EQ(config->getGlyphs().at(67).xAdvance, 7);
+}
+
 // The page is a file of the font's own folder (or of one below it): a name that is absolute, that
 // climbs out with "..", that holds a NUL or that is a link leading out refuses the font, in both
 // forms, and nothing outside the folder is named for reading.
@@ -338,6 +397,14 @@ TEST(BMFontConfiguration, APageOutsideTheFontsFolderRefusesTheFont) {
     ASSERT_EQ(::symlink("../outside/secret.png", (dir + "/fonts/link.png").c_str()), 0);
     ASSERT_EQ(::symlink("../outside", (dir + "/fonts/away").c_str()), 0);
     ASSERT_EQ(::symlink("sub/page.png", (dir + "/fonts/near.png").c_str()), 0);
+    // Links whose targets are not there yet: read later from the cache, they could be by then.
+    ASSERT_EQ(::symlink("../outside/later.png", (dir + "/fonts/later.png").c_str()), 0);
+    ASSERT_EQ(::symlink((dir + "/outside/later.png").c_str(), (dir + "/fonts/absolute.png").c_str()), 0);
+    ASSERT_EQ(::symlink("later.png", (dir + "/fonts/hop.png").c_str()), 0);
+    ASSERT_EQ(::symlink("../outside/soon", (dir + "/fonts/soon").c_str()), 0);
+    ASSERT_EQ(::symlink("round.png", (dir + "/fonts/circle.png").c_str()), 0);
+    ASSERT_EQ(::symlink("circle.png", (dir + "/fonts/round.png").c_str()), 0);
+    ASSERT_EQ(::symlink("sub/later.png", (dir + "/fonts/inside-later.png").c_str()), 0);
     const std::string font = dir + "/fonts/font.fnt";
     const std::string rest =
         "common lineHeight=30 base=24 scaleW=64 scaleH=64 pages=1\n"
@@ -355,6 +422,11 @@ TEST(BMFontConfiguration, APageOutsideTheFontsFolderRefusesTheFont) {
         "",
         "link.png",
         "away/secret.png",
+        "later.png",
+        "absolute.png",
+        "hop.png",
+        "soon/secret.png",
+        "circle.png",
         std::string("page.png\0/../../outside/secret.png", 34),
         "../x.png\nBitmap font: a forged line",
     };
@@ -385,6 +457,7 @@ TEST(BMFontConfiguration, APageOutsideTheFontsFolderRefusesTheFont) {
         {"sub/page.png", dir + "/fonts/sub/page.png"},
         {"near.png", dir + "/fonts/near.png"},  // a link that stays inside
         {"missing.png", dir + "/fonts/missing.png"},  // not there: the texture cache refuses it later
+        {"inside-later.png", dir + "/fonts/inside-later.png"},  // a link to what is not there yet, inside
     };
     for (const Kept& k : kept) {
         SCOPED_TRACE(k.name);

@@ -5,10 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/AsyncTaskPool.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "tests/game/services/InterstitialFixture.h"
@@ -43,8 +50,32 @@ std::string promotionPng() {
     });
 }
 
+// Opens the gate when the test leaves, however it leaves, so no worker stays held.
+struct OpenOnExit {
+    Gate& gate;
+    ~OpenOnExit() { gate.open(); }
+};
+
 class CInterstitialTest : public InterstitialTest {
 protected:
+    // Pictures asked for from now on wait on the picture worker until the gate opens.
+    static void holdPictureWorker(Gate& gate) {
+        AsyncTaskPool::getInstance()->enqueue(
+            AsyncTaskPool::TaskType::Pictures, [](void*) {}, nullptr, [&gate] { gate.wait(std::chrono::seconds(60)); });
+    }
+    // Frames until every answer asked for so far has reached the engine thread (not its picture): the
+    // client answers in the order asked, so a plain request asked now answers after them.
+    bool answersDelivered() {
+        serve("/plain", TestHttpServer::response(200, "OK", ""));
+        auto* request = network::HttpRequest::create();
+        request->setRequestType(network::HttpRequest::Type::GET);
+        request->setUrl(server->url("/plain"));
+        auto done = std::make_shared<bool>(false);
+        request->setResponseCallback([done](network::HttpClient*, network::HttpResponse*) { *done = true; });
+        network::HttpClient::getInstance()->send(request);
+        return tickUntil([done] { return *done; });
+    }
+
     // A layer on the fixture's scene whose picture is `path`, served with `png` first.
     CInterstitial* make(const std::string& path, int attempts, int impressions) {
         CInterstitial* layer = CInterstitial::create(server->url(path), attempts, impressions, scene);
@@ -344,6 +375,56 @@ TEST_F(CInterstitialTest, APictureArrivingAfterItsLayerWentIsDropped) {
     }  // the scene goes, and its layer with it
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
     gate->open();
+    ASSERT_TRUE(settleDownloads());
+    tick();
+}
+
+// The picture is decoded on the picture worker: held there, it leaves every frame to be drawn, and
+// it reaches the layer on a frame once the worker is free.
+TEST_F(CInterstitialTest, FramesAreDrawnWhileThePictureDecodes) {
+    Gate release;
+    const OpenOnExit releaseOnExit{release};
+    holdPictureWorker(release);
+    servePicture("/promo.png", promotionPng());
+    CInterstitial* layer = make("/promo.png", 1, 1);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_TRUE(answersDelivered());
+
+    // The answer is in and its picture waits for the worker: each frame shows the colour just set.
+    LayerColor* backdrop = LayerColor::create(Color4B(kMenu.r, kMenu.g, kMenu.b, 255));
+    scene->addChild(backdrop, -1);
+    for (const RGBA colour : {kMenu, kSky, kBar, kCorner}) {
+        backdrop->setColor(Color3B(colour.r, colour.g, colour.b));
+        const std::uint32_t frames = director_->getTotalFrames();
+        tick();
+        EXPECT_EQ(director_->getTotalFrames(), frames + 1);
+        const Frame& frame = view_->lastFrame();
+        ASSERT_FALSE(frame.empty());
+        EXPECT_TRUE(near(frame.at(5, 375), colour, 2)) << frame.at(5, 375);
+        EXPECT_FALSE(layer->isLoaded());
+    }
+    release.open();
+    ASSERT_TRUE(tickUntil([layer] { return layer->isLoaded(); }));
+    ASSERT_NE(layer->getPicture(), nullptr);
+    EXPECT_EQ(layer->getPicture()->getContentSize().width, 1000.0f);
+}
+
+// A layer that goes while its picture is on the worker is not touched when the picture is done.
+TEST_F(CInterstitialTest, ALayerGoneWhileItsPictureDecodesIsNotTouched) {
+    Gate release;
+    const OpenOnExit releaseOnExit{release};
+    holdPictureWorker(release);
+    servePicture("/promo.png", promotionPng());
+    {
+        auto elsewhere = retained(Scene::create());
+        CInterstitial* layer = CInterstitial::create(server->url("/promo.png"), 1, 1, elsewhere);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_TRUE(answersDelivered());
+        AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(layer->getReferenceCount(), 1u) << "only its scene holds it";
+    }  // the scene goes, and its layer with it
+    AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+    release.open();
     ASSERT_TRUE(settleDownloads());
     tick();
 }

@@ -121,4 +121,52 @@ TEST(SharePicture, ProgressiveJpegAtTheLimitIsRead) {
     EXPECT_EQ(picture->rgba.back(), 255);
 }
 
+// Scans that refine what is already whole, or more than 100 of them, are refused: each walks the
+// whole picture again for a few bytes.
+TEST(SharePicture, JpegScansAreBounded) {
+    using dk::test::JpegScan;
+    std::vector<JpegScan> oneByOne = {{0, 0, 0, 0}};
+    for (int k = 1; k <= 63; ++k) oneByOne.push_back({k, k, 0, 1});
+    for (int k = 1; k <= 37; ++k) oneByOne.push_back({k, k, 1, 0});
+    const Bytes honest = dk::test::greyProgressiveJpeg(40, 24, dk::test::repeatedRefinementScans(0));
+    const Bytes twice = dk::test::greyProgressiveJpeg(40, 24, dk::test::repeatedRefinementScans(1));
+    const Bytes many = dk::test::greyProgressiveJpeg(40, 24, dk::test::repeatedRefinementScans(1000));
+    const Bytes long101 = dk::test::greyProgressiveJpeg(40, 24, oneByOne);
+    oneByOne.pop_back();
+    const Bytes long100 = dk::test::greyProgressiveJpeg(40, 24, oneByOne);
+    for (const Bytes* file : {&honest, &long100}) {
+        const auto picture = SharePicture::decode(file->data(), file->size());
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->rgba.size(), std::size_t(40) * 24 * 4);
+        EXPECT_EQ(picture->rgba[0], 128);
+        EXPECT_EQ(picture->rgba.back(), 255);
+    }
+    for (const Bytes* file : {&twice, &many, &long101}) EXPECT_FALSE(SharePicture::decode(file->data(), file->size()));
+}
+
+// The rows are all a picture needs: a compressed stream that goes on after them is not inflated, so
+// a file cut off in that surplus still gives its picture, one cut before its last row none; an
+// interlaced picture comes whole.
+TEST(SharePicture, PngIsReadUpToItsLastRowOnly) {
+    for (const Bytes& file : {dk::test::surplusPng(64, 64, 4), dk::test::surplusPng(64, 64, 64, true)}) {
+        const auto picture = SharePicture::decode(file.data(), file.size());
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->rgba.size(), std::size_t(64) * 64 * 4);
+        EXPECT_EQ(Bytes(picture->rgba.end() - 4, picture->rgba.end()), (Bytes{0x80, 0x80, 0x80, 255}));
+    }
+    Bytes cutInRows = dk::test::surplusPng(64, 64, 0);
+    cutInRows.resize(50);
+    EXPECT_FALSE(SharePicture::decode(cutInRows.data(), cutInRows.size()));
+
+    dk::test::PngSpec spec;
+    spec.width = 5;
+    spec.height = 9;
+    spec.pixels = rgbaPixels(5, 9);
+    spec.interlaced = true;
+    const Bytes interlaced = dk::test::makePng(spec);
+    const auto picture = SharePicture::decode(interlaced.data(), interlaced.size());
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->rgba, spec.pixels);
+}
+
 }  // namespace

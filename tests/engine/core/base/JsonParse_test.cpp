@@ -178,6 +178,42 @@ TEST(JsonParse, NothingButWhitespaceFollowsTheRoot) {
     }
 }
 
+// A whole UTF-8 byte-order mark may open the text; any part of one, or one twice, is malformed.
+TEST(JsonParse, OnlyAWholeByteOrderMarkIsSkipped) {
+    struct Case {
+        std::string prefix;
+        bool read;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"\xEF\xBB\xBF", true},
+        {"\xEF", false},
+        {"\xEF\xBB", false},  // JSONTestSuite's n_structure_incomplete_UTF8_BOM
+        {"\xBB", false},
+        {"\xBB\xBF", false},
+        {"\xBF", false},
+        {"\xEF\xBF", false},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF", false},
+        {" \xEF\xBB\xBF", false},
+    };
+    for (const std::string root : {"{\"a\":1}", "[1]", "{}", "7"}) {
+        for (const Case& c : cases) {
+            const std::string text = c.prefix + root;
+            SCOPED_TRACE(testing::PrintToString(text));
+            rapidjson::Document doc;
+            EXPECT_EQ(bool(parse(doc, text)), c.read);
+            constexpr unsigned kFlags = rapidjson::kParseFullPrecisionFlag | rapidjson::kParseValidateEncodingFlag;
+            EXPECT_EQ(bool(parseJson<kFlags>(doc, text.data(), text.size())), c.read);
+            EXPECT_EQ(doc.IsNull(), !c.read);
+        }
+    }
+    // Offsets count the mark's bytes.
+    rapidjson::Document doc;
+    const JsonParseResult result = parse(doc, "\xEF\xBB\xBF[1,]");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.offset(), 6u);
+}
+
 TEST(JsonParse, AStricterLimitCanBeAsked) {
     rapidjson::Document doc;
     const std::string three = nestedArrays(3);

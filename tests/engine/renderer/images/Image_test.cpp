@@ -760,4 +760,81 @@ TEST(ImageBudget, ProgressiveJpegAtTheBudgetDecodes) {
     EXPECT_NEAR(image.getData()[image.getDataLen() - 1], 150, 2);
 }
 
+// Every scan walks the whole picture again, however few bytes it holds: a progression that refines
+// what is already whole is refused at its first such scan, and a long honest one past 100 scans.
+TEST(ImageHostile, JpegScansAreBounded) {
+    using dk::test::JpegScan;
+    // Every AC coefficient in a scan of its own, then its refinement: `refined` of them refined.
+    auto oneByOne = [](int refined) {
+        std::vector<JpegScan> scans = {{0, 0, 0, 0}};
+        for (int k = 1; k <= 63; ++k) scans.push_back({k, k, 0, 1});
+        for (int k = 1; k <= refined; ++k) scans.push_back({k, k, 1, 0});
+        return scans;
+    };
+    struct Case {
+        const char* name;
+        std::vector<JpegScan> scans;
+        bool read;
+    };
+    const Case cases[] = {
+        {"DC, AC's upper bits, AC's last bit", dk::test::repeatedRefinementScans(0), true},
+        {"the last bit sent twice", dk::test::repeatedRefinementScans(1), false},
+        {"the last bit sent 1,000 times more", dk::test::repeatedRefinementScans(1000), false},
+        {"100 scans, each coefficient alone", oneByOne(36), true},
+        {"101 scans, each coefficient alone", oneByOne(37), false},
+        {"127 scans, each coefficient alone", oneByOne(63), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = dk::test::greyProgressiveJpeg(64, 48, c.scans);
+        Image image;
+        ASSERT_EQ(decodes(image, file), c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(image.getRenderFormat(), PixelFormat::I8);
+        ASSERT_EQ(image.getDataLen(), 64 * 48);
+        EXPECT_EQ(image.getData()[0], 128);
+        EXPECT_EQ(image.getData()[64 * 48 - 1], 128);
+    }
+}
+
+// The rows are all a picture needs: a compressed stream that goes on after them is not inflated,
+// so a file cut off in that surplus still gives its picture, and one cut before its last row none.
+TEST(ImageHostile, PngIsReadUpToItsLastRowOnly) {
+    dk::test::PngSpec interlaced;
+    interlaced.width = 9;
+    interlaced.height = 7;
+    interlaced.colorType = PNG_COLOR_TYPE_GRAY;
+    for (int i = 0; i < 9 * 7; ++i) interlaced.pixels.push_back(static_cast<uint8_t>(i * 4));
+    interlaced.interlaced = true;
+    const Bytes interlacedFile = dk::test::makePng(interlaced);
+    const Bytes whole = dk::test::surplusPng(64, 64, 4);
+    const Bytes cut = dk::test::surplusPng(64, 64, 64, true);
+    Bytes cutInRows = dk::test::surplusPng(64, 64, 0);
+    cutInRows.resize(50);
+    struct Case {
+        const char* name;
+        const Bytes& file;
+        int width;  // 0: refused
+        uint8_t last;
+    };
+    const Case cases[] = {
+        {"4 MiB of zeros after the rows", whole, 64, 0x80},
+        {"cut in the zeros after the rows", cut, 64, 0x80},
+        {"cut in the rows", cutInRows, 0, 0},
+        {"interlaced", interlacedFile, 9, 62 * 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        ASSERT_EQ(decodes(image, c.file), c.width != 0);
+        if (c.width == 0) continue;
+        EXPECT_EQ(image.getWidth(), c.width);
+        ASSERT_EQ(image.getRenderFormat(), PixelFormat::I8);
+        EXPECT_EQ(image.getData()[image.getDataLen() - 1], c.last);
+    }
+    Image image;
+    ASSERT_TRUE(decodes(image, interlacedFile));
+    EXPECT_EQ(Bytes(image.getData(), image.getData() + image.getDataLen()), interlaced.pixels);
+}
+
 }  // namespace

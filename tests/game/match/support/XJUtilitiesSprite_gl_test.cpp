@@ -9,12 +9,16 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/AsyncTaskPool.h"
 #include "engine/core/Director.h"
 #include "engine/core/base/AutoreleasePool.h"
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/core/files/UserDefault.h"
+#include "engine/network/HttpClient.h"
+#include "engine/network/HttpRequest.h"
+#include "engine/network/HttpResponse.h"
 #include "engine/renderer/GLStateCache.h"
 #include "engine/scene/Camera.h"
 #include "engine/scene/Scene.h"
@@ -226,6 +230,58 @@ TEST_F(SpriteFromURLTest, HttpsPicturesArriveOnALaterFrameAndShowOnScreen) {
         {"between them", 450, 330, {0, 0, 0, 255}},
     };
     for (const Probe& p : probes) EXPECT_TRUE(near(frame.at(p.x, p.y), p.expected, 2)) << p.what << frame.at(p.x, p.y);
+}
+
+// A web picture is decoded on the picture worker: while that is held, frames go on and no sprite
+// comes; once it is free the sprite arrives, on the engine thread.
+TEST_F(SpriteFromURLTest, WebPicturesAreDecodedOffTheEngineThread) {
+    const std::string remote = twoColourPng(32, 16, {0, 200, 0, 255}, {255, 255, 0, 255});
+    server = std::make_unique<TestHttpServer>(
+        [remote](const RecordedRequest& r) {
+            if (r.target == "/avatar.png") return TestReply{TestHttpServer::response(200, "OK", remote)};
+            return TestReply{TestHttpServer::response(200, "OK", "")};
+        },
+        testCertificates().certFile, testCertificates().keyFile);
+    ASSERT_TRUE(server->isListening());
+    Gate release;
+    struct OpenOnExit {
+        Gate& gate;
+        ~OpenOnExit() { gate.open(); }
+    } releaseOnExit{release};
+    AsyncTaskPool::getInstance()->enqueue(
+        AsyncTaskPool::TaskType::Pictures, [](void*) {}, nullptr,
+        [&release] { release.wait(std::chrono::seconds(60)); });
+
+    const std::thread::id engine = std::this_thread::get_id();
+    std::thread::id answeredOn;
+    Sprite* sprite = nullptr;
+    bool called = false;
+    XJUtilities::spriteFromURL(server->url("/avatar.png"), [&](Sprite* made) {
+        answeredOn = std::this_thread::get_id();
+        called = true;
+        sprite = made;
+        if (made != nullptr) kept.push_back(dk::retained(made));
+    });
+    // The client answers in the order asked: once a plain request asked now has its answer, the
+    // picture's answer is in too, waiting for the worker.
+    auto* probe = network::HttpRequest::create();
+    probe->setRequestType(network::HttpRequest::Type::GET);
+    probe->setUrl(server->url("/plain"));
+    bool probed = false;
+    probe->setResponseCallback([&probed](network::HttpClient*, network::HttpResponse*) { probed = true; });
+    network::HttpClient::getInstance()->send(probe);
+    ASSERT_TRUE(tickUntil([&] { return probed; }));
+    for (int i = 0; i < 5; ++i) {
+        const std::uint32_t frames = _director->getTotalFrames();
+        tick();
+        EXPECT_EQ(_director->getTotalFrames(), frames + 1);
+    }
+    EXPECT_FALSE(called);
+    release.open();
+    ASSERT_TRUE(tickUntil([&] { return called; }));
+    EXPECT_EQ(answeredOn, engine);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getContentSize().width, 32.0f);
 }
 
 }  // namespace
