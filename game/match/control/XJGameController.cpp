@@ -522,6 +522,13 @@ void XJGameController::update(float dt) {
     if (!game_ || getState() == XJMatchState::paused) {
         return;
     }
+    trace("lives");
+    const bool stoppedBefore = stopped_;
+    stepBallLives();
+    // A life's end may have ended the match: a stopped match steps no more.
+    if (stopped_ && !stoppedBefore) {
+        return;
+    }
     trace("net");
     if (net_) {
         net_->update(dt);
@@ -579,6 +586,18 @@ void XJGameController::update(float dt) {
     }
     if (scene_) {
         scene_->update(dt);
+    }
+}
+
+void XJGameController::stepBallLives() {
+    // By index: the end of a life runs the match's callbacks, which may throw again or stop the match.
+    const auto& players = game_->getPlayers();
+    for (std::size_t p = 0; p < players.size(); ++p) {
+        const std::shared_ptr<XJPlayer> player = players[p];
+        const auto& balls = player->getBalls();
+        for (std::size_t b = 0; b < balls.size(); ++b) {
+            balls[b]->stepLife();
+        }
     }
 }
 
@@ -746,6 +765,7 @@ void XJGameController::cancelCountdown() {
 }
 
 void XJGameController::stopGame() {
+    stopped_ = true;
     cancelCountdown();
     clockStarted_ = false;
     if (liveRanking_) {

@@ -82,7 +82,9 @@ public:
 
     // Builds the match from the context; called once, right after construction.
     void init(std::shared_ptr<XJGameContext> context);
-    // The frame: one physics step of the context's time step, whatever dt is.
+    // The frame: one physics step of the context's time step, whatever dt is; before it, every
+    // thrown ball's life counts the step (XJBall::stepLife), so a ball lives as many steps as it
+    // flies at any frame rate.
     void update(float dt);
 
     // A new state sends kStateEvent.
@@ -265,6 +267,7 @@ private:
     void trace(const char* stage) const {
         if (frameTrace_) frameTrace_(stage);
     }
+    void stepBallLives();
     void updateBallShadows();
     static std::int64_t monotonicMicros();
     void onEnterForeground();
@@ -330,6 +333,7 @@ private:
     std::shared_ptr<XJHoopInMotionController> hoopController_;
     bool finished_ = false;
     bool endReported_ = false;  // onGameEnded runs once per match
+    bool stopped_ = false;  // stopGame ran
     bool scheduled_ = false;  // something of this controller may be in the scheduler
     std::function<void(const char*)> frameTrace_;
     XJSoundManager* contactSounds_ = nullptr;  // not owned; null: the shared manager

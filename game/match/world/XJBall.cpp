@@ -2,12 +2,11 @@
 
 #include <box2d/box2d.h>
 
+#include <cmath>
+#include <limits>
 #include <new>
 
 #include "engine/core/base/Log.h"
-#include "engine/scene/actions/CallFunc.h"
-#include "engine/scene/actions/DelayTime.h"
-#include "engine/scene/actions/Sequence.h"
 #include "engine/scene/particles/ParticleSystemQuad.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/control/XJGameController.h"
@@ -93,9 +92,16 @@ void XJBall::setActive(bool active) {
 }
 
 void XJBall::stopCountDown() {
-    if (!countdown_) return;
-    stopAction(countdown_);
-    countdown_ = nullptr;
+    counting_ = false;
+    stepsLeft_ = 0;
+}
+
+int XJBall::lifeSteps(float seconds) {
+    const float steps = seconds * kLifeStepsPerSecond;
+    if (!(steps > 0.0f)) return 0;
+    // A life longer than any match is as good as endless.
+    if (steps >= static_cast<float>(std::numeric_limits<int>::max() / 2)) return std::numeric_limits<int>::max() / 2;
+    return static_cast<int>(std::lround(steps));
 }
 
 void XJBall::reportMiss() {
@@ -103,7 +109,7 @@ void XJBall::reportMiss() {
 }
 
 void XJBall::initCountDown(std::function<void()> onFinished) {
-    if (countdown_) {
+    if (counting_) {
         // Re-launched before its life ended: the earlier throw still ends, once.
         stopCountDown();
         auto earlierFinished = std::move(onFinished_);
@@ -117,18 +123,23 @@ void XJBall::initCountDown(std::function<void()> onFinished) {
     }
     ++playSerial_;
     onFinished_ = std::move(onFinished);
-    auto* countdown = dk::Sequence::create(dk::DelayTime::create(lifeTime_),
-                                           dk::CallFunc::create([this] { onCountDownEnded(); }), nullptr);
-    if (!countdown) return;
-    countdown_.reset(countdown);
-    runAction(countdown);
+    counting_ = true;
+    stepsLeft_ = lifeSteps(lifeTime_);
+}
+
+void XJBall::stepLife() {
+    if (!counting_) return;
+    if (stepsLeft_ > 0) {
+        --stepsLeft_;
+        return;
+    }
+    onCountDownEnded();
 }
 
 void XJBall::onCountDownEnded() {
     // The callbacks may end the match and let go of this ball.
     const dk::RefPtr<XJBall> keepAlive(this);
-    // Still finishing its own step; the action manager lets go of it afterwards.
-    countdown_ = nullptr;
+    stopCountDown();
     auto finished = std::move(onFinished_);
     onFinished_ = nullptr;
     reportMiss();

@@ -1,7 +1,7 @@
 #pragma once
 // The ball a player throws: a body with a sprite, a meteor trail, a shadow, the sensors it has
 // crossed since the throw, its scoring flags and points, and a life countdown that retires it a
-// fixed time after the throw.
+// fixed number of match steps after the throw.
 #include <functional>
 #include <memory>
 #include <string>
@@ -9,7 +9,6 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
-#include "engine/scene/actions/Action.h"
 #include "engine/scene/particles/ParticleSystem.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/world/XJBody.h"
@@ -46,12 +45,26 @@ public:
     // and the shadow's visibility.
     void setActive(bool active) override;
 
-    // Starts the life countdown of a throw: after the life time, the controller's onBallMissed
-    // (when the ball has not scored), then reset, then `onFinished`. A countdown still running from
-    // the previous throw first ends that throw: its miss and finished calls run once, and the
-    // throw's sensors and flags start afresh, so the owner's count of balls in flight stays right.
+    // A throw's life is counted in match steps, like its flight (one physics step an update, however
+    // long the frame took): a life time of one second is the 60 steps of a second at the 60 frames a
+    // second a match is made for. On a slow machine the ball then still flies all the way it flies
+    // at full speed before it is retired, instead of vanishing in mid-air.
+    static constexpr float kLifeStepsPerSecond = 60.0f;
+    // The steps of a life of `seconds`, to the nearest; none when it is not positive.
+    static int lifeSteps(float seconds);
+
+    // Starts the life countdown of a throw: the ball lives lifeSteps(life time) match steps, then
+    // the controller's onBallMissed (when the ball has not scored), then reset, then `onFinished`.
+    // A countdown still running from the previous throw first ends that throw: its miss and
+    // finished calls run once, and the throw's sensors and flags start afresh, so the owner's count
+    // of balls in flight stays right.
     void initCountDown(std::function<void()> onFinished);
-    bool isCountingDown() const { return countdown_ != nullptr; }
+    // The controller's, once an update before its physics step: the step about to run is the
+    // throw's next, or, once the throw has had all the steps of its life, the throw ends here.
+    void stepLife();
+    bool isCountingDown() const { return counting_; }
+    // The steps the running throw has still to fly; 0 without one.
+    int getLifeStepsLeft() const { return counting_ ? stepsLeft_ : 0; }
     // Changes whenever a throw of this ball begins or ends (reset included): whoever holds on to
     // the ball across frames compares it to tell whether the ball is still in the same spell of play.
     unsigned getPlaySerial() const { return playSerial_; }
@@ -107,7 +120,8 @@ private:
 
     dk::Sprite* sprite_ = nullptr;
     dk::RefPtr<dk::Sprite> shadow_;
-    dk::RefPtr<dk::Action> countdown_;  // while it runs
+    bool counting_ = false;  // a throw's life is running
+    int stepsLeft_ = 0;
     std::vector<std::string> passedSensors_;
     bool scored_ = false;
     bool clean_ = true;

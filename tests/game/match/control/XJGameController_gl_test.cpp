@@ -1,12 +1,13 @@
 // A match built for real on the offscreen context from the generated catalogue: the field scene's
-// layers and z orders for every field type, one frame's stages in order, the fixed time step, the
-// end of the match and the tear-down. The set-up classic match is written as match_setup.png.
+// layers and z orders for every field type, one frame's stages in order, the fixed time step, a
+// throw through the ring at 60 and at 10 frames a second, the end of the match and the tear-down. The set-up classic match is written as match_setup.png.
 #include "game/match/control/XJGameController.h"
 
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,8 +321,8 @@ TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {
 
     controller.update(0.1f);
     EXPECT_EQ(stages,
-              (std::vector<std::string>{"net", "forces", "step", "sync", "events", "opponents", "removals", "teleports",
-                                        "hoop", "shadows", "scene"}));
+              (std::vector<std::string>{"lives", "net", "forces", "step", "sync", "events", "opponents", "removals",
+                                        "teleports", "hoop", "shadows", "scene"}));
     EXPECT_NEAR(probe->GetLinearVelocity().y, context->model.field.gravity * 0.02f, 1e-5f);
 
     // Paused: nothing of the frame runs, the world stands still.
@@ -332,6 +333,73 @@ TEST_F(ControllerMatch, AFrameRunsItsStagesInOrderWithOneFixedStep) {
     EXPECT_TRUE(stages.empty());
     EXPECT_EQ(probe->GetLinearVelocity().y, velocity.y);
     controller.getWorld()->DestroyBody(probe);
+}
+
+// The throw a player makes from the ball's place through the middle of the ring: up to 310 points
+// above the ring, and across at the speed that brings it down through the ring on the match's fixed
+// step.
+XJPlayerAction throughTheRing(const XJGameController& controller) {
+    const dk::Vec2 origin = dk::Director::getInstance()->getVisibleOrigin();
+    const dk::Vec2 release = controller.getLocalPlayer()->getBallIndicator()->getPosition();
+    const dk::Vec2 ball = release + origin;
+    const dk::Vec2 rim = controller.getBasketPosition();
+    const dk::Vec2 ring(rim.x - 38.0f, rim.y);
+    const auto& model = controller.getGame()->getContext()->model;
+    const float ptm = static_cast<float>(static_cast<int>(model.ptm));
+    const float g = std::fabs(model.field.gravity);
+    const float apexY = std::max(ball.y, ring.y) + 310.0f;
+    const float vy = std::sqrt(2.0f * g * (apexY - ball.y) / ptm);
+    // On a fixed step the ball falls g * step * t / 2 further than the true parabola by the time t.
+    const float b = vy - g * model.timestep / 2.0f;
+    const float landing = (b + std::sqrt(std::max(0.0f, b * b + 2.0f * g * (ball.y - ring.y) / ptm))) / g;
+    XJPlayerAction action;
+    action.releaseX = release.x;
+    action.releaseY = release.y;
+    action.velocityX = (ring.x - ball.x) / ptm / landing;
+    action.velocityY = vy;
+    return action;
+}
+
+// The match steps its physics once an update, whatever the update's time; a thrown ball's life
+// counts the same steps. So the throw that scores at 60 frames a second scores at 10 as well,
+// where its flight takes seven seconds of frames, and the ball is retired after as many updates
+// at both rates: four seconds' worth at 60 a second.
+TEST_F(ControllerMatch, AThrowThroughTheRingScoresAtSixtyAndAtTenFramesASecond) {
+    std::vector<int> lives;
+    for (const float dt : {1.0f / 60.0f, 1.0f / 10.0f}) {
+        SCOPED_TRACE(dt);
+        auto context = contextFor("classic", XJMatchMode::local);
+        ASSERT_NE(context, nullptr);
+        XJGameController& controller = start(context);
+        // On screen, as a match runs (the nodes of a scene that does not run keep their actions
+        // still); a second match fades in over the first.
+        for (int i = 0; i < 10000 && _director->getRunningScene() != controller.getScene(); ++i) runFrame();
+        ASSERT_EQ(_director->getRunningScene(), controller.getScene());
+        controller.setState(XJMatchState::playing);
+        std::vector<std::string> events;
+        controller.onBallScored = [&](int n, bool) { events.push_back("scored " + std::to_string(n)); };
+        controller.onBallMissed = [&](int n) { events.push_back("missed " + std::to_string(n)); };
+        controller.onBallFinished = [&] { events.emplace_back("finished"); };
+        auto player = controller.getLocalPlayer();
+        ASSERT_NE(player, nullptr);
+        ASSERT_NE(player->getBallIndicator(), nullptr);
+        player->throwBall(throughTheRing(controller));
+        ASSERT_EQ(player->getBallsInFlight(), 1);
+
+        auto* scheduler = _director->getScheduler();
+        int updates = 0;
+        while (player->getBallsInFlight() > 0 && updates < 100000) {
+            scheduler->update(dt);
+            ++updates;
+        }
+        EXPECT_EQ(events, (std::vector<std::string>{"scored 0", "finished"}));
+        EXPECT_EQ(player->getScoreModel()->getInShots(), 1);
+        lives.push_back(updates);
+        controller_.reset();
+    }
+    ASSERT_EQ(lives.size(), 2u);
+    EXPECT_NEAR(lives[0], 241, 1) << "240 updates the ball flies, the next retires it";
+    EXPECT_EQ(lives[1], lives[0]);
 }
 
 TEST_F(ControllerMatch, TheEntranceCountsDownAndTheMatchEndsOnce) {

@@ -87,9 +87,12 @@ protected:
         return p;
     }
 
-    void advance(float seconds) {
-        manager->update(0.0f);
-        for (float t = 0.0f; t < seconds; t += 0.25f) manager->update(0.25f);
+    // The controller's updates of the match: each counts a step of every thrown ball's life.
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            for (const auto& ball : player->getBalls()) ball->stepLife();
+            manager->update(1.0f / 60.0f);
+        }
     }
 
     b2World world;
@@ -153,9 +156,9 @@ TEST_F(XJPlayerTest, AThrowPlacesLaunchesAndSpinsItsBall) {
     EXPECT_TRUE(ball->isCountingDown());
 
     // The life countdown ends the throw: one ball fewer in flight, the controller told.
-    advance(3.5f);
+    steps(240);
     EXPECT_EQ(player->getBallsInFlight(), 1);
-    advance(1.0f);
+    steps(1);
     EXPECT_EQ(player->getBallsInFlight(), 0);
     EXPECT_EQ(finished, 1);
     EXPECT_FALSE(ball->isVisible());

@@ -1,6 +1,6 @@
 // A ball's throw state on headless Box2D: reset, the basket test, knock-back and spring impulses
 // read from real velocities, the meteor trail (a real particle system; its GL calls land in the
-// recorder) with its colour and particle budget, the life countdown driven by simulated time, and
+// recorder) with its colour and particle budget, the life countdown counted in match steps, and
 // the re-launch that must still end the earlier throw.
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,12 +86,18 @@ protected:
             calls.push_back("finished " + std::to_string(number));
         });
         ball->setNumber(number);
-        // The frame after the throw starts the countdown's clock.
-        manager->update(0.0f);
+        // Nothing of the life runs on the frame's time.
+        EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(ball.get()), 0u);
     }
 
-    void advance(float seconds) {
-        for (float t = 0.0f; t < seconds; t += 0.25f) manager->update(0.25f);
+    // `n` match updates as the controller runs them, each with a long frame's time on the clock:
+    // the life counts the updates, never the time.
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) {
+            ball->stepLife();
+            manager->update(0.25f);
+            if (!ball) return;
+        }
     }
 
     matchtest::ScopedSearchPaths paths;
@@ -212,7 +219,7 @@ TEST_F(XJBallTest, ResetLeavesNothingOfTheThrow) {
     EXPECT_EQ(manager->getNumberOfRunningActionsInTarget(ball.get()), 0u);
 
     // The forgotten countdown never fires.
-    advance(5.0f);
+    steps(300);
     EXPECT_TRUE(calls.empty());
 }
 
@@ -308,42 +315,61 @@ TEST_F(XJBallTest, TrailTurnsRedWithTheThrowSpeed) {
     }
 }
 
+TEST(XJBallLife, LifeTimeInMatchSteps) {
+    struct Case {
+        float seconds;
+        int steps;
+    };
+    for (const Case& c :
+         {Case{4.0f, 240}, Case{1.0f, 60}, Case{0.06f, 4}, Case{0.15f, 9}, Case{1.0f / 120.0f, 1}, Case{0.0f, 0},
+          Case{-2.0f, 0}, Case{std::nanf(""), 0}, Case{INFINITY, std::numeric_limits<int>::max() / 2},
+          Case{1e12f, std::numeric_limits<int>::max() / 2}}) {
+        SCOPED_TRACE(c.seconds);
+        EXPECT_EQ(XJBall::lifeSteps(c.seconds), c.steps);
+    }
+}
+
+// The default life: the 240 updates of four seconds at 60 frames a second, each the throw's step;
+// the update after them ends it before its step, as the ball would have on the frame's clock.
 TEST_F(XJBallTest, AnUnscoredBallReportsTheMissThenFinishesAfterItsLifeTime) {
     launch(3, b2Vec2(2.0f, 5.0f));
-    advance(3.75f);
+    EXPECT_EQ(ball->getLifeStepsLeft(), 240);
+    steps(240);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(ball->isVisible());
-    advance(0.25f);
+    EXPECT_TRUE(ball->isCountingDown());
+    EXPECT_EQ(ball->getLifeStepsLeft(), 0);
+    steps(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"miss 3", "finished 3"}));
     EXPECT_EQ(inFlight, 0);
     EXPECT_FALSE(ball->isVisible());
     EXPECT_FALSE(ball->getBody()->IsEnabled());
     EXPECT_FALSE(ball->isCountingDown());
-    advance(10.0f);
+    steps(600);
     EXPECT_EQ(calls.size(), 2u);
 }
 
 TEST_F(XJBallTest, AScoredBallFinishesWithoutAMissAndABasketDoesNotEndItsLife) {
     launch(4, b2Vec2(2.0f, 5.0f));
-    advance(1.0f);
+    steps(60);
     ball->setScored(true);
-    advance(2.75f);
+    steps(180);
     EXPECT_TRUE(calls.empty());
-    advance(0.25f);
+    steps(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"finished 4"}));
     EXPECT_FALSE(ball->isScored());  // reset
 
     // Without a miss callback the finish still comes.
     controller.onBallMissed = nullptr;
     launch(5, b2Vec2(2.0f, 5.0f));
-    advance(4.0f);
+    steps(241);
     EXPECT_EQ(calls.back(), "finished 5");
     EXPECT_EQ(inFlight, 0);
 }
 
 TEST_F(XJBallTest, ARelaunchFirstEndsTheEarlierThrowOnce) {
     launch(1, b2Vec2(2.0f, 5.0f));
-    advance(2.0f);
+    steps(120);
     launch(2, b2Vec2(3.0f, 5.0f));
     EXPECT_EQ(calls, (std::vector<std::string>{"miss 1", "finished 1"}));
     EXPECT_EQ(inFlight, 1);
@@ -351,9 +377,10 @@ TEST_F(XJBallTest, ARelaunchFirstEndsTheEarlierThrowOnce) {
     EXPECT_TRUE(ball->getBody()->IsEnabled());
 
     // The new throw has its own whole life.
-    advance(3.75f);
+    EXPECT_EQ(ball->getLifeStepsLeft(), 240);
+    steps(240);
     EXPECT_EQ(calls.size(), 2u);
-    advance(0.25f);
+    steps(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"miss 1", "finished 1", "miss 2", "finished 2"}));
     EXPECT_EQ(inFlight, 0);
 }
@@ -364,14 +391,14 @@ TEST_F(XJBallTest, ARelaunchAfterABasketStartsTheNewThrowAfresh) {
     ball->setScored(true);
     ball->setClean(false);
     ball->setNetTouched(true);
-    advance(1.0f);
+    steps(60);
     launch(2, b2Vec2(3.0f, 5.0f));
     EXPECT_EQ(calls, (std::vector<std::string>{"finished 1"}));
     EXPECT_EQ(ball->getPassedSensorCount(), 0);
     EXPECT_FALSE(ball->isScored());
     EXPECT_TRUE(ball->isClean());
     EXPECT_FALSE(ball->isNetTouched());
-    advance(4.0f);
+    steps(241);
     EXPECT_EQ(calls, (std::vector<std::string>{"finished 1", "miss 2", "finished 2"}));
     EXPECT_EQ(inFlight, 0);
 }
@@ -379,7 +406,7 @@ TEST_F(XJBallTest, ARelaunchAfterABasketStartsTheNewThrowAfresh) {
 TEST_F(XJBallTest, TheCountdownSurvivesItsOwnerLettingGoOfTheBall) {
     controller.onBallMissed = [this](int) { ball.reset(); };
     launch(1, b2Vec2(2.0f, 5.0f));
-    advance(4.0f);
+    steps(241);
     EXPECT_EQ(ball, nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"finished 1"}));
 }

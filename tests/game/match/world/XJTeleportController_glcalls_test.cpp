@@ -127,9 +127,10 @@ protected:
         return p.get();
     }
 
-    // One match frame: the step (contacts queue), the portal controller, then the scheduler's
-    // timers.
+    // One match frame: the balls' lives, the step (contacts queue), the portal controller, then the
+    // scheduler's timers.
     void frame(float dt = kDt) {
+        for (const auto& ball : balls) ball->stepLife();
         world.Step(dt, 10, 10);
         teleports->processPendingTeleports();
         dk::Director::getInstance()->getScheduler()->update(dt);
