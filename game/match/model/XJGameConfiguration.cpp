@@ -13,17 +13,25 @@ std::shared_ptr<XJGameConfiguration> XJGameConfiguration::createDefault() {
 
 std::shared_ptr<XJGameContext> XJGameConfiguration::createGameContext() const {
     if (!fieldItem) return nullptr;
-    const XJGameItemField& field = *fieldItem;
+    if (!fieldItem->field.fileName.empty()) XJGameItemCatalog::loadFieldLayout(fieldItem->field.fileName, *fieldItem);
     auto context = std::make_shared<XJGameContext>();
     auto& model = context->model;
+    model = modelOf(*fieldItem);
+    if (extraObstacles) {
+        for (const auto& item : obstacleItems) {
+            if (item) model.obstacles.push_back(item->obstacle);
+        }
+    }
+    return context;
+}
+
+XJMatchModel XJGameConfiguration::modelOf(const XJGameItemField& field) {
+    XJMatchModel model;
     char gravity[64];
     std::snprintf(gravity, sizeof gravity, "%f", static_cast<double>(field.field.gravity));
     model.definitions["field"] = field.key;
     model.definitions["fieldBkgImg"] = field.image;
     model.definitions["gravity"] = gravity;
-
-    if (!field.field.fileName.empty()) XJGameItemCatalog::loadFieldLayout(field.field.fileName, *fieldItem);
-
     // Whole field model, then the world lists the layout gave the item.
     model.field = field.field;
     model.field.spawnAreas = field.spawnAreas;
@@ -32,12 +40,7 @@ std::shared_ptr<XJGameContext> XJGameConfiguration::createGameContext() const {
     model.sensors = field.sensors;
     model.obstacles = field.obstacles;
     model.staticBodies = field.staticBodies;
-    if (extraObstacles) {
-        for (const auto& item : obstacleItems) {
-            if (item) model.obstacles.push_back(item->obstacle);
-        }
-    }
-    return context;
+    return model;
 }
 
 void XJGameConfiguration::clearObstacles() {

@@ -8,6 +8,7 @@
 #include "game/match/model/XJGameItemField.h"
 #include "game/match/model/XJGameItemObstacle.h"
 #include "game/match/model/XJGameItemOnlineLevel.h"
+#include "game/match/model/XJMatchModel.h"
 #include "game/match/world/XJGameContext.h"
 
 class XJGameConfiguration {
@@ -36,4 +37,8 @@ public:
     std::shared_ptr<XJGameContext> createGameContext() const;
 
     void clearObstacles();
+
+    // The model a match on `field` starts from, with the world lists the item holds now (its layout is
+    // not read again) and no extra obstacles.
+    static XJMatchModel modelOf(const XJGameItemField& field);
 };

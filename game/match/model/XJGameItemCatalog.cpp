@@ -75,26 +75,21 @@ std::shared_ptr<XJGameItemField> readField(const rapidjson::Value& e, std::strin
 
 void addMeteorites(XJGameItemCatalog::Obstacles& list, int kind, int count) {
     const auto height = VisibleRect::getRect().size.height;
-    const auto yLo = static_cast<std::int64_t>(0.45f * height);
-    const auto yHi = static_cast<std::int64_t>(0.95f * height);
+    const auto yLo = static_cast<std::int64_t>(XJGameItemCatalog::kMeteoriteLowest * height);
+    const auto yHi = static_cast<std::int64_t>(XJGameItemCatalog::kMeteoriteHighest * height);
+    using C = XJGameItemCatalog;
     for (int i = 0; i < count; ++i) {
-        const double u = std::rand() / 2147483648.0;
-        std::string image = "jf_meteorite00.png";
-        float scale = 1.0f;
-        if (u < 0.5) {
-            image = "jf_meteorite01.png";
-        } else {
-            scale = XJUtilities::randomFloat(0.6f, 1.0f);
-        }
-        auto item = XJGameItemObstacle::create("obstacle_m" + std::to_string(i), image, false, kind, scale);
+        const bool scaled = std::rand() / 2147483648.0 >= 0.5;
+        const float scale = scaled ? XJUtilities::randomFloat(C::kMeteoriteScaleLow, C::kMeteoriteScaleHigh) : 1.0f;
+        auto item = C::makeMeteorite(i, kind, scaled, scale);
         auto& m = item->obstacle;
-        m.x = std::trunc(XJUtilities::randomFloat(-350.0f, -100.0f));
+        m.x = std::trunc(XJUtilities::randomFloat(C::kMeteoriteLeft, C::kMeteoriteRight));
         m.y = static_cast<float>(static_cast<std::int64_t>(
             XJUtilities::randomInt(static_cast<std::uint64_t>(yLo), static_cast<std::uint64_t>(yHi))));
-        m.delay = static_cast<float>(XJUtilities::randomInt(1, 10));
+        m.delay = static_cast<float>(XJUtilities::randomInt(C::kMeteoriteDelayLow, C::kMeteoriteDelayHigh));
         const float sign = std::rand() / 2147483648.0 >= 0.5 ? 1.0f : -1.0f;
-        m.angularVelocity = XJUtilities::randomFloat(0.5f, 1.5f) * sign;
-        m.duration = XJUtilities::randomFloat(5.0f, 12.0f);
+        m.angularVelocity = XJUtilities::randomFloat(C::kMeteoriteSpinLow, C::kMeteoriteSpinHigh) * sign;
+        m.duration = XJUtilities::randomFloat(C::kMeteoriteDriftLow, C::kMeteoriteDriftHigh);
         list.push_back(std::move(item));
     }
 }
@@ -228,7 +223,13 @@ XJShapeModel XJGameItemCatalog::getShapeVertices(const std::string& name, float 
     return shape;
 }
 
-bool XJGameItemCatalog::loadFieldLayout(const std::string& fileName, XJGameItemField& item) {
+std::shared_ptr<XJGameItemObstacle> XJGameItemCatalog::makeMeteorite(int index, int kind, bool scaled, float scale) {
+    return XJGameItemObstacle::create("obstacle_m" + std::to_string(index),
+                                      scaled ? kScaledMeteoriteImage : kMeteoriteImage, false, kind,
+                                      scaled ? scale : 1.0f);
+}
+
+bool XJGameItemCatalog::loadFieldLayout(const std::string& fileName, XJGameItemField& item, Wind wind) {
     const std::string text = dk::FileUtils::getInstance()->getStringFromFile("fields/" + fileName);
     if (text.empty()) return false;
     rapidjson::Document doc;
@@ -268,7 +269,9 @@ bool XJGameItemCatalog::loadFieldLayout(const std::string& fileName, XJGameItemF
             XJForceModel force;
             if (!force.fromJson(e)) return layoutFail(fileName, "malformed force");
             // The storm blows a little differently in every match.
-            if (force.key == "storm") force.forceX *= XJUtilities::randomFloat(0.7f, 1.01f);
+            if (force.key == kStormForce && wind == Wind::drawn) {
+                force.forceX *= XJUtilities::randomFloat(kStormFactorLow, kStormFactorHigh);
+            }
             forces.push_back(std::move(force));
         }
     }

@@ -3,11 +3,17 @@
 #include <box2d/b2_common.h>
 #include <box2d/b2_math.h>
 
+#include <rapidjson/document.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <string_view>
 #include <vector>
 
+#include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
 #include "game/match/model/XJMatchResourceNames.h"
 #include "game/match/model/XJShapeCheck.h"
@@ -31,14 +37,16 @@ bool knownFrame(const std::string& image) {
     return has(XJMatchResourceNames::kFrames) || has(XJMatchResourceNames::kObstacleFrames);
 }
 
-bool knownField(const std::string& key) {
+std::shared_ptr<XJGameItemField> catalogueItem(const std::string& key) {
     for (const auto* list : {&XJGameItemCatalog::getFields(), &XJGameItemCatalog::getChallenges()}) {
         for (const auto& item : *list) {
-            if (item && item->key == key) return true;
+            if (item && item->key == key) return item;
         }
     }
-    return false;
+    return nullptr;
 }
+
+bool knownField(const std::string& key) { return catalogueItem(key) != nullptr; }
 
 bool checkShape(const XJShapeModel& s, float ptm, std::string& why) {
     if (!finite({s.radius, s.width, s.height}) || !finitePoints(s.vertices)) {
@@ -115,8 +123,9 @@ bool checkPlayable(const XJMatchModel& m, std::string& why) {
             return false;
         }
         // Without an area of its own the field throws from the one derived from the hoop (as
-        // XJUtilities::defaultSpawnArea derives it, on the whole court whatever the window): a ball
-        // lands anywhere between its corners.
+        // XJUtilities::defaultSpawnArea derives it): a ball lands anywhere between its corners. This
+        // holds it to the whole court only; a window that shows less of it is served by the hoop being
+        // the game's own (sameAsTheGames), where the game puts the balls on the visible court.
         const dk::Vec2 corner(s.x + XJUtilities::kDefaultSpawnBesideRim, s.y);
         const dk::Vec2 opposite(C::kCourtWidth - XJUtilities::kDefaultSpawnRightMargin, XJUtilities::kDefaultSpawnTop);
         if (f.spawnAreas.empty() && (!onCourt(corner) || !onCourt(opposite))) {
@@ -211,6 +220,169 @@ bool sameBall(const XJBodyModel& ball, const XJBodyModel& known) {
     return ball.image == known.image && near(ball.density, known.density) &&
         near(ball.restitution, known.restitution) && near(ball.friction, known.friction) &&
         near(ball.scale, known.scale) && sameShape(ball.shape, known.shape);
+}
+
+// What the game draws for a match lies between the low end and the largest value its draw gives.
+bool drawnBetween(float value, float low, float high) {
+    return value >= low && value <= XJUtilities::randomFloatHighest(low, high);
+}
+
+bool whole(float value) { return value == std::trunc(value); }
+
+std::string at(const char* list, std::size_t index, const char* member) {
+    return std::string(list) + "[" + std::to_string(index) + "]." + member;
+}
+
+// The storm of the peer's model blows within the game's draw around the layout's force, which then
+// takes the peer's value so that the rest can be compared as it stands.
+bool takeWind(const XJMatchModel& peer, XJMatchModel& expected, std::string& why) {
+    using C = XJGameItemCatalog;
+    for (std::size_t i = 0; i < expected.forces.size() && i < peer.forces.size(); ++i) {
+        XJForceModel& force = expected.forces[i];
+        if (force.key != C::kStormForce || peer.forces[i].key != C::kStormForce) continue;
+        const float a = force.forceX * C::kStormFactorLow;
+        const float b = force.forceX * XJUtilities::randomFloatHighest(C::kStormFactorLow, C::kStormFactorHigh);
+        const float blown = peer.forces[i].forceX;
+        if (!(blown >= std::min(a, b) && blown <= std::max(a, b))) {
+            why = at("forces", i, "fx") + " is not a storm the game draws";
+            return false;
+        }
+        force.forceX = blown;
+    }
+    return true;
+}
+
+// The meteor challenge's meteorites follow its layout's obstacles; each is drawn once per process,
+// in the window of that moment, so the peer's differ from ours. Each one's drawn values must lie
+// within the game's draw (its start height within that of any window, none showing more than the
+// court); the meteorite the game makes with them is then compared as the rest.
+bool takeMeteorites(const XJMatchModel& peer, XJMatchModel& expected, std::string& why) {
+    using C = XJGameItemCatalog;
+    if (expected.field.key != C::kMeteorChallenge) return true;
+    const std::size_t layout = expected.obstacles.size();
+    const std::size_t count = C::kMeteorChallengeCount;
+    if (peer.obstacles.size() != layout + count) {
+        why = "kBodies holds " + std::to_string(peer.obstacles.size()) + " obstacles where the game builds " +
+            std::to_string(layout + count);
+        return false;
+    }
+    const auto highest =
+        static_cast<float>(static_cast<std::int64_t>(C::kMeteoriteHighest * XJPeerModelCheck::kCourtHeight));
+    for (std::size_t j = 0; j < count; ++j) {
+        const std::size_t i = layout + j;
+        const XJObstacleModel& o = peer.obstacles[i];
+        const bool scaled = o.image == C::kScaledMeteoriteImage;
+        if (!scaled && o.image != C::kMeteoriteImage) {
+            why = at("kBodies", i, "img") + " is not a meteorite's";
+            return false;
+        }
+        const char* wrong = nullptr;
+        if (scaled && !drawnBetween(o.scale, C::kMeteoriteScaleLow, C::kMeteoriteScaleHigh)) {
+            wrong = "sc";
+        } else if (!whole(o.x) || !(o.x >= C::kMeteoriteLeft) ||
+                   !(o.x <= std::trunc(XJUtilities::randomFloatHighest(C::kMeteoriteLeft, C::kMeteoriteRight)))) {
+            wrong = "px";
+        } else if (!whole(o.y) || !(o.y >= 0.0f && o.y <= highest)) {
+            wrong = "py";
+        } else if (!whole(o.delay) ||
+                   !(o.delay >= static_cast<float>(C::kMeteoriteDelayLow) &&
+                     o.delay <= static_cast<float>(C::kMeteoriteDelayHigh))) {
+            wrong = "dl";
+        } else if (!drawnBetween(std::fabs(o.angularVelocity), C::kMeteoriteSpinLow, C::kMeteoriteSpinHigh)) {
+            wrong = "avel";
+        } else if (!drawnBetween(o.duration, C::kMeteoriteDriftLow, C::kMeteoriteDriftHigh)) {
+            wrong = "dur";
+        }
+        if (wrong) {
+            why = at("kBodies", i, wrong) + " is not a meteorite the game draws";
+            return false;
+        }
+        XJObstacleModel meteorite =
+            C::makeMeteorite(static_cast<int>(j), C::kMeteorChallengeKind, scaled, o.scale)->obstacle;
+        meteorite.x = o.x;
+        meteorite.y = o.y;
+        meteorite.delay = o.delay;
+        meteorite.angularVelocity = o.angularVelocity;
+        meteorite.duration = o.duration;
+        expected.obstacles.push_back(std::move(meteorite));
+    }
+    return true;
+}
+
+std::string memberName(const rapidjson::Value& name) {
+    // Definitions are named by the peer: a path names at most this much of one.
+    constexpr std::size_t kMaxName = 32;
+    return std::string(name.GetString(), std::min<std::size_t>(name.GetStringLength(), kMaxName));
+}
+
+std::string join(const std::string& path, const std::string& member) {
+    return path.empty() ? member : path + "." + member;
+}
+
+// Where the written forms of two models first differ ("sBodies[0].dx"), or empty when they are the
+// same. Numbers compare as the doubles the writer makes of the floats, which the reader gives back
+// exactly: a model read from a peer's text compares as the peer wrote it.
+std::string firstDifference(const rapidjson::Value& want, const rapidjson::Value& got, const std::string& path) {
+    if (want.IsObject() && got.IsObject()) {
+        auto w = want.MemberBegin();
+        auto g = got.MemberBegin();
+        for (; w != want.MemberEnd() && g != got.MemberEnd(); ++w, ++g) {
+            if (std::string_view(w->name.GetString(), w->name.GetStringLength()) !=
+                std::string_view(g->name.GetString(), g->name.GetStringLength())) {
+                return join(path, memberName(w->name));
+            }
+            std::string where = firstDifference(w->value, g->value, join(path, memberName(w->name)));
+            if (!where.empty()) return where;
+        }
+        if (w != want.MemberEnd()) return join(path, memberName(w->name));
+        if (g != got.MemberEnd()) return join(path, memberName(g->name));
+        return {};
+    }
+    if (want.IsArray() && got.IsArray()) {
+        const rapidjson::SizeType n = std::min(want.Size(), got.Size());
+        for (rapidjson::SizeType i = 0; i < n; ++i) {
+            std::string where = firstDifference(want[i], got[i], path + "[" + std::to_string(i) + "]");
+            if (!where.empty()) return where;
+        }
+        if (want.Size() != got.Size()) {
+            return path + " (" + std::to_string(got.Size()) + " elements where the game has " +
+                std::to_string(want.Size()) + ")";
+        }
+        return {};
+    }
+    return want == got ? std::string() : (path.empty() ? std::string("the model") : path);
+}
+
+// The peer's model is one the game itself could have built: the named field's layout from the local
+// catalogue, read afresh as a match would read it, with only what the game draws for each match
+// differing, each within the game's draw. Whatever the model carries is compared: the hoop, the
+// basket's sensors and edges, every obstacle, the field's rules. Spawn areas and the hoop's motion do
+// not travel; the receiving game derives the first from the hoop, as it does for its own field.
+bool sameAsTheGames(const XJMatchModel& m, std::string& why) {
+    const auto item = catalogueItem(m.field.key);
+    if (!item) {
+        why = "unknown field";
+        return false;
+    }
+    XJGameItemField layout = *item;
+    if (!layout.field.fileName.empty() &&
+        !XJGameItemCatalog::loadFieldLayout(layout.field.fileName, layout, XJGameItemCatalog::Wind::asWritten)) {
+        why = "the layout of \"" + item->key + "\" cannot be read here";
+        return false;
+    }
+    XJMatchModel expected = XJGameConfiguration::modelOf(layout);
+    if (!takeWind(m, expected, why) || !takeMeteorites(m, expected, why)) return false;
+    rapidjson::Document text(rapidjson::kObjectType);
+    rapidjson::Value want(rapidjson::kObjectType);
+    rapidjson::Value got(rapidjson::kObjectType);
+    expected.toJson(want, text.GetAllocator());
+    m.toJson(got, text.GetAllocator());
+    const std::string where = firstDifference(want, got, std::string());
+    if (!where.empty()) {
+        why = where + " is not as the game builds \"" + item->key + "\"";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -336,6 +508,7 @@ bool XJPeerModelCheck::check(const XJMatchModel& m, std::string* out) {
         if (!checkShape(fo.shape, m.ptm, why)) return fail(out, why);
     }
     if (!checkPlayable(m, why)) return fail(out, why);
+    if (!sameAsTheGames(m, why)) return fail(out, why);
     return true;
 }
 

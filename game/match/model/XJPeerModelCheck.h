@@ -1,7 +1,7 @@
 #pragma once
 // The check the online flow runs on a match model received from a peer before it is played: the
 // JSON reader only checks types, this checks that the values make a world Box2D and the match can
-// run.
+// run, and that the model is one the game itself builds for the field it names.
 #include <string>
 
 #include "game/match/model/XJMatchModel.h"
@@ -55,8 +55,11 @@ public:
     // points or more and no segment shorter than the physics' slop, and every body is one of the
     // catalogue's balls. And when the match can be played: the hoop, over the whole travel of a
     // moving one, stands on the court where the aim marker can be put, and every throwing area
-    // (the one derived from the hoop when the field has none) lies on the court. On false `why`
-    // says what.
+    // (the one derived from the hoop when the field has none) lies on the court. And when the model
+    // is the one the game builds for that field from the local catalogue, as the handshake carries
+    // it: every value equal, but for what the game draws anew for a match (the storm's strength, the
+    // meteor challenge's meteorites), each within the game's draw. On false `why` says what; a model
+    // that differs from the game's is named by the first member that does ("sBodies[0].dx").
     static bool check(const XJMatchModel& model, std::string* why = nullptr);
     // True when the ball is one of the catalogue's: its picture, material, scale and shape.
     static bool checkBall(const XJBodyModel& ball, std::string* why = nullptr);

@@ -185,9 +185,15 @@ std::uint64_t XJUtilities::randomInt(std::uint64_t min, std::uint64_t max) {
 
 void XJUtilities::setRandomSource(std::function<std::uint32_t()> source) { randomSource() = std::move(source); }
 
-float XJUtilities::randomFloat(float min, float max) {
-    return min + static_cast<float>(std::rand()) / (2147483648.0f / (max - min));
-}
+namespace {
+
+float randomFloatOf(float min, float max, int r) { return min + static_cast<float>(r) / (2147483648.0f / (max - min)); }
+
+}  // namespace
+
+float XJUtilities::randomFloat(float min, float max) { return randomFloatOf(min, max, std::rand()); }
+
+float XJUtilities::randomFloatHighest(float min, float max) { return randomFloatOf(min, max, RAND_MAX); }
 
 double XJUtilities::random01() { return static_cast<double>(secureRandom32()) / 4294967295.0; }
 

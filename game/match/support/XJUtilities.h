@@ -42,6 +42,9 @@ public:
     static void setRandomSource(std::function<std::uint32_t()> source);
     // min + rand() / (2^31 / (max - min)): uniform in [min, max).
     static float randomFloat(float min, float max);
+    // The largest value randomFloat(min, max) gives: max itself, or a float next to it, as the
+    // division rounds.
+    static float randomFloatHighest(float min, float max);
     // In [0, 1], both ends included, from the cryptographic source.
     static double random01();
     // A whole-numbered point in the rectangle; negative bounds are drawn as signed values.

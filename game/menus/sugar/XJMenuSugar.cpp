@@ -31,10 +31,7 @@ constexpr const char* kChallengeKeys[] = {"ch_meteors", "level_00", "weirdBalls"
 constexpr char kFolderLookupKey[] = "level_00";
 constexpr char kLevelTutorialKey[] = "level_tutorial";
 constexpr int kObstacleLevels = 10;
-constexpr char kMeteorsKey[] = "ch_meteors";
 constexpr char kWeirdBallsKey[] = "weirdBalls";
-constexpr int kMeteorKind = 1;
-constexpr int kMeteorCount = 10;
 // Balls by their place in the catalogue.
 constexpr std::size_t kCleanShotBall = 4;
 constexpr std::uint64_t kFirstWeirdBall = 2;
@@ -108,9 +105,10 @@ void selectChallenge(XJMenu* menu, const Options& options, const std::string& fo
         XJMenuSugar::showChallengesMenu(menu, options, XJMenuSugar::obstacleLevels);
         return;
     }
-    if (key == kMeteorsKey) {
+    if (key == XJGameItemCatalog::kMeteorChallenge) {
         configuration.extraObstacles = true;
-        configuration.obstacleItems = XJGameItemCatalog::getObstacles(kMeteorKind, kMeteorCount);
+        configuration.obstacleItems = XJGameItemCatalog::getObstacles(XJGameItemCatalog::kMeteorChallengeKind,
+                                                                      XJGameItemCatalog::kMeteorChallengeCount);
     }
 }
 

@@ -216,6 +216,28 @@ TEST_F(HostilePeer, ModelsTheGameCannotPlayAreRefusedAndTheSearchGoesOn) {
              set(m["sBodies"][0], "dx", -750, a);
              set(m["sBodies"][0], "dy", -375, a);
          }},
+        // Within every range, but not the field the game builds: a hoop drawn off the court's left
+        // edge, a basket nothing can score in, or one whose balls a narrower window shows none of.
+        {"the hoop at x = 0", [&](rapidjson::Value& m, auto& a) { set(m["sBodies"][0], "dx", 0, a); }},
+        {"the basket's sensors 1,500 points away",
+         [&](rapidjson::Value& m, auto&) {
+             for (auto& sensor : m["sensors"].GetArray()) {
+                 auto& p = sensor["p"];
+                 for (rapidjson::SizeType i = 0; i < p.Size(); i += 2) p[i].SetDouble(p[i].GetDouble() + 1500);
+             }
+         }},
+        {"an invisible edge across the rim",
+         [&](rapidjson::Value& m, auto& a) {
+             const double x = m["sBodies"][0]["dx"].GetDouble();
+             const double y = m["sBodies"][0]["dy"].GetDouble() + 8;
+             rapidjson::Value edge(rapidjson::kObjectType);
+             edge.AddMember("key", "", a);
+             rapidjson::Value p(rapidjson::kArrayType);
+             for (double v : {x - 70, y, x + 8, y}) p.PushBack(v, a);
+             edge.AddMember("p", p, a);
+             m["edges"].PushBack(edge, a);
+         }},
+        {"the hoop at x = 1400", [&](rapidjson::Value& m, auto& a) { set(m["sBodies"][0], "dx", 1400, a); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

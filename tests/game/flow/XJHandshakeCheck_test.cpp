@@ -11,12 +11,16 @@
 #include "game/match/model/XJGameItemCatalog.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/RecordingMultiplayerMatch.h"
+#include "varko/utils/Json.h"
 
 namespace {
 
 class XJHandshakeCheckTest : public ::testing::Test {
 public:
+    // Also run again by table tests between their cases: everything a case may change starts afresh.
     void SetUp() override {
+        request = XJMultiplayerRequest{};
+        situation = XJHandshakeCheck::Situation{};
         request.level = 1;
         request.group = "amateur";
         request.allowBot = true;
@@ -66,6 +70,46 @@ TEST_F(XJHandshakeCheckTest, TakesUpAPeerOfTheMatchWithItsOwnNumbersAndModel) {
     EXPECT_EQ(read.model.field.key, sent.model.field.key);
 }
 
+// Every field and challenge of the catalogue, with each ball, as the game builds it and sends it: the
+// handshake written as text, read back as the peer's game reads it.
+TEST_F(XJHandshakeCheckTest, TakesUpEveryFieldAndChallengeOfTheGameWithEachBallAsSent) {
+    int taken = 0;
+    for (const auto* list : {&XJGameItemCatalog::getFields(), &XJGameItemCatalog::getChallenges()}) {
+        for (const auto& item : *list) {
+            XJGameConfiguration config;
+            config.fieldItem = item;
+            if (item->key == XJGameItemCatalog::kMeteorChallenge) {
+                config.extraObstacles = true;
+                // The meteor challenge's kind only: another test of the process may have added others to
+                // the list, which the game never does.
+                for (const auto& meteorite : XJGameItemCatalog::getObstacles(
+                         XJGameItemCatalog::kMeteorChallengeKind, XJGameItemCatalog::kMeteorChallengeCount)) {
+                    if (meteorite->kind == XJGameItemCatalog::kMeteorChallengeKind)
+                        config.obstacleItems.push_back(meteorite);
+                }
+            }
+            for (const auto& ball : XJGameItemCatalog::getBalls()) {
+                SCOPED_TRACE(item->key + " with " + ball->image);
+                const auto context = config.createGameContext();
+                ASSERT_NE(context, nullptr);
+                XJMessageHandshake sent = peerHandshake();
+                sent.model = context->model;
+                sent.player->ball = std::make_shared<XJBodyModel>(ball->body);
+                const std::string text = varko::jsonToString(*sent.toJson());
+                auto document = XJMessage::createDocument();
+                document->Parse(text.data(), text.size());
+                ASSERT_FALSE(document->HasParseError());
+                XJMessageHandshake read;
+                std::string why;
+                EXPECT_TRUE(accept(document, "peer", read, why)) << why;
+                EXPECT_EQ(read.model.field.key, item->key);
+                ++taken;
+            }
+        }
+    }
+    EXPECT_GT(taken, 20 * 6);
+}
+
 TEST_F(XJHandshakeCheckTest, DropsHandshakesFromTheWrongSenderAtTheWrongTimeOrForAnotherMatch) {
     struct Case {
         const char* name;
@@ -85,6 +129,8 @@ TEST_F(XJHandshakeCheckTest, DropsHandshakesFromTheWrongSenderAtTheWrongTimeOrFo
         {"level 2 against a search of level 1", "peer", [](auto&, XJMessageHandshake& h) { h.player->level = 2; }},
         {"ptm 0 model", "peer", [](auto&, XJMessageHandshake& h) { h.model.ptm = 0; }},
         {"a field without its hoop", "peer", [](auto&, XJMessageHandshake& h) { h.model.staticBodies.clear(); }},
+        {"a field whose hoop is not where the game has it", "peer",
+         [](auto&, XJMessageHandshake& h) { h.model.staticBodies[0].x = 0; }},
         {"a ball this game does not have", "peer",
          [](auto&, XJMessageHandshake& h) { h.player->ball->image = "x.png"; }},
         {"no player", "peer", [](auto&, XJMessageHandshake& h) { h.player.reset(); }},
@@ -96,7 +142,7 @@ TEST_F(XJHandshakeCheckTest, DropsHandshakesFromTheWrongSenderAtTheWrongTimeOrFo
         c.change(*this, sent);
         XJMessageHandshake read;
         std::string why;
-        EXPECT_FALSE(accept(sent.toJson(), c.sender, read, why));
+        EXPECT_FALSE(accept(sent.toJson(), c.sender, read, why)) << why;
         EXPECT_FALSE(why.empty());
     }
 }

@@ -180,14 +180,17 @@ TEST_F(OnlineRunTest, TheFirstPlayersModelIsPlayedAfterTheTwoAndAHalfSecondPause
     XJMessageHandshake peer = peerHandshake("Ana");
     peer.random1 = 500;
     peer.random2 = 900;
-    peer.model.definitions["played"] = "peer";
+    // The peer's game built another field of the catalogue: the field tells whose model is played.
+    const auto other = configurationFor("mp_classic");
+    ASSERT_TRUE(other && other->fieldItem && other->fieldItem->key == "mp_classic");
+    peer.model = other->createGameContext()->model;
     toPreMatch(peer, amateur(), 500, 100);
     ASSERT_EQ(handler->getPlayers().size(), 2u);
     EXPECT_EQ(handler->getPlayers()[0], handler->findPlayerState("peer")) << "same r1: the higher r2 first";
     ASSERT_EQ(handler->context->players.size(), 2u);
     EXPECT_EQ(handler->context->players[0], peerModel());
     EXPECT_EQ(handler->context->players[1], handler->localPlayer);
-    EXPECT_EQ(handler->context->model.definitions["played"], "peer") << "the peer's model";
+    EXPECT_EQ(handler->context->model.field.key, "mp_classic") << "the peer's model";
     EXPECT_EQ(handler->getMatchMode(), XJMatchMode::online);
 
     wait(2.4);
