@@ -174,14 +174,16 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
             return;
         }
         if (inBackground_) {
-            // The peer made this throw though it is not replayed here: it counts.
+            // Not replayed here, yet a fair peer made it: it counts, once it passes the checks that
+            // need no physics. One that fails them is no shot a report may claim.
+            if (!acceptRemoteAction(player, message.action, false)) return;
             receivedThrows_.insert(key);
             ++throwsReceived_[senderId];
             logFromPeer(senderId, "XJGameController: throw of \"%s\" dropped: the application is in the background",
                         senderId.c_str());
             return;
         }
-        if (!acceptRemoteAction(player, message.action)) return;
+        if (!acceptRemoteAction(player, message.action, true)) return;
         receivedThrows_.insert(key);
         // Its counters are those from before it.
         const int throwsBefore = throwsReceived_[senderId]++;
@@ -223,7 +225,8 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
     }
 }
 
-bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const {
+bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action,
+                                          bool replayed) const {
     const std::string id = player->getId();
     auto refuse = [&id](const char* why) {
         logFromPeer(id, "XJGameController: throw of \"%s\" dropped: %s", id.c_str(), why);
@@ -265,6 +268,7 @@ bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& playe
         return refuse("released outside the spawn area");
     }
 
+    if (!replayed) return true;
     std::size_t waiting = 0;
     for (const auto& pending : pendingActions_) waiting += pending->senderId == id;
     if (player->getBallsInFlight() + static_cast<int>(waiting) >= XJPlayer::kBallCount) {

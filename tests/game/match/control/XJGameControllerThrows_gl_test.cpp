@@ -690,7 +690,7 @@ TEST_F(ThrowsMatch, AReportClaimsNoMoreShotsThanThrowsTheSideReceivedFromThePeer
     receiveScore(150, 2, 2, false);
     EXPECT_EQ(them_->getScoreModel()->getScore(), 75) << "two shots claimed after one throw";
 
-    // A throw lost here, in the background, was still made: it counts.
+    // A valid throw lost here, in the background, was still made: it counts.
     dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
     receiveThrow(remoteThrow());
     dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
@@ -747,6 +747,49 @@ TEST_F(ThrowsMatch, RefusedThrowsAreNotShotsAReportMayClaim) {
     EXPECT_EQ(them_->getScoreModel()->getScore(), 5 * XJGameController::kMaxBasketPoints);
 }
 
+TEST_F(ThrowsMatch, MinimisedOnlyThrowsThatPassTheChecksAreShotsAReportMayClaim) {
+    build(XJMatchMode::online);
+    receiveThrows(2);
+    dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
+    // 150 distinct throws released far outside the field, as a hostile peer sent them while our
+    // window was minimised: each is refused with the peer's line, as in the foreground.
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 150; ++i) receiveThrow(remoteThrow(Vec2(-5000.0f, -5000.0f)));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("dropped: released outside the spawn area"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(out.find("dropped: the application is in the background"), std::string::npos);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 2u) << "150 refused throws raise the claim's limit by nothing";
+
+    // Nor does any other throw that fails a check that needs no physics.
+    const Vec2 centre = spawnCentre();
+    const std::function<void()> refusals[] = {
+        [&] { receiveThrow(remoteThrow(centre, Vec2(100.0f, 0.0f))); },
+        [&] { receiveThrow(remoteThrow(centre, Vec2(std::numeric_limits<float>::quiet_NaN(), 1.0f))); },
+        [&] { receiveThrow(remoteThrow(), "stranger"); },
+        [&] {
+            controller_->setState(XJMatchState::timeUp);
+            receiveThrow(remoteThrow());
+            controller_->setState(XJMatchState::playing);
+        },
+    };
+    for (const auto& refusal : refusals) refusal();
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 2u);
+    receiveScore(3 * XJGameController::kMaxBasketPoints, 3, 3, false);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 2) << "three shots claimed after two throws";
+
+    // A valid throw, made while we were away though not played here, counts; the balls it cannot
+    // find here are no reason to refuse it.
+    them_->setBallsInFlight(XJPlayer::kBallCount);
+    receiveThrow(remoteThrow());
+    them_->setBallsInFlight(0);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 3u);
+    receiveScore(3 * XJGameController::kMaxBasketPoints, 3, 3, false);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 3);
+    dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 2) << "nothing of the background is played";
+}
+
 TEST_F(ThrowsMatch, NoMoreThrowsAreKeptThanAMatchCanBring) {
     build(XJMatchMode::online);
     const std::size_t limit = XJGameController::maxRemoteThrows(context_->model.field);
@@ -756,8 +799,8 @@ TEST_F(ThrowsMatch, NoMoreThrowsAreKeptThanAMatchCanBring) {
     ASSERT_EQ(context_->model.field.ballLifeTime, 4.0f);
     EXPECT_EQ(limit, 6u * 90u / 4u + 12u);
 
-    // In the background every throw that is not a copy counts, checked or not: the flood stops at
-    // the bound, with one line.
+    // In the background every valid throw that is not a copy counts: the flood stops at the bound,
+    // with one line.
     dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
     testing::internal::CaptureStdout();
     for (std::size_t i = 0; i < limit + 50; ++i) receiveThrow(remoteThrow());
