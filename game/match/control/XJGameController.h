@@ -300,6 +300,8 @@ private:
     std::set<std::array<std::uint32_t, 8>> receivedThrows_;
     bool throwLimitLogged_ = false;  // the throws past maxRemoteThrows are dropped with one line
     bool clockStarted_ = false;
+    // From time-up to the end of the time-up screen: a peer's throws are still taken then.
+    bool lateThrowsAccepted_ = false;
     float groundLine_ = 0.0f;
     std::vector<dk::RefPtr<dk::EventListenerCustom>> appListeners_;
     bool inBackground_ = false;

@@ -233,11 +233,12 @@ bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& playe
         return false;
     };
     if (player == localPlayer_ || player != game_->getOpponentPlayer()) return refuse("not the opponent");
-    // Before play starts a throw waits for it; after time-up, one that comes while the match waits
-    // for the balls in flight is still replayed.
+    // Before play starts a throw waits for it. After time-up only the time-up screen takes one: a
+    // fair peer released it before its own time-up, and none that comes later can hold the match.
     const XJMatchState state = getState();
     const bool early = state == XJMatchState::created || state == XJMatchState::intro;
-    const bool late = state == XJMatchState::timeUp && game_->getBallsInFlight() > 0;
+    const bool late = state == XJMatchState::timeUp && lateThrowsAccepted_;
+    if (state == XJMatchState::timeUp && !late) return refuse("it came after the time-up screen");
     if (state != XJMatchState::playing && !early && !late) return refuse("the match is not being played");
     if (!std::isfinite(action.releaseX) || !std::isfinite(action.releaseY) || !std::isfinite(action.velocityX) ||
         !std::isfinite(action.velocityY)) {

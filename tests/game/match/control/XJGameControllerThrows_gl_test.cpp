@@ -20,6 +20,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameController.h"
+#include "game/match/control/XJMatchClock.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
 #include "game/match/effects/TargetActor.h"
@@ -882,7 +883,7 @@ TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
          XJMatchState::playing, false},
         {"from ourselves", [](XJPlayerAction&, Vec2, Vec2) {}, kMe, XJMatchState::playing, false},
         {"from a stranger", [](XJPlayerAction&, Vec2, Vec2) {}, "stranger", XJMatchState::playing, false},
-        {"after time-up, no ball in flight", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJMatchState::timeUp, false},
+        {"after the time-up screen", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJMatchState::timeUp, false},
         {"paused", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJMatchState::paused, false},
     };
     build(XJMatchMode::online);
@@ -939,25 +940,46 @@ TEST_F(ThrowsMatch, ThrowsFromBeforePlayStartsWaitForItAndReplayInOrder) {
     }
 }
 
-TEST_F(ThrowsMatch, LateThrowsReplayWhileTheMatchWaitsForBallsInFlight) {
+TEST_F(ThrowsMatch, AfterTimeUpThrowsArePlayedOnlyWhileTheTimeUpScreenShows) {
     build(XJMatchMode::online);
-    dragMarkerTo(indicator() + Vec2(0, 113));
-    touch(2, Vec2());
-    // Time is up while our last ball still flies; the peer's clock, a moment behind ours, let it
-    // throw once more.
-    controller_->setState(XJMatchState::timeUp);
-    ASSERT_EQ(me_->getBallsInFlight(), 1);
-    receiveThrow(remoteThrow());
-    replayFrames();
-    EXPECT_EQ(them_->getThrowCount(), 1);
-    EXPECT_EQ(controller_->getHeldActionCount(), 0u);
+    // When each replayed ball starts, in seconds after time-up.
+    double now = 0.0;
+    std::vector<double> replays;
+    controller_->onBallThrown = [&](int) { replays.push_back(now); };
+    // The scene's entrance has started the countdown; once play starts, the clock is let run out.
+    for (int i = 0; i < 600 && !controller_->isClockStarted(); ++i) frame();
+    ASSERT_TRUE(controller_->isClockStarted());
+    controller_->getGame()->getNodeTimer()->setTime(1);
+    for (int i = 0; i < 10 && controller_->getState() != XJMatchState::timeUp; ++i) frame();
+    ASSERT_EQ(controller_->getState(), XJMatchState::timeUp);
+    auto step = [&] {
+        frame();
+        now += 1.0 / 60.0;
+    };
 
-    // Once every ball has come down the match is over: a throw now is dropped.
-    me_->setBallsInFlight(0);
-    them_->setBallsInFlight(0);
+    // No ball is in flight. The peer's clock, a moment behind ours, let it throw once more just
+    // before its own time-up: that throw is played and counts.
     receiveThrow(remoteThrow());
-    replayFrames();
-    EXPECT_EQ(them_->getThrowCount(), 1);
+    step();
+    step();
+    ASSERT_EQ(them_->getThrowCount(), 1);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 1u);
+
+    // A peer that goes on throwing, one a second, with its balls in flight, keeps the match no
+    // longer: throws are taken while the time-up screen (4.5 s online) shows, none after.
+    testing::internal::CaptureStdout();
+    for (int second = 1; second <= 14; ++second) {
+        while (now < second) step();
+        receiveThrow(remoteThrow());
+    }
+    for (int i = 0; i < 120; ++i) step();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(controller_->getState(), XJMatchState::timeUp);
+    ASSERT_EQ(replays.size(), 5u) << "at 0, 1, 2, 3 and 4 s";
+    EXPECT_LT(replays.back(), 4.5);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 5u);
+    EXPECT_NE(out.find("dropped: it came after the time-up screen"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(controller_->getGame()->getBallsInFlight(), 0) << "every ball's life has ended";
     EXPECT_EQ(controller_->getPendingActionCount(), 0u);
 }
 
