@@ -697,6 +697,9 @@ void XJGameController::clockTimerEnd() {
     XJSoundManager::getInstance()->playEffect("airhorn", false, 1.0f, 1.0f);
     clockTimerStop();
     setState(XJMatchState::timeUp);
+    // The throws a peer released before its own time-up, on a clock a little behind ours, are still
+    // on their way: they are taken while the time-up screen shows.
+    lateThrowsAccepted_ = true;
     for (const auto& opponent : opponents_) {
         opponent->stop();
     }
@@ -708,6 +711,9 @@ void XJGameController::clockTimerEnd() {
 }
 
 void XJGameController::tryShowBonusTime() {
+    // Whatever a peer sends from now on puts no more balls in flight: the end waits for those in
+    // flight, never for more.
+    lateThrowsAccepted_ = false;
     if (getMode() == XJMatchMode::online) {
         if (game_->getBallsInFlight() == 0 && onBallFinished) {
             onBallFinished();
@@ -768,6 +774,7 @@ void XJGameController::stopGame() {
     stopped_ = true;
     cancelCountdown();
     clockStarted_ = false;
+    lateThrowsAccepted_ = false;
     if (liveRanking_) {
         liveRanking_->stop();
     }

@@ -243,8 +243,9 @@ private:
     void handleObstacleContact(XJBall* ball, XJObstacle* obstacle, float speed);
     static float getContactSpeed(b2Contact* contact);
     XJSoundManager* contactSounds() const;
-    // Checks of what a peer sends (XJGameControllerThrows.cpp); each logs why it refuses.
-    bool acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const;
+    // Checks of what a peer sends (XJGameControllerThrows.cpp); each logs why it refuses. A throw
+    // to be `replayed` here must also find a ball and a place in the replay queue.
+    bool acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action, bool replayed) const;
     // A report may claim no more shots than the `throwsReceived` throws of the peer that count.
     bool acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action, int throwsReceived);
     // Play has started: the throws held since before it get their replays, in arrival order.
@@ -306,8 +307,8 @@ private:
     // Of the pending actions, those at the front that arrived before play started and have no
     // replay timer yet.
     std::size_t heldActions_ = 0;
-    // The throws of each peer that passed the checks, or that came while we were in the background
-    // (the peer made them all the same): the shots its reports may claim.
+    // The throws of each peer that passed the checks (in the background, those that need no
+    // physics: the peer made them all the same): the shots its reports may claim.
     std::map<std::string, int> throwsReceived_;
     // The counters each peer last reported for itself: its reports never go down.
     std::map<std::string, XJPlayerAction> reportedScores_;
@@ -316,6 +317,8 @@ private:
     std::set<std::array<std::uint32_t, 8>> receivedThrows_;
     bool throwLimitLogged_ = false;  // the throws past maxRemoteThrows are dropped with one line
     bool clockStarted_ = false;
+    // From time-up to the end of the time-up screen: a peer's throws are still taken then.
+    bool lateThrowsAccepted_ = false;
     float groundLine_ = 0.0f;
     std::vector<dk::RefPtr<dk::EventListenerCustom>> appListeners_;
     bool inBackground_ = false;

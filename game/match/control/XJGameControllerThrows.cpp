@@ -174,14 +174,16 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
             return;
         }
         if (inBackground_) {
-            // The peer made this throw though it is not replayed here: it counts.
+            // Not replayed here, yet a fair peer made it: it counts, once it passes the checks that
+            // need no physics. One that fails them is no shot a report may claim.
+            if (!acceptRemoteAction(player, message.action, false)) return;
             receivedThrows_.insert(key);
             ++throwsReceived_[senderId];
             logFromPeer(senderId, "XJGameController: throw of \"%s\" dropped: the application is in the background",
                         senderId.c_str());
             return;
         }
-        if (!acceptRemoteAction(player, message.action)) return;
+        if (!acceptRemoteAction(player, message.action, true)) return;
         receivedThrows_.insert(key);
         // Its counters are those from before it.
         const int throwsBefore = throwsReceived_[senderId]++;
@@ -223,18 +225,20 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
     }
 }
 
-bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const {
+bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action,
+                                          bool replayed) const {
     const std::string id = player->getId();
     auto refuse = [&id](const char* why) {
         logFromPeer(id, "XJGameController: throw of \"%s\" dropped: %s", id.c_str(), why);
         return false;
     };
     if (player == localPlayer_ || player != game_->getOpponentPlayer()) return refuse("not the opponent");
-    // Before play starts a throw waits for it; after time-up, one that comes while the match waits
-    // for the balls in flight is still replayed.
+    // Before play starts a throw waits for it. After time-up only the time-up screen takes one: a
+    // fair peer released it before its own time-up, and none that comes later can hold the match.
     const XJMatchState state = getState();
     const bool early = state == XJMatchState::created || state == XJMatchState::intro;
-    const bool late = state == XJMatchState::timeUp && game_->getBallsInFlight() > 0;
+    const bool late = state == XJMatchState::timeUp && lateThrowsAccepted_;
+    if (state == XJMatchState::timeUp && !late) return refuse("it came after the time-up screen");
     if (state != XJMatchState::playing && !early && !late) return refuse("the match is not being played");
     if (!std::isfinite(action.releaseX) || !std::isfinite(action.releaseY) || !std::isfinite(action.velocityX) ||
         !std::isfinite(action.velocityY)) {
@@ -265,6 +269,7 @@ bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& playe
         return refuse("released outside the spawn area");
     }
 
+    if (!replayed) return true;
     std::size_t waiting = 0;
     for (const auto& pending : pendingActions_) waiting += pending->senderId == id;
     if (player->getBallsInFlight() + static_cast<int>(waiting) >= XJPlayer::kBallCount) {

@@ -132,6 +132,14 @@ protected:
         deliver(message.toJson(), "peer", match.get());
     }
     void peerPlayAgain() { deliver(PWMessagePlayAgain().toJson(), "peer", match.get()); }
+    // The peer's `n`th throw, from the spawn area: each one's release differs a little, so none is
+    // taken for a copy of another.
+    void peerThrow(int n) {
+        XJMessagePlayerAction message;
+        message.action = spawnAction(2.0f, 6.0f);
+        message.action.releaseX += 1e-3f * static_cast<float>(n);
+        deliver(message.toJson(), "peer", match.get());
+    }
 
     // One local throw straight up from the spawn area: in flight for the ball's life.
     void throwLocalBall() {
@@ -295,6 +303,59 @@ TEST_F(OnlineRunTest, APeersScoreBeforeOursOnlySetsTheFlagUntilOurLastBallIsDown
     EXPECT_FALSE(finished());
     ASSERT_TRUE(waitFor([this] { return handler->isFinalScoreSent(); }, 5.0));
     EXPECT_TRUE(finished()) << "when our last ball is down";
+}
+
+TEST_F(OnlineRunTest, TheThrowAFairPeerReleasedJustBeforeItsOwnTimeUpIsPlayedAndCounted) {
+    toPreMatch(peerHandshake());
+    ASSERT_NO_FATAL_FAILURE(toPlaying(2));
+    ASSERT_TRUE(waitFor([this] { return handler->context->state == XJMatchState::timeUp; }, 3.0));
+    const auto opponent = handler->controller->getGame()->getOpponentPlayer();
+    ASSERT_TRUE(opponent);
+    // No ball is in flight here. The peer's clock runs a second behind ours: its last throw comes
+    // then, and its final score counts it.
+    wait(1.0);
+    peerThrow(0);
+    EXPECT_TRUE(waitFor([&] { return opponent->getThrowCount() == 1; }, 0.5)) << "played";
+    XJMessageScoreSync last;
+    last.action.score = 75;
+    last.action.inShots = 1;
+    last.action.totalShots = 1;
+    last.action.final = true;
+    deliver(last.toJson(), "peer", match.get());
+    EXPECT_EQ(opponent->getScoreModel()->getTotalShots(), 1);
+    EXPECT_EQ(opponent->getScoreModel()->getScore(), 75) << "counted";
+    const int before = onlineGames();
+    ASSERT_TRUE(waitFor([this] { return finished(); }, 10.0)) << "once its ball is down";
+    EXPECT_EQ(onlineGames(), before + 1);
+}
+
+TEST_F(OnlineRunTest, APeerThatThrowsOnAfterTimeUpHoldsTheEndNoLongerThanItsOwnWait) {
+    toPreMatch(peerHandshake());
+    ASSERT_NO_FATAL_FAILURE(toPlaying(2));
+    const float life = handler->context->model.field.ballLifeTime;
+    // The wait the end has: the online time-up screen (4.5 s), the life of a ball the peer threw
+    // just before it ended, and the 8 s given to the peer's final score.
+    const double endWait = 4.5 + life + XJMatchHandlerOnline::kForceFinishDelay;
+    // A peer that throws every 3.5 s, so that one of its balls is always in flight, and never
+    // sends its final score.
+    double now = 0.0;
+    double timeUpAt = -1.0;
+    int sent = 0;
+    const int before = onlineGames();
+    const bool ended = waitFor(
+        [&] {
+            if (finished()) return true;
+            if (timeUpAt < 0.0 && handler->context->state == XJMatchState::timeUp) timeUpAt = now;
+            if (now >= 3.5 * sent) peerThrow(sent++);
+            now += kStep;
+            return false;
+        },
+        60.0);
+    ASSERT_TRUE(ended) << sent << " throws";
+    ASSERT_GE(timeUpAt, 0.0);
+    EXPECT_LE(now - timeUpAt, endWait + 0.1)
+        << "the match ended " << now - timeUpAt << " s after time-up, after " << sent << " throws of the peer";
+    EXPECT_EQ(onlineGames(), before + 1) << "with a result";
 }
 
 TEST_F(OnlineRunTest, BothAskForARematchAndItStartsAtThePeersRequest) {

@@ -20,6 +20,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "game/match/control/XJBallContainer.h"
 #include "game/match/control/XJGameController.h"
+#include "game/match/control/XJMatchClock.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
 #include "game/match/effects/TargetActor.h"
@@ -690,7 +691,7 @@ TEST_F(ThrowsMatch, AReportClaimsNoMoreShotsThanThrowsTheSideReceivedFromThePeer
     receiveScore(150, 2, 2, false);
     EXPECT_EQ(them_->getScoreModel()->getScore(), 75) << "two shots claimed after one throw";
 
-    // A throw lost here, in the background, was still made: it counts.
+    // A valid throw lost here, in the background, was still made: it counts.
     dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
     receiveThrow(remoteThrow());
     dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
@@ -747,6 +748,49 @@ TEST_F(ThrowsMatch, RefusedThrowsAreNotShotsAReportMayClaim) {
     EXPECT_EQ(them_->getScoreModel()->getScore(), 5 * XJGameController::kMaxBasketPoints);
 }
 
+TEST_F(ThrowsMatch, MinimisedOnlyThrowsThatPassTheChecksAreShotsAReportMayClaim) {
+    build(XJMatchMode::online);
+    receiveThrows(2);
+    dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
+    // 150 distinct throws released far outside the field, as a hostile peer sent them while our
+    // window was minimised: each is refused with the peer's line, as in the foreground.
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 150; ++i) receiveThrow(remoteThrow(Vec2(-5000.0f, -5000.0f)));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("dropped: released outside the spawn area"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(out.find("dropped: the application is in the background"), std::string::npos);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 2u) << "150 refused throws raise the claim's limit by nothing";
+
+    // Nor does any other throw that fails a check that needs no physics.
+    const Vec2 centre = spawnCentre();
+    const std::function<void()> refusals[] = {
+        [&] { receiveThrow(remoteThrow(centre, Vec2(100.0f, 0.0f))); },
+        [&] { receiveThrow(remoteThrow(centre, Vec2(std::numeric_limits<float>::quiet_NaN(), 1.0f))); },
+        [&] { receiveThrow(remoteThrow(), "stranger"); },
+        [&] {
+            controller_->setState(XJMatchState::timeUp);
+            receiveThrow(remoteThrow());
+            controller_->setState(XJMatchState::playing);
+        },
+    };
+    for (const auto& refusal : refusals) refusal();
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 2u);
+    receiveScore(3 * XJGameController::kMaxBasketPoints, 3, 3, false);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 2) << "three shots claimed after two throws";
+
+    // A valid throw, made while we were away though not played here, counts; the balls it cannot
+    // find here are no reason to refuse it.
+    them_->setBallsInFlight(XJPlayer::kBallCount);
+    receiveThrow(remoteThrow());
+    them_->setBallsInFlight(0);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 3u);
+    receiveScore(3 * XJGameController::kMaxBasketPoints, 3, 3, false);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 3);
+    dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 2) << "nothing of the background is played";
+}
+
 TEST_F(ThrowsMatch, NoMoreThrowsAreKeptThanAMatchCanBring) {
     build(XJMatchMode::online);
     const std::size_t limit = XJGameController::maxRemoteThrows(context_->model.field);
@@ -756,8 +800,8 @@ TEST_F(ThrowsMatch, NoMoreThrowsAreKeptThanAMatchCanBring) {
     ASSERT_EQ(context_->model.field.ballLifeTime, 4.0f);
     EXPECT_EQ(limit, 6u * 90u / 4u + 12u);
 
-    // In the background every throw that is not a copy counts, checked or not: the flood stops at
-    // the bound, with one line.
+    // In the background every valid throw that is not a copy counts: the flood stops at the bound,
+    // with one line.
     dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
     testing::internal::CaptureStdout();
     for (std::size_t i = 0; i < limit + 50; ++i) receiveThrow(remoteThrow());
@@ -839,7 +883,7 @@ TEST_F(ThrowsMatch, ImplausibleRemoteThrowsAreDropped) {
          XJMatchState::playing, false},
         {"from ourselves", [](XJPlayerAction&, Vec2, Vec2) {}, kMe, XJMatchState::playing, false},
         {"from a stranger", [](XJPlayerAction&, Vec2, Vec2) {}, "stranger", XJMatchState::playing, false},
-        {"after time-up, no ball in flight", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJMatchState::timeUp, false},
+        {"after the time-up screen", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJMatchState::timeUp, false},
         {"paused", [](XJPlayerAction&, Vec2, Vec2) {}, kThem, XJMatchState::paused, false},
     };
     build(XJMatchMode::online);
@@ -896,25 +940,46 @@ TEST_F(ThrowsMatch, ThrowsFromBeforePlayStartsWaitForItAndReplayInOrder) {
     }
 }
 
-TEST_F(ThrowsMatch, LateThrowsReplayWhileTheMatchWaitsForBallsInFlight) {
+TEST_F(ThrowsMatch, AfterTimeUpThrowsArePlayedOnlyWhileTheTimeUpScreenShows) {
     build(XJMatchMode::online);
-    dragMarkerTo(indicator() + Vec2(0, 113));
-    touch(2, Vec2());
-    // Time is up while our last ball still flies; the peer's clock, a moment behind ours, let it
-    // throw once more.
-    controller_->setState(XJMatchState::timeUp);
-    ASSERT_EQ(me_->getBallsInFlight(), 1);
-    receiveThrow(remoteThrow());
-    replayFrames();
-    EXPECT_EQ(them_->getThrowCount(), 1);
-    EXPECT_EQ(controller_->getHeldActionCount(), 0u);
+    // When each replayed ball starts, in seconds after time-up.
+    double now = 0.0;
+    std::vector<double> replays;
+    controller_->onBallThrown = [&](int) { replays.push_back(now); };
+    // The scene's entrance has started the countdown; once play starts, the clock is let run out.
+    for (int i = 0; i < 600 && !controller_->isClockStarted(); ++i) frame();
+    ASSERT_TRUE(controller_->isClockStarted());
+    controller_->getGame()->getNodeTimer()->setTime(1);
+    for (int i = 0; i < 10 && controller_->getState() != XJMatchState::timeUp; ++i) frame();
+    ASSERT_EQ(controller_->getState(), XJMatchState::timeUp);
+    auto step = [&] {
+        frame();
+        now += 1.0 / 60.0;
+    };
 
-    // Once every ball has come down the match is over: a throw now is dropped.
-    me_->setBallsInFlight(0);
-    them_->setBallsInFlight(0);
+    // No ball is in flight. The peer's clock, a moment behind ours, let it throw once more just
+    // before its own time-up: that throw is played and counts.
     receiveThrow(remoteThrow());
-    replayFrames();
-    EXPECT_EQ(them_->getThrowCount(), 1);
+    step();
+    step();
+    ASSERT_EQ(them_->getThrowCount(), 1);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 1u);
+
+    // A peer that goes on throwing, one a second, with its balls in flight, keeps the match no
+    // longer: throws are taken while the time-up screen (4.5 s online) shows, none after.
+    testing::internal::CaptureStdout();
+    for (int second = 1; second <= 14; ++second) {
+        while (now < second) step();
+        receiveThrow(remoteThrow());
+    }
+    for (int i = 0; i < 120; ++i) step();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(controller_->getState(), XJMatchState::timeUp);
+    ASSERT_EQ(replays.size(), 5u) << "at 0, 1, 2, 3 and 4 s";
+    EXPECT_LT(replays.back(), 4.5);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 5u);
+    EXPECT_NE(out.find("dropped: it came after the time-up screen"), std::string::npos) << out.substr(0, 2000);
+    EXPECT_EQ(controller_->getGame()->getBallsInFlight(), 0) << "every ball's life has ended";
     EXPECT_EQ(controller_->getPendingActionCount(), 0u);
 }
 
