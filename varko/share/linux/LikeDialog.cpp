@@ -162,7 +162,6 @@ bool LikeDialog::startHelper() {
                 placement.gameWindow = static_cast<std::uint32_t>(info.info.x11.window);
                 x11 = true;
             }
-            SDL_GetWindowPosition(window, &placement.x, &placement.y);
         }
     }
     if (placement.width <= 0 || placement.height <= 0) {

@@ -45,7 +45,6 @@ struct Helper {
     GtkWidget* webView = nullptr;
     GtkWidget* spinner = nullptr;
     bool spinning = false;
-    std::string snapshotPending;
 };
 
 Helper helper;
