@@ -48,13 +48,13 @@
 #include "tests/support/BuildPaths.h"
 #include "tests/support/RecordingAnalytics.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/XWindowFinder.h"
 #include "tests/support/XvfbDisplay.h"
 #include "varko/share/linux/LikeDialog.h"
 
 // Last: Xlib's macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/shape.h>
 
 namespace {
 
@@ -316,76 +316,38 @@ TEST_F(MainMenu, MainMenuPictures) {
     run(0.5);
 }
 
-// The screen as the player sees it: the game's frame, and over it the helper's window, where the
-// X server shows it (its position and its shape as the server holds them).
-struct HelperWindow {
-    Window id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-bool findHelperWindow(Display* display, Window under, HelperWindow& found) {
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, under, &root, &parent, &children, &count) == 0) return false;
-    bool ok = false;
-    for (unsigned int i = 0; i < count && !ok; ++i) {
-        XWindowAttributes attributes{};
-        char* name = nullptr;
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable &&
-            XFetchName(display, children[i], &name) != 0 && name != nullptr && std::string(name) == "Dunkora") {
-            Window child = 0;
-            XTranslateCoordinates(display, children[i], root, 0, 0, &found.x, &found.y, &child);
-            found.id = children[i];
-            found.width = attributes.width;
-            found.height = attributes.height;
-            ok = true;
-        }
-        if (name != nullptr) XFree(name);
-        if (!ok) ok = findHelperWindow(display, children[i], found);
-    }
-    if (children != nullptr) XFree(children);
-    return ok;
-}
-
 // The frame with the helper window's visible pixels over it; false when the window is not up.
 bool composeScreen(const dk::test::Frame& frame, dk::test::Frame& screen, dk::test::RGBA& webCentre) {
+    dk::test::XWindowPlace helper;
+    if (!dk::test::findViewableWindow("Dunkora", helper) || helper.shape.empty()) return false;
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
-    HelperWindow helper;
-    bool ok = findHelperWindow(display, DefaultRootWindow(display), helper);
-    int count = 0, ordering = 0;
-    XRectangle* shape = ok ? XShapeGetRectangles(display, helper.id, ShapeBounding, &count, &ordering) : nullptr;
-    XImage* image = ok ? XGetImage(display, DefaultRootWindow(display), helper.x, helper.y, helper.width, helper.height,
-                                   AllPlanes, ZPixmap)
-                       : nullptr;
-    ok = ok && image != nullptr && shape != nullptr;
-    if (ok) {
-        screen = frame;
-        for (int i = 0; i < count; ++i) {
-            for (int y = shape[i].y; y < shape[i].y + shape[i].height; ++y) {
-                for (int x = shape[i].x; x < shape[i].x + shape[i].width; ++x) {
-                    const int sx = helper.x + x, sy = helper.y + y;
-                    if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
-                    const unsigned long p = XGetPixel(image, x, y);
-                    std::uint8_t* out =
-                        &screen.pixels[(static_cast<std::size_t>(screen.height - 1 - sy) * screen.width + sx) * 4];
-                    out[0] = static_cast<std::uint8_t>(p >> 16);
-                    out[1] = static_cast<std::uint8_t>(p >> 8);
-                    out[2] = static_cast<std::uint8_t>(p);
-                    out[3] = 255;
-                }
+    XImage* image = XGetImage(display, DefaultRootWindow(display), helper.x, helper.y, helper.width, helper.height,
+                              AllPlanes, ZPixmap);
+    XCloseDisplay(display);
+    if (image == nullptr) return false;
+    screen = frame;
+    for (const auto& box : helper.shape) {
+        for (int y = box.y; y < box.y + box.height; ++y) {
+            for (int x = box.x; x < box.x + box.width; ++x) {
+                const int sx = helper.x + x, sy = helper.y + y;
+                if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
+                const unsigned long p = XGetPixel(image, x, y);
+                std::uint8_t* out =
+                    &screen.pixels[(static_cast<std::size_t>(screen.height - 1 - sy) * screen.width + sx) * 4];
+                out[0] = static_cast<std::uint8_t>(p >> 16);
+                out[1] = static_cast<std::uint8_t>(p >> 8);
+                out[2] = static_cast<std::uint8_t>(p);
+                out[3] = 255;
             }
         }
-        // Below the page's header, above its box.
-        const unsigned long centre = XGetPixel(image, helper.width / 2, 60);
-        webCentre = {static_cast<std::uint8_t>(centre >> 16), static_cast<std::uint8_t>(centre >> 8),
-                     static_cast<std::uint8_t>(centre), 255};
     }
-    if (image != nullptr) XDestroyImage(image);
-    if (shape != nullptr) XFree(shape);
-    XCloseDisplay(display);
-    return ok;
+    // Below the page's header, above its box.
+    const unsigned long centre = XGetPixel(image, helper.width / 2, 60);
+    webCentre = {static_cast<std::uint8_t>(centre >> 16), static_cast<std::uint8_t>(centre >> 8),
+                 static_cast<std::uint8_t>(centre), 255};
+    XDestroyImage(image);
+    return true;
 }
 
 TEST_F(MainMenu, LikeDialogOverTheMenuPicture) {

@@ -192,8 +192,14 @@ bool LikeDialog::startHelper() {
     std::string fd = "3";
     std::string backend = x11 ? "x11" : "any";
     char* argv[] = {const_cast<char*>(path.c_str()), fd.data(), backend.data(), nullptr};
+    // A process group of its own: WebKit's processes, which the helper starts, end with it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, environ);
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv, environ);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(childEnd);
     if (spawned != 0) {
@@ -213,8 +219,9 @@ void LikeDialog::stopHelper() {
         _socket = -1;
     }
     if (_helper > 0) {
-        // The helper quits when its socket closes; the signal ends one that is busy loading.
-        kill(_helper, SIGTERM);
+        // The helper quits when its socket closes; the signal ends one that is busy loading, and
+        // the web processes WebKit started for it.
+        kill(-_helper, SIGTERM);
         int status = 0;
         while (waitpid(_helper, &status, 0) < 0 && errno == EINTR) {
         }

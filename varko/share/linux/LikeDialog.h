@@ -55,7 +55,8 @@ public:
     int checksAnswered() const { return _checksAnswered; }
     // The close button's rectangle in the dialog's space; empty without a close picture.
     dk::Rect closeButtonRect() const;
-    // The helper's process id, -1 once it is stopped or when it could not start.
+    // The helper's process id (and process group: WebKit's processes run in it too), -1 once it is
+    // stopped or when it could not start.
     pid_t helperProcess() const { return _helper; }
 
     // Where the helper program lies; by default beside the running executable.

@@ -5,12 +5,17 @@
 #include "varko/share/linux/LikeDialog.h"
 
 #include <SDL.h>
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,6 +34,7 @@
 #include "tests/support/ScopedPrivateStore.h"
 #include "tests/support/TestAppDelegate.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/XWindowFinder.h"
 #include "tests/support/XvfbDisplay.h"
 
 // Last: Xlib's macros (None, Bool, Status...) would break the headers above.
@@ -184,7 +190,28 @@ protected:
     int closeX() const { return static_cast<int>(kWindowWidth * 0.05f); }
     int closeY() const { return static_cast<int>(kWindowHeight * 0.05f); }
 
-    bool helperGone() const { return kill(helper_, 0) != 0 && errno == ESRCH; }
+    // Neither the helper nor a process it started (WebKit's) still runs; zombies are left to init.
+    bool helperGone() const {
+        if (kill(helper_, 0) == 0 || errno != ESRCH) return false;
+        DIR* proc = opendir("/proc");
+        if (proc == nullptr) return false;
+        bool running = false;
+        while (dirent* entry = readdir(proc)) {
+            if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;  // processes only
+            std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
+            std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const std::size_t name = stat.rfind(')');
+            if (name == std::string::npos) continue;
+            char state = 0;
+            int parent = 0, group = 0;
+            if (std::sscanf(stat.c_str() + name + 1, " %c %d %d", &state, &parent, &group) == 3 && group == helper_ &&
+                state != 'Z') {
+                running = true;
+            }
+        }
+        closedir(proc);
+        return !running;
+    }
     bool removed() const { return dialog_->getParent() == nullptr; }
 
     static dk::test::XvfbDisplay* xvfb_;
@@ -282,7 +309,7 @@ TEST_F(LikeDialogTest, ARenderedPageIsCheckedOneSecondLaterAndALikedOneDismisses
             ASSERT_TRUE(pumpUntil([&] { return removed(); }));
         }
         dialog_ = nullptr;
-        ASSERT_TRUE(helperGone());
+        ASSERT_TRUE(pumpUntil([&] { return helperGone(); }));
     }
 }
 
@@ -301,9 +328,47 @@ TEST_F(LikeDialogTest, DestroyingTheDialogWhileItLoadsCallsNothingAndStopsTheHel
     // The scene's reference and the test's are the last ones: the dialog is destroyed here.
     dialog_->removeFromParent();
     dialog_ = nullptr;
-    EXPECT_TRUE(helperGone()) << "the helper still runs after the dialog is gone";
+    EXPECT_EQ(kill(helper_, 0), -1) << "the helper was not stopped and reaped with the dialog";
+    // WebKit's own processes end on the same signal, a moment later.
+    EXPECT_TRUE(pumpUntil([&] { return helperGone(); })) << "a process of the helper still runs";
     gate_.open();
     for (int i = 0; i < 60; ++i) tick();
+    EXPECT_TRUE(calls_.empty());
+}
+
+bool inShape(const dk::test::XWindowPlace& place, int x, int y) {
+    for (const auto& box : place.shape) {
+        if (x >= box.x && x < box.x + box.width && y >= box.y && y < box.y + box.height) return true;
+    }
+    return false;
+}
+
+TEST_F(LikeDialogTest, TheWebViewSitsInsetOverTheGameWindowAndFollowsItsMovesAndSize) {
+    setPage(page("<p>A page</p>"));
+    open();
+    auto* window = static_cast<SDL_Window*>(view_->getEAGLView());
+    // Where the web view's window belongs for the game window's place now: inset 5 % on each side.
+    const auto placedOverGame = [&](dk::test::XWindowPlace& place) {
+        int wx = 0, wy = 0, ww = 0, wh = 0;
+        SDL_GetWindowPosition(window, &wx, &wy);
+        SDL_GetWindowSize(window, &ww, &wh);
+        // The shape reaches the server after the window's place: both are waited for.
+        return dk::test::findViewableWindow("Dunkora", place) && place.x == wx + std::lround(ww * 0.05) &&
+            place.y == wy + std::lround(wh * 0.05) && place.width == std::lround(ww * 0.9) &&
+            place.height == std::lround(wh * 0.9) && !inShape(place, place.width - 1, place.height - 1);
+    };
+    dk::test::XWindowPlace place;
+    ASSERT_TRUE(pumpUntil([&] { return placedOverGame(place); })) << "at " << place.x << "," << place.y;
+    // Rounded corners, and a hole for the quarter of the close button over the view.
+    EXPECT_TRUE(inShape(place, place.width / 2, place.height / 2));
+    EXPECT_FALSE(inShape(place, place.width - 1, place.height - 1));
+    EXPECT_FALSE(inShape(place, 0, place.height - 1));
+    EXPECT_FALSE(inShape(place, kCloseSide / 2 - 1, kCloseSide / 2 - 1));
+    EXPECT_TRUE(inShape(place, kCloseSide / 2 + 1, kCloseSide / 2 + 1));
+
+    SDL_SetWindowPosition(window, 23, 41);
+    SDL_SetWindowSize(window, 500, 300);
+    ASSERT_TRUE(pumpUntil([&] { return placedOverGame(place); })) << "at " << place.x << "," << place.y;
     EXPECT_TRUE(calls_.empty());
 }
 

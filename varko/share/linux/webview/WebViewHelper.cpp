@@ -124,11 +124,10 @@ void place() {
     gtk_window_move(GTK_WINDOW(helper.window), helper.dialog.x + web.x, helper.dialog.y + web.y);
     gtk_widget_set_size_request(helper.webView, web.width, web.height);
     gtk_window_resize(GTK_WINDOW(helper.window), web.width, web.height);
-    GdkWindow* gdkWindow = gtk_widget_get_window(helper.window);
-    if (gdkWindow == nullptr) return;
+    // Through the widget, which keeps the shape and sets it again whenever GTK maps the window.
     cairo_region_t* shape = windowShape(web.width, web.height, holeRect(helper.dialog));
-    gdk_window_shape_combine_region(gdkWindow, shape, 0, 0);
-    gdk_window_input_shape_combine_region(gdkWindow, shape, 0, 0);
+    gtk_widget_shape_combine_region(helper.window, shape);
+    gtk_widget_input_shape_combine_region(helper.window, shape);
     cairo_region_destroy(shape);
 }
 
