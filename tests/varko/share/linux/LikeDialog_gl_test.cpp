@@ -268,12 +268,13 @@ TEST_F(LikeDialogTest, ALikeTakenBackThenTheCloseButtonGivesFalse) {
 TEST_F(LikeDialogTest, OtherPageEventsAreNeitherLoadedNorActedOn) {
     const std::string longName(5000, 'x');
     setPage(page(events({"edge.create", "edge.create.extra", "EDGE.REMOVE", "edge.remove " + longName, "xfbml.render2",
-                         "edge.create"})));
+                         "xfbml.render"})));
     open();
-    // Only the two exact likes are read; the rest are dropped before the page sees them load.
-    ASSERT_TRUE(pumpUntil([&] { return dialog_->pageEventsRead() == 2; }));
+    // The last event is a render: once it is read, every other one has been seen, and only the
+    // first like and the render were acted on.
+    ASSERT_TRUE(pumpUntil([&] { return dialog_->isCheckPending(); }));
+    EXPECT_EQ(dialog_->pageEventsRead(), 2);
     EXPECT_TRUE(dialog_->isLiked());
-    EXPECT_FALSE(dialog_->isCheckPending());
     EXPECT_EQ(server_->requests().size(), 1u) << "an event address was loaded";
     dialog_->dismiss();
     EXPECT_EQ(calls_, std::vector<bool>{true});
