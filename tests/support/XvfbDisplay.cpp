@@ -62,6 +62,7 @@ void XvfbDisplay::start(const std::string& screen) {
     }
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
+    setDisplay_ = true;
     if (!startVideo()) error_ = std::string("SDL's x11 video did not start: ") + SDL_GetError();
 }
 
@@ -78,6 +79,8 @@ XvfbDisplay::~XvfbDisplay() {
         int status = 0;
         waitpid(server_, &status, 0);
     }
+    // The display is gone: nothing later in the process should try to open it.
+    if (setDisplay_) unsetenv("DISPLAY");
     if (!sdlVideo_) return;
     if (hadDriver_) {
         setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);

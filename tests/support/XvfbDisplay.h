@@ -33,6 +33,7 @@ private:
     std::string oldDriver_;
     bool hadDriver_ = false;
     bool sdlVideo_ = true;
+    bool setDisplay_ = false;  // $DISPLAY names the server this object started
 };
 
 }  // namespace dk::test
