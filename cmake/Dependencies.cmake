@@ -22,9 +22,11 @@ pkg_check_modules(DEP_CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(DEP_ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 pkg_check_modules(DEP_FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
 pkg_check_modules(DEP_RSVG REQUIRED IMPORTED_TARGET librsvg-2.0)
+# The like dialog's web view, linked only by its helper program (dunkora-webview), never by the game.
+pkg_check_modules(DEP_WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 x11)
 # The ffmpeg tool encodes the menu's background video and the video reader's test clips.
 find_program(DK_FFMPEG ffmpeg REQUIRED)
-# Tests only: faking input at the X server for the window check under Xvfb.
-pkg_check_modules(DEP_XTEST REQUIRED IMPORTED_TARGET xtst x11)
+# Tests only: faking input at the X server for the window checks under Xvfb, reading window shapes.
+pkg_check_modules(DEP_XTEST REQUIRED IMPORTED_TARGET xtst xext x11)
 # RapidJSON is header-only; Debian's package puts it on the default include path.
 find_path(RAPIDJSON_INCLUDE_DIR rapidjson/document.h REQUIRED)

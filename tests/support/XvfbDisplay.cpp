@@ -20,19 +20,27 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace dk::test {
 
-XvfbDisplay::XvfbDisplay() {
-    if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
-        hadDriver_ = true;
-        oldDriver_ = driver;
+XvfbDisplay::XvfbDisplay() : XvfbDisplay(true, "640x480x24") {}
+
+XvfbDisplay::XvfbDisplay(bool sdlVideo, const std::string& screen) : sdlVideo_(sdlVideo) {
+    if (sdlVideo_) {
+        if (const char* driver = std::getenv("SDL_VIDEODRIVER")) {
+            hadDriver_ = true;
+            oldDriver_ = driver;
+        }
+        setenv("SDL_VIDEODRIVER", "x11", 1);
     }
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    start(screen);
+}
+
+void XvfbDisplay::start(const std::string& screen) {
     if (const char* given = std::getenv("DISPLAY"); given != nullptr && given[0] != '\0') {
         display_ = given;
         if (startVideo()) return;
     }
     // Xvfb picks a free display and writes its number to the descriptor given.
     const std::string out = makeTempDir("xvfb") + "/display";
-    server_ = startProcess("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"}, out,
+    server_ = startProcess("/usr/bin/Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", screen}, out,
                            "/dev/null");
     if (server_ < 0) {
         error_ = "Xvfb could not be started (is the xvfb package installed?)";
@@ -54,21 +62,26 @@ XvfbDisplay::XvfbDisplay() {
     }
     display_ = ":" + number;
     setenv("DISPLAY", display_.c_str(), 1);
+    setDisplay_ = true;
     if (!startVideo()) error_ = std::string("SDL's x11 video did not start: ") + SDL_GetError();
 }
 
 bool XvfbDisplay::startVideo() {
+    if (!sdlVideo_) return true;
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 XvfbDisplay::~XvfbDisplay() {
-    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (sdlVideo_ && SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
     if (server_ > 0) {
         kill(server_, SIGTERM);
         int status = 0;
         waitpid(server_, &status, 0);
     }
+    // The display is gone: nothing later in the process should try to open it.
+    if (setDisplay_) unsetenv("DISPLAY");
+    if (!sdlVideo_) return;
     if (hadDriver_) {
         setenv("SDL_VIDEODRIVER", oldDriver_.c_str(), 1);
     } else {

@@ -11,6 +11,9 @@ class XvfbDisplay {
 public:
     // Starts SDL's video on the x11 driver, on $DISPLAY when it opens, else on a new Xvfb.
     XvfbDisplay();
+    // With sdlVideo false, only the display: $DISPLAY, else a new Xvfb of the screen size given
+    // ("WxHxDEPTH"), for programs the test starts while its own drawing stays offscreen.
+    XvfbDisplay(bool sdlVideo, const std::string& screen);
     // Stops SDL's video and the server it started.
     ~XvfbDisplay();
     XvfbDisplay(const XvfbDisplay&) = delete;
@@ -21,6 +24,7 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    void start(const std::string& screen);
     bool startVideo();
 
     pid_t server_ = -1;
@@ -28,6 +32,8 @@ private:
     std::string error_;
     std::string oldDriver_;
     bool hadDriver_ = false;
+    bool sdlVideo_ = true;
+    bool setDisplay_ = false;  // $DISPLAY names the server this object started
 };
 
 }  // namespace dk::test

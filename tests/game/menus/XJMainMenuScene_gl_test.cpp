@@ -12,6 +12,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,7 +45,16 @@
 #include "game/services/state/XJSettings.h"
 #include "tests/game/menus/MenuTestSupport.h"
 #include "tests/game/presentation/DialogTestScreen.h"
+#include "tests/support/BuildPaths.h"
 #include "tests/support/RecordingAnalytics.h"
+#include "tests/support/TestHttpServer.h"
+#include "tests/support/XWindowFinder.h"
+#include "tests/support/XvfbDisplay.h"
+#include "varko/share/linux/LikeDialog.h"
+
+// Last: Xlib's macros (None, Bool, Status...) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -304,6 +314,127 @@ TEST_F(MainMenu, MainMenuPictures) {
     ASSERT_TRUE(swiped.writePng("main_menu_swipe.png"));
     lift(Vec2(350, 300));
     run(0.5);
+}
+
+// The frame with the helper window's visible pixels over it; false when the window is not up.
+bool composeScreen(const dk::test::Frame& frame, dk::test::Frame& screen, dk::test::RGBA& webCentre) {
+    dk::test::XWindowPlace helper;
+    if (!dk::test::findViewableWindow("Dunkora", helper) || helper.shape.empty()) return false;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), helper.x, helper.y, helper.width, helper.height,
+                              AllPlanes, ZPixmap);
+    XCloseDisplay(display);
+    if (image == nullptr) return false;
+    screen = frame;
+    for (const auto& box : helper.shape) {
+        for (int y = box.y; y < box.y + box.height; ++y) {
+            for (int x = box.x; x < box.x + box.width; ++x) {
+                const int sx = helper.x + x, sy = helper.y + y;
+                if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) continue;
+                const unsigned long p = XGetPixel(image, x, y);
+                std::uint8_t* out =
+                    &screen.pixels[(static_cast<std::size_t>(screen.height - 1 - sy) * screen.width + sx) * 4];
+                out[0] = static_cast<std::uint8_t>(p >> 16);
+                out[1] = static_cast<std::uint8_t>(p >> 8);
+                out[2] = static_cast<std::uint8_t>(p);
+                out[3] = 255;
+            }
+        }
+    }
+    // Below the page's header, above its box.
+    const unsigned long centre = XGetPixel(image, helper.width / 2, 60);
+    webCentre = {static_cast<std::uint8_t>(centre >> 16), static_cast<std::uint8_t>(centre >> 8),
+                 static_cast<std::uint8_t>(centre), 255};
+    XDestroyImage(image);
+    return true;
+}
+
+TEST_F(MainMenu, LikeDialogOverTheMenuPicture) {
+    // The game draws offscreen as in every menu check; the helper's window goes to a private X
+    // display as large as the frame, at its top-left corner.
+    dk::test::XvfbDisplay xvfb(false, "1500x750x24");
+    ASSERT_TRUE(xvfb.ok()) << xvfb.error();
+    // The page is answered only once the first picture is taken: the spinner runs over an empty
+    // view until then.
+    const std::string body =
+        "<!DOCTYPE html><html><body style='margin:0;background:#e9ebee;font:16px sans-serif'>"
+        "<div style='background:#3b5998;color:white;padding:14px;font-weight:bold'>Dunkora</div>"
+        "<div style='margin:40px auto;width:360px;background:white;padding:24px;border:1px solid #ccc'>"
+        "<p>Dunkora: basketball shooting game</p><button style='background:#4267b2;color:white;border:0;"
+        "padding:6px 14px'>Like</button></div></body></html>";
+    dk::test::Gate answer;
+    dk::test::TestHttpServer server([&body, &answer](const dk::test::RecordedRequest&) {
+        answer.wait(std::chrono::seconds(120));
+        return dk::test::TestReply{
+            dk::test::TestHttpServer::response(200, "OK", body, {"Content-Type: text/html; charset=utf-8"})};
+    });
+    ASSERT_TRUE(server.isListening());
+    auto* settings = dk::UserDefault::getInstance();
+    const std::string savedAddress = settings->getStringForKey(varko::LikeDialog::kAddressKey, "");
+    settings->setStringForKey(varko::LikeDialog::kAddressKey, server.url(""));
+    varko::LikeDialog::setHelperPath(dk::test::buildDir() + "/dunkora-webview");
+
+    GameState::getInstance()->setPlayerName("ALICE");
+    XJMainMenuScene* scene = arrive();
+    ASSERT_NE(scene, nullptr);
+    int calls = 0;
+    auto dialog = dk::RefPtr<varko::LikeDialog>(
+        varko::LikeDialog::create([&calls](bool) { ++calls; }, dk::Sprite::createWithSpriteFrameName("close.png")));
+    ASSERT_NE(dialog, nullptr);
+    dialog->show("4242", "https://game.example/liked");
+    run(varko::LikeDialog::kTransitionSeconds + 0.1);
+
+    // Frames until the helper's window is on screen and its centre pixel is what `wanted` says.
+    dk::test::Frame screen;
+    const auto waitFor = [&](const std::function<bool(const dk::test::RGBA&)>& wanted) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        dk::test::RGBA top;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const auto& frame = tick();
+            if (composeScreen(frame, screen, top) && wanted(top)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    const auto at = [&screen](int x, int y) { return screen.at(x, screen.height - 1 - y); };
+    // The web view is inset 5 %: (75, 38) to (1425, 713) of the 1500 x 750 window.
+    const auto checkFrameOfTheView = [&] {
+        // The backdrop darkens the menu, and the web view's corner is round: the corner pixel
+        // shows the backdrop, not the page.
+        const dk::test::RGBA corner = at(1424, 711);
+        EXPECT_LT(corner.r + corner.g + corner.b, 3 * 70) << corner;
+        const dk::test::RGBA backdrop = at(30, 400);
+        EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 3 * 70) << backdrop;
+    };
+
+    ASSERT_TRUE(waitFor([](const dk::test::RGBA& c) { return c.r + c.g + c.b < 30; })) << "no window over the menu";
+    // The spinner turns in the middle: some pixel near the centre is light.
+    bool spinnerSeen = false;
+    for (int y = 355; y < 396 && !spinnerSeen; ++y) {
+        for (int x = 730; x < 771 && !spinnerSeen; ++x) spinnerSeen = at(x, y).r > 150;
+    }
+    EXPECT_TRUE(spinnerSeen);
+    EXPECT_TRUE(dialog->isSpinnerRunning());
+    checkFrameOfTheView();
+    ASSERT_TRUE(screen.writePng("like_dialog_over_menu_loading.png"));
+
+    answer.open();
+    ASSERT_TRUE(waitFor([](const dk::test::RGBA& c) {
+        return dk::test::near(c, {233, 235, 238, 255}, 2);
+    })) << "the page never showed over the menu";
+    EXPECT_FALSE(dialog->isSpinnerRunning());
+    checkFrameOfTheView();
+    EXPECT_TRUE(dk::test::near(at(1413, 700), {233, 235, 238, 255}, 2)) << at(1413, 700);
+    ASSERT_TRUE(screen.writePng("like_dialog_over_menu.png"));
+
+    dialog->dismiss();
+    EXPECT_EQ(calls, 1);
+    run(varko::LikeDialog::kTransitionSeconds + 0.1);
+    EXPECT_EQ(dialog->getParent(), nullptr);
+    dialog = nullptr;
+    settings->setStringForKey(varko::LikeDialog::kAddressKey, savedAddress);
+    varko::LikeDialog::setHelperPath({});
 }
 
 }  // namespace
