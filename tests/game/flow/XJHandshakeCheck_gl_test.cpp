@@ -21,6 +21,7 @@
 #include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGameContext.h"
+#include "tests/game/flow/CatalogueConfiguration.h"
 #include "tests/game/match/MatchGLTest.h"
 #include "tests/game/match/MatchTestResources.h"
 
@@ -139,18 +140,7 @@ TEST_F(PeerModelPlayed, InAWindowNarrowerThanTheCourtOnlyTheGamesOwnHoopsAreTake
     for (const auto* list : {&XJGameItemCatalog::getFields(), &XJGameItemCatalog::getChallenges()}) {
         for (const auto& item : *list) {
             SCOPED_TRACE(item->key);
-            XJGameConfiguration config;
-            config.fieldItem = item;
-            if (item->key == XJGameItemCatalog::kMeteorChallenge) {
-                config.extraObstacles = true;
-                // The meteor challenge's kind only: another test of the process may have added others to
-                // the list, which the game never does.
-                for (const auto& meteorite : XJGameItemCatalog::getObstacles(
-                         XJGameItemCatalog::kMeteorChallengeKind, XJGameItemCatalog::kMeteorChallengeCount)) {
-                    if (meteorite->kind == XJGameItemCatalog::kMeteorChallengeKind)
-                        config.obstacleItems.push_back(meteorite);
-                }
-            }
+            XJGameConfiguration config = flowtest::catalogueConfiguration(item);
             const auto own = config.createGameContext();
             ASSERT_TRUE(own);
             XJMessageHandshake sent;

@@ -9,6 +9,7 @@
 
 #include "game/match/model/XJGameConfiguration.h"
 #include "game/match/model/XJGameItemCatalog.h"
+#include "tests/game/flow/CatalogueConfiguration.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/RecordingMultiplayerMatch.h"
 #include "varko/utils/Json.h"
@@ -76,18 +77,7 @@ TEST_F(XJHandshakeCheckTest, TakesUpEveryFieldAndChallengeOfTheGameWithEachBallA
     int taken = 0;
     for (const auto* list : {&XJGameItemCatalog::getFields(), &XJGameItemCatalog::getChallenges()}) {
         for (const auto& item : *list) {
-            XJGameConfiguration config;
-            config.fieldItem = item;
-            if (item->key == XJGameItemCatalog::kMeteorChallenge) {
-                config.extraObstacles = true;
-                // The meteor challenge's kind only: another test of the process may have added others to
-                // the list, which the game never does.
-                for (const auto& meteorite : XJGameItemCatalog::getObstacles(
-                         XJGameItemCatalog::kMeteorChallengeKind, XJGameItemCatalog::kMeteorChallengeCount)) {
-                    if (meteorite->kind == XJGameItemCatalog::kMeteorChallengeKind)
-                        config.obstacleItems.push_back(meteorite);
-                }
-            }
+            XJGameConfiguration config = flowtest::catalogueConfiguration(item);
             for (const auto& ball : XJGameItemCatalog::getBalls()) {
                 SCOPED_TRACE(item->key + " with " + ball->image);
                 const auto context = config.createGameContext();
