@@ -124,7 +124,9 @@ void XJBall::initCountDown(std::function<void()> onFinished) {
     ++playSerial_;
     onFinished_ = std::move(onFinished);
     counting_ = true;
-    stepsLeft_ = lifeSteps(lifeTime_);
+    // The update of the throw itself is not yet part of its life, as it was not for a delay started
+    // in it: at 60 frames a second the ball is retired in the same update as ever.
+    stepsLeft_ = lifeSteps(lifeTime_) + 1;
 }
 
 void XJBall::stepLife() {

@@ -53,8 +53,8 @@ public:
     // The steps of a life of `seconds`, to the nearest; none when it is not positive.
     static int lifeSteps(float seconds);
 
-    // Starts the life countdown of a throw: the ball lives lifeSteps(life time) match steps, then
-    // the controller's onBallMissed (when the ball has not scored), then reset, then `onFinished`.
+    // Starts the life countdown of a throw: after the update it is thrown in, the ball lives
+    // lifeSteps(life time) steps, then onBallMissed (unless it scored), reset, then `onFinished`.
     // A countdown still running from the previous throw first ends that throw: its miss and
     // finished calls run once, and the throw's sensors and flags start afresh, so the owner's count
     // of balls in flight stays right.

@@ -398,7 +398,7 @@ TEST_F(ControllerMatch, AThrowThroughTheRingScoresAtSixtyAndAtTenFramesASecond) 
         controller_.reset();
     }
     ASSERT_EQ(lives.size(), 2u);
-    EXPECT_NEAR(lives[0], 241, 1) << "240 updates the ball flies, the next retires it";
+    EXPECT_EQ(lives[0], 242) << "the update of the throw and 240 more the ball flies, the next retires it";
     EXPECT_EQ(lives[1], lives[0]);
 }
 

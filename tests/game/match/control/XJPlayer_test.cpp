@@ -156,7 +156,7 @@ TEST_F(XJPlayerTest, AThrowPlacesLaunchesAndSpinsItsBall) {
     EXPECT_TRUE(ball->isCountingDown());
 
     // The life countdown ends the throw: one ball fewer in flight, the controller told.
-    steps(240);
+    steps(241);
     EXPECT_EQ(player->getBallsInFlight(), 1);
     steps(1);
     EXPECT_EQ(player->getBallsInFlight(), 0);

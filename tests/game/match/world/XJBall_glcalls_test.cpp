@@ -329,12 +329,13 @@ TEST(XJBallLife, LifeTimeInMatchSteps) {
     }
 }
 
-// The default life: the 240 updates of four seconds at 60 frames a second, each the throw's step;
-// the update after them ends it before its step, as the ball would have on the frame's clock.
+// The default life: the update of the throw, then the 240 updates of four seconds at 60 frames a
+// second, each the throw's step; the update after them ends it before its step, as the ball would
+// have on the frame's clock.
 TEST_F(XJBallTest, AnUnscoredBallReportsTheMissThenFinishesAfterItsLifeTime) {
     launch(3, b2Vec2(2.0f, 5.0f));
-    EXPECT_EQ(ball->getLifeStepsLeft(), 240);
-    steps(240);
+    EXPECT_EQ(ball->getLifeStepsLeft(), 241);
+    steps(241);
     EXPECT_TRUE(calls.empty());
     EXPECT_TRUE(ball->isVisible());
     EXPECT_TRUE(ball->isCountingDown());
@@ -353,7 +354,7 @@ TEST_F(XJBallTest, AScoredBallFinishesWithoutAMissAndABasketDoesNotEndItsLife) {
     launch(4, b2Vec2(2.0f, 5.0f));
     steps(60);
     ball->setScored(true);
-    steps(180);
+    steps(181);
     EXPECT_TRUE(calls.empty());
     steps(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"finished 4"}));
@@ -362,7 +363,7 @@ TEST_F(XJBallTest, AScoredBallFinishesWithoutAMissAndABasketDoesNotEndItsLife) {
     // Without a miss callback the finish still comes.
     controller.onBallMissed = nullptr;
     launch(5, b2Vec2(2.0f, 5.0f));
-    steps(241);
+    steps(242);
     EXPECT_EQ(calls.back(), "finished 5");
     EXPECT_EQ(inFlight, 0);
 }
@@ -377,8 +378,8 @@ TEST_F(XJBallTest, ARelaunchFirstEndsTheEarlierThrowOnce) {
     EXPECT_TRUE(ball->getBody()->IsEnabled());
 
     // The new throw has its own whole life.
-    EXPECT_EQ(ball->getLifeStepsLeft(), 240);
-    steps(240);
+    EXPECT_EQ(ball->getLifeStepsLeft(), 241);
+    steps(241);
     EXPECT_EQ(calls.size(), 2u);
     steps(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"miss 1", "finished 1", "miss 2", "finished 2"}));
@@ -398,7 +399,7 @@ TEST_F(XJBallTest, ARelaunchAfterABasketStartsTheNewThrowAfresh) {
     EXPECT_FALSE(ball->isScored());
     EXPECT_TRUE(ball->isClean());
     EXPECT_FALSE(ball->isNetTouched());
-    steps(241);
+    steps(242);
     EXPECT_EQ(calls, (std::vector<std::string>{"finished 1", "miss 2", "finished 2"}));
     EXPECT_EQ(inFlight, 0);
 }
@@ -406,7 +407,7 @@ TEST_F(XJBallTest, ARelaunchAfterABasketStartsTheNewThrowAfresh) {
 TEST_F(XJBallTest, TheCountdownSurvivesItsOwnerLettingGoOfTheBall) {
     controller.onBallMissed = [this](int) { ball.reset(); };
     launch(1, b2Vec2(2.0f, 5.0f));
-    steps(241);
+    steps(242);
     EXPECT_EQ(ball, nullptr);
     EXPECT_EQ(calls, (std::vector<std::string>{"finished 1"}));
 }
