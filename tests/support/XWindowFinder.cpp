@@ -39,12 +39,20 @@ bool search(Display* display, Window under, const std::string& title, XWindowPla
     return found;
 }
 
+// Windows come and go while the tree is walked (WebKit's among them): a request about one already
+// gone fails, which Xlib's default handler would answer by ending the process.
+int ignoreGoneWindows(Display*, XErrorEvent*) { return 0; }
+
 }  // namespace
 
 bool findViewableWindow(const std::string& title, XWindowPlace& place) {
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
+    XSync(display, False);
+    const auto previous = XSetErrorHandler(ignoreGoneWindows);
     const bool found = search(display, DefaultRootWindow(display), title, place);
+    XSync(display, False);
+    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return found;
 }

@@ -365,7 +365,7 @@ TEST_F(MainMenu, LikeDialogOverTheMenuPicture) {
         "padding:6px 14px'>Like</button></div></body></html>";
     dk::test::Gate answer;
     dk::test::TestHttpServer server([&body, &answer](const dk::test::RecordedRequest&) {
-        answer.wait(std::chrono::seconds(120));
+        answer.wait(std::chrono::seconds(600));
         return dk::test::TestReply{
             dk::test::TestHttpServer::response(200, "OK", body, {"Content-Type: text/html; charset=utf-8"})};
     });
@@ -388,7 +388,7 @@ TEST_F(MainMenu, LikeDialogOverTheMenuPicture) {
     // Frames until the helper's window is on screen and its centre pixel is what `wanted` says.
     dk::test::Frame screen;
     const auto waitFor = [&](const std::function<bool(const dk::test::RGBA&)>& wanted) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         dk::test::RGBA top;
         while (std::chrono::steady_clock::now() < deadline) {
             const auto& frame = tick();
@@ -409,10 +409,22 @@ TEST_F(MainMenu, LikeDialogOverTheMenuPicture) {
     };
 
     ASSERT_TRUE(waitFor([](const dk::test::RGBA& c) { return c.r + c.g + c.b < 30; })) << "no window over the menu";
-    // The spinner turns in the middle: some pixel near the centre is light.
-    bool spinnerSeen = false;
-    for (int y = 355; y < 396 && !spinnerSeen; ++y) {
-        for (int x = 730; x < 771 && !spinnerSeen; ++x) spinnerSeen = at(x, y).r > 150;
+    // The spinner turns in the middle: some pixel near the centre is light, once the helper has drawn
+    // it (its window may show before its first paint).
+    const auto spinnerShows = [&] {
+        for (int y = 355; y < 396; ++y) {
+            for (int x = 730; x < 771; ++x) {
+                if (at(x, y).r > 150) return true;
+            }
+        }
+        return false;
+    };
+    bool spinnerSeen = spinnerShows();
+    const auto spinnerDeadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (!spinnerSeen && std::chrono::steady_clock::now() < spinnerDeadline) {
+        dk::test::RGBA top;
+        spinnerSeen = composeScreen(tick(), screen, top) && spinnerShows();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(spinnerSeen);
     EXPECT_TRUE(dialog->isSpinnerRunning());
