@@ -369,6 +369,11 @@ TEST_F(MainMenu, LikeDialogOverTheMenuPicture) {
         return dk::test::TestReply{
             dk::test::TestHttpServer::response(200, "OK", body, {"Content-Type: text/html; charset=utf-8"})};
     });
+    // Whichever way the test leaves, the server's waiting answer goes before the server is joined.
+    struct OpenOnExit {
+        dk::test::Gate& gate;
+        ~OpenOnExit() { gate.open(); }
+    } openOnExit{answer};
     ASSERT_TRUE(server.isListening());
     auto* settings = dk::UserDefault::getInstance();
     const std::string savedAddress = settings->getStringForKey(varko::LikeDialog::kAddressKey, "");
@@ -387,12 +392,16 @@ TEST_F(MainMenu, LikeDialogOverTheMenuPicture) {
 
     // Frames until the helper's window is on screen and its centre pixel is what `wanted` says.
     dk::test::Frame screen;
+    // What the last look saw, for the message when the wait ends without it.
+    std::string lastSeen = "no window";
     const auto waitFor = [&](const std::function<bool(const dk::test::RGBA&)>& wanted) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
         dk::test::RGBA top;
         while (std::chrono::steady_clock::now() < deadline) {
             const auto& frame = tick();
-            if (composeScreen(frame, screen, top) && wanted(top)) return true;
+            const bool found = composeScreen(frame, screen, top);
+            if (found && wanted(top)) return true;
+            lastSeen = found ? "centre " + ::testing::PrintToString(top) : "no window";
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return false;
@@ -408,7 +417,8 @@ TEST_F(MainMenu, LikeDialogOverTheMenuPicture) {
         EXPECT_LT(backdrop.r + backdrop.g + backdrop.b, 3 * 70) << backdrop;
     };
 
-    ASSERT_TRUE(waitFor([](const dk::test::RGBA& c) { return c.r + c.g + c.b < 30; })) << "no window over the menu";
+    ASSERT_TRUE(waitFor([](const dk::test::RGBA& c) { return c.r + c.g + c.b < 30; }))
+        << "no dark view over the menu: " << lastSeen << ", callback calls " << calls;
     // The spinner turns in the middle: some pixel near the centre is light, once the helper has drawn
     // it (its window may show before its first paint).
     const auto spinnerShows = [&] {
@@ -434,7 +444,8 @@ TEST_F(MainMenu, LikeDialogOverTheMenuPicture) {
     answer.open();
     ASSERT_TRUE(waitFor([](const dk::test::RGBA& c) {
         return dk::test::near(c, {233, 235, 238, 255}, 2);
-    })) << "the page never showed over the menu";
+    })) << "the page never showed over the menu: "
+        << lastSeen;
     EXPECT_FALSE(dialog->isSpinnerRunning());
     checkFrameOfTheView();
     EXPECT_TRUE(dk::test::near(at(1413, 700), {233, 235, 238, 255}, 2)) << at(1413, 700);

@@ -39,6 +39,7 @@
 
 // Last: Xlib's macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 namespace {
@@ -370,6 +371,43 @@ TEST_F(LikeDialogTest, TheWebViewSitsInsetOverTheGameWindowAndFollowsItsMovesAnd
     SDL_SetWindowPosition(window, 23, 41);
     SDL_SetWindowSize(window, 500, 300);
     ASSERT_TRUE(pumpUntil([&] { return placedOverGame(place); })) << "at " << place.x << "," << place.y;
+    EXPECT_TRUE(calls_.empty());
+}
+
+// One pixel of the screen, as the X server shows it.
+unsigned long screenPixel(int x, int y) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return ~0UL;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    XCloseDisplay(display);
+    if (image == nullptr) return ~0UL;
+    const unsigned long pixel = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return pixel;
+}
+
+TEST_F(LikeDialogTest, TheViewIsDarkUntilThePageArrivesAndAPageWithoutABackgroundIsWhite) {
+    setPage(TestHttpServer::response(200, "OK", "<!DOCTYPE html><html><body><p>A page</p></body></html>",
+                                     {"Content-Type: text/html; charset=utf-8"}),
+            true);
+    open();
+    // Right of the spinner, below the page's text.
+    const auto viewPixel = [](unsigned long& pixel) {
+        dk::test::XWindowPlace place;
+        if (!dk::test::findViewableWindow("Dunkora", place)) return false;
+        pixel = screenPixel(place.x + place.width * 3 / 4, place.y + place.height * 3 / 4);
+        return true;
+    };
+    unsigned long pixel = ~0UL;
+    ASSERT_TRUE(pumpUntil([&] { return viewPixel(pixel) && pixel == 0; })) << std::hex << pixel;
+    // Whatever WebKit paints before a page comes stays dark: the white spinner shows on it.
+    for (int i = 0; i < 30; ++i) {
+        tick();
+        ASSERT_TRUE(viewPixel(pixel));
+        ASSERT_EQ(pixel, 0UL) << std::hex << pixel;
+    }
+    gate_.open();
+    ASSERT_TRUE(pumpUntil([&] { return viewPixel(pixel) && pixel == 0xFFFFFF; })) << std::hex << pixel;
     EXPECT_TRUE(calls_.empty());
 }
 

@@ -176,7 +176,13 @@ gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
     return TRUE;
 }
 
-void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer) {
+// Until a page arrives the view is dark, as the backdrop around it, so the white spinner shows on
+// it; a page that sets no background of its own gets the usual white.
+constexpr GdkRGBA kEmptyViewColour{0.0, 0.0, 0.0, 1.0};
+constexpr GdkRGBA kPageColour{1.0, 1.0, 1.0, 1.0};
+
+void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
+    if (event == WEBKIT_LOAD_COMMITTED) webkit_web_view_set_background_color(view, &kPageColour);
     if (event == WEBKIT_LOAD_FINISHED) send(WebViewMessages::kLoaded);
 }
 
@@ -270,6 +276,7 @@ void open() {
 
     GtkWidget* overlay = gtk_overlay_new();
     helper.webView = webkit_web_view_new();
+    webkit_web_view_set_background_color(WEBKIT_WEB_VIEW(helper.webView), &kEmptyViewColour);
     g_signal_connect(helper.webView, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
     g_signal_connect(helper.webView, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
     g_signal_connect(helper.webView, "load-failed", G_CALLBACK(onLoadFailed), nullptr);
