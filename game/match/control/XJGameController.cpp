@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <set>
 #include <stdexcept>
@@ -698,8 +699,10 @@ void XJGameController::clockTimerEnd() {
     clockTimerStop();
     setState(XJMatchState::timeUp);
     // The throws a peer released before its own time-up, on a clock a little behind ours, are still
-    // on their way: they are taken while the time-up screen shows.
-    lateThrowsAccepted_ = true;
+    // on their way: they count for a while of the match's time, shown or not, and are played while
+    // the time-up screen shows.
+    lateReplays_ = true;
+    lateThrowsUntil_ = matchSeconds() + kLateThrowWindow;
     for (const auto& opponent : opponents_) {
         opponent->stop();
     }
@@ -713,7 +716,7 @@ void XJGameController::clockTimerEnd() {
 void XJGameController::tryShowBonusTime() {
     // Whatever a peer sends from now on puts no more balls in flight: the end waits for those in
     // flight, never for more.
-    lateThrowsAccepted_ = false;
+    lateReplays_ = false;
     if (getMode() == XJMatchMode::online) {
         if (game_->getBallsInFlight() == 0 && onBallFinished) {
             onBallFinished();
@@ -774,7 +777,8 @@ void XJGameController::stopGame() {
     stopped_ = true;
     cancelCountdown();
     clockStarted_ = false;
-    lateThrowsAccepted_ = false;
+    lateReplays_ = false;
+    lateThrowsUntil_ = -std::numeric_limits<double>::infinity();
     if (liveRanking_) {
         liveRanking_->stop();
     }

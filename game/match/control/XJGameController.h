@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -17,6 +18,7 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
+#include "game/match/control/XJThrowPace.h"
 #include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPlayerAction.h"
 #include "game/match/model/XJPlayerActionData.h"
@@ -151,6 +153,12 @@ public:
     static constexpr int kMaxBasketPoints = 75 * 3;
     // The fastest a hand can throw: each throw is a drag and a release of the finger.
     static constexpr double kMaxHandThrowsPerSecond = 10.0;
+    // How much closer together than a fair hand makes them a peer's throws may reach us, in seconds of
+    // the match: the way's delays and this side's frames.
+    static constexpr double kThrowPaceTolerance = 1.0;
+    // How long after time-up a peer's throws still count, in seconds of the match: the throws a fair
+    // peer released before its own time-up, on a clock a little behind ours.
+    static constexpr double kLateThrowWindow = 8.0;
     // The most throws a peer can make in one match on `field`; more are not kept.
     static std::size_t maxRemoteThrows(const XJFieldModel& field);
     static std::uint32_t getReplayCounter();
@@ -173,7 +181,8 @@ public:
     std::size_t getPendingActionCount() const { return pendingActions_.size(); }
     // Remote throws that arrived before play started and wait for it.
     std::size_t getHeldActionCount() const { return heldActions_; }
-    // The remote throws of this match that count, each kept by its values.
+    // The remote throws of this match that count, each kept by its values, whether or not they could
+    // be played here.
     std::size_t getReceivedThrowCount() const { return receivedThrows_.size(); }
 
     std::function<void(bool finished)> onGameEnded;
@@ -243,11 +252,18 @@ private:
     void handleObstacleContact(XJBall* ball, XJObstacle* obstacle, float speed);
     static float getContactSpeed(b2Contact* contact);
     XJSoundManager* contactSounds() const;
-    // Checks of what a peer sends (XJGameControllerThrows.cpp); each logs why it refuses. A throw
-    // to be `replayed` here must also find a ball and a place in the replay queue.
-    bool acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action, bool replayed) const;
-    // A report may claim no more shots than the `throwsReceived` throws of the peer that count.
-    bool acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action, int throwsReceived);
+    // Checks of what a peer sends (XJGameControllerThrows.cpp); each logs why it refuses. Whether a
+    // throw counts needs no physics: it is released where and when a fair peer could have made it.
+    bool acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const;
+    // Why a throw that counts cannot be played here now (in the background, after the time-up screen,
+    // its balls here still in flight, the replay queue full); null when it can.
+    const char* replayRefusal(const std::shared_ptr<XJPlayer>& player) const;
+    // Takes a peer's report of its own counters: one that cannot be true is ignored (false); one that
+    // claims more shots than its `throwsCounted` throws that counted here is taken up to them.
+    bool takeScoreReport(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action, int throwsCounted);
+    // Seconds of the match on the monotonic clock, at the director's clock scale: neither this side's
+    // frame rate nor its window state stretches them.
+    static double matchSeconds();
     // Play has started: the throws held since before it get their replays, in arrival order.
     void replayHeldActions();
 
@@ -315,10 +331,14 @@ private:
     // The values of every throw counted in this match: an honest throw carries the counters from
     // before it, so the same values twice, however written, are a copy sent again.
     std::set<std::array<std::uint32_t, 8>> receivedThrows_;
+    // Each peer's throws as a fair hand could have made them.
+    std::map<std::string, XJThrowPace> throwPaces_;
     bool throwLimitLogged_ = false;  // the throws past maxRemoteThrows are dropped with one line
     bool clockStarted_ = false;
-    // From time-up to the end of the time-up screen: a peer's throws are still taken then.
-    bool lateThrowsAccepted_ = false;
+    // From time-up to the end of the time-up screen: a peer's counted throws are still played then.
+    bool lateReplays_ = false;
+    // Until when, in matchSeconds, a peer's throws count after time-up.
+    double lateThrowsUntil_ = -std::numeric_limits<double>::infinity();
     float groundLine_ = 0.0f;
     std::vector<dk::RefPtr<dk::EventListenerCustom>> appListeners_;
     bool inBackground_ = false;

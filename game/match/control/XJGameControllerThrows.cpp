@@ -16,6 +16,7 @@
 #include "game/match/control/XJGameController.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
+#include "game/match/control/XJThrowPace.h"
 #include "game/match/effects/TargetActor.h"
 #include "game/match/effects/XJTrail.h"
 #include "game/match/model/XJPlayerModel.h"
@@ -173,29 +174,37 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
                         senderId.c_str());
             return;
         }
-        if (inBackground_) {
-            // Not replayed here, yet a fair peer made it: it counts, once it passes the checks that
-            // need no physics. One that fails them is no shot a report may claim.
-            if (!acceptRemoteAction(player, message.action, false)) return;
-            receivedThrows_.insert(key);
-            ++throwsReceived_[senderId];
-            logFromPeer(senderId, "XJGameController: throw of \"%s\" dropped: the application is in the background",
+        if (!acceptRemoteAction(player, message.action)) return;
+        auto pace = throwPaces_.find(senderId);
+        if (pace == throwPaces_.end()) {
+            pace = throwPaces_
+                       .emplace(senderId,
+                                XJThrowPace(game_->getContext()->model.field.ballLifeTime, kMaxHandThrowsPerSecond,
+                                            kThrowPaceTolerance))
+                       .first;
+        }
+        if (!pace->second.take(matchSeconds())) {
+            logFromPeer(senderId,
+                        "XJGameController: throw of \"%s\" dropped: sooner than a hand with six balls can throw",
                         senderId.c_str());
             return;
         }
-        if (!acceptRemoteAction(player, message.action, true)) return;
+        // It counts from here on, whether or not it can be played here.
         receivedThrows_.insert(key);
         // Its counters are those from before it.
         const int throwsBefore = throwsReceived_[senderId]++;
+        if (message.action.score != player->getScoreModel()->getScore())
+            takeScoreReport(player, message.action, throwsBefore);
+        if (const char* why = replayRefusal(player)) {
+            logFromPeer(senderId, "XJGameController: throw of \"%s\" counted, not played here: %s", senderId.c_str(),
+                        why);
+            return;
+        }
 
         auto data = std::make_shared<XJPlayerActionData>();
         data->senderId = senderId;
         data->action = message.action;
         data->playerStates = message.playerStates;
-        if (message.action.score != player->getScoreModel()->getScore() &&
-            acceptScoreSync(player, message.action, throwsBefore)) {
-            syncPlayerScore(player, message.action);
-        }
         pendingActions_.push_back(data);
         const XJMatchState state = getState();
         if (state == XJMatchState::created || state == XJMatchState::intro) {
@@ -217,29 +226,34 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
             logFromPeer(senderId, "XJGameController: score of \"%s\" ignored: not the opponent", senderId.c_str());
             return;
         }
-        if (acceptScoreSync(player, message.action, throwsReceived_[senderId])) {
-            syncPlayerScore(player, message.action);
-        }
+        takeScoreReport(player, message.action, throwsReceived_[senderId]);
         // The sender has finished even when its counters were refused: the match can still end.
         if (message.action.final && onRemoteFinalScore) onRemoteFinalScore();
     }
 }
 
-bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action,
-                                          bool replayed) const {
+double XJGameController::matchSeconds() {
+    // The wall clock, at the pace the match's own timers keep (checks run games faster than it).
+    return static_cast<double>(monotonicMicros()) * 1e-6 * dk::Director::getInstance()->getClockScale();
+}
+
+bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const {
     const std::string id = player->getId();
     auto refuse = [&id](const char* why) {
         logFromPeer(id, "XJGameController: throw of \"%s\" dropped: %s", id.c_str(), why);
         return false;
     };
     if (player == localPlayer_ || player != game_->getOpponentPlayer()) return refuse("not the opponent");
-    // Before play starts a throw waits for it. After time-up only the time-up screen takes one: a
-    // fair peer released it before its own time-up, and none that comes later can hold the match.
+    // Before play starts a throw waits for it. After time-up a fair peer's last throws, released before
+    // its own time-up on a clock a little behind ours, are still on their way for a while.
     const XJMatchState state = getState();
     const bool early = state == XJMatchState::created || state == XJMatchState::intro;
-    const bool late = state == XJMatchState::timeUp && lateThrowsAccepted_;
-    if (state == XJMatchState::timeUp && !late) return refuse("it came after the time-up screen");
-    if (state != XJMatchState::playing && !early && !late) return refuse("the match is not being played");
+    if (state == XJMatchState::timeUp && !(matchSeconds() <= lateThrowsUntil_)) {
+        return refuse("it came too long after time-up");
+    }
+    if (state != XJMatchState::playing && state != XJMatchState::timeUp && !early) {
+        return refuse("the match is not being played");
+    }
     if (!std::isfinite(action.releaseX) || !std::isfinite(action.releaseY) || !std::isfinite(action.velocityX) ||
         !std::isfinite(action.velocityY)) {
         return refuse("a value is not a number");
@@ -268,25 +282,31 @@ bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& playe
     if (action.releaseX < left || action.releaseX > right || action.releaseY < bottom || action.releaseY > top) {
         return refuse("released outside the spawn area");
     }
-
-    if (!replayed) return true;
-    std::size_t waiting = 0;
-    for (const auto& pending : pendingActions_) waiting += pending->senderId == id;
-    if (player->getBallsInFlight() + static_cast<int>(waiting) >= XJPlayer::kBallCount) {
-        return refuse("six balls already in flight");
-    }
-    if (pendingActions_.size() >= kMaxPendingActions) return refuse("too many throws waiting");
     return true;
 }
 
-bool XJGameController::acceptScoreSync(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action,
-                                       int throwsReceived) {
+const char* XJGameController::replayRefusal(const std::shared_ptr<XJPlayer>& player) const {
+    if (inBackground_) return "the application is in the background";
+    // Once the time-up screen is over the end waits for the balls in flight, never for more.
+    if (getState() == XJMatchState::timeUp && !lateReplays_) return "the time-up screen is over";
+    const std::string& id = player->getId();
+    std::size_t waiting = 0;
+    for (const auto& pending : pendingActions_) waiting += pending->senderId == id;
+    // This side plays a ball's life in its own frames: on a slow machine its copies of the peer's
+    // balls are back in hand later than the peer's own.
+    if (player->getBallsInFlight() + static_cast<int>(waiting) >= XJPlayer::kBallCount) {
+        return "its six balls are still in flight here";
+    }
+    if (pendingActions_.size() >= kMaxPendingActions) return "too many throws wait for their replay";
+    return nullptr;
+}
+
+bool XJGameController::takeScoreReport(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action,
+                                       int throwsCounted) {
     const std::string id = player->getId();
     const XJPlayerAction& last = reportedScores_[id];
     const char* why = nullptr;
-    if (action.totalShots > throwsReceived) {
-        why = "more shots than the throws it sent";
-    } else if (action.inShots < 0 || action.inShots > action.totalShots) {
+    if (action.inShots < 0 || action.inShots > action.totalShots) {
         why = "in shots outside 0 .. total shots";
     } else if (action.score < 0) {
         why = "a negative score";
@@ -303,6 +323,19 @@ bool XJGameController::acceptScoreSync(const std::shared_ptr<XJPlayer>& player, 
         return false;
     }
     reportedScores_[id] = action;
+    XJPlayerAction taken = action;
+    if (action.totalShots > throwsCounted) {
+        // More shots than the throws that counted here (one came too late, or faster than a hand
+        // throws): the report is taken as far as those throws carry it, not thrown away whole.
+        taken.totalShots = std::max(0, throwsCounted);
+        taken.inShots = std::min(action.inShots, taken.totalShots);
+        taken.score = static_cast<int>(
+            std::min<std::int64_t>(action.score, static_cast<std::int64_t>(taken.inShots) * kMaxBasketPoints));
+        logFromPeer(id, "XJGameController: score of \"%s\" (%d, %d of %d) taken as (%d, %d of %d): %d throws counted",
+                    id.c_str(), action.score, action.inShots, action.totalShots, taken.score, taken.inShots,
+                    taken.totalShots, throwsCounted);
+    }
+    syncPlayerScore(player, taken);
     return true;
 }
 

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <iostream>
 #include <limits>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@
 #include "game/match/control/XJMatchClock.h"
 #include "game/match/control/XJPlayer.h"
 #include "game/match/control/XJScoreModel.h"
+#include "game/match/control/XJThrowPace.h"
 #include "game/match/effects/TargetActor.h"
 #include "game/match/effects/XJTrail.h"
 #include "game/match/model/XJGameConfiguration.h"
@@ -58,6 +61,8 @@ protected:
         if (HasFatalFailure()) return;
         // What the peers of earlier tests said is not held against this one's.
         varko::multiplayer::PeerLogLimiter::shared().clear();
+        // The match's own clock, which paces a peer's throws, moves with the frames the test runs.
+        XJGameController::setMonotonicClock([this] { return nowMicros_; });
         _director->setProjection(dk::Director::Projection::_2D);
         _view->setDesignResolutionSize(1500, 750, dk::ResolutionPolicy::EXACT_FIT);
         dispatcher()->setEnabled(true);
@@ -70,6 +75,7 @@ protected:
 
     void TearDown() override {
         detach();
+        XJGameController::setMonotonicClock(nullptr);
         MatchGLTest::TearDown();
     }
 
@@ -207,16 +213,26 @@ protected:
         message.action.final = final;
         receive(message.toJson(), from);
     }
-    // `n` ordinary throws of the peer, each replayed here; the balls they put in flight are
-    // forgotten so the next ones may follow.
+    // `n` ordinary throws of the peer at the fastest pace of a fair hand, each replayed here; the
+    // balls they put in flight are forgotten so the next ones may follow.
     void receiveThrows(int n) {
         for (int i = 0; i < n; ++i) {
             receiveThrow(remoteThrow());
             replayFrames();
             them_->setBallsInFlight(0);
+            passFairThrowTime();
         }
     }
-    void frame() { scheduler()->update(1.0f / 60.0f); }
+    // Time enough for a fair hand's next throw.
+    void passFairThrowTime() { pass(context_->model.field.ballLifeTime / XJPlayer::kBallCount); }
+    // Time passes on the match's clock with no frame drawn, as in the background.
+    void pass(double seconds) { nowMicros_ += static_cast<std::int64_t>(std::llround(seconds * 1e6)); }
+    double seconds() const { return static_cast<double>(nowMicros_) * 1e-6; }
+    // A frame of `frameSeconds_` on the clock: one update of the match, whatever its length.
+    void frame() {
+        pass(frameSeconds_);
+        scheduler()->update(static_cast<float>(frameSeconds_));
+    }
     // A timer's first update only starts its clock: a zero-delay timer fires on the second.
     void replayFrames() {
         frame();
@@ -239,6 +255,8 @@ protected:
     std::vector<int> thrown_;
     int finalScores_ = 0;
     int throwsSent_ = 0;
+    std::int64_t nowMicros_ = 1000000;
+    double frameSeconds_ = 1.0 / 60.0;
 };
 
 // --- aiming and the local throw ---------------------------------------------------------------
@@ -541,6 +559,8 @@ TEST_F(ThrowsMatch, ACopyIsKnownByItsValuesHoweverItIsWritten) {
         EXPECT_EQ(them_->getThrowCount(), before + (c.copy ? 1 : 2));
         EXPECT_EQ(out.find("a copy of one already received") != std::string::npos, c.copy) << out;
         them_->setBallsInFlight(0);
+        passFairThrowTime();
+        passFairThrowTime();
         ++shots;
     }
 }
@@ -629,41 +649,43 @@ TEST_F(ThrowsMatch, TheOpponentsFinalScoreIsTakenAndReported) {
     EXPECT_EQ(finalScores_, 1);
 }
 
-TEST_F(ThrowsMatch, ScoresThatCannotBeTrueAreIgnored) {
+TEST_F(ThrowsMatch, ScoresThatCannotBeTrueAreIgnoredAndClaimsBeyondTheThrowsAreCut) {
     struct Case {
         const char* name;
         int score, inShots, totalShots;
-        bool applied;
-        const char* reason;  // in the log line of a refusal
+        // The counters shown after it; an ignored report leaves those of the one before.
+        int shownScore, shownIn, shownTotal;
+        const char* reason;  // in the log line of a refusal or a cut
     };
     const Case cases[] = {
-        {"plausible", 150, 2, 3, true, nullptr},
-        {"more in shots than shots", 150, 4, 3, false, "in shots outside"},
-        {"negative in shots", 0, -1, 3, false, "in shots outside"},
-        {"negative score", -50, 2, 3, false, "a negative score"},
-        {"more than three long shots a basket", 2 * 225 + 1, 2, 3, false, "more points than its baskets"},
-        {"three long shots a basket", 2 * 225, 2, 3, true, nullptr},
-        {"lower than reported", 400, 2, 3, false, "lower than its last report"},
-        {"fewer shots than reported", 450, 2, 2, false, "lower than its last report"},
-        {"more shots than throws received", 500, 3, 5, false, "more shots than the throws"},
-        {"two billion points", 2000000000, 9000000, 9000000, false, "more shots than the throws"},
-        {"higher", 500, 3, 4, true, nullptr},
+        {"plausible", 150, 2, 3, 150, 2, 3, nullptr},
+        {"more in shots than shots", 150, 4, 3, 150, 2, 3, "in shots outside"},
+        {"negative in shots", 0, -1, 3, 150, 2, 3, "in shots outside"},
+        {"negative score", -50, 2, 3, 150, 2, 3, "a negative score"},
+        {"more than three long shots a basket", 2 * 225 + 1, 2, 3, 150, 2, 3, "more points than its baskets"},
+        {"three long shots a basket", 2 * 225, 2, 3, 450, 2, 3, nullptr},
+        {"lower than reported", 400, 2, 3, 450, 2, 3, "lower than its last report"},
+        {"fewer shots than reported", 450, 2, 2, 450, 2, 3, "lower than its last report"},
+        {"higher", 500, 3, 4, 500, 3, 4, nullptr},
+        // Four throws counted here: a report of more shots is taken as far as they carry it.
+        {"one shot more than the throws counted", 550, 3, 5, 550, 3, 4, "taken as (550, 3 of 4)"},
+        {"all baskets, two more than counted", 900, 6, 6, 900, 4, 4, "taken as (900, 4 of 4)"},
+        {"two billion points", 2000000000, 9000000, 9000000, 900, 4, 4, "taken as (900, 4 of 4)"},
     };
     build(XJMatchMode::online);
     receiveThrows(4);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int before = them_->getScoreModel()->getScore();
+        // Each case's line is looked for on its own: the peer's earlier lines are not held back.
+        varko::multiplayer::PeerLogLimiter::shared().clear();
         testing::internal::CaptureStdout();
         receiveScore(c.score, c.inShots, c.totalShots, true);
         const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(them_->getScoreModel()->getScore(), c.applied ? c.score : before);
+        EXPECT_EQ(them_->getScoreModel()->getScore(), c.shownScore);
+        EXPECT_EQ(them_->getScoreModel()->getInShots(), c.shownIn);
+        EXPECT_EQ(them_->getScoreModel()->getTotalShots(), c.shownTotal);
         if (c.reason) {
             EXPECT_NE(out.find(c.reason), std::string::npos) << out;
-        }
-        if (c.applied) {
-            EXPECT_EQ(them_->getScoreModel()->getInShots(), c.inShots);
-            EXPECT_EQ(them_->getScoreModel()->getTotalShots(), c.totalShots);
         }
     }
     // A refused score still marks the sender's end of the match.
@@ -673,45 +695,51 @@ TEST_F(ThrowsMatch, ScoresThatCannotBeTrueAreIgnored) {
     XJPlayerAction action = remoteThrow();
     action.score = 100000;
     receiveThrow(action);
-    EXPECT_EQ(them_->getScoreModel()->getScore(), 500);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 900);
     replayFrames();
     EXPECT_EQ(them_->getThrowCount(), 5);
 }
 
-TEST_F(ThrowsMatch, AReportClaimsNoMoreShotsThanThrowsTheSideReceivedFromThePeer) {
+TEST_F(ThrowsMatch, AReportIsTakenAsFarAsTheThrowsCountedHereCarryIt) {
     build(XJMatchMode::online);
-    // Nothing received yet: a single message cannot claim shots, let alone points.
-    receiveScore(2000000000, 9000000, 9000000, true);
+    auto shown = [this] {
+        const auto score = them_->getScoreModel();
+        return std::vector<int>{score->getScore(), score->getInShots(), score->getTotalShots()};
+    };
+    // Nothing received yet: a message alone claims no shots, and so no points.
     receiveScore(75, 1, 1, false);
-    EXPECT_EQ(them_->getScoreModel()->getScore(), 0);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 0, 0}));
 
     receiveThrows(1);
     receiveScore(75, 1, 1, false);
-    EXPECT_EQ(them_->getScoreModel()->getScore(), 75);
-    receiveScore(150, 2, 2, false);
-    EXPECT_EQ(them_->getScoreModel()->getScore(), 75) << "two shots claimed after one throw";
+    EXPECT_EQ(shown(), (std::vector<int>{75, 1, 1}));
+    // Two shots claimed after one throw: one shot, and the points one basket can bring.
+    receiveScore(300, 2, 2, false);
+    EXPECT_EQ(shown(), (std::vector<int>{XJGameController::kMaxBasketPoints, 1, 1}));
 
     // A valid throw lost here, in the background, was still made: it counts.
     dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
+    passFairThrowTime();
     receiveThrow(remoteThrow());
     dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
-    receiveScore(150, 2, 2, false);
-    EXPECT_EQ(them_->getScoreModel()->getScore(), 150);
+    receiveScore(300, 2, 2, false);
+    EXPECT_EQ(shown(), (std::vector<int>{300, 2, 2}));
 
     // A throw's own counters are those from before it: its own throw is not yet among them.
+    passFairThrowTime();
     XJPlayerAction ahead = remoteThrow();
-    ahead.score = 225;
+    ahead.score = 400;
     ahead.inShots = 3;
     ahead.totalShots = 3;
     receiveThrow(ahead);
-    EXPECT_EQ(them_->getScoreModel()->getScore(), 150);
+    EXPECT_EQ(shown(), (std::vector<int>{400, 2, 2}));
+    passFairThrowTime();
     XJPlayerAction fair = remoteThrow();
-    fair.score = 225;
+    fair.score = 450;
     fair.inShots = 3;
     fair.totalShots = 3;
     receiveThrow(fair);
-    EXPECT_EQ(them_->getScoreModel()->getScore(), 225);
-    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 3);
+    EXPECT_EQ(shown(), (std::vector<int>{450, 3, 3}));
 }
 
 TEST_F(ThrowsMatch, RefusedThrowsAreNotShotsAReportMayClaim) {
@@ -728,24 +756,16 @@ TEST_F(ThrowsMatch, RefusedThrowsAreNotShotsAReportMayClaim) {
             receiveThrow(remoteThrow());
             controller_->setState(XJMatchState::playing);
         },
-        [&] {
-            them_->setBallsInFlight(XJPlayer::kBallCount);
-            receiveThrow(remoteThrow());
-            them_->setBallsInFlight(0);
-        },
     };
     for (int i = 0; i < 40; ++i) refusals[i % std::size(refusals)]();
     replayFrames();
     ASSERT_EQ(them_->getThrowCount(), 5);
     EXPECT_EQ(controller_->getReceivedThrowCount(), 5u) << "nothing is kept of a refused throw";
 
-    // 45 long shots at the top multiplier: more than five throws can bring.
+    // 45 long shots at the top multiplier: taken as the five throws that counted.
     receiveScore(45 * XJGameController::kMaxBasketPoints, 45, 45, true);
-    EXPECT_EQ(them_->getScoreModel()->getScore(), 0);
-    receiveScore(6 * XJGameController::kMaxBasketPoints, 6, 6, true);
-    EXPECT_EQ(them_->getScoreModel()->getScore(), 0);
-    receiveScore(5 * XJGameController::kMaxBasketPoints, 5, 5, true);
     EXPECT_EQ(them_->getScoreModel()->getScore(), 5 * XJGameController::kMaxBasketPoints);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 5);
 }
 
 TEST_F(ThrowsMatch, MinimisedOnlyThrowsThatPassTheChecksAreShotsAReportMayClaim) {
@@ -758,7 +778,7 @@ TEST_F(ThrowsMatch, MinimisedOnlyThrowsThatPassTheChecksAreShotsAReportMayClaim)
     for (int i = 0; i < 150; ++i) receiveThrow(remoteThrow(Vec2(-5000.0f, -5000.0f)));
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("dropped: released outside the spawn area"), std::string::npos) << out.substr(0, 2000);
-    EXPECT_EQ(out.find("dropped: the application is in the background"), std::string::npos);
+    EXPECT_EQ(out.find("not played here: the application is in the background"), std::string::npos);
     EXPECT_EQ(controller_->getReceivedThrowCount(), 2u) << "150 refused throws raise the claim's limit by nothing";
 
     // Nor does any other throw that fails a check that needs no physics.
@@ -800,11 +820,14 @@ TEST_F(ThrowsMatch, NoMoreThrowsAreKeptThanAMatchCanBring) {
     ASSERT_EQ(context_->model.field.ballLifeTime, 4.0f);
     EXPECT_EQ(limit, 6u * 90u / 4u + 12u);
 
-    // In the background every valid throw that is not a copy counts: the flood stops at the bound,
-    // with one line.
+    // In the background every valid throw that is not a copy counts at a fair hand's pace: the flood
+    // stops at the bound, with one line.
     dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
     testing::internal::CaptureStdout();
-    for (std::size_t i = 0; i < limit + 50; ++i) receiveThrow(remoteThrow());
+    for (std::size_t i = 0; i < limit + 50; ++i) {
+        receiveThrow(remoteThrow());
+        passFairThrowTime();
+    }
     const std::string out = testing::internal::GetCapturedStdout();
     dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
     EXPECT_EQ(controller_->getReceivedThrowCount(), limit);
@@ -819,9 +842,7 @@ TEST_F(ThrowsMatch, NoMoreThrowsAreKeptThanAMatchCanBring) {
     EXPECT_EQ(them_->getThrowCount(), 0);
     const int shots = static_cast<int>(limit);
     receiveScore(0, 0, shots + 1, false);
-    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 0);
-    receiveScore(0, 0, shots, false);
-    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), shots);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), shots) << "a shot more is taken as the bound";
 }
 
 TEST(RemoteThrowBound, FollowsTheMatchClockAndTheBalls) {
@@ -940,7 +961,7 @@ TEST_F(ThrowsMatch, ThrowsFromBeforePlayStartsWaitForItAndReplayInOrder) {
     }
 }
 
-TEST_F(ThrowsMatch, AfterTimeUpThrowsArePlayedOnlyWhileTheTimeUpScreenShows) {
+TEST_F(ThrowsMatch, AfterTimeUpThrowsCountForAWhileAndArePlayedOnlyWhileTheTimeUpScreenShows) {
     build(XJMatchMode::online);
     // When each replayed ball starts, in seconds after time-up.
     double now = 0.0;
@@ -966,21 +987,210 @@ TEST_F(ThrowsMatch, AfterTimeUpThrowsArePlayedOnlyWhileTheTimeUpScreenShows) {
     EXPECT_EQ(controller_->getReceivedThrowCount(), 1u);
 
     // A peer that goes on throwing, one a second, with its balls in flight, keeps the match no
-    // longer: throws are taken while the time-up screen (4.5 s online) shows, none after.
+    // longer: throws are played while the time-up screen (4.5 s online) shows, none after; they
+    // count for the late window of the match's clock, none after.
     testing::internal::CaptureStdout();
     for (int second = 1; second <= 14; ++second) {
-        while (now < second) step();
+        while (now < second + 0.25) step();
         receiveThrow(remoteThrow());
     }
     for (int i = 0; i < 120; ++i) step();
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(controller_->getState(), XJMatchState::timeUp);
-    ASSERT_EQ(replays.size(), 5u) << "at 0, 1, 2, 3 and 4 s";
+    ASSERT_EQ(replays.size(), 5u) << "at 0, 1.25, 2.25, 3.25 and 4.25 s";
     EXPECT_LT(replays.back(), 4.5);
-    EXPECT_EQ(controller_->getReceivedThrowCount(), 5u);
-    EXPECT_NE(out.find("dropped: it came after the time-up screen"), std::string::npos) << out.substr(0, 2000);
+    ASSERT_EQ(XJGameController::kLateThrowWindow, 8.0);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 8u) << "at 0 and 1.25 to 7.25 s";
+    EXPECT_NE(out.find("counted, not played here: the time-up screen is over"), std::string::npos)
+        << out.substr(0, 2000);
+    EXPECT_NE(out.find("dropped: it came too long after time-up"), std::string::npos) << out.substr(0, 2000);
     EXPECT_EQ(controller_->getGame()->getBallsInFlight(), 0) << "every ball's life has ended";
     EXPECT_EQ(controller_->getPendingActionCount(), 0u);
+}
+
+// What a fair peer sends: each throw with its counters from before it, every third a basket of 50.
+struct FairPeer {
+    int score = 0;
+    int inShots = 0;
+    int totalShots = 0;
+    void threw(int n) {
+        ++totalShots;
+        if (n % 3 == 0) {
+            ++inShots;
+            score += 50;
+        }
+    }
+};
+
+TEST_F(ThrowsMatch, AFairPeersEveryThrowAndReportIsTakenOnASlowGame) {
+    std::vector<double> everyTwoSeconds;
+    for (double t = 0.0; t < 60.0; t += 2.0) everyTwoSeconds.push_back(t);
+    // Six at once, six more each time they are back in the peer's hand, a frame after their life.
+    std::vector<double> fastest;
+    for (double t = 0.0; t < 60.0; t += 4.05) fastest.insert(fastest.end(), XJPlayer::kBallCount, t);
+    struct Case {
+        const char* name;
+        double frame;  // seconds each of this side's frames takes: one update of the match
+        const std::vector<double>& throws;  // seconds into play
+    };
+    const Case cases[] = {
+        {"a throw every 2 s, 17 frames a second", 0.06, everyTwoSeconds},
+        {"a throw every 2 s, 7 frames a second", 0.15, everyTwoSeconds},
+        {"the fastest fair pace, 17 frames a second", 0.06, fastest},
+        {"the fastest fair pace, 7 frames a second", 0.15, fastest},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detach();
+        build(XJMatchMode::online);
+        frameSeconds_ = c.frame;
+        dk::test::LogLines log;
+        FairPeer peer;
+        const double start = seconds();
+        std::size_t next = 0;
+        while (next < c.throws.size()) {
+            // What has reached us by this frame is handled before its update.
+            while (next < c.throws.size() && c.throws[next] <= seconds() - start) {
+                XJPlayerAction action = remoteThrow();
+                action.score = peer.score;
+                action.inShots = peer.inShots;
+                action.totalShots = peer.totalShots;
+                receiveThrow(action);
+                peer.threw(static_cast<int>(next++));
+            }
+            frame();
+        }
+        receiveScore(peer.score, peer.inShots, peer.totalShots, true);
+        EXPECT_EQ(controller_->getReceivedThrowCount(), c.throws.size());
+        EXPECT_EQ(them_->getScoreModel()->getScore(), peer.score);
+        EXPECT_EQ(them_->getScoreModel()->getInShots(), peer.inShots);
+        EXPECT_EQ(them_->getScoreModel()->getTotalShots(), peer.totalShots);
+        EXPECT_EQ(log.count("dropped"), 0u);
+        EXPECT_EQ(log.count("ignored"), 0u);
+        EXPECT_EQ(log.count("taken as"), 0u);
+        // A ball here lives its steps in this side's slow frames: what its balls cannot play waits
+        // for nothing, and counts all the same.
+        EXPECT_GT(them_->getThrowCount(), 0);
+        EXPECT_GT(log.count("counted, not played here: its six balls are still in flight here"), 0u);
+    }
+}
+
+TEST_F(ThrowsMatch, WhileMinimisedASpammingPeerCountsNoMoreThanAFairHandThrowsInThatTime) {
+    constexpr double kAway = 10.0;  // the window is minimised from here
+    constexpr double kBack = 11.2;  // and restored here, 1.2 s later
+    struct Case {
+        const char* name;
+        double spamFrom;  // seconds into play
+    };
+    const Case cases[] = {{"spamming all along", 0.0}, {"spamming from the moment of the minimise", kAway}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detach();
+        build(XJMatchMode::online);
+        frameSeconds_ = 0.01;
+        const XJThrowPace fairHand(context_->model.field.ballLifeTime, XJGameController::kMaxHandThrowsPerSecond,
+                                   XJGameController::kThrowPaceTolerance);
+        std::size_t sent = 0;
+        std::size_t countedBefore = 0;
+        std::size_t countedAway = 0;
+        // A valid distinct throw every 10 ms; frames only while the window shows.
+        for (int tick = 0; tick < 1500; ++tick) {
+            const double t = tick * 0.01;
+            if (tick == static_cast<int>(kAway * 100)) {
+                countedBefore = controller_->getReceivedThrowCount();
+                dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
+            } else if (tick == static_cast<int>(kBack * 100)) {
+                countedAway = controller_->getReceivedThrowCount() - countedBefore;
+                dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
+            }
+            if (t >= c.spamFrom) {
+                receiveThrow(remoteThrow());
+                ++sent;
+            }
+            const bool away = tick >= static_cast<int>(kAway * 100) && tick < static_cast<int>(kBack * 100);
+            if (away) {
+                pass(0.01);
+            } else {
+                frame();
+            }
+        }
+        const std::size_t counted = controller_->getReceivedThrowCount();
+        EXPECT_LE(countedAway, fairHand.fairThrowsWithin(kBack - kAway + fairHand.tolerance()));
+        EXPECT_LE(counted, fairHand.fairThrowsWithin(15.0 - c.spamFrom + fairHand.tolerance()));
+        // The claim of every throw sent, each a basket at the top multiplier, is held to those counted.
+        const int claimed = static_cast<int>(sent);
+        receiveScore(claimed * XJGameController::kMaxBasketPoints, claimed, claimed, true);
+        EXPECT_EQ(them_->getScoreModel()->getTotalShots(), static_cast<int>(counted));
+        EXPECT_LE(them_->getScoreModel()->getScore(), static_cast<int>(counted) * XJGameController::kMaxBasketPoints);
+        std::cout << c.name << ": " << sent << " throws sent, " << counted << " counted, " << countedAway
+                  << " of them while minimised; a claim of " << claimed * XJGameController::kMaxBasketPoints
+                  << " taken as " << them_->getScoreModel()->getScore() << "\n";
+    }
+}
+
+TEST_F(ThrowsMatch, MinimisedThroughTheTimeUpScreenAPeerCountsNoMoreThanAFairHandThrowsInTheLateWindow) {
+    build(XJMatchMode::online);
+    for (int i = 0; i < 600 && !controller_->isClockStarted(); ++i) frame();
+    ASSERT_TRUE(controller_->isClockStarted());
+    controller_->getGame()->getNodeTimer()->setTime(1);
+    for (int i = 0; i < 10 && controller_->getState() != XJMatchState::timeUp; ++i) frame();
+    ASSERT_EQ(controller_->getState(), XJMatchState::timeUp);
+    const XJThrowPace fairHand(context_->model.field.ballLifeTime, XJGameController::kMaxHandThrowsPerSecond,
+                               XJGameController::kThrowPaceTolerance);
+
+    // A peer that threw nothing all match spams valid throws while the window stays minimised
+    // through the time-up screen and 30 s more.
+    dispatcher()->dispatchCustom(XJGameController::kBackgroundEvent);
+    std::size_t sent = 0;
+    for (int tick = 0; tick < 3000; ++tick, ++sent) {
+        receiveThrow(remoteThrow());
+        pass(0.01);
+    }
+    dispatcher()->dispatchCustom(XJGameController::kForegroundEvent);
+    for (int i = 0; i < 120; ++i) frame();
+    const std::size_t counted = controller_->getReceivedThrowCount();
+    EXPECT_GT(counted, 0u);
+    EXPECT_LE(counted, fairHand.fairThrowsWithin(XJGameController::kLateThrowWindow + fairHand.tolerance()));
+    EXPECT_EQ(them_->getThrowCount(), 0) << "nothing of the background is played";
+    const int claimed = static_cast<int>(sent);
+    receiveScore(claimed * XJGameController::kMaxBasketPoints, claimed, claimed, true);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), static_cast<int>(counted));
+    EXPECT_LE(them_->getScoreModel()->getScore(), static_cast<int>(counted) * XJGameController::kMaxBasketPoints);
+    std::cout << sent << " throws sent after time-up, " << counted << " counted; a claim of "
+              << claimed * XJGameController::kMaxBasketPoints << " taken as " << them_->getScoreModel()->getScore()
+              << "\n";
+}
+
+TEST_F(ThrowsMatch, AFairLastThrowAfterTheTimeUpScreenCountsAndSoDoesTheFinalReport) {
+    build(XJMatchMode::online);
+    receiveThrows(3);
+    receiveScore(100, 2, 3, false);
+    for (int i = 0; i < 600 && !controller_->isClockStarted(); ++i) frame();
+    ASSERT_TRUE(controller_->isClockStarted());
+    controller_->getGame()->getNodeTimer()->setTime(1);
+    for (int i = 0; i < 10 && controller_->getState() != XJMatchState::timeUp; ++i) frame();
+    ASSERT_EQ(controller_->getState(), XJMatchState::timeUp);
+    const double timeUp = seconds();
+
+    // The peer's clock ran 5.5 s behind ours: its last throw, released just before its own time-up,
+    // comes once our time-up screen (4.5 s) is over. It is not played here, yet it counts, and so
+    // does the honest final report that claims it.
+    while (seconds() - timeUp < 5.5) frame();
+    dk::test::LogLines log;
+    XJPlayerAction last = remoteThrow();
+    last.score = 100;
+    last.inShots = 2;
+    last.totalShots = 3;
+    receiveThrow(last);
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), 3);
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 4u);
+    EXPECT_EQ(log.count("counted, not played here: the time-up screen is over"), 1u);
+    receiveScore(175, 3, 4, true);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 175);
+    EXPECT_EQ(them_->getScoreModel()->getInShots(), 3);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 4);
+    EXPECT_EQ(finalScores_, 1);
 }
 
 TEST_F(ThrowsMatch, NoMoreThanSixRemoteBallsAreInFlightOrWaiting) {
