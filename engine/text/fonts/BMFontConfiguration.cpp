@@ -173,7 +173,9 @@ std::string resolved(const std::string& path) {
 
 // Where a path leads, following every link in it even when what a link names is not there (yet):
 // the longest part that exists resolved, then the rest; a dangling link's text is followed in its
-// turn. Empty when links lead round in a circle.
+// turn, each part of it that exists resolved as the kernel resolves it (a link's text is not made
+// shorter by its ".." first: "dirlink/../x" leads next to where dirlink leads). Empty when links
+// lead round in a circle.
 std::string leadsTo(const std::string& path, int& links) {
     std::string real = resolved(path);
     if (!real.empty()) return real;
@@ -189,18 +191,22 @@ std::string leadsTo(const std::string& path, int& links) {
     const std::filesystem::path target = std::filesystem::read_symlink(here, error);
     if (error || ++links > 40) return {};
     const std::filesystem::path next = target.is_absolute() ? target : std::filesystem::path(parent) / target;
-    return leadsTo(next.lexically_normal().string(), links);
+    return leadsTo(next.string(), links);
 }
 
-// Whether the page, named inside the folder of the .fnt file, leads out of that folder on disk
-// through a link, whether or not the link's target exists: a page that is not there yet is read
-// later, from the cached configuration, when the target may be. A font that is not on disk has
-// no folder to leave.
-bool pageLeadsOutOfItsFolder(FileUtils& files, const std::string& name, const std::string& fntFile) {
+// The folder of the .fnt file on disk, resolved, ending in '/'; empty for a font not on disk.
+std::string folderOf(FileUtils& files, const std::string& fntFile) {
     const std::string font = files.resolveFullPath(fntFile);
     const std::string folder = resolved(font.substr(0, font.rfind('/') + 1));
-    if (folder.empty()) return false;
-    const std::string inside = folder.back() == '/' ? folder : folder + "/";
+    if (folder.empty()) return {};
+    return folder.back() == '/' ? folder : folder + "/";
+}
+
+// Whether the page, named inside the font's folder, leads out of it on disk through a link, as
+// far as can be seen now, whether or not the link's target exists. This refuses the font early;
+// the page is read later, from the cached configuration, when the disk may have changed, so the
+// read checks the file it opened again (FileInsideFolder).
+bool pageLeadsOutOf(const std::string& inside, const std::string& name) {
     int links = 0;
     const std::string page = leadsTo(inside + name, links);
     return page.compare(0, inside.size(), inside) != 0;
@@ -316,12 +322,15 @@ bool BMFontConfiguration::parsePageLine(std::string_view line, const std::string
 bool BMFontConfiguration::setPage(const std::string& name, const std::string& fntFile) {
     // The page is a file of the font's own folder or of a folder below it, whatever the file says.
     FileUtils* files = FileUtils::getInstance();
-    if (!FileUtils::isSafeRelativeName(name) || (files && pageLeadsOutOfItsFolder(*files, name, fntFile))) {
+    // A font that is not on disk has no folder to leave, and no page that can be read.
+    const std::string folder = files ? folderOf(*files, fntFile) : std::string();
+    if (!FileUtils::isSafeRelativeName(name) || (!folder.empty() && pageLeadsOutOf(folder, name))) {
         log("Bitmap font %s: the page \"%s\" is not inside the font's folder; the font is not read", fntFile.c_str(),
             printable(name).c_str());
         return false;
     }
     _atlasName = files ? files->fullPathRelativeToFile(name, fntFile) : name;
+    _pageFolder = folder;
     return true;
 }
 

@@ -67,6 +67,10 @@ public:
     int getFontSize() const { return _fontSize; }
     // The page texture's path, resolved next to the .fnt file.
     const std::string& getAtlasName() const { return _atlasName; }
+    // The font's folder on disk, resolved and ending in '/': the file the page's path opens must
+    // lie in it or below it (see FileInsideFolder). Empty for a font that is not on disk, whose page
+    // is never read.
+    const std::string& getPageFolder() const { return _pageFolder; }
 
 private:
     BMFontConfiguration() = default;
@@ -92,6 +96,7 @@ private:
     BitmapFontPadding _padding;
     int _fontSize = 0;
     std::string _atlasName;
+    std::string _pageFolder;
 };
 
 }  // namespace dk

@@ -1,13 +1,18 @@
 #include "engine/text/fonts/FontFNT.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <new>
 
 #include "engine/core/Director.h"
+#include "engine/core/base/Log.h"
+#include "engine/core/files/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
+#include "engine/renderer/images/Image.h"
 #include "engine/text/FontAtlas.h"
+#include "engine/text/fonts/FileInsideFolder.h"
 
 namespace dk {
 
@@ -15,6 +20,7 @@ namespace {
 
 constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 constexpr std::uint32_t kLargestAtlasCode = 0xFFFF;
+constexpr const char* kEtcAlphaSuffix = "@alpha";
 
 float contentScaleFactor() {
     Director* director = Director::getInstance();
@@ -22,10 +28,54 @@ float contentScaleFactor() {
     return factor > 0.0f ? factor : 1.0f;
 }
 
-Texture2D* pageTexture(const std::string& atlasName) {
+// Whether the file opened; one that lies outside the font's folder is named in the log.
+bool opened(const FileInsideFolder& file, std::string path) {
+    if (file.status() == FileInsideFolder::Status::Outside) {
+        for (char& c : path) {
+            if (c < 0x20 || c > 0x7E) c = '?';
+        }
+        log("Bitmap font page %s is not inside the font's folder; it is not read", path.c_str());
+    }
+    return file.isOpen();
+}
+
+// The image the opened file holds; null when it holds none.
+RefPtr<Image> imageOf(const FileInsideFolder& file) {
+    std::string bytes;
+    if (!file.read(bytes)) return nullptr;
+    auto image = RefPtr<Image>::adopt(new (std::nothrow) Image());
+    if (!image ||
+        !image->initWithImageData(reinterpret_cast<const unsigned char*>(bytes.data()), std::int64_t(bytes.size())))
+        return nullptr;
+    return image;
+}
+
+// The page's texture, shared through the texture cache under the page's full path. The page is
+// opened, the opened file found to lie in the font's folder, and only then read, from that same
+// open file: the path is never opened again by its text, so links that lead elsewhere by then (or
+// a ".." after a link to a folder outside) cannot put another file in its place.
+Texture2D* pageTexture(const BMFontConfiguration& configuration) {
     Director* director = Director::getInstance();
     TextureCache* textures = director ? director->getTextureCache() : nullptr;
-    return textures && !atlasName.empty() ? textures->addImage(atlasName) : nullptr;
+    FileUtils* files = FileUtils::getInstance();
+    if (!textures || !files || configuration.getAtlasName().empty()) return nullptr;
+    const std::string path = files->resolveFullPath(configuration.getAtlasName());
+    const std::string& folder = configuration.getPageFolder();
+    const FileInsideFolder page(path, folder);
+    if (!opened(page, path)) return nullptr;
+    // Made once, then shared like any texture of that path.
+    if (Texture2D* cached = textures->getTextureForKey(path)) return cached;
+    const RefPtr<Image> image = imageOf(page);
+    Texture2D* texture = image ? textures->addImage(image, path) : nullptr;
+    // A page of ETC1 blocks takes its alpha from the file beside it, held to the same folder.
+    if (texture && image->getFileType() == Image::Format::ETC) {
+        const std::string alphaPath = path + kEtcAlphaSuffix;
+        const FileInsideFolder alphaFile(alphaPath, folder);
+        const RefPtr<Image> alpha = opened(alphaFile, alphaPath) ? imageOf(alphaFile) : nullptr;
+        auto alphaTexture = RefPtr<Texture2D>::adopt(alpha ? new (std::nothrow) Texture2D() : nullptr);
+        if (alphaTexture && alphaTexture->initWithImage(alpha)) texture->setAlphaTexture(alphaTexture);
+    }
+    return texture;
 }
 
 }  // namespace
@@ -36,7 +86,7 @@ FontFNT::FontFNT(BMFontConfiguration* configuration, const Vec2& imageOffset)
 FontFNT* FontFNT::create(const std::string& fntFile, const Vec2& imageOffset) {
     BMFontConfiguration* configuration = BMFontConfiguration::loadCached(fntFile);
     if (!configuration) return nullptr;
-    if (!pageTexture(configuration->getAtlasName())) return nullptr;
+    if (!pageTexture(*configuration)) return nullptr;
     auto* font = new (std::nothrow) FontFNT(configuration, imageOffset / contentScaleFactor());
     if (!font) return nullptr;
     font->autorelease();
@@ -71,7 +121,7 @@ FontAtlas* FontFNT::createFontAtlas() {
         atlas->addLetterDefinition(char32_t(charId), definition);
     }
 
-    Texture2D* page = pageTexture(config.getAtlasName());
+    Texture2D* page = pageTexture(config);
     if (!page) {
         atlas->release();
         return nullptr;

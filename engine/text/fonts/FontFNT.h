@@ -14,8 +14,9 @@ namespace dk {
 
 class FontFNT : public Font {
 public:
-    // Autoreleased; null when the file cannot be read or its page texture cannot be loaded. The
-    // image offset (pixels) moves every glyph's cell on the page.
+    // Autoreleased; null when the file cannot be read or its page texture cannot be loaded (a page
+    // whose file lies outside the font's folder when it is opened is not). The image offset
+    // (pixels) moves every glyph's cell on the page.
     static FontFNT* create(const std::string& fntFile, const Vec2& imageOffset = Vec2::ZERO);
 
     // Null when the description has no glyphs or no line height, or the page cannot be loaded.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -20,6 +21,7 @@
 #include "engine/core/base/AutoreleasePoolManager.h"
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/files/FileUtils.h"
+#include "engine/text/fonts/FileInsideFolder.h"
 #include "tests/engine/text/FontTestSupport.h"
 #include "tests/support/TestPaths.h"
 
@@ -471,6 +473,150 @@ TEST(BMFontConfiguration, APageOutsideTheFontsFolderRefusesTheFont) {
         ASSERT_TRUE(config) << "binary";
         EXPECT_EQ(config->getAtlasName(), k.atlas);
     }
+}
+
+// What reading the page finds, read as the font's texture is: the page's bytes, or why it was not read.
+std::string readPage(const Config& config) {
+    const FileInsideFolder page(config.getAtlasName(), config.getPageFolder());
+    std::string bytes;
+    if (page.read(bytes)) return bytes;
+    switch (page.status()) {
+        case FileInsideFolder::Status::Missing:
+            return "<missing>";
+        case FileInsideFolder::Status::Outside:
+            return "<outside>";
+        default:
+            return "<unreadable>";
+    }
+}
+
+void link(const std::string& target, const std::string& path) {
+    ASSERT_EQ(::symlink(target.c_str(), path.c_str()), 0) << path;
+}
+
+// The page is read later than the font, from the cached configuration, when links may lead
+// elsewhere: the file the page's path opens then is read only when it lies in the font's folder,
+// wherever the links and ".." on the way led. Pages that lie there, through links or not, read as
+// before.
+TEST(BMFontConfiguration, ThePageIsReadOnlyFromAFileTheKernelOpensInsideTheFontsFolder) {
+    const std::string refused = "<refused>";
+    struct Case {
+        const char* name;
+        const char* page;
+        // What the folders hold when the font is read (dir holds fonts/ and outside/), then what
+        // changes before the page is.
+        std::function<void(const std::string&)> before;
+        std::function<void(const std::string&)> after;
+        std::string read;  // the page's bytes, or how it is not read, or the font refused
+    };
+    const auto nothing = [](const std::string&) {};
+    const auto secretAppears = [](const std::string& file) {
+        return [file](const std::string& dir) { writeFile(dir + "/outside/" + file, "secret"); };
+    };
+    const Case cases[] = {
+        {"a link to dirlink/../later5.png, dirlink a link to a folder outside", "page5.png",
+         [](const std::string& dir) {
+             link("../outside/deep", dir + "/fonts/dirlink");
+             link("dirlink/../later5.png", dir + "/fonts/page5.png");
+         },
+         secretAppears("later5.png"), refused},
+        {"the same, dirlink made after the font is read", "page5.png",
+         [](const std::string& dir) { link("dirlink/../later5.png", dir + "/fonts/page5.png"); },
+         [](const std::string& dir) {
+             link("../outside/deep", dir + "/fonts/dirlink");
+             writeFile(dir + "/outside/later5.png", "secret");
+         },
+         "<outside>"},
+        {"a folder of the font turned into a link outside", "swap/page.png",
+         [](const std::string& dir) {
+             ASSERT_EQ(::mkdir((dir + "/fonts/swap").c_str(), 0755), 0);
+             writeFile(dir + "/fonts/swap/page.png", "page");
+         },
+         [](const std::string& dir) {
+             std::filesystem::rename(dir + "/fonts/swap", dir + "/outside/old");
+             link("../outside/deep", dir + "/fonts/swap");
+             writeFile(dir + "/outside/deep/page.png", "secret");
+         },
+         "<outside>"},
+        {"the page turned into a link outside", "turn.png",
+         [](const std::string& dir) { writeFile(dir + "/fonts/turn.png", "page"); },
+         [](const std::string& dir) {
+             std::filesystem::remove(dir + "/fonts/turn.png");
+             link("../outside/later.png", dir + "/fonts/turn.png");
+             writeFile(dir + "/outside/later.png", "secret");
+         },
+         "<outside>"},
+        {"a pipe in the page's place", "pipe.png",
+         [](const std::string& dir) { ASSERT_EQ(::mkfifo((dir + "/fonts/pipe.png").c_str(), 0600), 0); }, nothing,
+         "<outside>"},
+        {"a missing page", "missing.png", nothing, nothing, "<missing>"},
+
+        {"a page in the folder", "page.png", nothing, nothing, "page"},
+        {"a page in a folder below", "sub/page.png", nothing, nothing, "sub"},
+        {"a link to a page below", "near.png",
+         [](const std::string& dir) { link("sub/page.png", dir + "/fonts/near.png"); }, nothing, "sub"},
+        {"a page through a link to a folder below", "subs/page.png",
+         [](const std::string& dir) { link("sub", dir + "/fonts/subs"); }, nothing, "sub"},
+        {"a link whose text climbs out and back in", "back.png",
+         [](const std::string& dir) { link("../fonts/sub/page.png", dir + "/fonts/back.png"); }, nothing, "sub"},
+        {"a link to insidelink/../page.png, insidelink a link to a folder below", "hop.png",
+         [](const std::string& dir) {
+             link("sub", dir + "/fonts/insidelink");
+             link("insidelink/../page.png", dir + "/fonts/hop.png");
+         },
+         nothing, "page"},
+        {"an absolute link to a page in the folder", "absolute.png",
+         [](const std::string& dir) { link(dir + "/fonts/page.png", dir + "/fonts/absolute.png"); }, nothing, "page"},
+        {"a link to a page below that appears after the font is read", "soon.png",
+         [](const std::string& dir) { link("sub/soon.png", dir + "/fonts/soon.png"); },
+         [](const std::string& dir) { writeFile(dir + "/fonts/sub/soon.png", "soon"); }, "soon"},
+    };
+    const std::string rest = "char id=65 x=1 y=2 width=10 height=12 xoffset=-1 yoffset=3 xadvance=11\n";
+    for (const Case& c : cases) {
+        for (const bool binary : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " (binary)" : " (text)"));
+            const std::string dir = test::makeTempDir("bmfont-page-read");
+            for (const char* folder : {"/fonts", "/fonts/sub", "/outside", "/outside/deep"})
+                ASSERT_EQ(::mkdir((dir + folder).c_str(), 0755), 0);
+            writeFile(dir + "/fonts/page.png", "page");
+            writeFile(dir + "/fonts/sub/page.png", "sub");
+            c.before(dir);
+            const std::string font = dir + "/fonts/font.fnt";
+            writeFile(font,
+                      binary ? Binary().block(3, std::string(c.page) + '\0').bytes
+                             : std::string("page id=0 file=\"") + c.page + "\"\n" + rest);
+            RefPtr<Config> config;
+            const std::string logged = logOf([&] { return RefPtr<Config>(Config::create(font)); }, config);
+            c.after(dir);
+            if (c.read == refused) {
+                EXPECT_FALSE(config);
+                EXPECT_NE(logged.find("the page \"" + std::string(c.page) + "\" is not inside"), std::string::npos)
+                    << logged;
+                // Had it been taken, the read would still find the page outside.
+                if (config) {
+                    EXPECT_EQ(readPage(*config), "<outside>");
+                }
+                continue;
+            }
+            ASSERT_TRUE(config) << logged;
+            EXPECT_EQ(config->getAtlasName(), dir + "/fonts/" + c.page);
+            EXPECT_EQ(config->getPageFolder(), std::filesystem::canonical(dir).string() + "/fonts/");
+            EXPECT_EQ(readPage(*config), c.read);
+        }
+    }
+
+    // The bytes come from the file that was checked, whatever its path leads to by the time they are read.
+    const std::string dir = test::makeTempDir("bmfont-page-held");
+    for (const char* folder : {"/fonts", "/outside"}) ASSERT_EQ(::mkdir((dir + folder).c_str(), 0755), 0);
+    writeFile(dir + "/fonts/page.png", "page");
+    writeFile(dir + "/outside/page.png", "secret");
+    const FileInsideFolder page(dir + "/fonts/page.png", std::filesystem::canonical(dir).string() + "/fonts/");
+    ASSERT_TRUE(page.isOpen());
+    std::filesystem::remove(dir + "/fonts/page.png");
+    link("../outside/page.png", dir + "/fonts/page.png");
+    std::string bytes;
+    ASSERT_TRUE(page.read(bytes));
+    EXPECT_EQ(bytes, "page");
 }
 
 TEST(BMFontConfiguration, TheSameFileIsReadOnceUntilTheCacheIsCleared) {

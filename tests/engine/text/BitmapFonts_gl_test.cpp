@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "engine/text/fonts/FontCharMap.h"
 #include "engine/text/fonts/FontFNT.h"
 #include "tests/engine/text/LabelFixture.h"
+#include "tests/support/ImageFixtures.h"
 #include "tests/support/TestPaths.h"
 
 namespace dk {
@@ -130,6 +132,91 @@ TEST_F(BitmapFontsTest, FontsThatCannotBeMadeGiveNoAtlasAndResetTheLabel) {
         EXPECT_EQ(label->getFontAtlas(), nullptr);
         EXPECT_EQ(label->getString(), "") << "reset";
     }
+}
+
+// The page's texture is made from the file its path opens when the font is made, read only when
+// that file lies in the font's folder: a page that leads outside by then gives no font and nothing
+// in the texture cache, even when what lies outside is a good picture; a page reached through a
+// link that stays inside loads, and an ETC1 page takes the alpha file beside it.
+TEST_F(BitmapFontsTest, APageIsLoadedOnlyFromAFileInsideTheFontsFolder) {
+    struct Case {
+        const char* name;
+        const char* page;
+        // Run after the description is read and cached, before the font is made.
+        std::function<void(const std::string& dir, const std::string& outside)> after;
+        bool loads;
+    };
+    namespace fs = std::filesystem;
+    const auto linkTo = [](const std::string& target, const std::string& path) {
+        fs::remove(path);
+        fs::create_symlink(target, path);
+    };
+    const Case cases[] = {
+        {"the page turned into a link to a picture outside", "russo.png",
+         [&](const std::string& dir, const std::string& outside) {
+             linkTo(outside + "/russo.png", dir + "/russo.png");
+         },
+         false},
+        {"a link to dirlink/../russo.png, dirlink made a link to a folder outside", "hop.png",
+         [&](const std::string& dir, const std::string& outside) { linkTo(outside + "/deep", dir + "/dirlink"); },
+         false},
+        {"the page as it was", "russo.png", [](const std::string&, const std::string&) {}, true},
+        {"a link to the page in a folder below", "near.png",
+         [&](const std::string& dir, const std::string&) {
+             fs::create_directory(dir + "/sub");
+             fs::rename(dir + "/russo.png", dir + "/sub/russo.png");
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Folders and a description of its own: descriptions are cached under their file's name.
+        const std::string tag = "bmfont-page-" + std::to_string(&c - cases);
+        const std::string file = writeSmallFont(tag, std::string("page id=0 file=\"") + c.page + "\"\n");
+        const std::string dir = fs::path(file).parent_path().string();
+        const std::string outside = test::makeTempDir(tag + "-outside");
+        fs::create_directory(outside + "/deep");
+        fs::copy_file(dir + "/russo.png", outside + "/russo.png");
+        fs::create_symlink("dirlink/../russo.png", dir + "/hop.png");
+        fs::create_symlink("sub/russo.png", dir + "/near.png");
+        BMFontConfiguration* configuration = BMFontConfiguration::loadCached(file);
+        ASSERT_NE(configuration, nullptr);
+        c.after(dir, outside);
+
+        testing::internal::CaptureStdout();
+        RefPtr<FontFNT> font(FontFNT::create(file));
+        const std::string logged = testing::internal::GetCapturedStdout();
+        Texture2D* cached = _director->getTextureCache()->getTextureForKey(configuration->getAtlasName());
+        if (!c.loads) {
+            EXPECT_FALSE(font);
+            EXPECT_EQ(cached, nullptr);
+            EXPECT_NE(logged.find(configuration->getAtlasName() + " is not inside the font's folder"),
+                      std::string::npos)
+                << logged;
+            continue;
+        }
+        ASSERT_TRUE(font) << logged;
+        auto atlas = RefPtr<FontAtlas>::adopt(font->createFontAtlas());
+        ASSERT_TRUE(atlas);
+        ASSERT_NE(atlas->getTexture(0), nullptr);
+        EXPECT_EQ(atlas->getTexture(0), cached) << "shared through the texture cache under the page's path";
+        EXPECT_EQ(atlas->getTexture(0)->getPixelsWide(), 256);
+        EXPECT_EQ(atlas->getTexture(0)->getAlphaTextureName(), 0u);
+    }
+
+    // An ETC1 page and the alpha file beside it.
+    const std::string dir = test::makeTempDir("bmfont-etc-page");
+    const test::Bytes pkm = test::pkmFile(4, 4, 4, 4, 8);
+    for (const char* name : {"/page.pkm", "/page.pkm@alpha"})
+        std::ofstream(dir + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(pkm.data()), std::streamsize(pkm.size()));
+    std::ofstream(dir + "/etc.fnt") << "common lineHeight=4\npage id=0 file=\"page.pkm\"\n"
+                                       "char id=65 x=0 y=0 width=4 height=4 xoffset=0 yoffset=0 xadvance=5\n";
+    RefPtr<FontFNT> font(FontFNT::create(dir + "/etc.fnt"));
+    ASSERT_TRUE(font);
+    auto atlas = RefPtr<FontAtlas>::adopt(font->createFontAtlas());
+    ASSERT_TRUE(atlas);
+    EXPECT_NE(atlas->getTexture(0)->getAlphaTextureName(), 0u);
 }
 
 TEST_F(BitmapFontsTest, ThePoolSharesAtlasesByFileAndOffset) {
