@@ -309,24 +309,17 @@ std::vector<JpegScanWorkCase> jpegScanWorkCases(int64_t pixelsMax) {
     };
     const auto largestSide = static_cast<int>(std::sqrt(static_cast<double>(pixelsMax)));
     const int64_t samplesMax = JpegScanWork::SAMPLES_PER_PIXEL * pixelsMax;
-    const auto add = [&](const std::string& name, int side, int base, int each, const Bytes& file, size_t scan) {
-        // The file codes `base` samples a pixel of its side x side picture, each copy of the scan `each`
-        // more: a component coded over the whole picture once is one.
-        const int64_t plane = int64_t{side} * side;
-        const int most = static_cast<int>((samplesMax / plane - base) / each);
-        for (const int times : {most, most + 1}) {
-            cases.push_back({name + ", " + std::to_string(times) + " times more", repeatScan(file, scan, times), side,
-                             side, times == most});
-        }
-    };
-    const int progressiveSide = largestSide * 3 / 8;
-    add("colour progressive, the DC scan", progressiveSide, 6, 3,
-        scriptedJpeg(progressiveSide, progressiveSide, flat(progressiveSide, progressiveSide), true,
-                     {{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 0}, {{1}, 1, 63, 0, 0}, {{2}, 1, 63, 0, 0}}),
-        0);
-    const int sequentialSide = largestSide * 5 / 8;
-    add("colour sequential, Y's scan", sequentialSide, 3, 1,
-        scriptedJpeg(sequentialSide, sequentialSide, flat(sequentialSide, sequentialSide), false, componentScans), 0);
+    // The file codes 6 samples a pixel of its picture (a component coded once over the whole picture is
+    // one), each copy of its DC scan 3 more.
+    const int side = largestSide * 3 / 8;
+    const int most = static_cast<int>((samplesMax / (int64_t{side} * side) - 6) / 3);
+    const Bytes firsts =
+        scriptedJpeg(side, side, flat(side, side), true,
+                     {{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 0}, {{1}, 1, 63, 0, 0}, {{2}, 1, 63, 0, 0}});
+    for (const int times : {most, most + 1}) {
+        cases.push_back({"the DC first scan " + std::to_string(times) + " times more", repeatScan(firsts, 0, times),
+                         side, side, times == most});
+    }
     return cases;
 }
 

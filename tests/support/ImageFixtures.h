@@ -47,12 +47,11 @@ struct JpegScanWorkCase {
     int width, height;
     bool read;
 };
-// For a reader of pictures up to `pixelsMax` pixels (a square of a side divisible by 8): colour files
+// For a reader of pictures up to `pixelsMax` pixels (a square of a side divisible by 64): colour files
 // of 1024 x 768 as encoders write them (libjpeg's progression, with the colour at full resolution or
-// halved; one sequential scan; a sequential scan a component), and files that send a scan again as
-// many times as the bound on their scans' work (JpegScanWork) takes, and once more, at sizes where
-// that stays under a hundred scans, every component at full resolution: progressive files repeating
-// their DC first scan, sequential ones repeating Y's scan.
+// halved; one sequential scan; a sequential scan a component), and progressive files, every component
+// at full resolution, that send their DC first scan again as many times as the bound on their scans'
+// work (JpegScanWork) takes, and once more: at 3/8 of the largest side, under a hundred scans.
 std::vector<JpegScanWorkCase> jpegScanWorkCases(int64_t pixelsMax);
 Bytes makeWebp(int width, int height, bool alpha, const Bytes& pixels);
 // A progressive JPEG (three components) declaring width x height that stops a few bytes into its

@@ -144,9 +144,8 @@ TEST(SharePicture, JpegScansAreBounded) {
     for (const Bytes* file : {&twice, &many, &long101}) EXPECT_FALSE(SharePicture::decode(file->data(), file->size()));
 }
 
-// Scans sent again (first scans, or a sequential file's component) walk the picture again each time:
-// files as encoders write them and files at the bound on the scans' work are read whole, one scan
-// more is refused.
+// A first scan sent again walks the picture again each time: files as encoders write them and files
+// at the bound on the scans' work are read whole, one scan more is refused.
 TEST(SharePicture, JpegScansWorkIsBounded) {
     for (const dk::test::JpegScanWorkCase& c : dk::test::jpegScanWorkCases(SharePicture::kMaxPixels)) {
         SCOPED_TRACE(c.name);

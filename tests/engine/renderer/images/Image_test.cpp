@@ -797,9 +797,9 @@ TEST(ImageHostile, JpegScansAreBounded) {
     }
 }
 
-// Scans sent again (first scans, which libjpeg takes without a warning, or a sequential file's
-// component) walk the picture again each time: files as encoders write them and files at the bound on
-// the scans' work are read whole, one scan more is refused as it starts, well before a hundred scans.
+// A first scan sent again, which libjpeg takes without a warning, walks the picture again each time:
+// files as encoders write them and files at the bound on the scans' work are read whole, one scan
+// more is refused as it starts, well before a hundred scans.
 TEST(ImageHostile, JpegScansWorkIsBounded) {
     for (const dk::test::JpegScanWorkCase& c : dk::test::jpegScanWorkCases(Image::PIXELS_MAX)) {
         SCOPED_TRACE(c.name);
