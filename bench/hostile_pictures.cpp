@@ -1,6 +1,9 @@
 // Processor time of the picture readers (the engine's image reader and the share picture's) on
 // hostile files made on the spot: a 4096 x 4096 grey progressive JPEG whose last refinement scan is
-// sent again N times (N = 100, 1,000, 3,000), and 64 x 64 PNGs whose compressed stream goes on past
+// sent again N times (N = 100, 1,000, 3,000); 4096 x 4096 colour JPEGs (every component at full
+// resolution, one colour) that send a first scan, or a sequential file's scan of one component, again
+// N times: the most the scans' work bound takes, one more, and up to a hundred scans, beside
+// libjpeg's own progression of a busy picture; and 64 x 64 PNGs whose compressed stream goes on past
 // the rows (1 GiB of zeros in about 1 MiB, 4,000 MiB in 3.9 MiB). Prints, per file, its size, each
 // reader's verdict and the processor time of the call.
 //
@@ -12,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/base/JpegScanWork.h"
 #include "engine/renderer/images/Image.h"
 #include "tests/support/ImageFixtures.h"
 #include "varko/share/SharePicture.h"
@@ -55,6 +59,30 @@ int main() {
     }
     measure("JPEG 4096 x 4096, an honest progression",
             dk::test::greyProgressiveJpeg(4096, 4096, dk::test::repeatedRefinementScans(0)));
+
+    const int side = 4096;
+    measure("JPEG 4096 x 4096 colour, libjpeg's progression",
+            dk::test::makeProgressiveJpeg(side, side, dk::test::busyRgb(side, side)));
+    const dk::test::Bytes flat(static_cast<size_t>(side) * side * 3, 120);
+    // The bound counts a scan's samples: at full resolution, a component coded once over the whole
+    // picture is one sample a pixel, of the SAMPLES_PER_PIXEL it allows.
+    const int most = static_cast<int>(dk::JpegScanWork::SAMPLES_PER_PIXEL);
+    const dk::test::Bytes firsts = dk::test::scriptedJpeg(
+        side, side, flat, true, {{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 0}, {{1}, 1, 63, 0, 0}, {{2}, 1, 63, 0, 0}});
+    for (const int repeats : {(most - 6) / 3, (most - 6) / 3 + 1, 96}) {
+        measure("JPEG colour, the DC scan " + std::to_string(repeats) + " times more",
+                dk::test::repeatScan(firsts, 0, repeats));
+    }
+    for (const int repeats : {most - 6, most - 5, 96}) {
+        measure("JPEG colour, Y's AC scan " + std::to_string(repeats) + " times more",
+                dk::test::repeatScan(firsts, 1, repeats));
+    }
+    const dk::test::Bytes sequential =
+        dk::test::scriptedJpeg(side, side, flat, false, {{{0}, 0, 63, 0, 0}, {{1}, 0, 63, 0, 0}, {{2}, 0, 63, 0, 0}});
+    for (const int repeats : {most - 3, most - 2, 97}) {
+        measure("JPEG colour sequential, Y " + std::to_string(repeats) + " times more",
+                dk::test::repeatScan(sequential, 0, repeats));
+    }
     for (const size_t mib : {1024, 4000}) {
         measure("PNG 64 x 64, " + std::to_string(mib) + " MiB after the rows", dk::test::surplusPng(64, 64, mib));
     }

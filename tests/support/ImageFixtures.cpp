@@ -6,9 +6,12 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "engine/core/base/JpegScanWork.h"
 
 namespace dk::test {
 
@@ -58,7 +61,8 @@ Bytes makePng(const PngSpec& spec) {
 
 namespace {
 
-Bytes encodeJpeg(int width, int height, bool grey, const Bytes& pixels, bool progressive) {
+Bytes encodeJpeg(int width, int height, bool grey, const Bytes& pixels, bool progressive, bool subsampled,
+                 const std::vector<ColourJpegScan>* script = nullptr) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -72,8 +76,24 @@ Bytes encodeJpeg(int width, int height, bool grey, const Bytes& pixels, bool pro
     cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
-    if (progressive) {
-        jpeg_simple_progression(&cinfo);
+    if (progressive) jpeg_simple_progression(&cinfo);
+    std::vector<jpeg_scan_info> scans;
+    if (script != nullptr) {
+        for (const ColourJpegScan& scan : *script) {
+            jpeg_scan_info info{};
+            info.comps_in_scan = static_cast<int>(scan.components.size());
+            for (size_t i = 0; i < scan.components.size(); ++i) info.component_index[i] = scan.components[i];
+            info.Ss = scan.ss;
+            info.Se = scan.se;
+            info.Ah = scan.ah;
+            info.Al = scan.al;
+            scans.push_back(info);
+        }
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = static_cast<int>(scans.size());
+    }
+    // libjpeg's default halves the colour components both ways.
+    if (!subsampled) {
         for (int i = 0; i < cinfo.num_components; ++i) {
             cinfo.comp_info[i].h_samp_factor = 1;
             cinfo.comp_info[i].v_samp_factor = 1;
@@ -95,11 +115,79 @@ Bytes encodeJpeg(int width, int height, bool grey, const Bytes& pixels, bool pro
 }  // namespace
 
 Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels) {
-    return encodeJpeg(width, height, grey, pixels, false);
+    return encodeJpeg(width, height, grey, pixels, false, true);
 }
 
-Bytes makeProgressiveJpeg(int width, int height, const Bytes& rgb) {
-    return encodeJpeg(width, height, false, rgb, true);
+Bytes makeProgressiveJpeg(int width, int height, const Bytes& rgb, bool subsampled) {
+    return encodeJpeg(width, height, false, rgb, true, subsampled);
+}
+
+Bytes scriptedJpeg(int width, int height, const Bytes& rgb, bool progressive,
+                   const std::vector<ColourJpegScan>& scans) {
+    return encodeJpeg(width, height, false, rgb, progressive, false, &scans);
+}
+
+namespace {
+
+// Where a marker's segment ends: its two length bytes count themselves and what follows.
+size_t segmentEnd(const Bytes& jpeg, size_t marker) {
+    if (marker + 4 > jpeg.size()) return jpeg.size();
+    return std::min(jpeg.size(), marker + 2 + ((size_t{jpeg[marker + 2]} << 8) | jpeg[marker + 3]));
+}
+
+// Where a scan's entropy-coded data ends: at the first marker that is neither a stuffed 0xFF nor a
+// restart.
+size_t scanDataEnd(const Bytes& jpeg, size_t at) {
+    for (; at + 1 < jpeg.size(); ++at) {
+        if (jpeg[at] != 0xFF) continue;
+        const uint8_t next = jpeg[at + 1];
+        if (next != 0 && (next < 0xD0 || next > 0xD7)) return at;
+    }
+    return jpeg.size();
+}
+
+}  // namespace
+
+Bytes repeatScan(const Bytes& jpeg, size_t index, int times) {
+    size_t at = 2;  // past the start of image
+    size_t scan = 0;
+    while (at + 1 < jpeg.size() && jpeg[at] == 0xFF) {
+        const uint8_t marker = jpeg[at + 1];
+        if (marker == 0xD9) break;  // end of image
+        const size_t end = segmentEnd(jpeg, at);
+        if (marker != 0xDA) {
+            at = end;
+            continue;
+        }
+        const size_t dataEnd = scanDataEnd(jpeg, end);
+        if (scan++ == index) {
+            Bytes out(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(dataEnd));
+            for (int i = 0; i < times; ++i) {
+                out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(at),
+                           jpeg.begin() + static_cast<std::ptrdiff_t>(dataEnd));
+            }
+            out.insert(out.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(dataEnd), jpeg.end());
+            return out;
+        }
+        at = dataEnd;
+    }
+    return {};
+}
+
+Bytes busyRgb(int width, int height) {
+    Bytes rgb;
+    rgb.reserve(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    uint32_t noise = 1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                noise = noise * 1664525u + 1013904223u;
+                const int base = c == 0 ? x * 255 / width : c == 1 ? y * 255 / height : (x + y) % 256;
+                rgb.push_back(static_cast<uint8_t>(std::clamp(base + static_cast<int>(noise >> 27) - 16, 0, 255)));
+            }
+        }
+    }
+    return rgb;
 }
 
 Bytes makeWebp(int width, int height, bool alpha, const Bytes& pixels) {
@@ -206,6 +294,33 @@ std::vector<JpegScan> repeatedRefinementScans(int repeats) {
     std::vector<JpegScan> scans = {{0, 0, 0, 0}, {1, 63, 0, 1}, {1, 63, 1, 0}};
     for (int i = 0; i < repeats; ++i) scans.push_back({1, 63, 1, 0});
     return scans;
+}
+
+std::vector<JpegScanWorkCase> jpegScanWorkCases(int64_t pixelsMax) {
+    const std::vector<ColourJpegScan> componentScans = {{{0}, 0, 63, 0, 0}, {{1}, 0, 63, 0, 0}, {{2}, 0, 63, 0, 0}};
+    const auto flat = [](int width, int height) { return Bytes(static_cast<size_t>(width) * height * 3, 120); };
+    std::vector<JpegScanWorkCase> cases = {
+        {"libjpeg's progression", makeProgressiveJpeg(1024, 768, flat(1024, 768)), 1024, 768, true},
+        {"libjpeg's progression, colour halved", makeProgressiveJpeg(1024, 768, flat(1024, 768), true), 1024, 768,
+         true},
+        {"one sequential scan", makeJpeg(1024, 768, false, flat(1024, 768)), 1024, 768, true},
+        {"a sequential scan a component", scriptedJpeg(1024, 768, flat(1024, 768), false, componentScans), 1024, 768,
+         true},
+    };
+    const auto largestSide = static_cast<int>(std::sqrt(static_cast<double>(pixelsMax)));
+    const int64_t samplesMax = JpegScanWork::SAMPLES_PER_PIXEL * pixelsMax;
+    // The file codes 6 samples a pixel of its picture (a component coded once over the whole picture is
+    // one), each copy of its DC scan 3 more.
+    const int side = largestSide * 3 / 8;
+    const int most = static_cast<int>((samplesMax / (int64_t{side} * side) - 6) / 3);
+    const Bytes firsts =
+        scriptedJpeg(side, side, flat(side, side), true,
+                     {{{0, 1, 2}, 0, 0, 0, 0}, {{0}, 1, 63, 0, 0}, {{1}, 1, 63, 0, 0}, {{2}, 1, 63, 0, 0}});
+    for (const int times : {most, most + 1}) {
+        cases.push_back({"the DC first scan " + std::to_string(times) + " times more", repeatScan(firsts, 0, times),
+                         side, side, times == most});
+    }
+    return cases;
 }
 
 Bytes surplusPng(int width, int height, size_t surplusMiB, bool cut) {

@@ -21,9 +21,38 @@ struct PngSpec {
 };
 Bytes makePng(const PngSpec& spec);
 Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels);
-// Progressive and in colour, every component at full resolution: the most coefficients a decoder
-// keeps for a picture of that size.
-Bytes makeProgressiveJpeg(int width, int height, const Bytes& rgb);
+// Progressive and in colour in libjpeg's own progression (10 scans), every component at full
+// resolution unless `subsampled` (the colour halved both ways, libjpeg's default): at full resolution,
+// the most coefficients a decoder keeps for a picture of that size.
+Bytes makeProgressiveJpeg(int width, int height, const Bytes& rgb, bool subsampled = false);
+// One scan of a colour JPEG written from a script: the components it codes (0 Y, 1 Cb, 2 Cr), its
+// first and last coefficient and their bit positions (sequential scans: 0 to 63, no bit positions).
+struct ColourJpegScan {
+    std::vector<int> components;
+    int ss, se, ah, al;
+};
+// width x height RGB pixels written by libjpeg in these scans, every component at full resolution.
+Bytes scriptedJpeg(int width, int height, const Bytes& rgb, bool progressive, const std::vector<ColourJpegScan>& scans);
+// The file with its scan `index` (from 0) sent `times` times more right after it; empty if it has no
+// such scan. A first scan (or a sequential one) sent again codes the same coefficients again: the
+// picture is unchanged, and libjpeg's decoder takes it without a warning.
+Bytes repeatScan(const Bytes& jpeg, size_t index, int times);
+// RGB pixels of gradients and noise: every block of every component has detail to code.
+Bytes busyRgb(int width, int height);
+// A colour JPEG of one grey, 120 in every channel, and whether a reader of pictures up to a given size
+// takes it.
+struct JpegScanWorkCase {
+    std::string name;
+    Bytes file;
+    int width, height;
+    bool read;
+};
+// For a reader of pictures up to `pixelsMax` pixels (a square of a side divisible by 64): colour files
+// of 1024 x 768 as encoders write them (libjpeg's progression, with the colour at full resolution or
+// halved; one sequential scan; a sequential scan a component), and progressive files, every component
+// at full resolution, that send their DC first scan again as many times as the bound on their scans'
+// work (JpegScanWork) takes, and once more: at 3/8 of the largest side, under a hundred scans.
+std::vector<JpegScanWorkCase> jpegScanWorkCases(int64_t pixelsMax);
 Bytes makeWebp(int width, int height, bool alpha, const Bytes& pixels);
 // A progressive JPEG (three components) declaring width x height that stops a few bytes into its
 // first scan: a whole header and next to no picture.

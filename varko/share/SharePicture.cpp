@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/base/JpegScanWork.h"
+
 namespace varko {
 
 namespace {
@@ -121,11 +123,21 @@ void onJpegMessage(j_common_ptr info, int level) {
 }
 
 // The most scans a picture may have: encoders' progressions use a few dozen at most, and every scan
-// walks every block of its components again.
+// costs its set-up however small the picture. What the scans of a large picture cost is bounded by
+// their work (JpegScanWork).
 constexpr int kJpegScansMax = 100;
 
+// libjpeg's progress monitor, with what it counts.
+struct JpegProgress {
+    jpeg_progress_mgr manager;
+    dk::JpegScanWork work;
+};
+
 void onJpegProgress(j_common_ptr info) {
-    if (info->is_decompressor && reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kJpegScansMax) {
+    if (!info->is_decompressor) return;
+    const auto& decompress = *reinterpret_cast<j_decompress_ptr>(info);
+    if (decompress.input_scan_number > kJpegScansMax ||
+        !reinterpret_cast<JpegProgress*>(info->progress)->work.admit(decompress)) {
         onJpegError(info);
     }
 }
@@ -144,8 +156,8 @@ bool readJpeg(const unsigned char* data, std::size_t size, std::shared_ptr<Share
     failure.manager.error_exit = onJpegError;
     failure.manager.output_message = quietJpegMessage;
     failure.manager.emit_message = onJpegMessage;
-    jpeg_progress_mgr progress{};
-    progress.progress_monitor = onJpegProgress;
+    JpegProgress progress{{}, dk::JpegScanWork(SharePicture::kMaxPixels)};
+    progress.manager.progress_monitor = onJpegProgress;
     if (setjmp(failure.jump)) {
         jpeg_destroy_decompress(&info);
         out.reset();
@@ -153,7 +165,7 @@ bool readJpeg(const unsigned char* data, std::size_t size, std::shared_ptr<Share
     }
     jpeg_create_decompress(&info);
     info.mem->max_memory_to_use = kJpegMemoryMax;
-    info.progress = &progress;
+    info.progress = &progress.manager;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !fits(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);

@@ -20,6 +20,7 @@
 
 #include "engine/core/Configuration.h"
 #include "engine/core/base/Data.h"
+#include "engine/core/base/JpegScanWork.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/base/MallocPtr.h"
 #include "engine/core/base/ZipUtils.h"
@@ -346,19 +347,32 @@ struct JpegErrorManager {
 constexpr long kJpegMemoryMax = static_cast<long>(Image::PIXELS_MAX) * 8;
 
 // The most scans a JPEG may have. Encoders' progressions use at most a few dozen (libjpeg's own: 10
-// for colour, 6 for grey), and every scan walks every block of its components again, however few bytes
-// it holds: a file of thousands of tiny scans takes seconds to read.
+// for colour, 6 for grey), and every scan costs its set-up however small the picture: a file of
+// thousands of tiny scans takes seconds to read. What the scans of a large picture cost is bounded by
+// their work (JpegScanWork).
 constexpr int kJpegScansMax = 100;
 
 [[noreturn]] void jpegRefuse(j_common_ptr info) { longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1); }
+
+// libjpeg's progress monitor, with what it counts.
+struct JpegProgress {
+    jpeg_progress_mgr pub;
+    JpegScanWork work;
+};
 
 // Called while the scans are read; the scan number counts the one being started.
 void jpegProgress(j_common_ptr info) {
     if (!info->is_decompressor) return;
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number <= kJpegScansMax) return;
-    log("image: the JPEG has more than %d scans; refused", kJpegScansMax);
-    jpegRefuse(info);
+    if (decompress->input_scan_number > kJpegScansMax) {
+        log("image: the JPEG has more than %d scans; refused", kJpegScansMax);
+        jpegRefuse(info);
+    }
+    if (!reinterpret_cast<JpegProgress*>(info->progress)->work.admit(*decompress)) {
+        log("image: the JPEG's scans code more than %lld samples a pixel of the largest picture; refused",
+            static_cast<long long>(JpegScanWork::SAMPLES_PER_PIXEL));
+        jpegRefuse(info);
+    }
 }
 
 void jpegErrorExit(j_common_ptr info) {
@@ -777,9 +791,9 @@ bool Image::initWithJpgData(const unsigned char* data, size_t dataLen) {
     }
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = kJpegMemoryMax;
-    jpeg_progress_mgr progress{};
-    progress.progress_monitor = jpegProgress;
-    cinfo.progress = &progress;
+    JpegProgress progress{{}, JpegScanWork(PIXELS_MAX)};
+    progress.pub.progress_monitor = jpegProgress;
+    cinfo.progress = &progress.pub;
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(dataLen));
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {

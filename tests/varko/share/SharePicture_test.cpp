@@ -144,6 +144,24 @@ TEST(SharePicture, JpegScansAreBounded) {
     for (const Bytes* file : {&twice, &many, &long101}) EXPECT_FALSE(SharePicture::decode(file->data(), file->size()));
 }
 
+// A first scan sent again walks the picture again each time: files as encoders write them and files
+// at the bound on the scans' work are read whole, one scan more is refused.
+TEST(SharePicture, JpegScansWorkIsBounded) {
+    for (const dk::test::JpegScanWorkCase& c : dk::test::jpegScanWorkCases(SharePicture::kMaxPixels)) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        const auto picture = SharePicture::decode(c.file.data(), c.file.size());
+        ASSERT_EQ(picture != nullptr, c.read);
+        if (!c.read) continue;
+        EXPECT_EQ(picture->width, c.width);
+        ASSERT_EQ(picture->height, c.height);
+        ASSERT_EQ(picture->rgba.size(), std::size_t(c.width) * c.height * 4);
+        EXPECT_NEAR(picture->rgba[0], 120, 1);
+        EXPECT_NEAR(picture->rgba[picture->rgba.size() - 2], 120, 1);
+        EXPECT_EQ(picture->rgba.back(), 255);
+    }
+}
+
 // The rows are all a picture needs: a compressed stream that goes on after them is not inflated, so
 // a file cut off in that surplus still gives its picture, one cut before its last row none; an
 // interlaced picture comes whole.

@@ -797,6 +797,33 @@ TEST(ImageHostile, JpegScansAreBounded) {
     }
 }
 
+// A first scan sent again, which libjpeg takes without a warning, walks the picture again each time:
+// files as encoders write them and files at the bound on the scans' work are read whole, one scan
+// more is refused as it starts, well before a hundred scans.
+TEST(ImageHostile, JpegScansWorkIsBounded) {
+    for (const dk::test::JpegScanWorkCase& c : dk::test::jpegScanWorkCases(Image::PIXELS_MAX)) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.file.empty());
+        testing::internal::CaptureStdout();
+        Image image;
+        const bool read = decodes(image, c.file);
+        const std::string log = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(read, c.read) << log;
+        if (!c.read) {
+            EXPECT_NE(log.find("scans code more than 32 samples a pixel of the largest picture; refused"),
+                      std::string::npos)
+                << log;
+            EXPECT_EQ(image.getData(), nullptr);
+            continue;
+        }
+        EXPECT_EQ(image.getWidth(), c.width);
+        ASSERT_EQ(image.getHeight(), c.height);
+        ASSERT_EQ(image.getDataLen(), int64_t{c.width} * c.height * 3);
+        EXPECT_NEAR(image.getData()[0], 120, 1);
+        EXPECT_NEAR(image.getData()[image.getDataLen() - 1], 120, 1);
+    }
+}
+
 // The rows are all a picture needs: a compressed stream that goes on after them is not inflated,
 // so a file cut off in that surplus still gives its picture, and one cut before its last row none.
 TEST(ImageHostile, PngIsReadUpToItsLastRowOnly) {
