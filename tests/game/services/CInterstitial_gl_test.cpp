@@ -3,6 +3,7 @@
 // refuses, and what a person sees.
 #include "game/services/CInterstitial.h"
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -16,8 +17,10 @@
 #include "engine/network/HttpClient.h"
 #include "engine/network/HttpRequest.h"
 #include "engine/network/HttpResponse.h"
+#include "engine/renderer/Texture2D.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/sprites/Sprite.h"
+#include "game/services/XJWeakNodeRef.h"
 #include "tests/game/services/InterstitialFixture.h"
 #include "tests/support/TestHttpServer.h"
 
@@ -48,6 +51,15 @@ std::string promotionPng() {
         if (x >= 550 && x < 900 && y >= 360 && y < 430) return kBar;
         return kSky;
     });
+}
+
+// The names of the context's texture objects (they are handed out from the low end).
+std::vector<GLuint> liveTextures() {
+    std::vector<GLuint> names;
+    for (GLuint name = 1; name < 4096; ++name) {
+        if (glIsTexture(name)) names.push_back(name);
+    }
+    return names;
 }
 
 // Opens the gate when the test leaves, however it leaves, so no worker stays held.
@@ -409,24 +421,34 @@ TEST_F(CInterstitialTest, FramesAreDrawnWhileThePictureDecodes) {
     EXPECT_EQ(layer->getPicture()->getContentSize().width, 1000.0f);
 }
 
-// A layer that goes while its picture is on the worker is not touched when the picture is done.
+// A layer that goes while its picture is on the worker is not touched when the picture is done: the
+// picture made for it arrives after it and is let go with its frame, and the layer stays gone.
 TEST_F(CInterstitialTest, ALayerGoneWhileItsPictureDecodesIsNotTouched) {
     Gate release;
     const OpenOnExit releaseOnExit{release};
     holdPictureWorker(release);
     servePicture("/promo.png", promotionPng());
+    XJWeakNodeRef<CInterstitial> watched;
     {
         auto elsewhere = retained(Scene::create());
         CInterstitial* layer = CInterstitial::create(server->url("/promo.png"), 1, 1, elsewhere);
         ASSERT_NE(layer, nullptr);
+        watched.reset(layer);
         ASSERT_TRUE(answersDelivered());
         AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
         EXPECT_EQ(layer->getReferenceCount(), 1u) << "only its scene holds it";
     }  // the scene goes, and its layer with it
     AutoreleasePoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_FALSE(watched) << "the layer went with its scene";
+    const std::vector<GLuint> textures = liveTextures();
+    const std::uint64_t uploaded = Texture2D::getUploadedBytesTotal();
+
     release.open();
     ASSERT_TRUE(settleDownloads());
     tick();
+    EXPECT_GE(Texture2D::getUploadedBytesTotal() - uploaded, 1000u * 500u * 3u) << "the picture arrived after it";
+    EXPECT_EQ(liveTextures(), textures) << "and nothing kept it";
+    EXPECT_FALSE(watched) << "and stays gone";
 }
 
 TEST_F(CInterstitialTest, DrawsThePictureOverTheDimmedScene) {

@@ -20,6 +20,7 @@
 #include "game/presentation/screens/XJVersusScene.h"
 #include "game/services/XJAchievementManager.h"
 #include "tests/game/flow/handlers/HandlerTestSupport.h"
+#include "tests/game/match/OverTheOverlay.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ TEST_F(MatchHandlerScreens, TheErrorAlertOfAMatchGoesOverItsDisplay) {
     handler->errorDialog("", nullptr);
     XJAlert* alert = topAlert();
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->getParent(), handler->controller->getDialogLayer());
+    EXPECT_TRUE(matchtest::isOverTheOverlay(*handler->controller, alert));
     handler->controller->stopGame();
 }
 

@@ -25,6 +25,7 @@
 #include "game/presentation/hud/XJHUD.h"
 #include "tests/game/flow/tutorial/TutorialMatch.h"
 #include "tests/game/match/GameViews.h"
+#include "tests/game/match/OverTheOverlay.h"
 
 namespace {
 
@@ -254,7 +255,7 @@ TEST_F(TutorialSteps, NextAndTheBackKeyGoOnSkipEndsTheMatchTheFinalPanelEndsItAs
     EXPECT_EQ(panel->getTitle(), "HOW TO PLAY");
     EXPECT_EQ(panel->getMessage(), XJUtilities::localize("tutorial_step1"));
     EXPECT_EQ(panel->getButtonTexts(), (std::vector<std::string>{"NEXT", "SKIP"}));
-    EXPECT_EQ(panel->getParent(), controller_->getDialogLayer());
+    EXPECT_TRUE(matchtest::isOverTheOverlay(*controller_, panel));
     tap(centreOf(panel->getButtons().at(0)));
     run(0.3);
     EXPECT_EQ(tutorial_->getCurrentStepIndex(), 1);

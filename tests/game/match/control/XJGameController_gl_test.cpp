@@ -52,6 +52,7 @@
 #include "tests/assets/GameData.h"
 #include "tests/game/match/GameViews.h"
 #include "tests/game/match/MatchGLTest.h"
+#include "tests/game/match/OverTheOverlay.h"
 #include "tests/game/match/TestPlayerModel.h"
 #include "tests/support/RendererFixture.h"
 #include "tests/support/ScriptedGameCenter.h"
@@ -277,7 +278,7 @@ TEST_F(ControllerMatch, TheScenesBackKeyOpensAndClosesThePauseMenu) {
     matchtest::gameScene(controller.getScene())->handleBack();
     XJDialog* menu = XJDialog::getTopDialog();
     ASSERT_NE(dynamic_cast<XJAlert*>(menu), nullptr);
-    EXPECT_EQ(menu->getParent(), controller.getDialogLayer());
+    EXPECT_TRUE(matchtest::isOverTheOverlay(controller, menu));
     EXPECT_EQ(context->state, XJMatchState::paused);
     matchtest::gameScene(controller.getScene())->handleBack();
     EXPECT_EQ(XJDialog::getTopDialog(), nullptr);

@@ -34,6 +34,7 @@
 #include "game/presentation/fields/XJKite.h"
 #include "game/presentation/hud/XJMultiplierAnim.h"
 #include "tests/game/match/GameViews.h"
+#include "tests/game/match/OverTheOverlay.h"
 #include "tests/game/presentation/fields/FieldSceneTest.h"
 
 namespace {
@@ -158,7 +159,7 @@ TEST_F(GameplayScene, EscapeOpensThePauseAlertAndClosesItWithMinusOne) {
     escape();
     auto* alert = dynamic_cast<XJAlert*>(XJDialog::getTopDialog());
     ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->getParent(), controller.getDialogLayer());
+    EXPECT_TRUE(matchtest::isOverTheOverlay(controller, alert));
     EXPECT_EQ(context->state, XJMatchState::paused);
     dk::Node* kite = static_cast<XJClassicFScene*>(controller.getScene())->getKites().front()->getKiteSprite();
     EXPECT_TRUE(_director->getActionManager()->isTargetPaused(kite));
