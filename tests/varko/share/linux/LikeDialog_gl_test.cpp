@@ -5,20 +5,18 @@
 #include "varko/share/linux/LikeDialog.h"
 
 #include <SDL.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -31,11 +29,15 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/ProcessGroup.h"
 #include "tests/support/ScopedPrivateStore.h"
 #include "tests/support/TestAppDelegate.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/XWindowFinder.h"
 #include "tests/support/XvfbDisplay.h"
+#include "varko/share/linux/HelperReaper.h"
 
 // Last: Xlib's macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
@@ -47,6 +49,7 @@ namespace {
 using dk::test::RecordedRequest;
 using dk::test::TestHttpServer;
 using dk::test::TestReply;
+using varko::HelperReaper;
 using varko::LikeDialog;
 
 constexpr float kStep = 1.0f / 60.0f;
@@ -191,28 +194,8 @@ protected:
     int closeX() const { return static_cast<int>(kWindowWidth * 0.05f); }
     int closeY() const { return static_cast<int>(kWindowHeight * 0.05f); }
 
-    // Neither the helper nor a process it started (WebKit's) still runs; zombies are left to init.
-    bool helperGone() const {
-        if (kill(helper_, 0) == 0 || errno != ESRCH) return false;
-        DIR* proc = opendir("/proc");
-        if (proc == nullptr) return false;
-        bool running = false;
-        while (dirent* entry = readdir(proc)) {
-            if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;  // processes only
-            std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
-            std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const std::size_t name = stat.rfind(')');
-            if (name == std::string::npos) continue;
-            char state = 0;
-            int parent = 0, group = 0;
-            if (std::sscanf(stat.c_str() + name + 1, " %c %d %d", &state, &parent, &group) == 3 && group == helper_ &&
-                state != 'Z') {
-                running = true;
-            }
-        }
-        closedir(proc);
-        return !running;
-    }
+    // The helper is reaped and no process it started (WebKit's) still runs; those are init's to reap.
+    bool helperGone() const { return dk::test::processState(helper_) == 0 && !dk::test::groupRuns(helper_); }
     bool removed() const { return dialog_->getParent() == nullptr; }
 
     static dk::test::XvfbDisplay* xvfb_;
@@ -330,12 +313,58 @@ TEST_F(LikeDialogTest, DestroyingTheDialogWhileItLoadsCallsNothingAndStopsTheHel
     // The scene's reference and the test's are the last ones: the dialog is destroyed here.
     dialog_->removeFromParent();
     dialog_ = nullptr;
-    EXPECT_EQ(kill(helper_, 0), -1) << "the helper was not stopped and reaped with the dialog";
-    // WebKit's own processes end on the same signal, a moment later.
-    EXPECT_TRUE(pumpUntil([&] { return helperGone(); })) << "a process of the helper still runs";
+    // The helper, and WebKit's processes, which end on the same signal a moment later.
+    EXPECT_TRUE(pumpUntil([&] { return helperGone(); })) << "a process of the helper still runs or was not reaped";
     gate_.open();
     for (int i = 0; i < 60; ++i) tick();
     EXPECT_TRUE(calls_.empty());
+}
+
+TEST_F(LikeDialogTest, AHelperThatIgnoresTheRequestToEndHoldsNoFrameAndIsKilledAndReaped) {
+    // A stand-in for the helper that ignores SIGTERM and never reads its socket.
+    const std::string dir = dk::test::makeTempDir("like-dialog-stuck-helper");
+    const std::string stuck = dir + "/dunkora-webview";
+    dk::test::writeFile(stuck,
+                        "#!/bin/sh\ntrap '' TERM\necho ready > '" + dir + "/tmp' && mv '" + dir + "/tmp' '" + dir +
+                            "/ready'\nwhile :; do sleep 1000; done\n");
+    ASSERT_EQ(chmod(stuck.c_str(), 0755), 0);
+    LikeDialog::setHelperPath(stuck);
+    // The reaper's thread is started here once the test has looked: what is checked is where the
+    // destructor returns, not a race with the helper's grace.
+    std::function<void()> reaper;
+    struct Restore {
+        pid_t& helper;
+        ~Restore() {
+            HelperReaper::setThreadStarter(nullptr);
+            if (helper > 0 && dk::test::groupRuns(helper)) kill(-helper, SIGKILL);
+        }
+    } restore{helper_};
+    HelperReaper::setThreadStarter([&reaper](std::function<void()> wait) { reaper = std::move(wait); });
+    open();
+    // Frames pass meanwhile, which also let go of the dialog's autoreleased reference.
+    ASSERT_TRUE(pumpUntil([&] { return dk::test::readFile(dir + "/ready") == "ready\n"; }));
+
+    // Should destroying the dialog wait for its helper, only this ends the wait, and the checks
+    // below fail.
+    dk::test::Gate returned;
+    bool killed = false;
+    std::thread watchdog([&] {
+        if (returned.wait(std::chrono::seconds(60))) return;
+        killed = true;
+        kill(-helper_, SIGKILL);
+    });
+    dialog_->removeFromParent();
+    dialog_ = nullptr;
+    returned.open();
+    watchdog.join();
+    EXPECT_FALSE(killed) << "destroying the dialog waited for its helper";
+    EXPECT_TRUE(dk::test::processRuns(helper_)) << "the helper did not outlive the dialog's destruction";
+
+    // Given its grace, it is killed and reaped.
+    ASSERT_TRUE(reaper) << "nothing was left to end the helper";
+    std::thread waiting(reaper);
+    EXPECT_TRUE(pumpUntil([&] { return helperGone(); })) << "the helper was not killed and reaped";
+    waiting.join();
 }
 
 bool inShape(const dk::test::XWindowPlace& place, int x, int y) {
