@@ -390,12 +390,24 @@ TEST_F(LikeDialogTest, TheWebViewSitsInsetOverTheGameWindowAndFollowsItsMovesAnd
     };
     dk::test::XWindowPlace place;
     ASSERT_TRUE(pumpUntil([&] { return placedOverGame(place); })) << "at " << place.x << "," << place.y;
-    // Rounded corners, and a hole for the quarter of the close button over the view.
-    EXPECT_TRUE(inShape(place, place.width / 2, place.height / 2));
-    EXPECT_FALSE(inShape(place, place.width - 1, place.height - 1));
-    EXPECT_FALSE(inShape(place, 0, place.height - 1));
-    EXPECT_FALSE(inShape(place, kCloseSide / 2 - 1, kCloseSide / 2 - 1));
-    EXPECT_TRUE(inShape(place, kCloseSide / 2 + 1, kCloseSide / 2 + 1));
+    // Rounded corners, and a hole for the quarter of the round close button over the view.
+    const int radius = kCloseSide / 2;
+    struct Point {
+        int x, y;
+        bool inView;
+        const char* where;
+    };
+    for (const Point& p : {Point{place.width / 2, place.height / 2, true, "the middle"},
+                           Point{place.width - 1, place.height - 1, false, "the bottom right rounded corner"},
+                           Point{0, place.height - 1, false, "the bottom left rounded corner"},
+                           Point{radius / 2, radius / 2, false, "under the button"},
+                           Point{radius - 2, 2, false, "under the button's edge by the top"},
+                           Point{2, radius - 2, false, "under the button's edge by the left"},
+                           Point{radius - 3, radius - 3, true, "beside the round button, in the square around it"},
+                           Point{radius + 1, 2, true, "past the button by the top"},
+                           Point{2, radius + 1, true, "past the button by the left"}}) {
+        EXPECT_EQ(inShape(place, p.x, p.y), p.inView) << p.where << " (" << p.x << ", " << p.y << ")";
+    }
 
     SDL_SetWindowPosition(window, 23, 41);
     SDL_SetWindowSize(window, 500, 300);

@@ -70,16 +70,24 @@ Rect webRect(const Rect& dialog) {
             static_cast<int>(std::lround(dialog.width * 0.9)), static_cast<int>(std::lround(dialog.height * 0.9))};
 }
 
-// The part of the game's close button that lies over the web view: the button is centred on the
-// view's top-left corner.
-Rect holeRect(const Rect& dialog) {
-    const int w = static_cast<int>(std::lround(dialog.width * (helper.placement.holeWidth / 10000.0) / 2));
-    const int h = static_cast<int>(std::lround(dialog.height * (helper.placement.holeHeight / 10000.0) / 2));
-    return {0, 0, w, h};
+// The part of the game's round close button that lies over the web view, as rows of rectangles:
+// the button is centred on the view's top-left corner, so this is a quarter of its disc.
+cairo_region_t* holeShape(const Rect& dialog) {
+    const double radiusX = dialog.width * (helper.placement.holeWidth / 10000.0) / 2;
+    const double radiusY = dialog.height * (helper.placement.holeHeight / 10000.0) / 2;
+    cairo_region_t* region = cairo_region_create();
+    for (int y = 0; y + 0.5 < radiusY; ++y) {
+        const double across = (y + 0.5) / radiusY;
+        const int width = static_cast<int>(std::lround(radiusX * std::sqrt(1.0 - across * across)));
+        if (width <= 0) continue;
+        const cairo_rectangle_int_t row{0, y, width, 1};
+        cairo_region_union_rectangle(region, &row);
+    }
+    return region;
 }
 
 // The rounded rectangle as rows of rectangles, less the hole.
-cairo_region_t* windowShape(int width, int height, const Rect& hole) {
+cairo_region_t* windowShape(int width, int height, const cairo_region_t* hole) {
     cairo_region_t* region = cairo_region_create();
     const int r = std::min({kCornerRadius, width / 2, height / 2});
     for (int y = 0; y < height; ++y) {
@@ -92,10 +100,7 @@ cairo_region_t* windowShape(int width, int height, const Rect& hole) {
         const cairo_rectangle_int_t row{inset, y, width - 2 * inset, 1};
         cairo_region_union_rectangle(region, &row);
     }
-    if (hole.width > 0 && hole.height > 0) {
-        const cairo_rectangle_int_t cut{hole.x, hole.y, hole.width, hole.height};
-        cairo_region_subtract_rectangle(region, &cut);
-    }
+    cairo_region_subtract(region, hole);
     return region;
 }
 
@@ -125,10 +130,12 @@ void place() {
     gtk_widget_set_size_request(helper.webView, web.width, web.height);
     gtk_window_resize(GTK_WINDOW(helper.window), web.width, web.height);
     // Through the widget, which keeps the shape and sets it again whenever GTK maps the window.
-    cairo_region_t* shape = windowShape(web.width, web.height, holeRect(helper.dialog));
+    cairo_region_t* hole = holeShape(helper.dialog);
+    cairo_region_t* shape = windowShape(web.width, web.height, hole);
     gtk_widget_shape_combine_region(helper.window, shape);
     gtk_widget_input_shape_combine_region(helper.window, shape);
     cairo_region_destroy(shape);
+    cairo_region_destroy(hole);
 }
 
 // The game's window moves and changes size under the dialog; the web view follows it.
@@ -225,8 +232,13 @@ void onSnapshot(GObject* source, GAsyncResult* result, gpointer) {
     cairo_set_source_surface(cr, view, web.x, web.y);
     cairo_paint(cr);
     cairo_reset_clip(cr);
-    const Rect hole = holeRect(dialog);
-    cairo_rectangle(cr, web.x + hole.x, web.y + hole.y, hole.width, hole.height);
+    cairo_region_t* hole = holeShape(dialog);
+    for (int i = 0; i < cairo_region_num_rectangles(hole); ++i) {
+        cairo_rectangle_int_t row;
+        cairo_region_get_rectangle(hole, i, &row);
+        cairo_rectangle(cr, web.x + row.x, web.y + row.y, row.width, row.height);
+    }
+    cairo_region_destroy(hole);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.8);
     cairo_fill(cr);
     cairo_destroy(cr);
