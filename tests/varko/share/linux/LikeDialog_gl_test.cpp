@@ -30,6 +30,7 @@
 #include "engine/scene/sprites/Sprite.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ProcessGroup.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPrivateStore.h"
 #include "tests/support/TestAppDelegate.h"
 #include "tests/support/TestFiles.h"
@@ -250,16 +251,35 @@ TEST_F(LikeDialogTest, ALikeTakenBackThenTheCloseButtonGivesFalse) {
 }
 
 TEST_F(LikeDialogTest, OtherPageEventsAreNeitherLoadedNorActedOn) {
+    // What the web view loads, as its helper writes it down.
+    const std::string loads = dk::test::makeTempDir("like-dialog-loads") + "/loads";
+    dk::test::ScopedEnv trace("DUNKORA_WEBVIEW_TRACE", loads);
     const std::string longName(5000, 'x');
     setPage(page(events({"edge.create", "edge.create.extra", "EDGE.REMOVE", "edge.remove " + longName, "xfbml.render2",
                          "xfbml.render"})));
     open();
     // The last event is a render: once it is read, every other one has been seen, and only the
-    // first like and the render were acted on.
-    ASSERT_TRUE(pumpUntil([&] { return dialog_->isCheckPending(); }));
+    // first like and the render were acted on. A page that went away (an event address loaded in
+    // its place fails) dismisses the dialog instead.
+    ASSERT_TRUE(pumpUntil([&] { return dialog_->isCheckPending() || !calls_.empty(); }));
+    EXPECT_TRUE(calls_.empty()) << "the dialog was dismissed while the page sent its events";
     EXPECT_EQ(dialog_->pageEventsRead(), 2);
     EXPECT_TRUE(dialog_->isLiked());
-    EXPECT_EQ(server_->requests().size(), 1u) << "an event address was loaded";
+    // Every load the view started, committed or gave up is the authorisation page's: it is written
+    // down before the view reads the page's next event.
+    const std::string lines = dk::test::readFile(loads);
+    const std::string authorisation = server_->url("/dialog/oauth?");
+    std::size_t started = 0;
+    std::size_t at = 0;
+    for (std::size_t end = lines.find('\n'); end != std::string::npos; at = end + 1, end = lines.find('\n', at)) {
+        const std::string line = lines.substr(at, end - at);
+        const std::size_t space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        EXPECT_EQ(line.compare(space + 1, authorisation.size(), authorisation), 0) << "loaded: " << line;
+        started += line.compare(0, space, "started") == 0;
+    }
+    EXPECT_EQ(started, 1u) << lines;
+    EXPECT_EQ(server_->requests().size(), 1u) << "the page was asked for more than once";
     dialog_->dismiss();
     EXPECT_EQ(calls_, std::vector<bool>{true});
 }
@@ -308,16 +328,23 @@ TEST_F(LikeDialogTest, ALoadThatFailsDismissesWithFalse) {
 
 TEST_F(LikeDialogTest, DestroyingTheDialogWhileItLoadsCallsNothingAndStopsTheHelper) {
     setPage(page(events({"edge.create"})), /*hold=*/true);
-    open();
+    // What the callback is given is kept apart from the dialog, and outlives it.
+    const auto given = std::make_shared<std::vector<bool>>();
+    dialog_ =
+        dk::RefPtr<LikeDialog>(LikeDialog::create([given](bool liked) { given->push_back(liked); }, closePicture()));
+    ASSERT_NE(dialog_, nullptr);
+    helper_ = dialog_->helperProcess();
+    ASSERT_GT(helper_, 0);
+    dialog_->show("4242", "https://game.example/liked");
     ASSERT_TRUE(pumpUntil([&] { return server_->connectionCount() > 0; })) << "the page was never asked for";
     // The scene's reference and the test's are the last ones: the dialog is destroyed here.
     dialog_->removeFromParent();
     dialog_ = nullptr;
+    EXPECT_TRUE(given->empty()) << "destroying the dialog called its callback";
+    // Gone with the dialog: nothing is left to call it.
+    EXPECT_EQ(given.use_count(), 1) << "the callback outlived the dialog";
     // The helper, and WebKit's processes, which end on the same signal a moment later.
     EXPECT_TRUE(pumpUntil([&] { return helperGone(); })) << "a process of the helper still runs or was not reaped";
-    gate_.open();
-    for (int i = 0; i < 60; ++i) tick();
-    EXPECT_TRUE(calls_.empty());
 }
 
 TEST_F(LikeDialogTest, AHelperThatIgnoresTheRequestToEndHoldsNoFrameAndIsKilledAndReaped) {
@@ -427,28 +454,50 @@ unsigned long screenPixel(int x, int y) {
     return pixel;
 }
 
+// Whether some pixel of the square is white, as the spinner's are.
+bool whiteIn(int x, int y, int side) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, side, side, AllPlanes, ZPixmap);
+    XCloseDisplay(display);
+    if (image == nullptr) return false;
+    bool white = false;
+    for (int j = 0; j < side && !white; ++j) {
+        for (int i = 0; i < side && !white; ++i) white = (XGetPixel(image, i, j) & 0xFFFFFF) == 0xFFFFFF;
+    }
+    XDestroyImage(image);
+    return white;
+}
+
 TEST_F(LikeDialogTest, TheViewIsDarkUntilThePageArrivesAndAPageWithoutABackgroundIsWhite) {
+    // The helper's window gets a colour of its own through GTK's style sheet for the user: where it
+    // shows, WebKit has not painted the view yet.
+    constexpr unsigned long kUnpainted = 0xFF00FF;
+    const std::string config = dk::test::makeTempDir("like-dialog-gtk-config");
+    dk::test::writeFile(config + "/gtk-3.0/gtk.css", "window { background-color: rgb(255, 0, 255); }\n");
+    dk::test::ScopedEnv style("XDG_CONFIG_HOME", config);
     setPage(TestHttpServer::response(200, "OK", "<!DOCTYPE html><html><body><p>A page</p></body></html>",
                                      {"Content-Type: text/html; charset=utf-8"}),
             true);
     open();
-    // Right of the spinner, below the page's text.
-    const auto viewPixel = [](unsigned long& pixel) {
+    // Right of the spinner, below the page's text; and whether GTK has drawn the window, which it
+    // shows by the spinner in its middle (before that the screen shows what lay there).
+    const auto look = [](unsigned long& pixel, bool& drawn) {
         dk::test::XWindowPlace place;
         if (!dk::test::findViewableWindow("Dunkora", place)) return false;
+        drawn = whiteIn(place.x + place.width / 2 - 20, place.y + place.height / 2 - 20, 41);
         pixel = screenPixel(place.x + place.width * 3 / 4, place.y + place.height * 3 / 4);
         return true;
     };
     unsigned long pixel = ~0UL;
-    ASSERT_TRUE(pumpUntil([&] { return viewPixel(pixel) && pixel == 0; })) << std::hex << pixel;
-    // Whatever WebKit paints before a page comes stays dark: the white spinner shows on it.
-    for (int i = 0; i < 30; ++i) {
-        tick();
-        ASSERT_TRUE(viewPixel(pixel));
-        ASSERT_EQ(pixel, 0UL) << std::hex << pixel;
-    }
+    bool drawn = false;
+    // However late WebKit first paints the empty view, what it paints is dark: the white spinner
+    // shows on it.
+    ASSERT_TRUE(pumpUntil([&] { return look(pixel, drawn) && drawn && pixel != kUnpainted; }))
+        << "WebKit never painted the view: " << std::hex << pixel;
+    EXPECT_EQ(pixel, 0UL) << std::hex << pixel;
     gate_.open();
-    ASSERT_TRUE(pumpUntil([&] { return viewPixel(pixel) && pixel == 0xFFFFFF; })) << std::hex << pixel;
+    ASSERT_TRUE(pumpUntil([&] { return look(pixel, drawn) && pixel == 0xFFFFFF; })) << std::hex << pixel;
     EXPECT_TRUE(calls_.empty());
 }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -48,6 +49,17 @@ struct Helper {
 };
 
 Helper helper;
+
+// When the variable DUNKORA_WEBVIEW_TRACE names a file, each load the view starts, commits or
+// gives up is added to it, a line each ("started URI"): what a page made the view load, for checks
+// and for finding out what a page did.
+FILE* loadTrace = nullptr;
+
+void traceLoad(const char* what, const char* uri) {
+    if (loadTrace == nullptr) return;
+    std::fprintf(loadTrace, "%s %s\n", what, uri != nullptr ? uri : "");
+    std::fflush(loadTrace);
+}
 
 void quit() { gtk_main_quit(); }
 
@@ -189,11 +201,17 @@ constexpr GdkRGBA kEmptyViewColour{0.0, 0.0, 0.0, 1.0};
 constexpr GdkRGBA kPageColour{1.0, 1.0, 1.0, 1.0};
 
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-    if (event == WEBKIT_LOAD_COMMITTED) webkit_web_view_set_background_color(view, &kPageColour);
+    if (event == WEBKIT_LOAD_STARTED) traceLoad("started", webkit_web_view_get_uri(view));
+    if (event == WEBKIT_LOAD_REDIRECTED) traceLoad("redirected", webkit_web_view_get_uri(view));
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        traceLoad("committed", webkit_web_view_get_uri(view));
+        webkit_web_view_set_background_color(view, &kPageColour);
+    }
     if (event == WEBKIT_LOAD_FINISHED) send(WebViewMessages::kLoaded);
 }
 
-gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer) {
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+    traceLoad("failed", uri);
     // A load given up for a newer one, or stopped because a page event was not loaded, is no
     // failure of the page.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -371,6 +389,7 @@ int main(int argc, char** argv) {
     helper.socket = std::atoi(argv[1]);
     // Over the game's X11 window the helper must speak X11 too, even in a Wayland session.
     if (argc >= 3 && std::strcmp(argv[2], "x11") == 0) setenv("GDK_BACKEND", "x11", 1);
+    if (const char* trace = std::getenv("DUNKORA_WEBVIEW_TRACE")) loadTrace = std::fopen(trace, "ae");
     if (!gtk_init_check(&argc, &argv)) return 1;
     g_unix_fd_add(helper.socket, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);
     gtk_main();
