@@ -2,22 +2,32 @@
 // What /proc tells of processes a test started: whether one still runs, and whether anything of a
 // process group does.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace dk::test {
 
+// A process's stat line; empty once it is gone (also while it goes: a read can fail then).
+inline std::string processStat(const std::string& pid) {
+    const int file = ::open(("/proc/" + pid + "/stat").c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return {};
+    char bytes[1024];
+    const ssize_t n = ::read(file, bytes, sizeof bytes);
+    ::close(file);
+    return n > 0 ? std::string(bytes, static_cast<std::size_t>(n)) : std::string();
+}
+
 // The state letter of a process ('Z' for one that ended and waits to be reaped); 0 once it is gone,
 // reaped.
 inline char processState(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    if (!std::getline(in, line) || line.rfind(')') == std::string::npos || line.size() < line.rfind(')') + 3) return 0;
-    return line[line.rfind(')') + 2];
+    const std::string stat = processStat(std::to_string(pid));
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string::npos || stat.size() < name + 3) return 0;
+    return stat[name + 2];
 }
 
 // Runs: neither ended nor gone.
@@ -34,8 +44,7 @@ inline bool groupRuns(pid_t group) {
     bool running = false;
     while (dirent* entry = readdir(proc)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;  // processes only
-        std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string stat = processStat(entry->d_name);
         const std::size_t name = stat.rfind(')');
         if (name == std::string::npos) continue;
         char state = 0;

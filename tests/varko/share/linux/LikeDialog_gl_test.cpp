@@ -390,8 +390,11 @@ TEST_F(LikeDialogTest, AHelperThatIgnoresTheRequestToEndHoldsNoFrameAndIsKilledA
     // Given its grace, it is killed and reaped.
     ASSERT_TRUE(reaper) << "nothing was left to end the helper";
     std::thread waiting(reaper);
-    EXPECT_TRUE(pumpUntil([&] { return helperGone(); })) << "the helper was not killed and reaped";
+    const bool gone = pumpUntil([&] { return helperGone(); });
+    // Else the reaper may wait for it still: this ends that wait.
+    if (!gone) kill(-helper_, SIGKILL);
     waiting.join();
+    EXPECT_TRUE(gone) << "the helper was not killed and reaped";
 }
 
 bool inShape(const dk::test::XWindowPlace& place, int x, int y) {
