@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/files/FileUtils.h"
@@ -449,6 +450,12 @@ TEST_F(MainMenu, LikeDialogOverTheMenuPicture) {
     EXPECT_FALSE(dialog->isSpinnerRunning());
     checkFrameOfTheView();
     EXPECT_TRUE(dk::test::near(at(1413, 700), {233, 235, 238, 255}, 2)) << at(1413, 700);
+    // The round close button is centred on the view's top-left corner (75, 38). Beside it, in the
+    // square around it, the page's header shows; on it, the button shows whole.
+    for (const auto& [x, y] : {std::pair{94, 48}, std::pair{85, 57}}) {
+        EXPECT_TRUE(dk::test::near(at(x, y), {59, 89, 152, 255}, 2)) << x << ", " << y << ": " << at(x, y);
+    }
+    EXPECT_GT(at(83, 46).r, 150) << at(83, 46);
     ASSERT_TRUE(screen.writePng("like_dialog_over_menu.png"));
 
     dialog->dismiss();

@@ -1,10 +1,8 @@
 #include "varko/share/linux/LikeDialog.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +23,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "varko/share/LikeDialogAddress.h"
+#include "varko/share/linux/HelperReaper.h"
 
 // Last: Xlib's macros (None, Bool, Status...) would break the headers above.
 #include <SDL.h>
@@ -219,12 +218,9 @@ void LikeDialog::stopHelper() {
         _socket = -1;
     }
     if (_helper > 0) {
-        // The helper quits when its socket closes; the signal ends one that is busy loading, and
-        // the web processes WebKit started for it.
-        kill(-_helper, SIGTERM);
-        int status = 0;
-        while (waitpid(_helper, &status, 0) < 0 && errno == EINTR) {
-        }
+        // The helper quits when its socket closes; the reaper also ends one that is busy loading,
+        // or stuck, with the web processes WebKit started for it, and no frame waits for it.
+        HelperReaper::end(_helper);
         _helper = -1;
     }
 }

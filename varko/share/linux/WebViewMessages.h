@@ -17,7 +17,8 @@ struct WebViewMessage {
 // The window the helper opens: over the game's X11 window when `gameWindow` is not 0 (its client
 // area is the dialog), else for a dialog at `x, y` of the screen with the size `width x height`
 // (no X11 window: a Wayland session, where the compositor places windows, or an offscreen game);
-// the hole left for the game's close button, in ten-thousandths of the dialog's size.
+// the size of the game's round close button, whose quarter over the view is left as a hole, in
+// ten-thousandths of the dialog's size.
 struct WebViewPlacement {
     std::uint32_t gameWindow = 0;
     std::int32_t x = 0;

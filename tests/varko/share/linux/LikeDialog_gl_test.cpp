@@ -5,20 +5,18 @@
 #include "varko/share/linux/LikeDialog.h"
 
 #include <SDL.h>
-#include <dirent.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Director.h"
@@ -31,11 +29,16 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/sprites/Sprite.h"
 #include "tests/support/BuildPaths.h"
+#include "tests/support/ProcessGroup.h"
+#include "tests/support/ScopedEnv.h"
 #include "tests/support/ScopedPrivateStore.h"
 #include "tests/support/TestAppDelegate.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestHttpServer.h"
+#include "tests/support/TestPaths.h"
 #include "tests/support/XWindowFinder.h"
 #include "tests/support/XvfbDisplay.h"
+#include "varko/share/linux/HelperReaper.h"
 
 // Last: Xlib's macros (None, Bool, Status...) would break the headers above.
 #include <X11/Xlib.h>
@@ -47,6 +50,7 @@ namespace {
 using dk::test::RecordedRequest;
 using dk::test::TestHttpServer;
 using dk::test::TestReply;
+using varko::HelperReaper;
 using varko::LikeDialog;
 
 constexpr float kStep = 1.0f / 60.0f;
@@ -191,28 +195,8 @@ protected:
     int closeX() const { return static_cast<int>(kWindowWidth * 0.05f); }
     int closeY() const { return static_cast<int>(kWindowHeight * 0.05f); }
 
-    // Neither the helper nor a process it started (WebKit's) still runs; zombies are left to init.
-    bool helperGone() const {
-        if (kill(helper_, 0) == 0 || errno != ESRCH) return false;
-        DIR* proc = opendir("/proc");
-        if (proc == nullptr) return false;
-        bool running = false;
-        while (dirent* entry = readdir(proc)) {
-            if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;  // processes only
-            std::ifstream in(std::string("/proc/") + entry->d_name + "/stat");
-            std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            const std::size_t name = stat.rfind(')');
-            if (name == std::string::npos) continue;
-            char state = 0;
-            int parent = 0, group = 0;
-            if (std::sscanf(stat.c_str() + name + 1, " %c %d %d", &state, &parent, &group) == 3 && group == helper_ &&
-                state != 'Z') {
-                running = true;
-            }
-        }
-        closedir(proc);
-        return !running;
-    }
+    // The helper is reaped and no process it started (WebKit's) still runs; those are init's to reap.
+    bool helperGone() const { return dk::test::processState(helper_) == 0 && !dk::test::groupRuns(helper_); }
     bool removed() const { return dialog_->getParent() == nullptr; }
 
     static dk::test::XvfbDisplay* xvfb_;
@@ -267,16 +251,35 @@ TEST_F(LikeDialogTest, ALikeTakenBackThenTheCloseButtonGivesFalse) {
 }
 
 TEST_F(LikeDialogTest, OtherPageEventsAreNeitherLoadedNorActedOn) {
+    // What the web view loads, as its helper writes it down.
+    const std::string loads = dk::test::makeTempDir("like-dialog-loads") + "/loads";
+    dk::test::ScopedEnv trace("DUNKORA_WEBVIEW_TRACE", loads);
     const std::string longName(5000, 'x');
     setPage(page(events({"edge.create", "edge.create.extra", "EDGE.REMOVE", "edge.remove " + longName, "xfbml.render2",
                          "xfbml.render"})));
     open();
     // The last event is a render: once it is read, every other one has been seen, and only the
-    // first like and the render were acted on.
-    ASSERT_TRUE(pumpUntil([&] { return dialog_->isCheckPending(); }));
+    // first like and the render were acted on. A page that went away (an event address loaded in
+    // its place fails) dismisses the dialog instead.
+    ASSERT_TRUE(pumpUntil([&] { return dialog_->isCheckPending() || !calls_.empty(); }));
+    EXPECT_TRUE(calls_.empty()) << "the dialog was dismissed while the page sent its events";
     EXPECT_EQ(dialog_->pageEventsRead(), 2);
     EXPECT_TRUE(dialog_->isLiked());
-    EXPECT_EQ(server_->requests().size(), 1u) << "an event address was loaded";
+    // Every load the view started, committed or gave up is the authorisation page's: it is written
+    // down before the view reads the page's next event.
+    const std::string lines = dk::test::readFile(loads);
+    const std::string authorisation = server_->url("/dialog/oauth?");
+    std::size_t started = 0;
+    std::size_t at = 0;
+    for (std::size_t end = lines.find('\n'); end != std::string::npos; at = end + 1, end = lines.find('\n', at)) {
+        const std::string line = lines.substr(at, end - at);
+        const std::size_t space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        EXPECT_EQ(line.compare(space + 1, authorisation.size(), authorisation), 0) << "loaded: " << line;
+        started += line.compare(0, space, "started") == 0;
+    }
+    EXPECT_EQ(started, 1u) << lines;
+    EXPECT_EQ(server_->requests().size(), 1u) << "the page was asked for more than once";
     dialog_->dismiss();
     EXPECT_EQ(calls_, std::vector<bool>{true});
 }
@@ -325,17 +328,73 @@ TEST_F(LikeDialogTest, ALoadThatFailsDismissesWithFalse) {
 
 TEST_F(LikeDialogTest, DestroyingTheDialogWhileItLoadsCallsNothingAndStopsTheHelper) {
     setPage(page(events({"edge.create"})), /*hold=*/true);
-    open();
+    // What the callback is given is kept apart from the dialog, and outlives it.
+    const auto given = std::make_shared<std::vector<bool>>();
+    dialog_ =
+        dk::RefPtr<LikeDialog>(LikeDialog::create([given](bool liked) { given->push_back(liked); }, closePicture()));
+    ASSERT_NE(dialog_, nullptr);
+    helper_ = dialog_->helperProcess();
+    ASSERT_GT(helper_, 0);
+    dialog_->show("4242", "https://game.example/liked");
     ASSERT_TRUE(pumpUntil([&] { return server_->connectionCount() > 0; })) << "the page was never asked for";
     // The scene's reference and the test's are the last ones: the dialog is destroyed here.
     dialog_->removeFromParent();
     dialog_ = nullptr;
-    EXPECT_EQ(kill(helper_, 0), -1) << "the helper was not stopped and reaped with the dialog";
-    // WebKit's own processes end on the same signal, a moment later.
-    EXPECT_TRUE(pumpUntil([&] { return helperGone(); })) << "a process of the helper still runs";
-    gate_.open();
-    for (int i = 0; i < 60; ++i) tick();
-    EXPECT_TRUE(calls_.empty());
+    EXPECT_TRUE(given->empty()) << "destroying the dialog called its callback";
+    // Gone with the dialog: nothing is left to call it.
+    EXPECT_EQ(given.use_count(), 1) << "the callback outlived the dialog";
+    // The helper, and WebKit's processes, which end on the same signal a moment later.
+    EXPECT_TRUE(pumpUntil([&] { return helperGone(); })) << "a process of the helper still runs or was not reaped";
+}
+
+TEST_F(LikeDialogTest, AHelperThatIgnoresTheRequestToEndHoldsNoFrameAndIsKilledAndReaped) {
+    // A stand-in for the helper that ignores SIGTERM and never reads its socket.
+    const std::string dir = dk::test::makeTempDir("like-dialog-stuck-helper");
+    const std::string stuck = dir + "/dunkora-webview";
+    dk::test::writeFile(stuck,
+                        "#!/bin/sh\ntrap '' TERM\necho ready > '" + dir + "/tmp' && mv '" + dir + "/tmp' '" + dir +
+                            "/ready'\nwhile :; do sleep 1000; done\n");
+    ASSERT_EQ(chmod(stuck.c_str(), 0755), 0);
+    LikeDialog::setHelperPath(stuck);
+    // The reaper's thread is started here once the test has looked: what is checked is where the
+    // destructor returns, not a race with the helper's grace.
+    std::function<void()> reaper;
+    struct Restore {
+        pid_t& helper;
+        ~Restore() {
+            HelperReaper::setThreadStarter(nullptr);
+            if (helper > 0 && dk::test::groupRuns(helper)) kill(-helper, SIGKILL);
+        }
+    } restore{helper_};
+    HelperReaper::setThreadStarter([&reaper](std::function<void()> wait) { reaper = std::move(wait); });
+    open();
+    // Frames pass meanwhile, which also let go of the dialog's autoreleased reference.
+    ASSERT_TRUE(pumpUntil([&] { return dk::test::readFile(dir + "/ready") == "ready\n"; }));
+
+    // Should destroying the dialog wait for its helper, only this ends the wait, and the checks
+    // below fail.
+    dk::test::Gate returned;
+    bool killed = false;
+    std::thread watchdog([&] {
+        if (returned.wait(std::chrono::seconds(60))) return;
+        killed = true;
+        kill(-helper_, SIGKILL);
+    });
+    dialog_->removeFromParent();
+    dialog_ = nullptr;
+    returned.open();
+    watchdog.join();
+    EXPECT_FALSE(killed) << "destroying the dialog waited for its helper";
+    EXPECT_TRUE(dk::test::processRuns(helper_)) << "the helper did not outlive the dialog's destruction";
+
+    // Given its grace, it is killed and reaped.
+    ASSERT_TRUE(reaper) << "nothing was left to end the helper";
+    std::thread waiting(reaper);
+    const bool gone = pumpUntil([&] { return helperGone(); });
+    // Else the reaper may wait for it still: this ends that wait.
+    if (!gone) kill(-helper_, SIGKILL);
+    waiting.join();
+    EXPECT_TRUE(gone) << "the helper was not killed and reaped";
 }
 
 bool inShape(const dk::test::XWindowPlace& place, int x, int y) {
@@ -361,12 +420,24 @@ TEST_F(LikeDialogTest, TheWebViewSitsInsetOverTheGameWindowAndFollowsItsMovesAnd
     };
     dk::test::XWindowPlace place;
     ASSERT_TRUE(pumpUntil([&] { return placedOverGame(place); })) << "at " << place.x << "," << place.y;
-    // Rounded corners, and a hole for the quarter of the close button over the view.
-    EXPECT_TRUE(inShape(place, place.width / 2, place.height / 2));
-    EXPECT_FALSE(inShape(place, place.width - 1, place.height - 1));
-    EXPECT_FALSE(inShape(place, 0, place.height - 1));
-    EXPECT_FALSE(inShape(place, kCloseSide / 2 - 1, kCloseSide / 2 - 1));
-    EXPECT_TRUE(inShape(place, kCloseSide / 2 + 1, kCloseSide / 2 + 1));
+    // Rounded corners, and a hole for the quarter of the round close button over the view.
+    const int radius = kCloseSide / 2;
+    struct Point {
+        int x, y;
+        bool inView;
+        const char* where;
+    };
+    for (const Point& p : {Point{place.width / 2, place.height / 2, true, "the middle"},
+                           Point{place.width - 1, place.height - 1, false, "the bottom right rounded corner"},
+                           Point{0, place.height - 1, false, "the bottom left rounded corner"},
+                           Point{radius / 2, radius / 2, false, "under the button"},
+                           Point{radius - 2, 2, false, "under the button's edge by the top"},
+                           Point{2, radius - 2, false, "under the button's edge by the left"},
+                           Point{radius - 3, radius - 3, true, "beside the round button, in the square around it"},
+                           Point{radius + 1, 2, true, "past the button by the top"},
+                           Point{2, radius + 1, true, "past the button by the left"}}) {
+        EXPECT_EQ(inShape(place, p.x, p.y), p.inView) << p.where << " (" << p.x << ", " << p.y << ")";
+    }
 
     SDL_SetWindowPosition(window, 23, 41);
     SDL_SetWindowSize(window, 500, 300);
@@ -386,28 +457,50 @@ unsigned long screenPixel(int x, int y) {
     return pixel;
 }
 
+// Whether some pixel of the square is white, as the spinner's are.
+bool whiteIn(int x, int y, int side) {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, side, side, AllPlanes, ZPixmap);
+    XCloseDisplay(display);
+    if (image == nullptr) return false;
+    bool white = false;
+    for (int j = 0; j < side && !white; ++j) {
+        for (int i = 0; i < side && !white; ++i) white = (XGetPixel(image, i, j) & 0xFFFFFF) == 0xFFFFFF;
+    }
+    XDestroyImage(image);
+    return white;
+}
+
 TEST_F(LikeDialogTest, TheViewIsDarkUntilThePageArrivesAndAPageWithoutABackgroundIsWhite) {
+    // The helper's window gets a colour of its own through GTK's style sheet for the user: where it
+    // shows, WebKit has not painted the view yet.
+    constexpr unsigned long kUnpainted = 0xFF00FF;
+    const std::string config = dk::test::makeTempDir("like-dialog-gtk-config");
+    dk::test::writeFile(config + "/gtk-3.0/gtk.css", "window { background-color: rgb(255, 0, 255); }\n");
+    dk::test::ScopedEnv style("XDG_CONFIG_HOME", config);
     setPage(TestHttpServer::response(200, "OK", "<!DOCTYPE html><html><body><p>A page</p></body></html>",
                                      {"Content-Type: text/html; charset=utf-8"}),
             true);
     open();
-    // Right of the spinner, below the page's text.
-    const auto viewPixel = [](unsigned long& pixel) {
+    // Right of the spinner, below the page's text; and whether GTK has drawn the window, which it
+    // shows by the spinner in its middle (before that the screen shows what lay there).
+    const auto look = [](unsigned long& pixel, bool& drawn) {
         dk::test::XWindowPlace place;
         if (!dk::test::findViewableWindow("Dunkora", place)) return false;
+        drawn = whiteIn(place.x + place.width / 2 - 20, place.y + place.height / 2 - 20, 41);
         pixel = screenPixel(place.x + place.width * 3 / 4, place.y + place.height * 3 / 4);
         return true;
     };
     unsigned long pixel = ~0UL;
-    ASSERT_TRUE(pumpUntil([&] { return viewPixel(pixel) && pixel == 0; })) << std::hex << pixel;
-    // Whatever WebKit paints before a page comes stays dark: the white spinner shows on it.
-    for (int i = 0; i < 30; ++i) {
-        tick();
-        ASSERT_TRUE(viewPixel(pixel));
-        ASSERT_EQ(pixel, 0UL) << std::hex << pixel;
-    }
+    bool drawn = false;
+    // However late WebKit first paints the empty view, what it paints is dark: the white spinner
+    // shows on it.
+    ASSERT_TRUE(pumpUntil([&] { return look(pixel, drawn) && drawn && pixel != kUnpainted; }))
+        << "WebKit never painted the view: " << std::hex << pixel;
+    EXPECT_EQ(pixel, 0UL) << std::hex << pixel;
     gate_.open();
-    ASSERT_TRUE(pumpUntil([&] { return viewPixel(pixel) && pixel == 0xFFFFFF; })) << std::hex << pixel;
+    ASSERT_TRUE(pumpUntil([&] { return look(pixel, drawn) && pixel == 0xFFFFFF; })) << std::hex << pixel;
     EXPECT_TRUE(calls_.empty());
 }
 

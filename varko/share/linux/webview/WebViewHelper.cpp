@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -49,6 +50,17 @@ struct Helper {
 
 Helper helper;
 
+// When the variable DUNKORA_WEBVIEW_TRACE names a file, each load the view starts, commits or
+// gives up is added to it, a line each ("started URI"): what a page made the view load, for checks
+// and for finding out what a page did.
+FILE* loadTrace = nullptr;
+
+void traceLoad(const char* what, const char* uri) {
+    if (loadTrace == nullptr) return;
+    std::fprintf(loadTrace, "%s %s\n", what, uri != nullptr ? uri : "");
+    std::fflush(loadTrace);
+}
+
 void quit() { gtk_main_quit(); }
 
 void send(std::uint8_t type, const std::string& body = {}) {
@@ -70,16 +82,24 @@ Rect webRect(const Rect& dialog) {
             static_cast<int>(std::lround(dialog.width * 0.9)), static_cast<int>(std::lround(dialog.height * 0.9))};
 }
 
-// The part of the game's close button that lies over the web view: the button is centred on the
-// view's top-left corner.
-Rect holeRect(const Rect& dialog) {
-    const int w = static_cast<int>(std::lround(dialog.width * (helper.placement.holeWidth / 10000.0) / 2));
-    const int h = static_cast<int>(std::lround(dialog.height * (helper.placement.holeHeight / 10000.0) / 2));
-    return {0, 0, w, h};
+// The part of the game's round close button that lies over the web view, as rows of rectangles:
+// the button is centred on the view's top-left corner, so this is a quarter of its disc.
+cairo_region_t* holeShape(const Rect& dialog) {
+    const double radiusX = dialog.width * (helper.placement.holeWidth / 10000.0) / 2;
+    const double radiusY = dialog.height * (helper.placement.holeHeight / 10000.0) / 2;
+    cairo_region_t* region = cairo_region_create();
+    for (int y = 0; y + 0.5 < radiusY; ++y) {
+        const double across = (y + 0.5) / radiusY;
+        const int width = static_cast<int>(std::lround(radiusX * std::sqrt(1.0 - across * across)));
+        if (width <= 0) continue;
+        const cairo_rectangle_int_t row{0, y, width, 1};
+        cairo_region_union_rectangle(region, &row);
+    }
+    return region;
 }
 
 // The rounded rectangle as rows of rectangles, less the hole.
-cairo_region_t* windowShape(int width, int height, const Rect& hole) {
+cairo_region_t* windowShape(int width, int height, const cairo_region_t* hole) {
     cairo_region_t* region = cairo_region_create();
     const int r = std::min({kCornerRadius, width / 2, height / 2});
     for (int y = 0; y < height; ++y) {
@@ -92,10 +112,7 @@ cairo_region_t* windowShape(int width, int height, const Rect& hole) {
         const cairo_rectangle_int_t row{inset, y, width - 2 * inset, 1};
         cairo_region_union_rectangle(region, &row);
     }
-    if (hole.width > 0 && hole.height > 0) {
-        const cairo_rectangle_int_t cut{hole.x, hole.y, hole.width, hole.height};
-        cairo_region_subtract_rectangle(region, &cut);
-    }
+    cairo_region_subtract(region, hole);
     return region;
 }
 
@@ -125,10 +142,12 @@ void place() {
     gtk_widget_set_size_request(helper.webView, web.width, web.height);
     gtk_window_resize(GTK_WINDOW(helper.window), web.width, web.height);
     // Through the widget, which keeps the shape and sets it again whenever GTK maps the window.
-    cairo_region_t* shape = windowShape(web.width, web.height, holeRect(helper.dialog));
+    cairo_region_t* hole = holeShape(helper.dialog);
+    cairo_region_t* shape = windowShape(web.width, web.height, hole);
     gtk_widget_shape_combine_region(helper.window, shape);
     gtk_widget_input_shape_combine_region(helper.window, shape);
     cairo_region_destroy(shape);
+    cairo_region_destroy(hole);
 }
 
 // The game's window moves and changes size under the dialog; the web view follows it.
@@ -182,11 +201,17 @@ constexpr GdkRGBA kEmptyViewColour{0.0, 0.0, 0.0, 1.0};
 constexpr GdkRGBA kPageColour{1.0, 1.0, 1.0, 1.0};
 
 void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
-    if (event == WEBKIT_LOAD_COMMITTED) webkit_web_view_set_background_color(view, &kPageColour);
+    if (event == WEBKIT_LOAD_STARTED) traceLoad("started", webkit_web_view_get_uri(view));
+    if (event == WEBKIT_LOAD_REDIRECTED) traceLoad("redirected", webkit_web_view_get_uri(view));
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        traceLoad("committed", webkit_web_view_get_uri(view));
+        webkit_web_view_set_background_color(view, &kPageColour);
+    }
     if (event == WEBKIT_LOAD_FINISHED) send(WebViewMessages::kLoaded);
 }
 
-gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer) {
+gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+    traceLoad("failed", uri);
     // A load given up for a newer one, or stopped because a page event was not loaded, is no
     // failure of the page.
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -225,8 +250,13 @@ void onSnapshot(GObject* source, GAsyncResult* result, gpointer) {
     cairo_set_source_surface(cr, view, web.x, web.y);
     cairo_paint(cr);
     cairo_reset_clip(cr);
-    const Rect hole = holeRect(dialog);
-    cairo_rectangle(cr, web.x + hole.x, web.y + hole.y, hole.width, hole.height);
+    cairo_region_t* hole = holeShape(dialog);
+    for (int i = 0; i < cairo_region_num_rectangles(hole); ++i) {
+        cairo_rectangle_int_t row;
+        cairo_region_get_rectangle(hole, i, &row);
+        cairo_rectangle(cr, web.x + row.x, web.y + row.y, row.width, row.height);
+    }
+    cairo_region_destroy(hole);
     cairo_set_source_rgba(cr, 0, 0, 0, 0.8);
     cairo_fill(cr);
     cairo_destroy(cr);
@@ -359,6 +389,7 @@ int main(int argc, char** argv) {
     helper.socket = std::atoi(argv[1]);
     // Over the game's X11 window the helper must speak X11 too, even in a Wayland session.
     if (argc >= 3 && std::strcmp(argv[2], "x11") == 0) setenv("GDK_BACKEND", "x11", 1);
+    if (const char* trace = std::getenv("DUNKORA_WEBVIEW_TRACE")) loadTrace = std::fopen(trace, "ae");
     if (!gtk_init_check(&argc, &argv)) return 1;
     g_unix_fd_add(helper.socket, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onSocket, nullptr);
     gtk_main();
