@@ -32,8 +32,9 @@ using varko::multiplayer::MultiplayerMatch;
 
 namespace {
 
-// Where the log limiter counts the lines of peers that left before they named themselves.
-constexpr const char* kUnnamedPeers = "unnamed";
+// Where the log limiter counts the lines of peers not taken up as players: the id such a peer gives
+// is its own word, new with every connection if it likes, so they all share one place.
+constexpr const char* kPeersNotJoined = "not joined";
 
 // A reason may quote the peer's text: it is logged on one line, without control characters.
 std::string printable(std::string text) {
@@ -197,9 +198,9 @@ void XJMatchHandlerOnline::setupMatch(const std::shared_ptr<MultiplayerMatch>& m
 }
 
 void XJMatchHandlerOnline::searchAgain(const char* why) {
-    // A peer that connects and leaves over and over is a new attempt each time, unnamed until its
-    // handshake: the attempts share one place in the peers' log limiter.
-    varko::multiplayer::logFromPeer(kUnnamedPeers, "Match given up before the game: %s; searching again", why);
+    // A peer that connects and leaves over and over is a new attempt each time: the attempts share
+    // one place in the peers' log limiter.
+    varko::multiplayer::logFromPeer(kPeersNotJoined, "Match given up before the game: %s; searching again", why);
     unschedule(kPeerWaitTimer);
     stopHandshakeBroadcast();
     if (localPlayerState_ && localPlayerState_->match) {
@@ -299,7 +300,9 @@ void XJMatchHandlerOnline::processHandshakeReived(const std::shared_ptr<rapidjso
     auto record = std::make_shared<PlayerState>();
     std::string why;
     if (!match || !XJHandshakeCheck::accept(document, senderId, situation, record->handshake, &why)) {
-        varko::multiplayer::logFromPeer(senderId, "Handshake from a peer dropped: %s",
+        // Players never come here (their handshakes are repeats): the sender is not one, and its id
+        // is only its word.
+        varko::multiplayer::logFromPeer(kPeersNotJoined, "Handshake from a peer dropped: %s",
                                         match ? printable(why).c_str() : "no match");
         return;
     }

@@ -1,8 +1,28 @@
 #include "varko/multiplayer/linux/MatchSearch.h"
 
+#include <netinet/in.h>
+
+#include <cstring>
 #include <utility>
 
+#include "engine/core/base/Log.h"
+
 namespace varko::multiplayer {
+
+namespace {
+
+unsigned portOf(const SocketAddress& address) {
+    if (address.family() == AF_INET6) {
+        sockaddr_in6 v6{};
+        std::memcpy(&v6, &address.storage, sizeof v6);
+        return ntohs(v6.sin6_port);
+    }
+    sockaddr_in v4{};
+    std::memcpy(&v4, &address.storage, sizeof v4);
+    return ntohs(v4.sin_port);
+}
+
+}  // namespace
 
 MatchSearch::MatchSearch(const SocketAddress& rendezvous, Hello local)
     : _rendezvous(rendezvous), _local(std::move(local)), _helloBody(encodeHello(_local)) {}
@@ -27,8 +47,15 @@ std::optional<MatchSearch::Found> MatchSearch::poll(double now) {
                 }
                 return std::nullopt;
             }
-            if (progress == Socket::Progress::FAILED || _connecting.isConnectedToItself()) {
+            if (progress == Socket::Progress::FAILED) {
                 _connecting.close();
+                startListening(now);
+                return std::nullopt;
+            }
+            if (_connecting.isConnectedToItself()) {
+                // Closed quietly it would hold the port in TIME_WAIT for a minute, and the listener
+                // could not have it.
+                _connecting.abort();
                 startListening(now);
                 return std::nullopt;
             }
@@ -65,9 +92,17 @@ void MatchSearch::startListening(double now) {
     int error = 0;
     _listener = Socket::listen(_rendezvous, error);
     if (!_listener.valid()) {
+        // Said once: the search tries again every kRetrySeconds.
+        if (!_listenFailed) {
+            dk::log("Match search: nobody answers at port %u and it cannot be listened on (%s); trying again",
+                    portOf(_rendezvous), std::strerror(error));
+        }
+        _listenFailed = true;
         retryLater(now);
         return;
     }
+    if (_listenFailed) dk::log("Match search: listening at port %u again", portOf(_rendezvous));
+    _listenFailed = false;
     _phase = Phase::LISTEN;
 }
 

@@ -5,7 +5,10 @@
 // listening side answers with its own only when the hellos match, and closes the connection
 // otherwise; the connecting side then waits and connects again. So searches of other groups,
 // attributes or versions never meet, and every search goes on until it matches or is dropped. The
-// listener closes its port as soon as it has matched. Engine thread only; polled by its owner.
+// listener closes its port as soon as it has matched. A search that finds nobody there and cannot
+// listen either (the address is not this machine's, or a socket that does not listen holds the
+// port) hears nobody until it can: it says so in one line, and in another once it listens. Engine
+// thread only; polled by its owner.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -63,6 +66,8 @@ private:
     Phase _phase = Phase::CONNECT;
     bool _started = false;
     double _deadline = 0.0;
+    // The last attempt to listen failed, and was said.
+    bool _listenFailed = false;
     Socket _connecting;  // CONNECT
     std::shared_ptr<Connection> _outgoing;  // HANDSHAKE
     Socket _listener;  // LISTEN

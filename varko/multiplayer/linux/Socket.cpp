@@ -41,6 +41,14 @@ void Socket::close() {
     _fd = -1;
 }
 
+void Socket::abort() {
+    if (_fd >= 0) {
+        const linger reset{1, 0};
+        ::setsockopt(_fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    }
+    close();
+}
+
 Socket::Progress Socket::connect(const SocketAddress& address, Socket& out, int& error) {
     Socket socket(newSocket(address.family(), error));
     if (!socket.valid()) return Progress::FAILED;

@@ -42,6 +42,8 @@ public:
     bool valid() const { return _fd >= 0; }
     int fd() const { return _fd; }
     void close();
+    // Closes a connection with a reset: nothing of it is left in TIME_WAIT holding its port.
+    void abort();
 
 private:
     int _fd = -1;

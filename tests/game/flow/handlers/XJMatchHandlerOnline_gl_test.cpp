@@ -28,6 +28,7 @@ using onlinetest::FakeOnlineMatch;
 using onlinetest::OnlineHandlerTest;
 using OnlineState = XJMatchHandlerOnline::OnlineState;
 using varko::multiplayer::MultiplayerError;
+using varko::multiplayer::PeerLogLimiter;
 
 TEST_F(OnlineHandlerTest, ARandomOpponentSearchShowsTheVersusScreenSearchesAndAsksForTheWait) {
     CountingOnline& online = start(amateur());
@@ -439,6 +440,65 @@ TEST_F(OnlineHandlerTest, PeersThatConnectAndLeaveOverAndOverAreLoggedOnceAndThe
     const std::vector<std::string> lines = log.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << lines.size();
     EXPECT_LE(log.count("searching again"), 4u) << lines.size();
+}
+
+// A peer that connects 20 times a second under a new player id each time, says hello, sends a
+// handshake that is refused and leaves: its ids are its own word, so they do not make its lines new.
+// Each line is written once and then only counted, once a second, and every refusal is in a count.
+TEST_F(OnlineHandlerTest, RefusedHandshakesUnderANewIdEveryConnectionAreLoggedOnceAndThenCounted) {
+    struct Case {
+        const char* name;
+        std::function<void(XJMessageHandshake&)> spoil;
+    };
+    const Case cases[] = {
+        {"a model the game does not build", [](XJMessageHandshake& h) { h.model.ptm = 0.5f; }},
+        {"another level", [](XJMessageHandshake& h) { h.player->level = 3; }},
+    };
+    constexpr int kConnections = 60;
+    constexpr double kPeriod = 0.05;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        varko::multiplayer::PeerLogLimiter::shared().clear();
+        CountingOnline& online = start(amateur());
+        XJMessageHandshake handshake = peerHandshake();
+        c.spoil(handshake);
+        dk::test::LogLines log;
+        for (int i = 0; i < kConnections; ++i) {
+            const std::string id = "mallory-" + std::to_string(i);
+            auto match = found({id, "me"});
+            ASSERT_EQ(online.getOnlineState(), OnlineState::Matched);
+            deliver(handshake.toJson(), id, match.get());
+            ASSERT_EQ(online.getPlayers().size(), 1u) << "refused";
+            handler->onPlayerStateChanged(match.get(), id, varko::multiplayer::kPlayerStateDisconnected);
+            ASSERT_EQ(online.getOnlineState(), OnlineState::Searching);
+            advance(kPeriod);
+        }
+        // The last second's counts.
+        advance(PeerLogLimiter::kWindowSeconds + kPeriod);
+
+        // Each kind of line: written whole once, then counts that add up to every connection.
+        for (const std::string& head :
+             {std::string("Handshake from a peer dropped: "), std::string("Match given up before the game: ")}) {
+            std::vector<std::string> whole;
+            std::size_t counted = 0;
+            for (const std::string& line : log.lines()) {
+                if (line.rfind(head, 0) != 0) continue;
+                const std::size_t repeated = line.find(" (repeated ");
+                if (repeated == std::string::npos) {
+                    whole.push_back(line);
+                } else {
+                    counted += std::stoul(line.substr(repeated + 11));
+                }
+            }
+            EXPECT_EQ(whole.size(), 1u) << head << " written " << whole.size() << " times";
+            EXPECT_EQ(whole.size() + counted, std::size_t(kConnections)) << head;
+        }
+        // A count at most once a second, and no peer's other lines in place of these.
+        EXPECT_LE(log.count("(repeated "), 2 * std::size_t(kConnections * kPeriod + 2)) << log.lines().size();
+        EXPECT_EQ(log.count("not shown"), 0u);
+        online.exit(false);
+        tick();
+    }
 }
 
 TEST_F(OnlineHandlerTest, ALongAliasWithControlCharactersIsCutTo32CleanBytes) {

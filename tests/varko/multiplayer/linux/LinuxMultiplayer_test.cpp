@@ -23,6 +23,7 @@
 #include "engine/core/files/UserDefault.h"
 #include "tests/support/FrameProxy.h"
 #include "tests/support/FreePort.h"
+#include "tests/support/LogLines.h"
 #include "tests/support/TestPaths.h"
 #include "varko/multiplayer/MultiplayerMatchListener.h"
 #include "varko/multiplayer/linux/LinuxMultiplayerMatch.h"
@@ -719,6 +720,45 @@ TEST_F(LinuxMultiplayer, ConnectingToAListenerThatRefusesRetriesUntilCancelled) 
     update(2);
     EXPECT_EQ(answersA.calls, 1);
     EXPECT_EQ(answersA.match, nullptr);
+}
+
+// Nobody listens at the rendezvous, yet the port cannot be listened on: a socket that does not
+// listen holds it (as a connection that met itself holds it in TIME_WAIT). The search hears nobody
+// meanwhile and says so once, not at every retry; once the port is free it listens, says so, and a
+// peer that connects and says hello is answered.
+TEST_F(LinuxMultiplayer, ASearchThatCannotListenSaysSoOnceAndListensOnceThePortIsFree) {
+    const int holder = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+    dk::test::LogLines log;
+    const std::string cannot = "Match search: nobody answers at port " + std::to_string(port) +
+        " and it cannot be listened on (Address already in use); trying again";
+    const std::string again = "Match search: listening at port " + std::to_string(port) + " again";
+    a = service("alice", "Alice", rendezvousAt(port));
+    answersA.listener = &atA;
+    a->findAutoMatch(request(33), answersA.callback());
+    ASSERT_TRUE(updateUntil([&] { return log.count(cannot) > 0; })) << "the search says nothing";
+    // Two engine seconds: eight tries at one a quarter second.
+    update(200);
+    EXPECT_EQ(log.count(cannot), 1u);
+    EXPECT_EQ(log.count(again), 0u);
+    EXPECT_TRUE(portRefuses(port));
+    EXPECT_TRUE(a->isSearching());
+
+    ::close(holder);
+    RawPeer peer;
+    ASSERT_TRUE(peer.connectTo(port)) << "the search never listens again";
+    peer.send(helloFrame("dave", "Dave", 33));
+    ASSERT_TRUE(updateUntil([&] { return answersA.calls == 1; }));
+    ASSERT_NE(answersA.match, nullptr);
+    matchA = answersA.match;
+    EXPECT_EQ(matchA->getPlayerIDs(), (std::vector<std::string>{"dave", "alice"}));
+    EXPECT_EQ(log.count(again), 1u);
+    EXPECT_EQ(log.count(cannot), 1u);
 }
 
 TEST_F(LinuxMultiplayer, SearchesEndWithoutAnAnswerOrWithOneOnce) {
