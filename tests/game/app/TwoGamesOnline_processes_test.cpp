@@ -246,8 +246,27 @@ protected:
 
     std::string describe() const { return "\n--- A ---\n" + a_.log() + "\n--- B ---\n" + b_.log(); }
 
+    // Settings of a game that asks a match-event service which answers that no substitute may stand
+    // in: the game keeps searching for its peer, however long the other game takes to start, instead
+    // of playing a substitute. The service answers until the test ends.
+    std::vector<std::pair<std::string, std::string>> noSubstitute() {
+        const dk::test::TestCertificates& certs = dk::test::testCertificates();
+        EXPECT_TRUE(certs.ok()) << certs.error;
+        if (!events_) {
+            events_ = std::make_unique<dk::test::TestHttpServer>(
+                [](const dk::test::RecordedRequest&) {
+                    return dk::test::TestReply{dk::test::TestHttpServer::response(200, "OK", R"({"allowBot":false})",
+                                                                                  {"Content-Type: application/json"})};
+                },
+                certs.certFile, certs.keyFile);
+        }
+        EXPECT_TRUE(events_->isListening());
+        return {{"matchEventServiceAddress", events_->url("")}, {"httpsCertificateAuthorityFile", certs.caFile}};
+    }
+
     std::uint16_t upstream_ = 0;
     std::unique_ptr<FrameProxy> proxy_;
+    std::unique_ptr<dk::test::TestHttpServer> events_;
     Game a_, b_;
 };
 
@@ -396,10 +415,15 @@ TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
         }
         return FrameProxy::Verdict::forward();
     });
-    startBoth(1, 1);
+    // However far apart a busy machine starts them, the two meet.
+    const auto settings = noSubstitute();
+    ASSERT_FALSE(HasFailure());
+    a_ = start("A", upstream_, "Alice", 1, {"--until=results"}, settings);
+    b_ = start("B", proxy_->port(), "Bob", 1, {"--until=results"}, settings);
     ASSERT_TRUE(relayUntil([&] { return bothEnded(); })) << describe();
     EXPECT_EQ(a_.status, 0) << describe();
     EXPECT_EQ(b_.status, 0) << describe();
+    ASSERT_FALSE(playersIn(a_.log()).empty()) << "the two met" << describe();
     EXPECT_TRUE(dropped);
     const MatchEnd a = MatchEnd::of(a_.log()), b = MatchEnd::of(b_.log());
     for (const MatchEnd* side : {&a, &b}) {
@@ -508,18 +532,9 @@ TEST_F(TwoGamesOnline, BothPressingPlayAgainStartsASecondGameOnBoth) {
 class TwoGamesOnlineWindowLeft : public TwoGamesOnline {
 protected:
     void meetAndPlay(const std::string& how, const std::string& logged) {
-        const dk::test::TestCertificates& certs = dk::test::testCertificates();
-        ASSERT_TRUE(certs.ok()) << certs.error;
-        dk::test::TestHttpServer events(
-            [](const dk::test::RecordedRequest&) {
-                return dk::test::TestReply{dk::test::TestHttpServer::response(200, "OK", R"({"allowBot":false})",
-                                                                              {"Content-Type: application/json"})};
-            },
-            certs.certFile, certs.keyFile);
-        ASSERT_TRUE(events.isListening());
-        const std::vector<std::pair<std::string, std::string>> noSubstitute = {
-            {"matchEventServiceAddress", events.url("")}, {"httpsCertificateAuthorityFile", certs.caFile}};
-        a_ = start("A", upstream_, "Alice", 1, {"--leave-window=" + how}, noSubstitute, 1);
+        const auto settings = noSubstitute();
+        ASSERT_FALSE(HasFailure());
+        a_ = start("A", upstream_, "Alice", 1, {"--leave-window=" + how}, settings, 1);
         ASSERT_TRUE(relayUntil([&] { return a_.logged(logged) || !a_.running(); })) << describe();
         ASSERT_TRUE(a_.running()) << describe();
         b_ = start("B", proxy_->port(), "Bob", 1, {}, {}, 1);
