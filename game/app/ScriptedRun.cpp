@@ -368,12 +368,23 @@ private:
         if (match != loggedMatch_) {
             loggedMatch_ = match;
             logPlayers(match);
+            logOpponentFinalScore(match);
         }
         auto* clock = match->getGame() ? match->getGame()->getNodeTimer() : nullptr;
         if (clock && clock->getTime() / 100 != loggedSecond_) {
             loggedSecond_ = clock->getTime() / 100;
             dk::log("match: clock %d", clock->getTime());
         }
+    }
+
+    // An online opponent's final score is logged as it comes, before the match acts on it: the end
+    // of this side's match waits for it, or for its own time limit.
+    void logOpponentFinalScore(XJGameController* match) {
+        match->onRemoteFinalScore = [this, then = match->onRemoteFinalScore] {
+            dk::log("match: final score of the opponent");
+            logGameTime();
+            if (then) then();
+        };
     }
 
     // Each player's newest ball, after the update that counted its throw: a peer's throw is replayed

@@ -35,11 +35,12 @@
 // Every change of screen is logged ("scene: loading", "scene: menu", "scene: tutorial", "scene: waiting",
 // "scene: versus", "scene: match", "scene: results"), every alert ("dialog: TITLE | MESSAGE"), and in
 // a match its players, its model, its clock and score, every throw of any player with its release
-// point and velocity, and its end ("match: finished"). Alerts, the match's state, score and end are
-// logged in the update they happen in, the screen as the frame shows it, so a busy frame that runs
-// several updates keeps their order. Each change of screen or of the match's state, and the end, is
-// followed by the game time run so far ("game time: 12.34 s"): what the game's timers saw, however
-// busy the machine was.
+// point and velocity, an online opponent's final score ("match: final score of the opponent") and
+// its end ("match: finished"). Alerts, the match's state, score and end are logged in the update
+// they happen in, the screen as the frame shows it, so a busy frame that runs several updates keeps
+// their order. Each change of screen or of the match's state, the opponent's final score and the end
+// are followed by the game time run so far ("game time: 12.34 s"): what the game's timers saw,
+// however busy the machine was.
 #include <memory>
 #include <string>
 

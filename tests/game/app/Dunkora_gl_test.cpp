@@ -21,7 +21,6 @@
 #include <thread>
 #include <vector>
 
-#include "game/match/support/XJUtilities.h"
 #include "tests/game/app/OnlineGameProcess.h"
 #include "tests/support/BuildPaths.h"
 #include "tests/support/ChildProcess.h"
@@ -331,9 +330,9 @@ TEST(DunkoraExecutable, TheFirstMatchIsPlayedWithTheMouse) {
 // must still tell the end, before the results, at the game time it came. Frames of 60 updates, a
 // second of game time each, make that frame unless the match ended in the last updates of one: such
 // a run, which shows nothing, is played again. The online entry alone meets nobody and plays its
-// substitute opponent to the end.
+// substitute opponent to the end. The game refuses online play where no interface but loopback is
+// up: it runs in a network of its own, which has one, so the check runs on any machine.
 TEST(DunkoraExecutable, AMatchThatEndsInABusyFrameIsLoggedBeforeItsResults) {
-    if (!XJUtilities::isConnected()) GTEST_SKIP() << "no network interface other than loopback is up";
     constexpr double kFrameSeconds = 1.0;
     bool oneFrame = false;
     for (int run = 0; run < 4 && !oneFrame; ++run) {
@@ -342,11 +341,14 @@ TEST(DunkoraExecutable, AMatchThatEndsInABusyFrameIsLoggedBeforeItsResults) {
         const pid_t pid = onlinetest::startOnlineGame(
             "busy-frames", dk::test::freePort(), "Alice",
             {"--window=400x200", "--scripted-online=1", "--until=results", "--fixed-step", "--frame-updates=60"}, {},
-            dir);
+            dir, /*ownNetwork=*/true);
         ASSERT_GT(pid, 0);
         const int status = dk::test::waitForProcess(pid, std::chrono::seconds(300));
         const std::string out = dk::test::readFile(dir + "/out.txt");
-        ASSERT_EQ(status, 0) << out << dk::test::readFile(dir + "/err.txt");
+        const char* noNetwork =
+            "the game's own network could not be made: it needs root or user namespaces, and iproute2's ip\n";
+        ASSERT_EQ(status, 0) << (out.empty() ? noNetwork : "") << out << dk::test::readFile(dir + "/err.txt");
+        ASSERT_NE(out.find("is connected: 1"), std::string::npos) << out;
 
         const auto timeUp = out.find("match: state 3");
         const auto finished = out.find("match: finished");

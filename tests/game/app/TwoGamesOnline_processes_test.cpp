@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -245,8 +246,27 @@ protected:
 
     std::string describe() const { return "\n--- A ---\n" + a_.log() + "\n--- B ---\n" + b_.log(); }
 
+    // Settings of a game that asks a match-event service which answers that no substitute may stand
+    // in: the game keeps searching for its peer, however long the other game takes to start, instead
+    // of playing a substitute. The service answers until the test ends.
+    std::vector<std::pair<std::string, std::string>> noSubstitute() {
+        const dk::test::TestCertificates& certs = dk::test::testCertificates();
+        EXPECT_TRUE(certs.ok()) << certs.error;
+        if (!events_) {
+            events_ = std::make_unique<dk::test::TestHttpServer>(
+                [](const dk::test::RecordedRequest&) {
+                    return dk::test::TestReply{dk::test::TestHttpServer::response(200, "OK", R"({"allowBot":false})",
+                                                                                  {"Content-Type: application/json"})};
+                },
+                certs.certFile, certs.keyFile);
+        }
+        EXPECT_TRUE(events_->isListening());
+        return {{"matchEventServiceAddress", events_->url("")}, {"httpsCertificateAuthorityFile", certs.caFile}};
+    }
+
     std::uint16_t upstream_ = 0;
     std::unique_ptr<FrameProxy> proxy_;
+    std::unique_ptr<dk::test::TestHttpServer> events_;
     Game a_, b_;
 };
 
@@ -348,12 +368,44 @@ std::size_t countOf(const std::string& log, const std::string& text) {
 }
 
 // An online match's time-up picture shows this long (game time) before a side sends its final score
-// and waits for the other's.
+// and waits for the other's, at most this long.
 constexpr double kOnlineEndPicture = 4.5;
+constexpr double kFinalScoreWait = 8.0;
+// One side's end is timed by its own timers, a 1/60 s update at a time: it comes this much after
+// it is due at most. The log rounds each time to 10 ms.
+constexpr double kEndSlack = 0.25;
+constexpr double kLogRounding = 0.01;
 
-// A's final score never reaches B: A ends as soon as B's arrives, B on its own 8 s after its picture,
-// and both keep the match. Each side's wait is measured in its own game time, which a busy machine does
-// not stretch; A's also holds however much later B's time ran out, so only B's is compared with 8 s.
+// What one game's log says of the end of its match, each time in its own game time: a busy machine
+// may run one side's clock behind the other's, but not its timers behind its own log.
+struct MatchEnd {
+    double timeUp = -1;  // "match: state 3"
+    double finished = -1;  // "match: finished"
+    double results = -1;  // "scene: results"
+    double otherFinal = -1;  // the opponent's final score, when it came before the end
+    bool inOrder = false;  // time-up, finished and results logged in that order
+
+    // When the picture that follows the time-up is over (no ball was in flight then).
+    double pictureOver() const { return timeUp + kOnlineEndPicture; }
+
+    static MatchEnd of(const std::string& log) {
+        MatchEnd end;
+        end.timeUp = onlinetest::gameTimeAfter(log, "match: state 3");
+        end.finished = onlinetest::gameTimeAfter(log, "match: finished");
+        end.results = onlinetest::gameTimeAfter(log, "scene: results");
+        const auto timeUp = log.find("match: state 3"), finished = log.find("match: finished"),
+                   results = log.find("scene: results"), otherFinal = log.find("match: final score of the opponent");
+        end.inOrder = timeUp < finished && finished < results && results != std::string::npos;
+        if (otherFinal < finished)
+            end.otherFinal = onlinetest::gameTimeAfter(log, "match: final score of the opponent");
+        return end;
+    }
+};
+
+// A's final score never reaches B. Each side keeps its promise on its own clock, however far behind
+// the other's a busy machine runs it: A ends once its time-up picture is over and B's final score
+// is in, or 8 s after the picture when B's is not; B, which never gets A's, ends 8 s after its
+// picture. Both keep the match.
 TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
     bool dropped = false;
     proxy_->setFilter([&](FrameProxy::Direction direction, const Frame& frame) {
@@ -363,31 +415,43 @@ TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
         }
         return FrameProxy::Verdict::forward();
     });
-    startBoth(1, 1);
-    bool aFirst = false;
-    const bool done = relayUntil([&] {
-        if (!aFirst && a_.logged("scene: results") && !b_.logged("scene: results")) aFirst = true;
-        return bothEnded();
-    });
-    ASSERT_TRUE(done) << describe();
+    // However far apart a busy machine starts them, the two meet.
+    const auto settings = noSubstitute();
+    ASSERT_FALSE(HasFailure());
+    a_ = start("A", upstream_, "Alice", 1, {"--until=results"}, settings);
+    b_ = start("B", proxy_->port(), "Bob", 1, {"--until=results"}, settings);
+    ASSERT_TRUE(relayUntil([&] { return bothEnded(); })) << describe();
     EXPECT_EQ(a_.status, 0) << describe();
     EXPECT_EQ(b_.status, 0) << describe();
+    ASSERT_FALSE(playersIn(a_.log()).empty()) << "the two met" << describe();
     EXPECT_TRUE(dropped);
-    EXPECT_TRUE(aFirst) << describe();
-    const std::string logA = a_.log(), logB = b_.log();
-    const double overA = onlinetest::gameTimeAfter(logA, "match: state 3"),
-                 endA = onlinetest::gameTimeAfter(logA, "match: finished");
-    const double overB = onlinetest::gameTimeAfter(logB, "match: state 3"),
-                 endB = onlinetest::gameTimeAfter(logB, "match: finished");
-    ASSERT_GE(overA, 0.0) << describe();
-    ASSERT_GE(overB, 0.0) << describe();
-    ASSERT_GE(endA, overA) << describe();
-    ASSERT_GE(endB, overB) << describe();
-    // B's wait after its picture is its own 8 s; A's is shorter, however late B's final score came.
-    const double waitB = endB - overB - kOnlineEndPicture;
-    EXPECT_GT(waitB, 7.5) << describe();
-    EXPECT_LT(waitB, 11.0) << describe();
-    EXPECT_LT(endA - overA, endB - overB) << describe();
+    const MatchEnd a = MatchEnd::of(a_.log()), b = MatchEnd::of(b_.log());
+    for (const MatchEnd* side : {&a, &b}) {
+        SCOPED_TRACE(side == &a ? "A" : "B");
+        ASSERT_TRUE(side->inOrder) << "time-up, end and results, in that order" << describe();
+        ASSERT_GE(side->timeUp, 0.0) << describe();
+        EXPECT_GE(side->results, side->finished) << describe();
+    }
+    auto endsWhenDue = [&](const MatchEnd& side, double due) {
+        EXPECT_GE(side.finished, due - kLogRounding) << describe();
+        EXPECT_LE(side.finished, due + kEndSlack) << describe();
+    };
+
+    // B never hears A's final score: it waits its 8 s after the picture, and ends then.
+    EXPECT_LT(b.otherFinal, 0.0) << describe();
+    {
+        SCOPED_TRACE("B");
+        endsWhenDue(b, b.pictureOver() + kFinalScoreWait);
+    }
+
+    // A ends when both its picture is over and B's final score is in; without B's, 8 s after the
+    // picture.
+    {
+        SCOPED_TRACE("A");
+        endsWhenDue(a,
+                    a.otherFinal >= 0.0 ? std::max(a.pictureOver(), a.otherFinal) : a.pictureOver() + kFinalScoreWait);
+    }
+
     const auto statsA = a_.stats(), statsB = b_.stats();
     EXPECT_EQ(statsA.onlineWins + statsA.onlineDraws + statsA.onlineLosses, 1);
     EXPECT_EQ(statsB.onlineWins + statsB.onlineDraws + statsB.onlineLosses, 1);
@@ -468,18 +532,9 @@ TEST_F(TwoGamesOnline, BothPressingPlayAgainStartsASecondGameOnBoth) {
 class TwoGamesOnlineWindowLeft : public TwoGamesOnline {
 protected:
     void meetAndPlay(const std::string& how, const std::string& logged) {
-        const dk::test::TestCertificates& certs = dk::test::testCertificates();
-        ASSERT_TRUE(certs.ok()) << certs.error;
-        dk::test::TestHttpServer events(
-            [](const dk::test::RecordedRequest&) {
-                return dk::test::TestReply{dk::test::TestHttpServer::response(200, "OK", R"({"allowBot":false})",
-                                                                              {"Content-Type: application/json"})};
-            },
-            certs.certFile, certs.keyFile);
-        ASSERT_TRUE(events.isListening());
-        const std::vector<std::pair<std::string, std::string>> noSubstitute = {
-            {"matchEventServiceAddress", events.url("")}, {"httpsCertificateAuthorityFile", certs.caFile}};
-        a_ = start("A", upstream_, "Alice", 1, {"--leave-window=" + how}, noSubstitute, 1);
+        const auto settings = noSubstitute();
+        ASSERT_FALSE(HasFailure());
+        a_ = start("A", upstream_, "Alice", 1, {"--leave-window=" + how}, settings, 1);
         ASSERT_TRUE(relayUntil([&] { return a_.logged(logged) || !a_.running(); })) << describe();
         ASSERT_TRUE(a_.running()) << describe();
         b_ = start("B", proxy_->port(), "Bob", 1, {}, {}, 1);
