@@ -16,6 +16,7 @@
 #include "game/match/effects/XJParticleManager.h"
 #include "game/match/effects/XJSoundManager.h"
 #include "game/match/effects/XJYeeHawAnim.h"
+#include "game/match/support/GUIUtilities.h"
 #include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJGame.h"
@@ -28,7 +29,10 @@
 
 namespace {
 
+// The black cover of a scene change in progress belongs to the change, not to the match: paused, it
+// would stop fading and hide the pause menu until the match resumed.
 void pauseTree(dk::Node* node) {
+    if (node->getTag() == GUIUtilities::kTransitionCoverTag) return;
     node->pause();
     for (dk::Node* child : node->getChildren()) pauseTree(child);
 }

@@ -1,7 +1,8 @@
 // Every dialog a match opens shows whole over whatever the match's overlay layer draws (the fields'
 // flares and flashes, the tutorial's hands): the pause menu, the error alert, a tutorial panel and
 // the bonus-time offer, each opened the way the game opens it in a match a handler started. Each is
-// written as dialog_<name>.png over an overlay painted magenta.
+// written as dialog_<name>.png over an overlay painted magenta. The pause menu opened while the
+// match still fades in from black shows too (pause_in_fade.png).
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "engine/scene/Camera.h"
 #include "engine/scene/LayerColor.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/actions/ActionManager.h"
 #include "game/flow/tutorial/MGTutorialStepDelay.h"
 #include "game/flow/tutorial/MGTutorialStepPanel.h"
 #include "game/flow/tutorial/XJTutorialController.h"
@@ -74,7 +76,7 @@ const DialogCase kCases[] = {
      }},
 };
 
-class MatchDialogs : public handlertest::HandlerTest, public ::testing::WithParamInterface<DialogCase> {
+class MatchDialogTest : public handlertest::HandlerTest {
 protected:
     void TearDown() override {
         HandlerTest::TearDown();
@@ -115,6 +117,8 @@ protected:
     }
 };
 
+class MatchDialogs : public MatchDialogTest, public ::testing::WithParamInterface<DialogCase> {};
+
 TEST_P(MatchDialogs, ShowWholeOverTheOverlay) {
     const DialogCase& c = GetParam();
     auto handler = makeHandler(configurationFor("classic"), c.mode);
@@ -124,7 +128,7 @@ TEST_P(MatchDialogs, ShowWholeOverTheOverlay) {
     XJGameController& controller = *handler->controller;
     dk::Scene* scene = controller.getScene();
     ASSERT_TRUE(runUntilShown(scene));
-    // Past the fade from black, which a pause would hold.
+    // Past the fade from black, which covers every layer while it lasts.
     ASSERT_TRUE(runUntil([scene] { return scene->getChildByTag(GUIUtilities::kTransitionCoverTag) == nullptr; }));
     if (c.open) c.open(*handler);
     ASSERT_TRUE(runUntil([&c] { return c.shown() != nullptr; })) << "the dialog opens";
@@ -153,6 +157,52 @@ TEST_P(MatchDialogs, ShowWholeOverTheOverlay) {
     EXPECT_TRUE(frameOf(scene).writePng(std::string("dialog_") + c.name + ".png"));
 
     paint->removeFromParent(true);
+    controller.stopGame();
+}
+
+// The fade from black belongs to the scene change, not to the match: a pause menu opened before it
+// ends does not hold it, so the menu shows while the match stays paused, and the match resumes.
+TEST_F(MatchDialogTest, ThePauseMenuOpenedDuringTheFadeInShows) {
+    auto handler = makeHandler(configurationFor("classic"), XJMatchMode::local);
+    handler->run();
+    ASSERT_NE(handler->controller, nullptr);
+    XJGameController& controller = *handler->controller;
+    dk::Scene* scene = controller.getScene();
+    ASSERT_TRUE(runUntilShown(scene));
+    ASSERT_NE(scene->getChildByTag(GUIUtilities::kTransitionCoverTag), nullptr) << "still fading in";
+
+    controller.showPauseMenu();
+    XJDialog* menu = alertTitled("PAUSED");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->getBox(), nullptr);
+    EXPECT_TRUE(runUntil([scene] { return scene->getChildByTag(GUIUtilities::kTransitionCoverTag) == nullptr; }))
+        << "the fade ends while paused";
+    run(0.5);  // the menu's pop-in
+    EXPECT_EQ(handler->context->state, XJMatchState::paused);
+    ASSERT_EQ(XJDialog::getTopDialog(), menu);
+
+    // The menu's box, as the last frame drew it: points every 8 (a margin of 4 inside it) that are black.
+    const dk::test::SwappedFrame frame = tick();
+    const dk::Node* box = menu->getBox();
+    const dk::Vec2 low = box->convertNodeToWorld(dk::Vec2::ZERO);
+    const dk::Vec2 high = box->convertNodeToWorld(dk::Vec2(box->getContentSize().width, box->getContentSize().height));
+    int points = 0, black = 0;
+    for (float y = low.y + 4.0f; y < high.y - 4.0f; y += 8.0f) {
+        for (float x = low.x + 4.0f; x < high.x - 4.0f; x += 8.0f) {
+            ++points;
+            black += dk::test::near(pixelAt(frame, dk::Vec2(x, y)), dk::test::RGBA{0, 0, 0, 255}, 24);
+        }
+    }
+    EXPECT_TRUE(frame.writePng("pause_in_fade.png"));
+    EXPECT_GT(points, 1000);
+    EXPECT_LT(black, points / 20) << "black points of " << points << " on the menu's box";
+
+    // The back key closes the menu and the match goes on.
+    controller.handleBack();
+    run(0.5);
+    EXPECT_EQ(XJDialog::getTopDialog(), nullptr);
+    EXPECT_NE(handler->context->state, XJMatchState::paused);
+    EXPECT_FALSE(_director->getActionManager()->isTargetPaused(scene));
     controller.stopGame();
 }
 
