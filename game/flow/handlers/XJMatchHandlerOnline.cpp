@@ -240,6 +240,13 @@ void XJMatchHandlerOnline::stopHandshakeBroadcast() {
     unschedule(kHandshakeTimer);
 }
 
+void XJMatchHandlerOnline::onDataReceived(MultiplayerMatch*, const std::shared_ptr<MultiplayerMatch::Data>& data,
+                                          const std::string& senderId) {
+    static const std::string notJoined = kPeersNotJoined;
+    const std::string& logKey = findPlayerState(senderId) ? senderId : notJoined;
+    if (auto document = XJMultiplayerMatch::decodeFrom(data, logKey)) onMessage(document, senderId);
+}
+
 void XJMatchHandlerOnline::onMessage(const std::shared_ptr<rapidjson::Document>& document,
                                      const std::string& senderId) {
     const std::int32_t type = XJMessage::getType(document);

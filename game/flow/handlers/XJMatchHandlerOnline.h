@@ -76,6 +76,10 @@ public:
     XJMatchHandlerOnline(const XJMultiplayerRequest& request, std::shared_ptr<XJGameConfiguration> configuration);
     ~XJMatchHandlerOnline() override;
 
+    // What a peer not taken up as a player sends is logged under the place those peers share.
+    void onDataReceived(varko::multiplayer::MultiplayerMatch* match,
+                        const std::shared_ptr<varko::multiplayer::MultiplayerMatch::Data>& data,
+                        const std::string& senderId) override;
     void onPlayerStateChanged(varko::multiplayer::MultiplayerMatch* match, const std::string& playerId,
                               int state) override;
     void matchFailed(varko::multiplayer::MultiplayerMatch* match,

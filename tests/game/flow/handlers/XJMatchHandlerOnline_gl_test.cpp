@@ -308,26 +308,34 @@ TEST_F(OnlineHandlerTest, HandshakesThatMayNotJoinAreDroppedWithALogLine) {
     EXPECT_NE(out.find("full"), std::string::npos) << out;
 }
 
+// A frame under the game's key whose payload deciphers to no JSON; null if it cannot be made.
+std::shared_ptr<XJMultiplayerMatch::Data> junkFrame() {
+    const std::string key = dk::UserDefault::getInstance()->getStringForKey(XJMultiplayerMatch::kMessageKeySetting,
+                                                                            XJMultiplayerMatch::kDefaultMessageKey);
+    const std::string text = "{\"msg\":";
+    const auto cipher = varko::Cipher::encrypt(text.data(), text.size(), key);
+    return cipher ? std::make_shared<XJMultiplayerMatch::Data>(*cipher) : nullptr;
+}
+
 // Frames a peer may send within every transport limit (900 a second, 64 at most an update) whose
 // payloads decipher to no JSON, or are too long to read.
 TEST_F(OnlineHandlerTest, JunkFromAPeerIsLoggedOnceAndThenCountedOnceASecond) {
     CountingOnline& online = start(amateur());
     auto match = found({"peer", "third", "me"});
-    const std::string key = dk::UserDefault::getInstance()->getStringForKey(XJMultiplayerMatch::kMessageKeySetting,
-                                                                            XJMultiplayerMatch::kDefaultMessageKey);
-    const std::string text = "{\"msg\":";
-    const auto cipher = varko::Cipher::encrypt(text.data(), text.size(), key);
-    ASSERT_TRUE(cipher);
-    const auto junk = std::make_shared<XJMultiplayerMatch::Data>(*cipher);
+    const auto junk = junkFrame();
+    ASSERT_TRUE(junk);
     const auto oversized = std::make_shared<XJMultiplayerMatch::Data>(XJMultiplayerMatch::kMaxPayloadBytes + 16, 7);
     using Lines = std::vector<std::string>;
+    // "peer" is a player; "third" has not been taken up as one.
+    deliver(peerHandshake().toJson(), "peer", match.get());
+    ASSERT_EQ(online.getPlayers().size(), 2u);
 
     {
         dk::test::LogLines log;
         constexpr int kFrames = 900;
         for (int i = 0; i < kFrames; ++i) handler->onDataReceived(match.get(), junk, "peer");
         handler->onDataReceived(match.get(), junk, "third");
-        EXPECT_EQ(log.lines(), (Lines{"Parse error", "Parse error"})) << "once from each peer";
+        EXPECT_EQ(log.lines(), (Lines{"Parse error", "Parse error"})) << "once from the player, once from the others";
         advance(1.0);
         EXPECT_EQ(
             log.lines(),
@@ -352,7 +360,7 @@ TEST_F(OnlineHandlerTest, JunkFromAPeerIsLoggedOnceAndThenCountedOnceASecond) {
     EXPECT_GE(log.count("Parse error"), 2u);
     EXPECT_LE(log.count("Parse error"), 3u);
     EXPECT_LE(log.count(tooLong), 3u);
-    EXPECT_EQ(online.getPlayers().size(), 1u) << "no junk made a player";
+    EXPECT_EQ(online.getPlayers().size(), 2u) << "no junk made a player";
 }
 
 TEST_F(OnlineHandlerTest, APeerLostBeforeThePlayersAreCompleteIsGivenUpAndTheSearchGoesOn) {
@@ -499,6 +507,47 @@ TEST_F(OnlineHandlerTest, RefusedHandshakesUnderANewIdEveryConnectionAreLoggedOn
         online.exit(false);
         tick();
     }
+}
+
+// Junk from a peer that connects 20 times a second under a new player id each time and leaves
+// before any handshake: its ids do not make its lines new, while a player's own junk is its own.
+TEST_F(OnlineHandlerTest, JunkUnderANewIdEveryConnectionIsLoggedOnceAndThenCounted) {
+    PeerLogLimiter::shared().clear();
+    CountingOnline& online = start(amateur());
+    const auto junk = junkFrame();
+    ASSERT_TRUE(junk);
+    constexpr int kConnections = 60;
+    constexpr double kPeriod = 0.05;
+    dk::test::LogLines log;
+    for (int i = 0; i < kConnections; ++i) {
+        const std::string id = "mallory-" + std::to_string(i);
+        auto match = found({id, "me"});
+        ASSERT_EQ(online.getOnlineState(), OnlineState::Matched);
+        handler->onDataReceived(match.get(), junk, id);
+        handler->onPlayerStateChanged(match.get(), id, varko::multiplayer::kPlayerStateDisconnected);
+        ASSERT_EQ(online.getOnlineState(), OnlineState::Searching);
+        advance(kPeriod);
+    }
+    // The last second's counts.
+    advance(PeerLogLimiter::kWindowSeconds + kPeriod);
+    std::size_t whole = 0, counted = 0;
+    for (const std::string& line : log.lines()) {
+        if (line == "Parse error") ++whole;
+        if (line.rfind("Parse error (repeated ", 0) == 0) counted += std::stoul(line.substr(22));
+    }
+    EXPECT_EQ(whole, 1u) << "written whole " << whole << " times";
+    EXPECT_EQ(whole + counted, std::size_t(kConnections));
+
+    // A player's junk is written under its own id, though the others' line is being counted.
+    auto match = found({"peer", "me"});
+    deliver(peerHandshake().toJson(), "peer", match.get());
+    ASSERT_EQ(online.getPlayers().size(), 2u);
+    handler->onDataReceived(match.get(), junk, "mallory-x");
+    dk::test::LogLines playerLog;
+    handler->onDataReceived(match.get(), junk, "peer");
+    EXPECT_EQ(playerLog.lines(), std::vector<std::string>{"Parse error"});
+    online.exit(false);
+    tick();
 }
 
 TEST_F(OnlineHandlerTest, ALongAliasWithControlCharactersIsCutTo32CleanBytes) {
