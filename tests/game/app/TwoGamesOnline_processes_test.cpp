@@ -217,11 +217,15 @@ protected:
         return game;
     }
 
-    // A listens at the upstream port; B reaches it through the proxy.
+    // A listens at the upstream port; B reaches it through the proxy. However far apart a busy
+    // machine starts them, and however often a starved side misses its peer's handshake and searches
+    // again, the two meet: neither plays a substitute.
     void startBoth(int throwsA, int throwsB, const std::vector<std::string>& argsA = {"--until=results"},
                    const std::vector<std::string>& argsB = {"--until=results"}) {
-        a_ = start("A", upstream_, "Alice", throwsA, argsA);
-        b_ = start("B", proxy_->port(), "Bob", throwsB, argsB);
+        const auto settings = noSubstitute();
+        ASSERT_FALSE(HasFailure());
+        a_ = start("A", upstream_, "Alice", throwsA, argsA, settings);
+        b_ = start("B", proxy_->port(), "Bob", throwsB, argsB, settings);
     }
 
     // Relays frames until `done` answers true or the time is up; false then.
@@ -415,11 +419,8 @@ TEST_F(TwoGamesOnline, AFinalScoreLostOnTheWayEndsThatSideEightSecondsLater) {
         }
         return FrameProxy::Verdict::forward();
     });
-    // However far apart a busy machine starts them, the two meet.
-    const auto settings = noSubstitute();
-    ASSERT_FALSE(HasFailure());
-    a_ = start("A", upstream_, "Alice", 1, {"--until=results"}, settings);
-    b_ = start("B", proxy_->port(), "Bob", 1, {"--until=results"}, settings);
+    startBoth(1, 1);
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_TRUE(relayUntil([&] { return bothEnded(); })) << describe();
     EXPECT_EQ(a_.status, 0) << describe();
     EXPECT_EQ(b_.status, 0) << describe();
@@ -537,7 +538,7 @@ protected:
         a_ = start("A", upstream_, "Alice", 1, {"--leave-window=" + how}, settings, 1);
         ASSERT_TRUE(relayUntil([&] { return a_.logged(logged) || !a_.running(); })) << describe();
         ASSERT_TRUE(a_.running()) << describe();
-        b_ = start("B", proxy_->port(), "Bob", 1, {}, {}, 1);
+        b_ = start("B", proxy_->port(), "Bob", 1, {}, settings, 1);
         bool restored = how != "minimise";
         const bool played = relayUntil([&] {
             if (!restored && b_.logged("scene: match")) {
