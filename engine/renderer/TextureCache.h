@@ -24,6 +24,9 @@ namespace dk {
 
 class TextureCache : public Ref {
 public:
+    // An ETC1 picture takes its alpha from the file of its path with this suffix.
+    static const char* const s_etc1AlphaFileSuffix;
+
     // Owned by the director. Every member but the loader's own work runs on the engine thread.
     TextureCache();
     ~TextureCache() override;
@@ -104,8 +107,6 @@ private:
     bool _needQuit = false;
     int _asyncRefCount = 0;
     TextureMap _textures;
-
-    static const char* const s_etc1AlphaFileSuffix;
 };
 
 }  // namespace dk

@@ -142,4 +142,11 @@ bool utf8ToUtf32(const std::string& utf8, std::u32string& outUtf32) {
     return true;
 }
 
+std::string printableAscii(std::string text) {
+    for (char& c : text) {
+        if (c < 0x20 || c > 0x7E) c = '?';
+    }
+    return text;
+}
+
 }  // namespace dk::StringUtils

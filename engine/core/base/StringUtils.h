@@ -34,4 +34,7 @@ ConversionResult convertUtf8ToUtf32(const uint8_t** sourceStart, const uint8_t* 
 // True when the bytes at source (length 1 to 6) form one well-formed UTF-8 sequence.
 bool isLegalUtf8Sequence(const uint8_t* source, int length);
 
+// Text from a file as one line of the log: bytes other than printable ASCII become '?'.
+std::string printableAscii(std::string text);
+
 }  // namespace dk::StringUtils

@@ -11,6 +11,7 @@
 
 #include "engine/core/base/Log.h"
 #include "engine/core/base/RefPtr.h"
+#include "engine/core/base/StringUtils.h"
 #include "engine/core/files/FileUtils.h"
 
 namespace dk {
@@ -101,10 +102,7 @@ private:
     bool malformed(std::string_view key) {
         std::size_t valueEnd = _pos;
         while (!endsField(_line, valueEnd)) ++valueEnd;
-        std::string value(_line.substr(_pos, valueEnd - _pos));
-        for (char& c : value) {
-            if (c < 0x20 || c > 0x7E) c = '?';
-        }
+        const std::string value = StringUtils::printableAscii(std::string(_line.substr(_pos, valueEnd - _pos)));
         key.remove_suffix(1);  // the '='
         log("Bitmap font %s: %.*s \"%s\" is not a whole number; the font is not read", _fntFile.c_str(),
             int(key.size()), key.data(), value.c_str());
@@ -154,14 +152,6 @@ bool isCharacterId(double id, const char* field, const std::string& fntFile) {
 
 bool isShort(double value, const char* field, const std::string& fntFile) {
     return inRange(value, kSmallestShort, kLargestShort, field, fntFile);
-}
-
-// The name as one line of the log: bytes other than printable ASCII become '?'.
-std::string printable(std::string name) {
-    for (char& c : name) {
-        if (c < 0x20 || c > 0x7E) c = '?';
-    }
-    return name;
 }
 
 // The path with every symbolic link and "." or ".." resolved; empty when it does not exist.
@@ -326,7 +316,7 @@ bool BMFontConfiguration::setPage(const std::string& name, const std::string& fn
     const std::string folder = files ? folderOf(*files, fntFile) : std::string();
     if (!FileUtils::isSafeRelativeName(name) || (!folder.empty() && pageLeadsOutOf(folder, name))) {
         log("Bitmap font %s: the page \"%s\" is not inside the font's folder; the font is not read", fntFile.c_str(),
-            printable(name).c_str());
+            StringUtils::printableAscii(name).c_str());
         return false;
     }
     _atlasName = files ? files->fullPathRelativeToFile(name, fntFile) : name;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/base/Log.h"
+#include "engine/core/base/StringUtils.h"
 #include "engine/core/files/FileUtils.h"
 #include "engine/renderer/Texture2D.h"
 #include "engine/renderer/TextureCache.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr float kEpsilon = std::numeric_limits<float>::epsilon();
 constexpr std::uint32_t kLargestAtlasCode = 0xFFFF;
-constexpr const char* kEtcAlphaSuffix = "@alpha";
 
 float contentScaleFactor() {
     Director* director = Director::getInstance();
@@ -29,12 +29,10 @@ float contentScaleFactor() {
 }
 
 // Whether the file opened; one that lies outside the font's folder is named in the log.
-bool opened(const FileInsideFolder& file, std::string path) {
+bool opened(const FileInsideFolder& file, const std::string& path) {
     if (file.status() == FileInsideFolder::Status::Outside) {
-        for (char& c : path) {
-            if (c < 0x20 || c > 0x7E) c = '?';
-        }
-        log("Bitmap font page %s is not inside the font's folder; it is not read", path.c_str());
+        log("Bitmap font page %s is not inside the font's folder; it is not read",
+            StringUtils::printableAscii(path).c_str());
     }
     return file.isOpen();
 }
@@ -69,7 +67,7 @@ Texture2D* pageTexture(const BMFontConfiguration& configuration) {
     Texture2D* texture = image ? textures->addImage(image, path) : nullptr;
     // A page of ETC1 blocks takes its alpha from the file beside it, held to the same folder.
     if (texture && image->getFileType() == Image::Format::ETC) {
-        const std::string alphaPath = path + kEtcAlphaSuffix;
+        const std::string alphaPath = path + TextureCache::s_etc1AlphaFileSuffix;
         const FileInsideFolder alphaFile(alphaPath, folder);
         const RefPtr<Image> alpha = opened(alphaFile, alphaPath) ? imageOf(alphaFile) : nullptr;
         auto alphaTexture = RefPtr<Texture2D>::adopt(alpha ? new (std::nothrow) Texture2D() : nullptr);

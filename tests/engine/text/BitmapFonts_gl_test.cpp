@@ -216,6 +216,7 @@ TEST_F(BitmapFontsTest, APageIsLoadedOnlyFromAFileInsideTheFontsFolder) {
     ASSERT_TRUE(font);
     auto atlas = RefPtr<FontAtlas>::adopt(font->createFontAtlas());
     ASSERT_TRUE(atlas);
+    ASSERT_NE(atlas->getTexture(0), nullptr);
     EXPECT_NE(atlas->getTexture(0)->getAlphaTextureName(), 0u);
 }
 
