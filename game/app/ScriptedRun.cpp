@@ -255,9 +255,10 @@ public:
             dk::log("match: state %d", static_cast<int>(match->getState()));
             logGameTime();
         });
-        dispatcher->addCustomListener(XJGameController::kFinishedEvent, [this](dk::EventCustom*) {
+        dispatcher->addCustomListener(XJGameController::kFinishedEvent, [this](dk::EventCustom* event) {
             dk::log("match: finished");
             logGameTime();
+            logResults(static_cast<const XJGameController*>(event->getUserData()));
         });
         dispatcher->addCustomListener(XJScoreModel::kScoreEvent, [](dk::EventCustom* event) {
             const auto* player = static_cast<const XJPlayer*>(event->getUserData());
@@ -374,6 +375,19 @@ private:
         if (clock && clock->getTime() / 100 != loggedSecond_) {
             loggedSecond_ = clock->getTime() / 100;
             dk::log("match: clock %d", clock->getTime());
+        }
+    }
+
+    // What the results show of each player: the counters as the match finishes (nothing moves them
+    // after it).
+    static void logResults(const XJGameController* match) {
+        const auto game = match ? match->getGame() : nullptr;
+        if (!game) return;
+        for (const auto& player : game->getPlayers()) {
+            const auto score = player ? player->getScoreModel() : nullptr;
+            if (!score) continue;
+            dk::log("match: result %s score %d baskets %d shots %d", player->getId().c_str(), score->getScore(),
+                    score->getInShots(), score->getTotalShots());
         }
     }
 

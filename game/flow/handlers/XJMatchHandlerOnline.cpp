@@ -280,6 +280,25 @@ void XJMatchHandlerOnline::onMessage(const std::shared_ptr<rapidjson::Document>&
     XJMatchHandler::onMessage(document, senderId);
 }
 
+void XJMatchHandlerOnline::dispatchMessage(const std::shared_ptr<rapidjson::Document>& document,
+                                           const std::string& senderId) {
+    const std::shared_ptr<XJMultiplayerMatch> wrapper = localPlayerState_ ? localPlayerState_->match : nullptr;
+    const bool playersSet = context &&
+        std::any_of(context->players.begin(), context->players.end(),
+                    [&wrapper](const auto& model) { return model && model->match == wrapper; });
+    if (!wrapper || playersSet) {
+        XJMatchHandler::dispatchMessage(document, senderId);
+        return;
+    }
+    // The peer's game may have reached its play while this one still shows the versus screen: what
+    // it sends waits with the wrapper until this side's match starts it.
+    if (findPlayerState(senderId)) {
+        wrapper->deliver(document, senderId);
+        return;
+    }
+    varko::multiplayer::logFromPeer(kPeersNotJoined, "Message of a peer not taken up as a player dropped");
+}
+
 std::shared_ptr<XJMatchHandlerOnline::PlayerState> XJMatchHandlerOnline::findPlayerState(
     const std::string& playerId) const {
     if (localPlayerState_ && localPlayerState_->match && localPlayerState_->match->getMatch() &&

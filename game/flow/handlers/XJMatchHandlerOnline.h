@@ -91,6 +91,9 @@ public:
     // Leaving (false) also ends the search, the platform match and every pending step of this run.
     void exit(bool showResults) override;
     void onMessage(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId) override;
+    // Before the match's players are set, a player's documents wait in this side's wrapper all the
+    // same: the peer may be playing before this side has built its match. Then as every handler does.
+    void dispatchMessage(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId) override;
     // At time-up in an online game: the local final score goes out once the local balls are down,
     // and the game finishes when every ball is down and the peer's final score is in, or 8 s later.
     void onBallDeactivated() override;

@@ -1,6 +1,5 @@
 #include "game/match/control/XJGameController.h"
 
-#include <chrono>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -35,6 +34,7 @@
 #include "game/match/support/GUIUtilities.h"
 #include "game/match/support/VisibleRect.h"
 #include "game/match/support/XJMatchServices.h"
+#include "game/match/support/XJMonotonicClock.h"
 #include "game/match/support/XJUtilities.h"
 #include "game/match/world/XJBall.h"
 #include "game/match/world/XJBody.h"
@@ -58,11 +58,6 @@ constexpr const char* kGroundKey = "EGround";
 constexpr const char* kStormKey = "storm";
 constexpr float kDesignWidth = 1500.0f;
 constexpr float kDesignHeight = 750.0f;
-
-std::function<std::int64_t()>& monotonicSource() {
-    static std::function<std::int64_t()> source;
-    return source;
-}
 
 dk::Node* makeLayer() {
     dk::Node* layer = dk::Node::create();
@@ -125,15 +120,11 @@ void XJGameController::forgetOpenDialogs() {
     if (XJMatchViews* views = XJMatchViews::get()) views->closeDialogsOn(getDialogLayer());
 }
 
-void XJGameController::setMonotonicClock(std::function<std::int64_t()> clock) { monotonicSource() = std::move(clock); }
-
-std::int64_t XJGameController::monotonicMicros() {
-    if (monotonicSource()) {
-        return monotonicSource()();
-    }
-    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+void XJGameController::setMonotonicClock(std::function<std::int64_t()> clock) {
+    XJMonotonicClock::set(std::move(clock));
 }
+
+std::int64_t XJGameController::monotonicMicros() { return XJMonotonicClock::micros(); }
 
 void XJGameController::setState(XJMatchState state) {
     if (!game_ || !game_->getContext() || game_->getContext()->state == state) return;

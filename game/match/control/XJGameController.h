@@ -18,6 +18,7 @@
 
 #include "engine/core/base/RefPtr.h"
 #include "engine/core/math/Vec2.h"
+#include "game/match/control/XJRemoteScore.h"
 #include "game/match/control/XJThrowPace.h"
 #include "game/match/model/XJMatchModel.h"
 #include "game/match/model/XJPlayerAction.h"
@@ -171,7 +172,16 @@ public:
     void sendPlayerAction(const std::shared_ptr<XJMultiplayerMatch>& match, const XJPlayerAction& action);
     std::vector<XJPlayerScoreState> collectPlayerScores() const;
     void processMessage(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId);
+    // The same for a document that reached this side at `arrival`, in seconds of matchSeconds: a
+    // peer's throw is paced by when it came, not by when it is handled.
+    void processMessage(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId,
+                        double arrival);
     void syncPlayerScore(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action);
+    // The shot and the basket of a replayed throw of an online peer, the `throwIndex`-th of its throws
+    // that counted here: they add to its counters only while its last report does not count that
+    // throw (XJRemoteScore).
+    void addRemoteShot(XJPlayer& player, int throwIndex);
+    void addRemoteBasket(XJPlayer& player, int throwIndex, int points);
     void commitNextPendingActionDelayed();
     void commitNextPendingAction();
     XJBallContainer* getBallContainer() const { return ballContainer_.get(); }
@@ -254,13 +264,18 @@ private:
     XJSoundManager* contactSounds() const;
     // Checks of what a peer sends (XJGameControllerThrows.cpp); each logs why it refuses. Whether a
     // throw counts needs no physics: it is released where and when a fair peer could have made it.
-    bool acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const;
+    bool acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action,
+                            double arrival) const;
     // Why a throw that counts cannot be played here now (in the background, after the time-up screen,
     // its balls here still in flight, the replay queue full); null when it can.
     const char* replayRefusal(const std::shared_ptr<XJPlayer>& player) const;
     // Takes a peer's report of its own counters: one that cannot be true is ignored (false); one that
-    // claims more shots than its `throwsCounted` throws that counted here is taken up to them.
-    bool takeScoreReport(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action, int throwsCounted);
+    // claims more shots than its `throwsCounted` throws that counted here is taken up to them. A
+    // `final` report is the peer's last: its counters are the peer's results, whatever lands after it.
+    bool takeScoreReport(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action, int throwsCounted,
+                         bool final);
+    // Shows `counters` as the player's.
+    void showRemoteScore(const std::shared_ptr<XJPlayer>& player, const XJRemoteScore::Counters& counters);
     // Seconds of the match on the monotonic clock, at the director's clock scale: neither this side's
     // frame rate nor its window state stretches them.
     static double matchSeconds();
@@ -333,6 +348,8 @@ private:
     std::set<std::array<std::uint32_t, 8>> receivedThrows_;
     // Each peer's throws as a fair hand could have made them.
     std::map<std::string, XJThrowPace> throwPaces_;
+    // What each peer's counters are made of: its last report and the replays it does not count yet.
+    std::map<std::string, XJRemoteScore> remoteScores_;
     bool throwLimitLogged_ = false;  // the throws past maxRemoteThrows are dropped with one line
     bool clockStarted_ = false;
     // From time-up to the end of the time-up screen: a peer's counted throws are still played then.

@@ -155,7 +155,11 @@ void XJGameController::handleSensorContact(XJBall* ball, XJWorldSensor* sensor) 
 
     ball->setScored(true);
     if (!cleanShotChallenge && !game_->isLevel()) {
-        if (auto score = player->getScoreModel()) score->addBasket(ball->getPoints());
+        if (ball->getRemoteThrow() >= 0) {
+            addRemoteBasket(*player, ball->getRemoteThrow(), ball->getPoints());
+        } else if (auto score = player->getScoreModel()) {
+            score->addBasket(ball->getPoints());
+        }
     }
     ball->clearPassedSensors();
     if (onBallScored) onBallScored(ball->getNumber(), clean);

@@ -141,11 +141,20 @@ void XJGameController::onMessage(XJMultiplayerMatch* match, const std::shared_pt
     for (const auto& candidate : matches_) {
         if (candidate.get() == match) held = candidate;
     }
-    processMessage(document, senderId);
+    // A document held until this match started keeps the time it came.
+    const double arrival = match
+        ? static_cast<double>(match->getArrivalMicros()) * 1e-6 * dk::Director::getInstance()->getClockScale()
+        : matchSeconds();
+    processMessage(document, senderId, arrival);
 }
 
 void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>& document,
                                       const std::string& senderId) {
+    processMessage(document, senderId, matchSeconds());
+}
+
+void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId,
+                                      double arrival) {
     if (!game_ || !game_->getContext()) return;
     const std::int32_t type = XJMessage::getType(document);
     if (type == XJMessagePlayerAction::kType) {
@@ -174,7 +183,7 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
                         senderId.c_str());
             return;
         }
-        if (!acceptRemoteAction(player, message.action)) return;
+        if (!acceptRemoteAction(player, message.action, arrival)) return;
         auto pace = throwPaces_.find(senderId);
         if (pace == throwPaces_.end()) {
             pace = throwPaces_
@@ -183,7 +192,7 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
                                             kThrowPaceTolerance))
                        .first;
         }
-        if (!pace->second.take(matchSeconds())) {
+        if (!pace->second.take(arrival)) {
             logFromPeer(senderId,
                         "XJGameController: throw of \"%s\" dropped: sooner than a hand with six balls can throw",
                         senderId.c_str());
@@ -194,7 +203,7 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
         // Its counters are those from before it.
         const int throwsBefore = throwsReceived_[senderId]++;
         if (message.action.score != player->getScoreModel()->getScore())
-            takeScoreReport(player, message.action, throwsBefore);
+            takeScoreReport(player, message.action, throwsBefore, false);
         if (const char* why = replayRefusal(player)) {
             logFromPeer(senderId, "XJGameController: throw of \"%s\" counted, not played here: %s", senderId.c_str(),
                         why);
@@ -205,6 +214,7 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
         data->senderId = senderId;
         data->action = message.action;
         data->playerStates = message.playerStates;
+        data->throwIndex = throwsBefore;
         pendingActions_.push_back(data);
         const XJMatchState state = getState();
         if (state == XJMatchState::created || state == XJMatchState::intro) {
@@ -226,9 +236,13 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
             logFromPeer(senderId, "XJGameController: score of \"%s\" ignored: not the opponent", senderId.c_str());
             return;
         }
-        takeScoreReport(player, message.action, throwsReceived_[senderId]);
-        // The sender has finished even when its counters were refused: the match can still end.
-        if (message.action.final && onRemoteFinalScore) onRemoteFinalScore();
+        const bool taken = takeScoreReport(player, message.action, throwsReceived_[senderId], message.action.final);
+        if (message.action.final) {
+            // A final report refused still ends the sender's match: its last report taken stands.
+            if (!taken) showRemoteScore(player, remoteScores_[senderId].finish());
+            // The sender has finished even when its counters were refused: the match can still end.
+            if (onRemoteFinalScore) onRemoteFinalScore();
+        }
     }
 }
 
@@ -237,7 +251,8 @@ double XJGameController::matchSeconds() {
     return static_cast<double>(monotonicMicros()) * 1e-6 * dk::Director::getInstance()->getClockScale();
 }
 
-bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) const {
+bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action,
+                                          double arrival) const {
     const std::string id = player->getId();
     auto refuse = [&id](const char* why) {
         logFromPeer(id, "XJGameController: throw of \"%s\" dropped: %s", id.c_str(), why);
@@ -248,7 +263,7 @@ bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& playe
     // its own time-up on a clock a little behind ours, are still on their way for a while.
     const XJMatchState state = getState();
     const bool early = state == XJMatchState::created || state == XJMatchState::intro;
-    if (state == XJMatchState::timeUp && !(matchSeconds() <= lateThrowsUntil_)) {
+    if (state == XJMatchState::timeUp && !(arrival <= lateThrowsUntil_)) {
         return refuse("it came too long after time-up");
     }
     if (state != XJMatchState::playing && state != XJMatchState::timeUp && !early) {
@@ -302,7 +317,7 @@ const char* XJGameController::replayRefusal(const std::shared_ptr<XJPlayer>& pla
 }
 
 bool XJGameController::takeScoreReport(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action,
-                                       int throwsCounted) {
+                                       int throwsCounted, bool final) {
     const std::string id = player->getId();
     const XJPlayerAction& last = reportedScores_[id];
     const char* why = nullptr;
@@ -335,8 +350,38 @@ bool XJGameController::takeScoreReport(const std::shared_ptr<XJPlayer>& player, 
                     id.c_str(), action.score, action.inShots, action.totalShots, taken.score, taken.inShots,
                     taken.totalShots, throwsCounted);
     }
-    syncPlayerScore(player, taken);
+    // The report counts the shots of the throws made before it, as far as it was taken: those throws'
+    // replays add nothing more, wherever their balls are.
+    showRemoteScore(player,
+                    remoteScores_[id].take({taken.score, taken.inShots, taken.totalShots}, taken.totalShots, final));
     return true;
+}
+
+void XJGameController::showRemoteScore(const std::shared_ptr<XJPlayer>& player,
+                                       const XJRemoteScore::Counters& counters) {
+    XJPlayerAction shown;
+    shown.score = counters.score;
+    shown.inShots = counters.inShots;
+    shown.totalShots = counters.totalShots;
+    syncPlayerScore(player, shown);
+}
+
+void XJGameController::addRemoteShot(XJPlayer& player, int throwIndex) {
+    XJRemoteScore& remote = remoteScores_[player.getId()];
+    const auto score = player.getScoreModel();
+    if (!score || !remote.addsOnTop(throwIndex)) return;
+    score->addTotalShots(1);
+    remote.addedShot(throwIndex);
+}
+
+void XJGameController::addRemoteBasket(XJPlayer& player, int throwIndex, int points) {
+    XJRemoteScore& remote = remoteScores_[player.getId()];
+    const auto score = player.getScoreModel();
+    // One basket a throw: a ball that drops through the hoop again brings nothing more.
+    if (!score || !remote.addsOnTop(throwIndex) || remote.hasBasket(throwIndex)) return;
+    const int before = score->getScore();
+    score->addBasket(points);
+    remote.addedBasket(throwIndex, score->getScore() - before);
 }
 
 void XJGameController::syncPlayerScore(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action) {
@@ -370,5 +415,5 @@ void XJGameController::commitNextPendingAction() {
                     data->senderId.c_str());
         return;
     }
-    player->throwBall(data->action);
+    player->throwBall(data->action, data->throwIndex);
 }

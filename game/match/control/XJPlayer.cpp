@@ -197,7 +197,7 @@ int XJPlayer::getShotPoints(const dk::Vec2& releasePoint) const {
     return metres >= kLongShotMetres ? kLongShotPoints : kShotPoints;
 }
 
-void XJPlayer::throwBall(const XJPlayerAction& action) {
+void XJPlayer::throwBall(const XJPlayerAction& action, int remoteThrow) {
     if (balls_.size() != static_cast<std::size_t>(kBallCount) || !context_) {
         dk::log("XJPlayer: player \"%s\" has no balls to throw", getId().c_str());
         return;
@@ -210,6 +210,7 @@ void XJPlayer::throwBall(const XJPlayerAction& action) {
     }
     const dk::Vec2 release(action.releaseX, action.releaseY);
     ball->setPoints(getShotPoints(release));
+    ball->setRemoteThrow(remoteThrow);
     ball->setActive(true);
 
     const float ptm = context_->model.ptm;
@@ -230,7 +231,11 @@ void XJPlayer::throwBall(const XJPlayerAction& action) {
 
     nextBall_ = nextBall_ == kBallCount - 1 ? 0 : nextBall_ + 1;
     ++ballsInFlight_;
-    scoreModel_->addTotalShots(1);
+    if (remoteThrow >= 0 && controller_) {
+        controller_->addRemoteShot(*this, remoteThrow);
+    } else {
+        scoreModel_->addTotalShots(1);
+    }
 
     const int number = throwCount_;
     ball->setNumber(number);

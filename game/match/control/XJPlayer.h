@@ -83,8 +83,10 @@ public:
     dk::Sprite* getBallIndicator() const { return indicator_.get(); }
     dk::Sprite* getRay() const { return ray_; }
 
-    // Launches the next ball of the pool with the action's release point and velocity.
-    void throwBall(const XJPlayerAction& action);
+    // Launches the next ball of the pool with the action's release point and velocity. The replay of
+    // an online peer's throw gives where that throw stands among the peer's counted throws: whether
+    // its shot counts is then the controller's to say (XJGameController::addRemoteShot).
+    void throwBall(const XJPlayerAction& action, int remoteThrow = -1);
     // 75 from kLongShotMetres or further from the basket, else 50; `releasePoint` in layout points.
     int getShotPoints(const dk::Vec2& releasePoint) const;
     // Fewer than six balls in flight.

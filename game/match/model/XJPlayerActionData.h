@@ -10,4 +10,6 @@ struct XJPlayerActionData {
     std::string senderId;
     XJPlayerAction action;
     std::vector<XJPlayerScoreState> playerStates;  // empty for a score sync
+    // Where the throw stands among the sender's throws that counted here, from 0.
+    int throwIndex = -1;
 };

@@ -1,12 +1,14 @@
 #include "game/match/online/XJMultiplayerMatch.h"
 
 #include <cstdarg>
+#include <utility>
 
 #include "engine/core/base/JsonParse.h"
 #include "engine/core/base/Log.h"
 #include "engine/core/files/UserDefault.h"
 #include "game/match/online/XJMessage.h"
 #include "game/match/online/XJMultiplayerMatchDelegate.h"
+#include "game/match/support/XJMonotonicClock.h"
 #include "game/match/support/XJUtilities.h"
 #include "varko/multiplayer/PeerLogLimiter.h"
 #include "varko/utils/Cipher.h"
@@ -87,22 +89,40 @@ std::shared_ptr<rapidjson::Document> XJMultiplayerMatch::decode(const std::share
 
 void XJMultiplayerMatch::deliver(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId) {
     if (!document) return;
+    const std::int64_t arrived = XJMonotonicClock::micros();
     if (!started_) {
-        const std::size_t bytes = document->GetAllocator().Size();
-        if (pendingMessages_.size() >= kMaxPendingMessages || pendingBytes_ + bytes > kMaxPendingBytes) {
-            if (!droppedWhilePending_) {
-                varko::multiplayer::logFromPeer(
-                    senderId, "XJMultiplayerMatch: message from \"%s\" dropped: %zu messages of %zu bytes held already",
-                    senderId.c_str(), pendingMessages_.size(), pendingBytes_);
-            }
-            droppedWhilePending_ = true;
-            return;
-        }
-        pendingBytes_ += bytes;
-        pendingMessages_.emplace_back(senderId, document);
+        hold({senderId, document, arrived});
         return;
     }
+    if (!starting_.empty()) {
+        // Those held until start are still on their way to the delegate: this one goes behind them.
+        starting_.push_back({senderId, document, arrived});
+        postNextStarting();
+        return;
+    }
+    arrivalMicros_ = arrived;
     if (delegate_) delegate_->onMessage(this, document, senderId);
+}
+
+void XJMultiplayerMatch::hold(Received received) {
+    const std::size_t bytes = received.document->GetAllocator().Size();
+    if (pendingMessages_.size() >= kMaxPendingMessages || pendingBytes_ + bytes > kMaxPendingBytes) {
+        if (!droppedWhilePending_) {
+            varko::multiplayer::logFromPeer(
+                received.senderId,
+                "XJMultiplayerMatch: message from \"%s\" dropped: %zu messages of %zu bytes held already",
+                received.senderId.c_str(), pendingMessages_.size(), pendingBytes_);
+        }
+        droppedWhilePending_ = true;
+        return;
+    }
+    pendingBytes_ += bytes;
+    pendingMessages_.push_back(std::move(received));
+}
+
+void XJMultiplayerMatch::handOver(const Received& received) {
+    arrivalMicros_ = received.arrived;
+    if (delegate_) delegate_->onMessage(this, received.document, received.senderId);
 }
 
 void XJMultiplayerMatch::start() {
@@ -111,12 +131,25 @@ void XJMultiplayerMatch::start() {
     pendingMessages_.clear();
     pendingBytes_ = 0;
     droppedWhilePending_ = false;
-    const std::weak_ptr<int> alive = alive_;
-    for (auto& [senderId, document] : pending) {
-        XJUtilities::runOnMainQueueAfter(
-            [this, alive, document = std::move(document), senderId = std::move(senderId)] {
-                if (alive.lock()) deliver(document, senderId);
-            },
-            0);
+    for (auto& received : pending) {
+        starting_.push_back(std::move(received));
+        postNextStarting();
     }
+}
+
+void XJMultiplayerMatch::postNextStarting() {
+    // One task for each document on its way; each hands over the oldest, so they keep their order.
+    const std::weak_ptr<int> alive = alive_;
+    XJUtilities::runOnMainQueueAfter(
+        [this, alive] {
+            if (!alive.lock() || starting_.empty()) return;
+            Received received = std::move(starting_.front());
+            starting_.pop_front();
+            if (started_) {
+                handOver(received);
+            } else {
+                hold(std::move(received));
+            }
+        },
+        0);
 }

@@ -6,6 +6,7 @@
 #include <rapidjson/document.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -57,16 +58,20 @@ public:
                                                            const std::string& senderId);
 
     // A received document: to the delegate when started (dropped without one), else queued within
-    // the bounds above.
+    // the bounds above. Documents reach the delegate in the order they arrived.
     void deliver(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId);
     // Marks the wrapper started and posts the queued documents to the main queue, one task each, in
-    // arrival order. A task that outlives its wrapper does nothing.
+    // arrival order; a document that arrives before they are all handed over goes behind them. A task
+    // that outlives its wrapper does nothing.
     void start();
     // Later documents are queued again; those already queued stay.
     void stop() { started_ = false; }
     bool isStarted() const { return started_; }
     std::size_t getPendingCount() const { return pendingMessages_.size(); }
     std::size_t getPendingBytes() const { return pendingBytes_; }
+    // When the document being handed to the delegate reached this wrapper, in microseconds of the
+    // match's monotonic clock (XJMonotonicClock): one held until start keeps the time it came.
+    std::int64_t getArrivalMicros() const { return arrivalMicros_; }
 
 private:
     static std::string messageKey();
@@ -75,11 +80,25 @@ private:
                                                        const std::string* senderId);
     void sendBytes(const Data& bytes);
 
+    struct Received {
+        std::string senderId;
+        std::shared_ptr<rapidjson::Document> document;
+        std::int64_t arrived = 0;  // XJMonotonicClock::micros
+    };
+    // Queued until start, within the bounds.
+    void hold(Received received);
+    void handOver(const Received& received);
+    // Posts the task that hands over the oldest of starting_.
+    void postNextStarting();
+
     XJMultiplayerMatchDelegate* delegate_ = nullptr;  // not owned
     std::shared_ptr<varko::multiplayer::MultiplayerMatch> match_;
     bool started_ = false;
-    std::deque<std::pair<std::string, std::shared_ptr<rapidjson::Document>>> pendingMessages_;
+    std::deque<Received> pendingMessages_;
     std::size_t pendingBytes_ = 0;
+    // Held until start and posted since, not yet handed over; later documents wait behind them.
+    std::deque<Received> starting_;
+    std::int64_t arrivalMicros_ = 0;
     bool droppedWhilePending_ = false;
     // Posted deliveries hold it weakly, so none reaches a wrapper that is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -100,6 +100,10 @@ public:
     void setNetTouched(bool touched) { netTouched_ = touched; }
     int getPoints() const { return points_; }
     void setPoints(int points) { points_ = points; }
+    // The replay of an online peer's throw: where that throw stands among the peer's throws that
+    // counted here (from 0); -1 for any other throw.
+    int getRemoteThrow() const { return remoteThrow_; }
+    void setRemoteThrow(int index) { remoteThrow_ = index; }
     float getLifeTime() const { return lifeTime_; }
     void setLifeTime(float seconds) { lifeTime_ = seconds; }
     // 1 while the ball is in play, else 0.
@@ -127,6 +131,7 @@ private:
     bool clean_ = true;
     bool netTouched_ = false;
     int points_ = 50;
+    int remoteThrow_ = -1;
     XJPlayer* owner_ = nullptr;  // not retained
     dk::RefPtr<dk::ParticleSystem> trail_;
     XJGameController* controller_ = nullptr;  // not retained

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -122,6 +123,15 @@ std::vector<LoggedThrow> throwsIn(const std::string& log) {
 std::string playersIn(const std::string& log) {
     const auto found = matches(log, "match: mode 1 players (\\S+):[0-9] (\\S+):[0-9]");
     return found.empty() ? std::string() : found.front()[1].str() + " " + found.front()[2].str();
+}
+
+// What the results show of each player: "score S baskets I shots T" by player id, from the lines the
+// game writes as its match finishes.
+std::map<std::string, std::string> resultsIn(const std::string& log) {
+    std::map<std::string, std::string> results;
+    for (const auto& found : matches(log, "match: result (\\S+) (score -?[0-9]+ baskets -?[0-9]+ shots -?[0-9]+)"))
+        results[found[1].str()] = found[2].str();
+    return results;
 }
 
 std::string modelIn(const std::string& log) {
@@ -359,6 +369,16 @@ TEST_F(TwoGamesOnline, AWholeMatchPlaysAlikeOnBothSidesAndEachRecordsTheOtherSid
     EXPECT_EQ(statsA.onlineDraws, statsB.onlineDraws);
     EXPECT_EQ(statsB.onlineTotalShots, 1);
     EXPECT_EQ(statsA.onlineTotalShots, 3);
+
+    // Each side's results show the other as that side's own results: its final report, nothing
+    // this side replayed of it on top. Neither shows more baskets than shots.
+    const auto resultsA = resultsIn(logA), resultsB = resultsIn(logB);
+    ASSERT_EQ(resultsA.size(), 2u) << logA;
+    ASSERT_EQ(resultsB.size(), 2u) << logB;
+    EXPECT_EQ(resultsA, resultsB);
+    const std::string both = logA + logB;
+    for (const auto& found : matches(both, "match: result \\S+ score -?[0-9]+ baskets ([0-9]+) shots ([0-9]+)"))
+        EXPECT_LE(std::stoi(found[1].str()), std::stoi(found[2].str())) << found[0].str();
 }
 
 // The text both sides show when the other has gone.

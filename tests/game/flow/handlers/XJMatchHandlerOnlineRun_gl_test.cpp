@@ -29,6 +29,8 @@
 #include "game/presentation/screens/XJResultsScene.h"
 #include "game/services/state/GameState.h"
 #include "tests/game/flow/handlers/OnlineHandlerTest.h"
+#include "tests/support/LogLines.h"
+#include "varko/multiplayer/PeerLogLimiter.h"
 
 namespace {
 
@@ -303,6 +305,45 @@ TEST_F(OnlineRunTest, APeersScoreBeforeOursOnlySetsTheFlagUntilOurLastBallIsDown
     EXPECT_FALSE(finished());
     ASSERT_TRUE(waitFor([this] { return handler->isFinalScoreSent(); }, 5.0));
     EXPECT_TRUE(finished()) << "when our last ball is down";
+}
+
+// The peer's game reached its play while this one still asked for the peer's details: its first
+// throws come before this side knows who plays its match. They wait for the match, count, and are
+// replayed as play starts, and the peer's honest final is taken whole.
+TEST_F(OnlineRunTest, ThrowsSentBeforeThisSidesMatchIsBuiltCountAndReplayWhenPlayStarts) {
+    varko::multiplayer::PeerLogLimiter::shared().clear();
+    start(amateur());
+    setLocalNumbers(500, 500);
+    match = found();
+    deliver(peerHandshake().toJson(), "peer", match.get());
+    ASSERT_EQ(handler->getOnlineState(), OnlineState::Matched) << "the peer's details are still on their way";
+    dk::test::LogLines log;
+    for (int n = 0; n < XJPlayer::kBallCount; ++n) peerThrow(n);
+    // A stranger's message has nowhere to wait: it goes, with a line.
+    XJMessagePlayerAction stranger;
+    deliver(stranger.toJson(), "stranger", match.get());
+    EXPECT_EQ(log.count("not taken up as a player dropped"), 1u);
+
+    match->answerInfo({});
+    ASSERT_EQ(handler->getOnlineState(), OnlineState::PreMatch);
+    pumped = match->sends.size();
+    ASSERT_NO_FATAL_FAILURE(toPlaying());
+    const auto opponent = handler->controller->getGame()->getOpponentPlayer();
+    ASSERT_TRUE(opponent);
+    EXPECT_TRUE(waitFor([&] { return opponent->getThrowCount() == XJPlayer::kBallCount; }, 1.0))
+        << "replayed as play starts: " << opponent->getThrowCount();
+    EXPECT_EQ(handler->controller->getReceivedThrowCount(), std::size_t{XJPlayer::kBallCount});
+
+    XJMessageScoreSync last;
+    last.action.score = 100;
+    last.action.inShots = 2;
+    last.action.totalShots = XJPlayer::kBallCount;
+    last.action.final = true;
+    deliver(last.toJson(), "peer", match.get());
+    EXPECT_EQ(opponent->getScoreModel()->getScore(), 100);
+    EXPECT_EQ(opponent->getScoreModel()->getInShots(), 2);
+    EXPECT_EQ(opponent->getScoreModel()->getTotalShots(), XJPlayer::kBallCount);
+    EXPECT_EQ(log.count("taken as"), 0u);
 }
 
 TEST_F(OnlineRunTest, TheThrowAFairPeerReleasedJustBeforeItsOwnTimeUpIsPlayedAndCounted) {

@@ -180,6 +180,22 @@ protected:
         action.totalShots = them_->getScoreModel()->getTotalShots();
         return action;
     }
+    // A throw from the middle of the spawn area that drops through the ring: it peaks 310 points above
+    // the ring, and its horizontal speed brings it over the ring's middle as it comes down to it, on
+    // the fixed physics step (which falls half a step's gravity further each step than the true curve).
+    XJPlayerAction basketThrow() const {
+        const auto& model = context_->model;
+        const Vec2 release = spawnCentre();
+        const Vec2 from = release + dk::Director::getInstance()->getVisibleOrigin();
+        const Vec2 ring = controller_->getBasketPosition() - Vec2(38.0f, 0.0f);
+        const float ptm = std::trunc(model.ptm);
+        const float g = std::fabs(model.field.gravity);
+        const float rise = (std::max(from.y, ring.y) + 310.0f - from.y) / ptm;
+        const float up = std::sqrt(2.0f * g * rise);
+        const float early = up - g * model.timestep / 2.0f;
+        const float down = (early + std::sqrt(early * early + 2.0f * g * (from.y - ring.y) / ptm)) / g;
+        return remoteThrow(release, Vec2((ring.x - from.x) / ptm / down, up));
+    }
     // The document reaches the controller through the local wrapper, as the online handler hands it.
     void receive(const std::shared_ptr<rapidjson::Document>& document, const std::string& from = kThem) {
         wrapper_->deliver(document, from);
@@ -961,6 +977,51 @@ TEST_F(ThrowsMatch, ThrowsFromBeforePlayStartsWaitForItAndReplayInOrder) {
     }
 }
 
+// A peer whose play started long before this side built its match: six throws at once, and six more
+// when its balls are back in hand. They wait in the wrapper and reach the match together, yet each
+// counts by when it came, as a fair hand made them; the peer's honest final is taken whole.
+TEST_F(ThrowsMatch, ThrowsHeldUntilTheMatchIsBuiltCountByWhenTheyCameAndReplayWhenPlayStarts) {
+    const double busy = XJThrowPace(4.0f, XJGameController::kMaxHandThrowsPerSecond, 0.0).ballBusy();
+    int held = 0;
+    build(XJMatchMode::online, XJMatchState::created, [&] {
+        const auto& field = context_->model.field;
+        const auto& area = field.spawnAreas.at(field.spawnIndex);
+        const Vec2 release = (area.at(0) + area.at(1)) * 0.5f - dk::Director::getInstance()->getVisibleOrigin();
+        ASSERT_EQ(field.ballLifeTime, 4.0f);
+        for (int i = 0; i < 2 * XJPlayer::kBallCount; ++i) {
+            if (i == XJPlayer::kBallCount) pass(busy + 0.05);
+            XJMessagePlayerAction message;
+            message.action.releaseX = release.x + 1e-3f * static_cast<float>(i);
+            message.action.releaseY = release.y;
+            message.action.velocityX = 3.0f;
+            message.action.velocityY = 6.0f;
+            message.action.totalShots = i;
+            wrapper_->deliver(message.toJson(), kThem);
+        }
+        held = static_cast<int>(wrapper_->getPendingCount());
+    });
+    ASSERT_EQ(held, 2 * XJPlayer::kBallCount);
+    dk::test::LogLines log;
+    frame();  // handed over
+    EXPECT_EQ(controller_->getReceivedThrowCount(), 2u * XJPlayer::kBallCount);
+    EXPECT_EQ(log.count("sooner than a hand"), 0u);
+    // Six balls: six wait for play, the others count without a replay, said once.
+    EXPECT_EQ(controller_->getHeldActionCount(), std::size_t{XJPlayer::kBallCount});
+    EXPECT_GE(log.count("counted, not played here: its six balls are still in flight here"), 1u);
+
+    controller_->onSceneTransitionFinished();
+    for (int i = 0; i < 600 && controller_->getState() != XJMatchState::playing; ++i) frame();
+    ASSERT_EQ(controller_->getState(), XJMatchState::playing);
+    replayFrames();
+    EXPECT_EQ(them_->getThrowCount(), XJPlayer::kBallCount);
+
+    receiveScore(200, 4, 2 * XJPlayer::kBallCount, true);
+    EXPECT_EQ(them_->getScoreModel()->getScore(), 200);
+    EXPECT_EQ(them_->getScoreModel()->getInShots(), 4);
+    EXPECT_EQ(them_->getScoreModel()->getTotalShots(), 2 * XJPlayer::kBallCount);
+    EXPECT_EQ(log.count("taken as"), 0u);
+}
+
 TEST_F(ThrowsMatch, AfterTimeUpThrowsCountForAWhileAndArePlayedOnlyWhileTheTimeUpScreenShows) {
     build(XJMatchMode::online);
     // When each replayed ball starts, in seconds after time-up.
@@ -1072,6 +1133,93 @@ TEST_F(ThrowsMatch, AFairPeersEveryThrowAndReportIsTakenOnASlowGame) {
         // for nothing, and counts all the same.
         EXPECT_GT(them_->getThrowCount(), 0);
         EXPECT_GT(log.count("counted, not played here: its six balls are still in flight here"), 0u);
+    }
+}
+
+// A peer's final report is its result: its balls that this slow game is still playing when the report
+// comes, or has not yet thrown, land here without adding to it, whether the report was honest or cut
+// to the throws counted here. The counters never show more baskets than shots on the way.
+TEST_F(ThrowsMatch, ThePeersResultIsItsFinalReportThoughItsLastBallsLandHereAfterIt) {
+    // The peer's own balls drop through the ring this long after it throws them, at full speed.
+    constexpr double kPeerFlight = 1.0;
+    constexpr int kPeerBasketPoints = 150;
+    struct Case {
+        const char* name;
+        double frame;  // seconds each of this side's frames takes: one update of the match
+        int throws;  // the peer's basket throws, 0.7 s apart
+        double finalAfter;  // seconds from the last throw to the final report's arrival
+        int claimedMore;  // shots, all baskets at the top, that the final claims beyond its throws
+    };
+    const Case cases[] = {
+        {"honest, frames held 100 ms", 0.1, 12, kPeerFlight + 0.05, 0},
+        {"honest, one update a 60 ms frame", 0.06, 12, kPeerFlight + 0.05, 0},
+        {"cut, right behind its last throw, frames held 100 ms", 0.1, 6, 0.0, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        detach();
+        build(XJMatchMode::online);
+        frameSeconds_ = c.frame;
+        dk::test::LogLines log;
+        int scoredAfterFinal = 0;
+        bool finalTaken = false;
+        controller_->onBallScored = [&](int, bool) { scoredAfterFinal += finalTaken ? 1 : 0; };
+        const auto score = them_->getScoreModel();
+        auto shown = [&] { return std::vector<int>{score->getScore(), score->getInShots(), score->getTotalShots()}; };
+        const double start = seconds();
+        const double last = 0.7 * (c.throws - 1);
+        std::string moreBaskets;  // when the counters first showed more baskets than shots
+        int sent = 0;
+        for (int guard = 0; guard < 10000 && !finalTaken; ++guard) {
+            const double now = seconds() - start;
+            while (sent < c.throws && 0.7 * sent <= now) {
+                // Its counters are those from before the throw, with the baskets it has seen land.
+                int landed = 0;
+                for (int k = 0; k < sent; ++k) landed += 0.7 * k + kPeerFlight <= 0.7 * sent ? 1 : 0;
+                XJPlayerAction action = basketThrow();
+                action.score = landed * kPeerBasketPoints;
+                action.inShots = landed;
+                action.totalShots = sent++;
+                receiveThrow(action);
+            }
+            if (sent == c.throws && now >= last + c.finalAfter) {
+                const int shots = c.throws + c.claimedMore;
+                const int points = c.throws * kPeerBasketPoints + c.claimedMore * XJGameController::kMaxBasketPoints;
+                receiveScore(points, shots, shots, true);
+                finalTaken = true;
+                break;
+            }
+            frame();
+            if (score->getInShots() > score->getTotalShots() && moreBaskets.empty())
+                moreBaskets = "at " + std::to_string(now) + " s: " + std::to_string(score->getInShots()) + " of " +
+                    std::to_string(score->getTotalShots());
+        }
+        ASSERT_TRUE(finalTaken);
+        // What the final report is taken as: the throws counted here carry every shot it claims, or
+        // it is cut to them.
+        const int counted = static_cast<int>(controller_->getReceivedThrowCount());
+        ASSERT_EQ(counted, c.throws);
+        const std::vector<int> result = c.claimedMore == 0
+            ? std::vector<int>{c.throws * kPeerBasketPoints, c.throws, c.throws}
+            : std::vector<int>{counted * XJGameController::kMaxBasketPoints, counted, counted};
+        EXPECT_EQ(shown(), result);
+        EXPECT_EQ(log.count("taken as"), c.claimedMore == 0 ? 0u : 1u);
+
+        // The balls still waiting or in flight here play out.
+        for (int guard = 0;
+             guard < 20000 && (them_->getBallsInFlight() > 0 || controller_->getPendingActionCount() > 0); ++guard) {
+            frame();
+            if (score->getInShots() > score->getTotalShots() && moreBaskets.empty())
+                moreBaskets = "after the final: " + std::to_string(score->getInShots()) + " of " +
+                    std::to_string(score->getTotalShots());
+        }
+        ASSERT_EQ(them_->getBallsInFlight(), 0);
+        EXPECT_EQ(moreBaskets, "") << "more baskets than shots";
+        EXPECT_GT(scoredAfterFinal, 0) << "none of its balls landed here after its report";
+        EXPECT_EQ(shown(), result);
+        std::cout << c.name << ": final report taken as " << result[0] << " (" << result[1] << " of " << result[2]
+                  << "); " << scoredAfterFinal << " of its balls dropped through the ring here after it; shown "
+                  << score->getScore() << " (" << score->getInShots() << " of " << score->getTotalShots() << ")\n";
     }
 }
 

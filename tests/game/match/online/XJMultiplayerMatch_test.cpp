@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -23,6 +24,7 @@
 #include "game/match/online/XJMessagePlayerAction.h"
 #include "game/match/online/XJMessageScoreSync.h"
 #include "game/match/online/XJMultiplayerMatchDelegate.h"
+#include "game/match/support/XJMonotonicClock.h"
 #include "game/match/world/XJGameContext.h"
 #include "tests/game/match/MatchTestResources.h"
 #include "tests/support/RecordingMultiplayerMatch.h"
@@ -45,8 +47,10 @@ public:
         received.emplace_back(senderId, XJMessage::getType(document));
         documents.push_back(document);
         from = match;
+        arrivals.push_back(match->getArrivalMicros());
     }
     Received received;
+    std::vector<std::int64_t> arrivals;  // what the wrapper said of each document's arrival
     std::vector<std::shared_ptr<rapidjson::Document>> documents;
     XJMultiplayerMatch* from = nullptr;
 };
@@ -386,16 +390,34 @@ TEST(XJMultiplayerMatchDeliver, WhatIsHeldBeforeStartIsBoundedByCountAndBytes) {
     }
 }
 
-TEST(XJMultiplayerMatchDeliver, ADocumentAfterStartGoesAheadOfWaitingReplays) {
+TEST(XJMultiplayerMatchDeliver, EveryDocumentReachesTheDelegateInArrivalOrderWithTheTimeItCame) {
+    std::int64_t now = 5'000'000;
+    XJMonotonicClock::set([&now] { return now; });
+    struct Restore {
+        ~Restore() { XJMonotonicClock::set(nullptr); }
+    } restore;
     auto match = std::make_shared<XJMultiplayerMatch>(nullptr);
     Recorder delegate;
     match->setDelegate(&delegate);
-    match->deliver(message(1), "early");
+    match->deliver(message(1), "first");
+    now += 4'000'000;
+    match->deliver(message(1), "second");
+    now += 1'000'000;
     match->start();
-    match->deliver(message(3), "late");
-    EXPECT_EQ(delegate.received, (Received{{"late", 3}}));
+    // One that comes while the held ones are still on their way goes behind them, not ahead.
+    now += 1'000;
+    match->deliver(message(3), "during");
+    EXPECT_TRUE(delegate.received.empty());
+    now += 1'000;
     mainLoopTurn();
-    EXPECT_EQ(delegate.received, (Received{{"late", 3}, {"early", 1}}));
+    EXPECT_EQ(delegate.received, (Received{{"first", 1}, {"second", 1}, {"during", 3}}));
+    // Held ones keep the time they came, not the time they were handed over.
+    EXPECT_EQ(delegate.arrivals, (std::vector<std::int64_t>{5'000'000, 9'000'000, 10'001'000}));
+
+    now += 1'000;
+    match->deliver(message(1), "after");
+    EXPECT_EQ(delegate.received.back(), (std::pair<std::string, int>{"after", 1})) << "handed over at once";
+    EXPECT_EQ(delegate.arrivals.back(), 10'003'000);
 }
 
 TEST(XJMultiplayerMatchDeliver, AfterStopDocumentsWaitForTheNextStart) {
