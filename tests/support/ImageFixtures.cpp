@@ -62,7 +62,7 @@ Bytes makePng(const PngSpec& spec) {
 namespace {
 
 Bytes encodeJpeg(int width, int height, bool grey, const Bytes& pixels, bool progressive, bool subsampled,
-                 const std::vector<ColourJpegScan>* script = nullptr) {
+                 const std::vector<ColourJpegScan>* script = nullptr, bool arithmetic = false) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr err{};
     cinfo.err = jpeg_std_error(&err);
@@ -77,6 +77,7 @@ Bytes encodeJpeg(int width, int height, bool grey, const Bytes& pixels, bool pro
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 95, TRUE);
     if (progressive) jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = arithmetic ? TRUE : FALSE;
     std::vector<jpeg_scan_info> scans;
     if (script != nullptr) {
         for (const ColourJpegScan& scan : *script) {
@@ -120,6 +121,10 @@ Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels) {
 
 Bytes makeProgressiveJpeg(int width, int height, const Bytes& rgb, bool subsampled) {
     return encodeJpeg(width, height, false, rgb, true, subsampled);
+}
+
+Bytes makeArithmeticJpeg(int width, int height, const Bytes& rgb, bool progressive) {
+    return encodeJpeg(width, height, false, rgb, progressive, !progressive, nullptr, true);
 }
 
 Bytes scriptedJpeg(int width, int height, const Bytes& rgb, bool progressive,

@@ -25,6 +25,8 @@ Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels);
 // resolution unless `subsampled` (the colour halved both ways, libjpeg's default): at full resolution,
 // the most coefficients a decoder keeps for a picture of that size.
 Bytes makeProgressiveJpeg(int width, int height, const Bytes& rgb, bool subsampled = false);
+// The colour file makeJpeg (sequential) or makeProgressiveJpeg (progressive) writes, arithmetic-coded.
+Bytes makeArithmeticJpeg(int width, int height, const Bytes& rgb, bool progressive);
 // One scan of a colour JPEG written from a script: the components it codes (0 Y, 1 Cb, 2 Cr), its
 // first and last coefficient and their bit positions (sequential scans: 0 to 63, no bit positions).
 struct ColourJpegScan {

@@ -167,7 +167,8 @@ bool readJpeg(const unsigned char* data, std::size_t size, std::shared_ptr<Share
     info.mem->max_memory_to_use = kJpegMemoryMax;
     info.progress = &progress.manager;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
-    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !fits(info.image_width, info.image_height)) {
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !fits(info.image_width, info.image_height) ||
+        !dk::JpegScanWork::codingAdmitted(info)) {
         jpeg_destroy_decompress(&info);
         return false;
     }

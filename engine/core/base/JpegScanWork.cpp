@@ -19,4 +19,6 @@ bool JpegScanWork::admit(const jpeg_decompress_struct& info) {
     return _samplesLeft >= 0;
 }
 
+bool JpegScanWork::codingAdmitted(const jpeg_decompress_struct& info) { return !info.arith_code; }
+
 }  // namespace dk

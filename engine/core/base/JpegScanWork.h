@@ -26,6 +26,14 @@ public:
     // samples take the scans past the bound, before any of its data is read.
     bool admit(const jpeg_decompress_struct& info);
 
+    // Whether the bound holds for the file's coding, known from its header (the start-of-frame marker)
+    // before any scan is read: false when arithmetic-coded. The bound counts the blocks a scan walks;
+    // what it decides in each block beyond that costs bytes with Huffman coding, so the file's size caps
+    // it. Arithmetic coding makes a likely decision cost next to no bytes: a refinement scan decides all
+    // 63 of a block's coefficients for almost nothing, and a file within every cap takes several whole
+    // decodes of the largest picture. Nothing this game is sent is arithmetic-coded.
+    static bool codingAdmitted(const jpeg_decompress_struct& info);
+
 private:
     int64_t _samplesLeft;
     int _countedScan = 0;

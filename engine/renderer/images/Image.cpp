@@ -796,6 +796,11 @@ bool Image::initWithJpgData(const unsigned char* data, size_t dataLen) {
     cinfo.progress = &progress.pub;
     jpeg_mem_src(&cinfo, const_cast<unsigned char*>(data), static_cast<unsigned long>(dataLen));
     jpeg_read_header(&cinfo, TRUE);
+    if (!JpegScanWork::codingAdmitted(cinfo)) {
+        log("image: the JPEG is arithmetic-coded; refused");
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
     if (cinfo.jpeg_color_space == JCS_GRAYSCALE) {
         cinfo.out_color_space = JCS_GRAYSCALE;
         _renderFormat = PixelFormat::I8;

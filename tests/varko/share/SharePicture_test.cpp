@@ -162,6 +162,32 @@ TEST(SharePicture, JpegScansWorkIsBounded) {
     }
 }
 
+// An arithmetic-coded scan can decide every coefficient of every block for next to no bytes, beyond
+// what the bound on the scans' work prices: such a file is refused, the same picture Huffman-coded read.
+TEST(SharePicture, ArithmeticCodedJpegIsRefused) {
+    constexpr int kWidth = 48;
+    constexpr int kHeight = 32;
+    const Bytes rgb = dk::test::busyRgb(kWidth, kHeight);
+    struct Case {
+        const char* name;
+        Bytes huffman, arithmetic;
+    };
+    const Case cases[] = {
+        {"sequential", dk::test::makeJpeg(kWidth, kHeight, false, rgb),
+         dk::test::makeArithmeticJpeg(kWidth, kHeight, rgb, false)},
+        {"progressive", dk::test::makeProgressiveJpeg(kWidth, kHeight, rgb),
+         dk::test::makeArithmeticJpeg(kWidth, kHeight, rgb, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto huffman = SharePicture::decode(c.huffman.data(), c.huffman.size());
+        ASSERT_TRUE(huffman);
+        EXPECT_EQ(huffman->width, kWidth);
+        EXPECT_EQ(huffman->rgba.size(), std::size_t(kWidth) * kHeight * 4);
+        EXPECT_FALSE(SharePicture::decode(c.arithmetic.data(), c.arithmetic.size()));
+    }
+}
+
 // The rows are all a picture needs: a compressed stream that goes on after them is not inflated, so
 // a file cut off in that surplus still gives its picture, one cut before its last row none; an
 // interlaced picture comes whole.

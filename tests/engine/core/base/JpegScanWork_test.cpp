@@ -72,6 +72,26 @@ int refusedScan(const Bytes& file, int64_t pixelsMax) {
     return 0;
 }
 
+// Whether the file's coding is admitted, told from its header alone; -1 when libjpeg could not read
+// the header.
+int codingAdmitted(const Bytes& file) {
+    jpeg_decompress_struct info{};
+    Failure failure{};
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = fail;
+    failure.manager.output_message = quiet;
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_decompress(&info);
+        return -1;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, file.data(), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&info, TRUE);
+    const bool admitted = dk::JpegScanWork::codingAdmitted(info);
+    jpeg_destroy_decompress(&info);
+    return admitted ? 1 : 0;
+}
+
 // Every coefficient in one first scan: the DC ones of the three components together, then each
 // component's AC ones. Sent again, a scan codes the same coefficients and libjpeg says nothing.
 const std::vector<ColourJpegScan> kFirstScans = {
@@ -130,6 +150,29 @@ TEST(JpegScanWork, TheBoundIsThatOfTheLargestPicture) {
     EXPECT_EQ(refusedScan(file, 64 * 64 * 2), 0);
     EXPECT_EQ(refusedScan(dk::test::repeatScan(sequential, 0, 61), 64 * 64 * 2), 0);  // 64 scans
     EXPECT_EQ(refusedScan(dk::test::repeatScan(sequential, 0, 62), 64 * 64 * 2), 65);
+}
+
+// Arithmetic coding is not admitted, sequential or progressive, and Huffman coding is; libjpeg itself
+// reads every one of these files, so a reader refusing one refuses it for its coding alone.
+TEST(JpegScanWork, ArithmeticCodingIsNotAdmitted) {
+    constexpr int kSide = 64;
+    const Bytes busy = dk::test::busyRgb(kSide, kSide);
+    struct Case {
+        const char* name;
+        Bytes file;
+        int admitted;
+    };
+    const Case cases[] = {
+        {"Huffman, sequential", dk::test::makeJpeg(kSide, kSide, false, busy), 1},
+        {"Huffman, progressive", dk::test::makeProgressiveJpeg(kSide, kSide, busy), 1},
+        {"arithmetic, sequential", dk::test::makeArithmeticJpeg(kSide, kSide, busy, false), 0},
+        {"arithmetic, progressive", dk::test::makeArithmeticJpeg(kSide, kSide, busy, true), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(codingAdmitted(c.file), c.admitted);
+        EXPECT_EQ(refusedScan(c.file, int64_t{kSide} * kSide), 0);
+    }
 }
 
 }  // namespace

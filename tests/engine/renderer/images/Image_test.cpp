@@ -824,6 +824,40 @@ TEST(ImageHostile, JpegScansWorkIsBounded) {
     }
 }
 
+// An arithmetic-coded scan can decide every coefficient of every block for next to no bytes, beyond
+// what the bound on the scans' work prices: such a file is refused from its header, and the same
+// picture Huffman-coded is read.
+TEST(ImageHostile, ArithmeticCodedJpegIsRefused) {
+    constexpr int kWidth = 48;
+    constexpr int kHeight = 32;
+    const Bytes rgb = dk::test::busyRgb(kWidth, kHeight);
+    struct Case {
+        const char* name;
+        Bytes huffman, arithmetic;
+    };
+    const Case cases[] = {
+        {"sequential", dk::test::makeJpeg(kWidth, kHeight, false, rgb),
+         dk::test::makeArithmeticJpeg(kWidth, kHeight, rgb, false)},
+        {"progressive", dk::test::makeProgressiveJpeg(kWidth, kHeight, rgb),
+         dk::test::makeArithmeticJpeg(kWidth, kHeight, rgb, true)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image huffman;
+        ASSERT_TRUE(decodes(huffman, c.huffman));
+        EXPECT_EQ(huffman.getWidth(), kWidth);
+        EXPECT_EQ(huffman.getDataLen(), kWidth * kHeight * 3);
+
+        testing::internal::CaptureStdout();
+        Image arithmetic;
+        const bool read = decodes(arithmetic, c.arithmetic);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(read);
+        EXPECT_NE(log.find("image: the JPEG is arithmetic-coded; refused"), std::string::npos) << log;
+        EXPECT_EQ(arithmetic.getData(), nullptr);
+    }
+}
+
 // The rows are all a picture needs: a compressed stream that goes on after them is not inflated,
 // so a file cut off in that surplus still gives its picture, and one cut before its last row none.
 TEST(ImageHostile, PngIsReadUpToItsLastRowOnly) {
