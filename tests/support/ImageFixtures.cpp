@@ -127,6 +127,12 @@ Bytes makeArithmeticJpeg(int width, int height, const Bytes& rgb, bool progressi
     return encodeJpeg(width, height, false, rgb, progressive, !progressive, nullptr, true);
 }
 
+std::vector<JpegCodings> huffmanAndArithmeticJpegs(int width, int height) {
+    const Bytes rgb = busyRgb(width, height);
+    return {{"sequential", makeJpeg(width, height, false, rgb), makeArithmeticJpeg(width, height, rgb, false)},
+            {"progressive", makeProgressiveJpeg(width, height, rgb), makeArithmeticJpeg(width, height, rgb, true)}};
+}
+
 Bytes scriptedJpeg(int width, int height, const Bytes& rgb, bool progressive,
                    const std::vector<ColourJpegScan>& scans) {
     return encodeJpeg(width, height, false, rgb, progressive, false, &scans);

@@ -27,6 +27,13 @@ Bytes makeJpeg(int width, int height, bool grey, const Bytes& pixels);
 Bytes makeProgressiveJpeg(int width, int height, const Bytes& rgb, bool subsampled = false);
 // The colour file makeJpeg (sequential) or makeProgressiveJpeg (progressive) writes, arithmetic-coded.
 Bytes makeArithmeticJpeg(int width, int height, const Bytes& rgb, bool progressive);
+// One busy picture as a sequential and as a progressive file, each Huffman- and arithmetic-coded.
+struct JpegCodings {
+    const char* name;
+    Bytes huffman;
+    Bytes arithmetic;
+};
+std::vector<JpegCodings> huffmanAndArithmeticJpegs(int width, int height);
 // One scan of a colour JPEG written from a script: the components it codes (0 Y, 1 Cb, 2 Cr), its
 // first and last coefficient and their bit positions (sequential scans: 0 to 63, no bit positions).
 struct ColourJpegScan {

@@ -167,18 +167,7 @@ TEST(SharePicture, JpegScansWorkIsBounded) {
 TEST(SharePicture, ArithmeticCodedJpegIsRefused) {
     constexpr int kWidth = 48;
     constexpr int kHeight = 32;
-    const Bytes rgb = dk::test::busyRgb(kWidth, kHeight);
-    struct Case {
-        const char* name;
-        Bytes huffman, arithmetic;
-    };
-    const Case cases[] = {
-        {"sequential", dk::test::makeJpeg(kWidth, kHeight, false, rgb),
-         dk::test::makeArithmeticJpeg(kWidth, kHeight, rgb, false)},
-        {"progressive", dk::test::makeProgressiveJpeg(kWidth, kHeight, rgb),
-         dk::test::makeArithmeticJpeg(kWidth, kHeight, rgb, true)},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : dk::test::huffmanAndArithmeticJpegs(kWidth, kHeight)) {
         SCOPED_TRACE(c.name);
         const auto huffman = SharePicture::decode(c.huffman.data(), c.huffman.size());
         ASSERT_TRUE(huffman);

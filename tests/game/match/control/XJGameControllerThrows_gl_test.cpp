@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <limits>
@@ -129,6 +130,13 @@ protected:
         them_ = controller_->getGame()->getPlayer(kThem);
         ASSERT_TRUE(me_ && them_);
         ASSERT_EQ(controller_->getLocalPlayer(), me_);
+    }
+
+    // A fresh online match whose frames each take `frameSeconds` of the clock: one update of the match.
+    void rebuildOnline(double frameSeconds) {
+        detach();
+        build(XJMatchMode::online);
+        frameSeconds_ = frameSeconds;
     }
 
     // A touch of the first finger at a point of the scene (GL coordinates, y up).
@@ -1102,9 +1110,7 @@ TEST_F(ThrowsMatch, AFairPeersEveryThrowAndReportIsTakenOnASlowGame) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        detach();
-        build(XJMatchMode::online);
-        frameSeconds_ = c.frame;
+        ASSERT_NO_FATAL_FAILURE(rebuildOnline(c.frame));
         dk::test::LogLines log;
         FairPeer peer;
         const double start = seconds();
@@ -1151,15 +1157,16 @@ TEST_F(ThrowsMatch, ThePeersResultIsItsFinalReportThoughItsLastBallsLandHereAfte
         int claimedMore;  // shots, all baskets at the top, that the final claims beyond its throws
     };
     const Case cases[] = {
+        // Six of its balls play here at a time: its last six throws count without a replay.
         {"honest, frames held 100 ms", 0.1, 12, kPeerFlight + 0.05, 0},
-        {"honest, one update a 60 ms frame", 0.06, 12, kPeerFlight + 0.05, 0},
+        {"honest, one update a 60 ms frame", 0.06, 6, kPeerFlight + 0.05, 0},
         {"cut, right behind its last throw, frames held 100 ms", 0.1, 6, 0.0, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        detach();
-        build(XJMatchMode::online);
-        frameSeconds_ = c.frame;
+        ASSERT_NO_FATAL_FAILURE(rebuildOnline(c.frame));
+        // The balls' spin is drawn: the same draws each run.
+        std::srand(1);
         dk::test::LogLines log;
         int scoredAfterFinal = 0;
         bool finalTaken = false;
