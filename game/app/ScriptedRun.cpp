@@ -386,8 +386,10 @@ private:
         for (const auto& player : game->getPlayers()) {
             const auto score = player ? player->getScoreModel() : nullptr;
             if (!score) continue;
-            dk::log("match: result %s score %d baskets %d shots %d", player->getId().c_str(), score->getScore(),
-                    score->getInShots(), score->getTotalShots());
+            // A player of a match played here alone has no id.
+            const std::string id = player->getId().empty() ? "-" : player->getId();
+            dk::log("match: result %s score %d baskets %d shots %d", id.c_str(), score->getScore(), score->getInShots(),
+                    score->getTotalShots());
         }
     }
 
