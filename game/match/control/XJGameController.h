@@ -248,8 +248,8 @@ public:
     XJMovBasketStruct* getBasketStructure() const { return basketStructure_; }
     std::vector<std::shared_ptr<XJGameControllerIA>> getOpponents() const { return opponents_; }
 
-    // The monotonic clock used for the time spent in the background, in microseconds; tests
-    // replace it.
+    // The match's monotonic clock (XJMonotonicClock), in microseconds: the time spent in the
+    // background, a peer's pace and when its documents came; tests replace it.
     static void setMonotonicClock(std::function<std::int64_t()> clock);
 
 private:
