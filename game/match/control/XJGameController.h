@@ -279,6 +279,8 @@ private:
     // Seconds of the match on the monotonic clock, at the director's clock scale: neither this side's
     // frame rate nor its window state stretches them.
     static double matchSeconds();
+    // The same at `micros` of the monotonic clock.
+    static double matchSecondsAt(std::int64_t micros);
     // Play has started: the throws held since before it get their replays, in arrival order.
     void replayHeldActions();
 

@@ -142,9 +142,7 @@ void XJGameController::onMessage(XJMultiplayerMatch* match, const std::shared_pt
         if (candidate.get() == match) held = candidate;
     }
     // A document held until this match started keeps the time it came.
-    const double arrival = match
-        ? static_cast<double>(match->getArrivalMicros()) * 1e-6 * dk::Director::getInstance()->getClockScale()
-        : matchSeconds();
+    const double arrival = match ? matchSecondsAt(match->getArrivalMicros()) : matchSeconds();
     processMessage(document, senderId, arrival);
 }
 
@@ -246,9 +244,11 @@ void XJGameController::processMessage(const std::shared_ptr<rapidjson::Document>
     }
 }
 
-double XJGameController::matchSeconds() {
+double XJGameController::matchSeconds() { return matchSecondsAt(monotonicMicros()); }
+
+double XJGameController::matchSecondsAt(std::int64_t micros) {
     // The wall clock, at the pace the match's own timers keep (checks run games faster than it).
-    return static_cast<double>(monotonicMicros()) * 1e-6 * dk::Director::getInstance()->getClockScale();
+    return static_cast<double>(micros) * 1e-6 * dk::Director::getInstance()->getClockScale();
 }
 
 bool XJGameController::acceptRemoteAction(const std::shared_ptr<XJPlayer>& player, const XJPlayerAction& action,

@@ -100,8 +100,7 @@ void XJMultiplayerMatch::deliver(const std::shared_ptr<rapidjson::Document>& doc
         postNextStarting();
         return;
     }
-    arrivalMicros_ = arrived;
-    if (delegate_) delegate_->onMessage(this, document, senderId);
+    handOver(document, senderId, arrived);
 }
 
 void XJMultiplayerMatch::hold(Received received) {
@@ -120,9 +119,19 @@ void XJMultiplayerMatch::hold(Received received) {
     pendingMessages_.push_back(std::move(received));
 }
 
-void XJMultiplayerMatch::handOver(const Received& received) {
-    arrivalMicros_ = received.arrived;
-    if (delegate_) delegate_->onMessage(this, received.document, received.senderId);
+void XJMultiplayerMatch::handOver(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId,
+                                  std::int64_t arrived) {
+    arrivalMicros_ = arrived;
+    if (delegate_) delegate_->onMessage(this, document, senderId);
+}
+
+void XJMultiplayerMatch::stop() {
+    started_ = false;
+    // Those still on their way to the delegate wait again, ahead of any that come later: they came first.
+    for (; !starting_.empty(); starting_.pop_back()) {
+        pendingBytes_ += starting_.back().document->GetAllocator().Size();
+        pendingMessages_.push_front(std::move(starting_.back()));
+    }
 }
 
 void XJMultiplayerMatch::start() {
@@ -143,13 +152,10 @@ void XJMultiplayerMatch::postNextStarting() {
     XJUtilities::runOnMainQueueAfter(
         [this, alive] {
             if (!alive.lock() || starting_.empty()) return;
-            Received received = std::move(starting_.front());
+            // A stop took the rest back to wait for the next start; one still started hands over.
+            const Received received = std::move(starting_.front());
             starting_.pop_front();
-            if (started_) {
-                handOver(received);
-            } else {
-                hold(std::move(received));
-            }
+            handOver(received.document, received.senderId, received.arrived);
         },
         0);
 }

@@ -64,8 +64,9 @@ public:
     // arrival order; a document that arrives before they are all handed over goes behind them. A task
     // that outlives its wrapper does nothing.
     void start();
-    // Later documents are queued again; those already queued stay.
-    void stop() { started_ = false; }
+    // Later documents are queued again; those already queued stay, and those posted by start but not
+    // yet handed over are queued again ahead of them.
+    void stop();
     bool isStarted() const { return started_; }
     std::size_t getPendingCount() const { return pendingMessages_.size(); }
     std::size_t getPendingBytes() const { return pendingBytes_; }
@@ -87,7 +88,8 @@ private:
     };
     // Queued until start, within the bounds.
     void hold(Received received);
-    void handOver(const Received& received);
+    void handOver(const std::shared_ptr<rapidjson::Document>& document, const std::string& senderId,
+                  std::int64_t arrived);
     // Posts the task that hands over the oldest of starting_.
     void postNextStarting();
 

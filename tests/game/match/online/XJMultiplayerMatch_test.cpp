@@ -442,6 +442,17 @@ TEST(XJMultiplayerMatchDeliver, AfterStopDocumentsWaitForTheNextStart) {
     match->start();
     mainLoopTurn();
     EXPECT_EQ(delegate.received, (Received{{"them", 1}}));
+
+    // Stopped while held ones are on their way: they wait again ahead of one that comes later.
+    match->stop();
+    match->deliver(message(1), "first");
+    match->start();
+    match->stop();
+    match->deliver(message(3), "later");
+    EXPECT_EQ(match->getPendingCount(), 2u);
+    match->start();
+    mainLoopTurn();
+    EXPECT_EQ(delegate.received, (Received{{"them", 1}, {"first", 1}, {"later", 3}}));
 }
 
 TEST(XJMultiplayerMatchDeliver, StartedWithoutADelegateDropsWhatItIsGiven) {
